@@ -1,0 +1,25 @@
+# What a user runs. Every target first makes sure the machine has what the build needs.
+JOBS ?= $(shell nproc)
+
+.PHONY: all bootstrap build test demo bench clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+build: bootstrap
+	cmake --preset linux >/dev/null
+	cmake --build --preset linux -j$(JOBS)
+
+test: bootstrap
+	scripts/run-tests
+
+demo: build
+	scripts/demo
+
+bench: build
+	scripts/bench
+
+clean:
+	rm -rf build/linux build/linux-asan build/windows
