@@ -1,0 +1,21 @@
+#pragma once
+// What the plug-in base needs of its editor. The editor's graphics core implements it, so the
+// framework stays free of the editor's pixels and of any window system.
+#include <cstdint>
+
+class IEditorLink
+{
+public:
+    virtual ~IEditorLink() = default;
+
+    virtual int32_t EditorWidth() const = 0;
+    virtual int32_t EditorHeight() const = 0;
+    // Pushes a parameter's value into every control bound to it (they only become dirty).
+    // Host threads, under the plug-in lock; never draws.
+    virtual void SetParameterFromPlugin(int32_t paramIndex, double value, bool isNormalized) = 0;
+    // Creates the off-screen surface the controls draw into.
+    virtual void CreateDrawSurface() = 0;
+    // The host's user-interface thread. Returns the new window, or null.
+    virtual void* OpenWindow(void* parent) = 0;
+    virtual void CloseWindow() = 0;
+};

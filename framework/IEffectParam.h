@@ -1,0 +1,84 @@
+#pragma once
+// One automatable parameter: its real value in its own unit, the mapping to and from the
+// normalized 0..1 value hosts and controls use, and its value text and unit label.
+// No lock of its own: callers hold the plug-in lock.
+#include "GrowableBuffer.h"
+
+#include <cstdint>
+
+enum class ParamKind : int32_t
+{
+    Unset = 0,
+    Bool = 1,
+    Int = 2,
+    Enum = 3,
+    Double = 4,
+};
+
+constexpr int32_t kParamTextSize = 32;
+
+struct DisplayText
+{
+    int32_t value;
+    char text[kParamTextSize];
+};
+
+// A value text returned by value, so formatting never allocates (it runs on host threads
+// that may be the audio thread).
+struct ParamText
+{
+    char text[kParamTextSize] = {};
+    const char* Get() const { return text; }
+};
+
+class IEffectParam
+{
+public:
+    IEffectParam();
+
+    void DefineBool(const char* name, bool defaultOn, const char* label);
+    void DefineDouble(const char* name, double initialValue, double min, double max, double step,
+                      const char* label, double shape);
+    void AddDisplayText(int32_t value, const char* text);
+
+    // The first display text for intValue, or "" when there is none.
+    const char* DisplayTextFor(int32_t intValue) const;
+    // The value of the first display text equal to text (exact, case-sensitive).
+    bool MapDisplayText(const char* text, int32_t* value) const;
+
+    void SetValue(double v);
+    void SetFromNormalized(double x);
+    double NormalizedValue() const { return ToNormalized(value); }
+    double ToNormalized(double v) const;
+    double FromNormalized(double x) const;
+
+    ParamText FormatValue(double v, bool isNormalized, bool useDisplayTexts) const;
+    ParamText FormatCurrentValue() const { return FormatValue(value, false, true); }
+    // The unit to show beside the current value text: "" when a display text replaces the number.
+    const char* DisplayLabel() const;
+
+    ParamKind Kind() const { return kind; }
+    double Value() const { return value; }
+    double Min() const { return min; }
+    double Max() const { return max; }
+    double Step() const { return step; }
+    double Shape() const { return shape; }
+    int32_t DisplayPrecision() const { return displayPrecision; }
+    const char* Name() const { return name; }
+    const char* Label() const { return label; }
+    int32_t DisplayTextCount() const;
+
+private:
+    const DisplayText* FindDisplayText(int32_t intValue) const;
+
+    ParamKind kind = ParamKind::Unset;
+    double value = 0.0;
+    double min = 0.0;
+    double max = 1.0;
+    double step = 1.0;
+    double shape = 1.0;
+    int32_t displayPrecision = 0;
+    char name[kParamTextSize] = {};
+    char label[kParamTextSize] = {};
+    GrowableBuffer displayTexts{4096};
+};
