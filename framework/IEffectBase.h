@@ -102,6 +102,15 @@ public:
     void AttachDoubleOutputs(double** outputs);
     void RenderFloat(int32_t frames, bool accumulate);
     void RenderDouble(int32_t frames);
+    // One 32-bit host block, audio thread; takes the (re-entrant) plug-in lock and never allocates.
+    // inputs and outputs hold one host array per connected channel. The block is processed in
+    // pieces of at most the frames the channel buffers hold, so an oversize block never runs past
+    // a buffer; with no buffers at all (block size 0) the replacing path writes silence to the
+    // connected outputs and the accumulating path leaves them as they are. frames <= 0 does nothing.
+    void ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate);
+    // One 64-bit host block, audio thread; the same piecewise rule (disconnected channels read and
+    // write their own buffers, which hold only the buffered frames). Block size 0 writes silence.
+    void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames);
     int32_t InputCount() const { return inputChannels.Count(); }
     int32_t OutputCount() const { return outputChannels.Count(); }
     const InputChannel* InputChannelAt(int32_t i) const { return inputChannels.Get(i); }
