@@ -1,0 +1,128 @@
+#pragma once
+// The platform-neutral half of the editor: owns the controls and an off-screen surface of the
+// editor's size, collects dirty controls and repaints them in list order, routes mouse and key
+// events to the right control, carries parameter values between the plug-in and the controls,
+// opens value entry, and loads images and fonts through two process-wide caches.
+//
+// Threads: every event entry point, CollectDirtyRect, Paint, the drawing operations and
+// PromptParameterInput run on the window thread without the plug-in lock. SetParameterFromPlugin
+// also runs on host threads with the plug-in lock held; it only changes control values and
+// dirty marks. The core has no lock of its own.
+#include "EditorTypes.h"
+#include "IEditorLink.h"
+#include "PointerList.h"
+
+#include <cstdint>
+
+class IControl;
+class IEffectBase;
+class IEffectParam;
+class KitBitmap;
+class KitFont;
+class KitSysBitmap;
+
+class IGraphics : public IEditorLink
+{
+public:
+    IGraphics(IEffectBase* plugin, int32_t width, int32_t height, int32_t frameRate);
+    IGraphics(const IGraphics&) = delete;
+    IGraphics& operator=(const IGraphics&) = delete;
+
+    // ---- Platform operations, in slot order; the window class overrides them. -------------------
+    // The defaults describe an editor without a window.
+    // Copies rect of the drawing surface to the screen.
+    virtual bool UpdateScreen(const ControlRect& rect);
+    // Shows the menu; returns it with chosenIndex set when the user chose an item, else null.
+    virtual PopupMenu* ShowPopupMenu(PopupMenu* menu, const ControlRect& rect);
+    // Opens a text box; the window later calls control->SetValueFromUser with the normalized result.
+    virtual void ShowTextEntry(IControl* control, const TextStyle& style, const ControlRect& rect,
+                               const char* initialText, IEffectParam* param);
+    virtual bool OpenUrl(const char* url, const char* windowTitle, const char* confirmText, const char* errorText);
+    void* OpenWindow(void* parent) override;
+    void CloseWindow() override;
+    virtual void* WindowHandle();
+    // Deletes every control, last first, then the drawing surface. Cached images and fonts stay.
+    ~IGraphics() override;
+    // A new bitmap owned by the caller, or null.
+    virtual KitBitmap* LoadResourceBitmap(int32_t resourceId, const char* name);
+
+    // ---- IEditorLink ------------------------------------------------------------------------------
+    int32_t EditorWidth() const override { return width; }
+    int32_t EditorHeight() const override { return height; }
+    // Host threads under the plug-in lock, or the window thread. A real value is first converted
+    // with the parameter's ToNormalized. Nothing is drawn; bound controls only become dirty.
+    void SetParameterFromPlugin(int32_t paramIndex, double value, bool isNormalized) override;
+    // A KitSysBitmap of width x height. Called once when the editor is attached.
+    void CreateDrawSurface() override;
+
+    // ---- Construction -------------------------------------------------------------------------------
+    // Takes ownership; the control's index is its position in the list.
+    void AddControl(IControl* control);
+    // Inserts the background (an IBitmapControl drawn by copy) at index 0.
+    void SetBackground(int32_t resourceId, const char* name);
+    // Finds the image in the process-wide cache, or loads it with LoadResourceBitmap and caches it.
+    BitmapStrip LoadBitmapStrip(int32_t resourceId, const char* name, int32_t frames);
+
+    // ---- Drawing (window thread) ------------------------------------------------------------------
+    // rect is in/out: grown by the union of every dirty control's non-empty rectangle; an empty
+    // rect is replaced by the first. True when at least one control needed drawing.
+    bool CollectDirtyRect(ControlRect& rect);
+    // Redraws every control meeting updateRect into the surface, marks every control clean and
+    // hands the rectangle to UpdateScreen.
+    bool Paint(const ControlRect& updateRect);
+    // Frame numbers start at 1. A null blend is alpha-over at weight 1.
+    bool DrawBitmapFrame(const BitmapStrip& strip, const ControlRect& destRect, int32_t frame, const DrawBlend* blend);
+    // Draws from (srcX, srcY) of the strip into destRect, clipped to the current paint's rectangle.
+    bool DrawBitmapRegion(const BitmapStrip& strip, const ControlRect& destRect, int32_t srcX, int32_t srcY,
+                          const DrawBlend* blend);
+    // False when no font can be made for the style; text is not clipped to the paint rectangle.
+    bool DrawStyledText(TextStyle& style, const char* text, const ControlRect& rect);
+    // The process-wide font for the style's (size, orientation, style, name), created on first use
+    // and stored in style.cachedFont; null when the system cannot create it.
+    KitFont* FontForStyle(TextStyle& style);
+
+    // ---- Events (window thread) ---------------------------------------------------------------------
+    void HandleMouseDown(int32_t x, int32_t y, const MouseModifiers& mods);
+    void HandleMouseUp(int32_t x, int32_t y, const MouseModifiers& mods);
+    void HandleMouseDrag(int32_t x, int32_t y, const MouseModifiers& mods);
+    // Always false: the window must not capture the mouse after a double click.
+    bool HandleMouseDoubleClick(int32_t x, int32_t y, const MouseModifiers& mods);
+    void HandleMouseWheel(int32_t x, int32_t y, const MouseModifiers& mods, int32_t delta);
+    // Hover tracking is off: does nothing, false.
+    bool HandleMouseHover(int32_t x, int32_t y, const MouseModifiers& mods);
+    // Whether a control handled the key; the window passes unhandled keys on to the host.
+    bool HandleKeyDown(int32_t x, int32_t y, int32_t key);
+    // Topmost control that is not greyed and is hit, or -1.
+    int32_t ControlIndexAt(int32_t x, int32_t y);
+
+    // ---- Value entry (window thread) ----------------------------------------------------------------
+    // A popup menu for enumerated parameters (and boolean ones with display texts), else a text box.
+    void PromptParameterInput(IControl* control, IEffectParam* param, const ControlRect* rect);
+
+    // ---- Access ---------------------------------------------------------------------------------------
+    int32_t ControlCount() const { return controls.Count(); }
+    IControl* ControlAt(int32_t index) const { return controls.Get(index); }
+    IEffectBase* Plugin() const { return plugin; }
+    const ControlRect& DrawRect() const { return drawRect; }
+    KitSysBitmap* DrawSurface() const { return drawSurface; }
+    int32_t Width() const { return width; }
+    int32_t Height() const { return height; }
+    int32_t FrameRate() const { return frameRate; }
+    int32_t CaptureIndex() const { return captureIndex; }
+    int32_t MouseX() const { return mouseX; }
+    int32_t MouseY() const { return mouseY; }
+
+protected:
+    void ReleaseCapture();
+
+    PointerList<IControl> controls;
+    IEffectBase* plugin;
+    ControlRect drawRect;
+    KitSysBitmap* drawSurface = nullptr;
+    int32_t width;
+    int32_t height;
+    int32_t frameRate;
+    int32_t captureIndex = -1;
+    int32_t mouseX = 0;
+    int32_t mouseY = 0;
+};
