@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 constexpr int32_t kEffectNameSize = 128;
 
@@ -157,6 +158,19 @@ public:
 
     PluginLock& Lock() { return pluginLock; }
 
+private:
+    std::pair<int32_t, int32_t> ParseChannelConfigs(const char* text);
+    void CreateChannels(int32_t inputs, int32_t outputs);
+    void UpdateBufferFrames();
+    // The routing walks of one piece of a block, offset into the host's arrays.
+    void AttachFloatInputsAt(float** inputs, int32_t offset, int32_t frames);
+    void AttachFloatOutputsAt(float** outputs, int32_t offset);
+    void AttachDoubleInputsAt(double** inputs, int32_t offset, int32_t frames);
+    void AttachDoubleOutputsAt(double** outputs, int32_t offset);
+    template <class Sample>
+    void SilenceConnectedOutputs(Sample** outputs, int32_t frames);
+    IEffectPreset* FirstUndefinedPreset() const;
+
 protected:
     PointerList<ChannelConfig> channelConfigs;
     PluginLock pluginLock;
@@ -184,4 +198,7 @@ protected:
     GrowableBuffer outputPointers{4096}; // double* per output channel
     PointerList<InputChannel> inputChannels;
     PointerList<OutputChannel> outputChannels;
+    // Frames every channel buffer really holds (blockSize unless a buffer could not grow); the
+    // block paths never process more than this at a time.
+    int32_t bufferFrames = 0;
 };

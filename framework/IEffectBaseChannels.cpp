@@ -1,0 +1,330 @@
+// Channel configurations, connections and the routing of host audio blocks into the effect.
+// Everything here runs under the plug-in lock; the block paths run on the host's audio thread
+// and never allocate: the channel buffers are sized by SetBlockSize beforehand.
+#include "IEffectBase.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+constexpr int32_t kSampleSize = static_cast<int32_t>(sizeof(double));
+
+double* Samples(GrowableBuffer& buffer)
+{
+    return static_cast<double*>(buffer.Data());
+}
+
+// The range first … first + count − 1 clipped to 0 … channels − 1, without overflow.
+void ClipRange(int32_t first, int32_t count, int32_t channels, int32_t* begin, int32_t* end)
+{
+    const int64_t from = std::max<int64_t>(first, 0);
+    const int64_t to = std::min<int64_t>(static_cast<int64_t>(first) + count, channels);
+    *begin = static_cast<int32_t>(from);
+    *end = static_cast<int32_t>(std::max(from, to));
+}
+} // namespace
+
+bool IEffectBase::LegalIO(int32_t inputs, int32_t outputs) const
+{
+    const int32_t count = channelConfigs.Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ChannelConfig* config = channelConfigs.Get(i);
+        if ((inputs < 0 || inputs == config->inputs) && (outputs < 0 || outputs == config->outputs))
+            return true;
+    }
+    return false;
+}
+
+void IEffectBase::ConnectInputs(int32_t first, int32_t count, bool connected)
+{
+    int32_t begin = 0;
+    int32_t end = 0;
+    ClipRange(first, count, InputCount(), &begin, &end);
+    for (int32_t i = begin; i < end; ++i)
+    {
+        InputChannel* channel = inputChannels.Get(i);
+        channel->connected = connected;
+        if (!connected)
+            *channel->source = Samples(channel->ownBuffer);
+    }
+}
+
+void IEffectBase::ConnectOutputs(int32_t first, int32_t count, bool connected)
+{
+    int32_t begin = 0;
+    int32_t end = 0;
+    ClipRange(first, count, OutputCount(), &begin, &end);
+    for (int32_t i = begin; i < end; ++i)
+    {
+        OutputChannel* channel = outputChannels.Get(i);
+        channel->connected = connected;
+        if (!connected)
+            *channel->destination = Samples(channel->ownBuffer);
+    }
+}
+
+void IEffectBase::RestrictToStereo()
+{
+    ConnectInputs(2, InputCount() - 2, false);
+    ConnectOutputs(2, OutputCount() - 2, true);
+}
+
+// Dispatcher thread, under the plug-in lock (the audio thread is kept out by it).
+void IEffectBase::SetBlockSize(int32_t frames)
+{
+    if (frames == blockSize)
+        return;
+    // A size whose byte count does not fit a buffer is refused by the buffer like a heap
+    // failure; bufferFrames then records what the buffers really hold.
+    const int64_t bytes = std::max<int64_t>(frames, 0) * kSampleSize;
+    const bool representable = bytes <= std::numeric_limits<int32_t>::max();
+    auto resize = [&](GrowableBuffer& buffer) {
+        if (representable)
+            buffer.Resize(static_cast<int32_t>(bytes), true);
+        if (buffer.Size() > 0)
+            std::memset(buffer.Data(), 0, static_cast<size_t>(buffer.Size()));
+    };
+    for (int32_t i = 0; i < InputCount(); ++i)
+        resize(inputChannels.Get(i)->ownBuffer);
+    for (int32_t i = 0; i < OutputCount(); ++i)
+        resize(outputChannels.Get(i)->ownBuffer);
+    for (int32_t i = 0; i < InputCount(); ++i)
+    {
+        InputChannel* channel = inputChannels.Get(i);
+        if (!channel->connected)
+            *channel->source = Samples(channel->ownBuffer);
+    }
+    for (int32_t i = 0; i < OutputCount(); ++i)
+    {
+        OutputChannel* channel = outputChannels.Get(i);
+        if (!channel->connected)
+            *channel->destination = Samples(channel->ownBuffer);
+    }
+    blockSize = frames;
+    UpdateBufferFrames();
+}
+
+// The frames every channel buffer can take: normally blockSize, less when a buffer could not be
+// grown. With no channels at all nothing is buffered and any piece size is safe.
+void IEffectBase::UpdateBufferFrames()
+{
+    int32_t frames = (InputCount() > 0 || OutputCount() > 0) ? std::max(blockSize, 0)
+                                                             : std::numeric_limits<int32_t>::max();
+    for (int32_t i = 0; i < InputCount(); ++i)
+        frames = std::min(frames, inputChannels.Get(i)->ownBuffer.Size() / kSampleSize);
+    for (int32_t i = 0; i < OutputCount(); ++i)
+        frames = std::min(frames, outputChannels.Get(i)->ownBuffer.Size() / kSampleSize);
+    bufferFrames = frames;
+}
+
+void IEffectBase::AttachFloatInputs(float** inputs, int32_t frames)
+{
+    AttachFloatInputsAt(inputs, 0, std::min(frames, bufferFrames));
+}
+
+void IEffectBase::AttachFloatOutputs(float** outputs)
+{
+    AttachFloatOutputsAt(outputs, 0);
+}
+
+void IEffectBase::AttachDoubleInputs(double** inputs)
+{
+    AttachDoubleInputsAt(inputs, 0, bufferFrames);
+}
+
+void IEffectBase::AttachDoubleOutputs(double** outputs)
+{
+    AttachDoubleOutputsAt(outputs, 0);
+}
+
+// Each connected channel takes the next host array; disconnected channels take none. A host
+// array that is missing (a null pointer) reads as silence instead of being dereferenced.
+void IEffectBase::AttachFloatInputsAt(float** inputs, int32_t offset, int32_t frames)
+{
+    int32_t cursor = 0;
+    for (int32_t i = 0; i < InputCount(); ++i)
+    {
+        InputChannel* channel = inputChannels.Get(i);
+        if (!channel->connected)
+            continue;
+        double* own = Samples(channel->ownBuffer);
+        const float* from = inputs ? inputs[cursor] : nullptr;
+        ++cursor;
+        if (own)
+        {
+            if (from)
+                for (int32_t j = 0; j < frames; ++j)
+                    own[j] = from[offset + j];
+            else
+                std::fill(own, own + frames, 0.0);
+        }
+        *channel->source = own;
+    }
+}
+
+void IEffectBase::AttachFloatOutputsAt(float** outputs, int32_t offset)
+{
+    int32_t cursor = 0;
+    for (int32_t i = 0; i < OutputCount(); ++i)
+    {
+        OutputChannel* channel = outputChannels.Get(i);
+        if (!channel->connected)
+            continue;
+        float* to = outputs ? outputs[cursor] : nullptr;
+        ++cursor;
+        *channel->destination = Samples(channel->ownBuffer);
+        channel->floatDestination = to ? to + offset : nullptr;
+    }
+}
+
+void IEffectBase::AttachDoubleInputsAt(double** inputs, int32_t offset, int32_t frames)
+{
+    int32_t cursor = 0;
+    for (int32_t i = 0; i < InputCount(); ++i)
+    {
+        InputChannel* channel = inputChannels.Get(i);
+        if (!channel->connected)
+            continue;
+        double* from = inputs ? inputs[cursor] : nullptr;
+        ++cursor;
+        if (from)
+        {
+            *channel->source = from + offset;
+        }
+        else
+        {
+            double* own = Samples(channel->ownBuffer);
+            if (own)
+                std::fill(own, own + frames, 0.0);
+            *channel->source = own;
+        }
+    }
+}
+
+void IEffectBase::AttachDoubleOutputsAt(double** outputs, int32_t offset)
+{
+    int32_t cursor = 0;
+    for (int32_t i = 0; i < OutputCount(); ++i)
+    {
+        OutputChannel* channel = outputChannels.Get(i);
+        if (!channel->connected)
+            continue;
+        double* to = outputs ? outputs[cursor] : nullptr;
+        ++cursor;
+        // A missing host array is written into the channel's own buffer, which nobody reads.
+        *channel->destination = to ? to + offset : Samples(channel->ownBuffer);
+    }
+}
+
+void IEffectBase::RenderFloat(int32_t frames, bool accumulate)
+{
+    frames = std::min(frames, bufferFrames);
+    if (frames <= 0)
+        return;
+    ProcessDoubleReplacing(static_cast<double**>(inputPointers.Data()),
+                           static_cast<double**>(outputPointers.Data()), frames);
+    for (int32_t i = 0; i < OutputCount(); ++i)
+    {
+        OutputChannel* channel = outputChannels.Get(i);
+        const double* own = Samples(channel->ownBuffer);
+        float* to = channel->floatDestination;
+        if (!channel->connected || !own || !to)
+            continue;
+        if (accumulate)
+            for (int32_t j = 0; j < frames; ++j)
+                to[j] += static_cast<float>(own[j]);
+        else
+            for (int32_t j = 0; j < frames; ++j)
+                to[j] = static_cast<float>(own[j]);
+    }
+}
+
+void IEffectBase::RenderDouble(int32_t frames)
+{
+    if (frames <= 0)
+        return;
+    ProcessDoubleReplacing(static_cast<double**>(inputPointers.Data()),
+                           static_cast<double**>(outputPointers.Data()), frames);
+}
+
+template <class Sample>
+void IEffectBase::SilenceConnectedOutputs(Sample** outputs, int32_t frames)
+{
+    if (!outputs)
+        return;
+    int32_t cursor = 0;
+    for (int32_t i = 0; i < OutputCount(); ++i)
+    {
+        if (!outputChannels.Get(i)->connected)
+            continue;
+        Sample* to = outputs[cursor++];
+        if (to)
+            std::fill(to, to + frames, Sample(0));
+    }
+}
+
+// A block longer than the buffers (a host that changed the block size late, or never set one)
+// is split into pieces the buffers can hold; each piece sees the host arrays from its offset.
+void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate)
+{
+    if (frames <= 0)
+        return;
+    PluginLockGuard guard(pluginLock);
+    if (bufferFrames <= 0)
+    {
+        if (!accumulate)
+            SilenceConnectedOutputs(outputs, frames);
+        return;
+    }
+    for (int32_t offset = 0; offset < frames;)
+    {
+        const int32_t piece = std::min(frames - offset, bufferFrames);
+        AttachFloatInputsAt(inputs, offset, piece);
+        AttachFloatOutputsAt(outputs, offset);
+        RenderFloat(piece, accumulate);
+        offset += piece;
+    }
+}
+
+void IEffectBase::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames)
+{
+    if (frames <= 0)
+        return;
+    PluginLockGuard guard(pluginLock);
+    if (bufferFrames <= 0)
+    {
+        SilenceConnectedOutputs(outputs, frames);
+        return;
+    }
+    for (int32_t offset = 0; offset < frames;)
+    {
+        const int32_t piece = std::min(frames - offset, bufferFrames);
+        AttachDoubleInputsAt(inputs, offset, piece);
+        AttachDoubleOutputsAt(outputs, offset);
+        RenderDouble(piece);
+        offset += piece;
+    }
+}
+
+// Pass-through: input i to output i, silence on the outputs that have no input. memmove, since
+// hosts may process in place (the same array as input and output).
+void IEffectBase::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t frames)
+{
+    if (!outputs || frames <= 0)
+        return;
+    const int32_t shared = std::min(InputCount(), OutputCount());
+    for (int32_t i = 0; i < OutputCount(); ++i)
+    {
+        double* to = outputs[i];
+        if (!to)
+            continue;
+        const double* from = (i < shared && inputs) ? inputs[i] : nullptr;
+        if (from)
+            std::memmove(to, from, static_cast<size_t>(frames) * sizeof(double));
+        else
+            std::fill(to, to + frames, 0.0);
+    }
+}

@@ -1,0 +1,192 @@
+#include "IEffectParam.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+constexpr int32_t kMaxDisplayPrecision = 6;
+
+// Copies a text into a fixed field, cut to fit with its terminator.
+void CopyText(char (&to)[kParamTextSize], const char* from)
+{
+    std::snprintf(to, sizeof to, "%s", from ? from : "");
+}
+
+// The whole-number part of v as display texts are keyed, or false when v has none that fits.
+bool IntegerPart(double v, int32_t* part)
+{
+    const double whole = std::trunc(v);
+    if (!(whole >= std::numeric_limits<int32_t>::min() && whole <= std::numeric_limits<int32_t>::max()))
+        return false; // NaN, infinite or out of range: no display text can match
+    *part = static_cast<int32_t>(whole);
+    return true;
+}
+} // namespace
+
+IEffectParam::IEffectParam() = default;
+
+void IEffectParam::DefineDouble(const char* name, double initialValue, double min, double max, double step,
+                                const char* label, double shape)
+{
+    if (kind == ParamKind::Unset)
+        kind = ParamKind::Double;
+    CopyText(this->name, name);
+    CopyText(this->label, label);
+
+    if (std::isfinite(initialValue))
+        value = initialValue;
+    this->min = min;
+    this->max = min + step > max ? min + step : max;
+    this->step = step;
+
+    // As many decimals as the step needs to be shown exactly: 0.1 needs 1, 0.25 needs 2. Steps
+    // without a short decimal form stop at the limit.
+    int32_t precision = 0;
+    double s = step;
+    while (precision < kMaxDisplayPrecision && std::floor(s) != s)
+    {
+        ++precision;
+        s *= 10.0;
+    }
+    displayPrecision = precision;
+
+    if (shape != 0.0)
+        this->shape = shape;
+}
+
+void IEffectParam::DefineBool(const char* name, bool defaultOn, const char* label)
+{
+    if (kind == ParamKind::Unset)
+        kind = ParamKind::Bool;
+    DefineDouble(name, defaultOn ? 1.0 : 0.0, 0.0, 1.0, 1.0, label, 1.0);
+    AddDisplayText(0, "off");
+    AddDisplayText(1, "on");
+}
+
+void IEffectParam::AddDisplayText(int32_t value, const char* text)
+{
+    const int32_t oldSize = displayTexts.Size();
+    const int32_t wanted = oldSize + static_cast<int32_t>(sizeof(DisplayText));
+    displayTexts.Resize(wanted, false);
+    if (displayTexts.Size() != wanted)
+        return; // no memory: the parameter keeps the texts it had
+    auto* entry = reinterpret_cast<DisplayText*>(static_cast<uint8_t*>(displayTexts.Data()) + oldSize);
+    entry->value = value;
+    CopyText(entry->text, text);
+}
+
+int32_t IEffectParam::DisplayTextCount() const
+{
+    return displayTexts.Size() / static_cast<int32_t>(sizeof(DisplayText));
+}
+
+const DisplayText* IEffectParam::FindDisplayText(int32_t intValue) const
+{
+    const auto* entries = static_cast<const DisplayText*>(displayTexts.Data());
+    const int32_t count = DisplayTextCount();
+    for (int32_t i = 0; i < count; ++i)
+        if (entries[i].value == intValue)
+            return &entries[i];
+    return nullptr;
+}
+
+const char* IEffectParam::DisplayTextFor(int32_t intValue) const
+{
+    const DisplayText* entry = FindDisplayText(intValue);
+    return entry ? entry->text : "";
+}
+
+bool IEffectParam::MapDisplayText(const char* text, int32_t* value) const
+{
+    if (!text)
+        return false;
+    const auto* entries = static_cast<const DisplayText*>(displayTexts.Data());
+    const int32_t count = DisplayTextCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (std::strcmp(entries[i].text, text) == 0)
+        {
+            if (value)
+                *value = entries[i].value;
+            return true;
+        }
+    }
+    return false;
+}
+
+void IEffectParam::SetValue(double v)
+{
+    const double limited = v < min ? min : (v > max ? max : v);
+    // A NaN passes both comparisons; it would latch every smoother that follows the value.
+    if (std::isfinite(limited))
+        value = limited;
+}
+
+void IEffectParam::SetFromNormalized(double x)
+{
+    double v = FromNormalized(x);
+    if (kind != ParamKind::Double)
+        v = std::floor(v / step + 0.5) * step;
+    // Only the upper end is enforced: a normalized input in 0..1 cannot fall below min.
+    const double limited = v < max ? v : max;
+    if (std::isfinite(limited))
+        value = limited;
+}
+
+double IEffectParam::FromNormalized(double x) const
+{
+    return std::pow(x, shape) * (max - min) + min;
+}
+
+double IEffectParam::ToNormalized(double v) const
+{
+    const double c = v < min ? min : (v > max ? max : v);
+    return std::pow((c - min) / (max - min), 1.0 / shape);
+}
+
+ParamText IEffectParam::FormatValue(double v, bool isNormalized, bool useDisplayTexts) const
+{
+    ParamText result;
+    if (isNormalized)
+        v = FromNormalized(v);
+
+    int32_t whole = 0;
+    const bool hasWhole = IntegerPart(v, &whole);
+    if (useDisplayTexts && hasWhole && DisplayTextCount() > 0)
+    {
+        const DisplayText* entry = FindDisplayText(whole);
+        if (entry && entry->text[0] != 0)
+        {
+            CopyText(result.text, entry->text);
+            return result;
+        }
+    }
+
+    if (displayPrecision == 0)
+    {
+        if (hasWhole)
+            std::snprintf(result.text, sizeof result.text, "%d", static_cast<int>(whole));
+        else // beyond the integer range: the same truncation, printed as a real
+            std::snprintf(result.text, sizeof result.text, "%.0f", std::trunc(v));
+    }
+    else
+    {
+        std::snprintf(result.text, sizeof result.text, "%.*f", static_cast<int>(displayPrecision), v);
+    }
+    return result;
+}
+
+const char* IEffectParam::DisplayLabel() const
+{
+    int32_t whole = 0;
+    if (DisplayTextCount() > 0 && IntegerPart(value, &whole))
+    {
+        const DisplayText* entry = FindDisplayText(whole);
+        if (entry && entry->text[0] != 0)
+            return "";
+    }
+    return label;
+}
