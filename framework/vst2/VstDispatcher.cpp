@@ -1,0 +1,438 @@
+// The dispatcher: every opcode the host sends through the record, translated into operations of
+// the plug-in base. The host's user-interface thread; under the plug-in lock.
+#include "IEffectVST.h"
+
+#include "DecimalText.h"
+#include "EditorWindowSupport.h"
+#include "HostText.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace
+{
+constexpr intptr_t kIdentifyAnswer = 0x4E764566; // 'NvEf'
+constexpr intptr_t kVendorSpecificAnswer = 0xBEEF;
+constexpr intptr_t kCockosAnswer = static_cast<intptr_t>(0xBEEF0000);
+constexpr int32_t kVendorFormatValue = 7; // value: parameter, opt: normalized value, ptr: text
+constexpr int32_t kVendorIsStepped = 8;   // value: parameter
+
+bool TextIs(const char* text, const char* expected) { return std::strcmp(text, expected) == 0; }
+
+// A pointer-sized value that must name an int32 index; anything else becomes -1.
+int32_t IndexFromValue(intptr_t value)
+{
+    return (value >= 0 && value <= INT32_MAX) ? static_cast<int32_t>(value) : -1;
+}
+} // namespace
+
+intptr_t IEffectVST::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                   float opt)
+{
+    IEffectVST* plugin = FromEffect(effect);
+    if (!plugin)
+        return 0;
+    if (opcode == effClose)
+    {
+        // Wait for a callback still running on another thread, then let go of the lock before the
+        // object that holds it (and the record the host called through) is destroyed.
+        plugin->pluginLock.Lock();
+        plugin->pluginLock.Unlock();
+        delete plugin;
+        return 0;
+    }
+    PluginLockGuard guard(plugin->pluginLock);
+    try
+    {
+        return plugin->Dispatch(opcode, index, value, ptr, opt);
+    }
+    catch (...)
+    {
+        return 0; // nothing may unwind into the host
+    }
+}
+
+intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    char* text = static_cast<char*>(ptr);
+    IEffectParam* param = ParamAt(index);
+
+    switch (opcode)
+    {
+    case effOpen:
+        InitForHost();
+        NotifyAllParameters();
+        return 0;
+
+    case effClose: // handled by VSTDispatcher, which must release the lock first
+        return 0;
+
+    case effSetProgram:
+        if (!doesStateChunks)
+            ModifyCurrentPreset();
+        LoadPreset(IndexFromValue(value));
+        return 0;
+
+    case effGetProgram:
+        return currentPreset;
+
+    case effSetProgramName:
+        if (!text)
+            return 0;
+        ModifyCurrentPreset(text);
+        PresetsChanged();
+        return 0;
+
+    case effGetProgramName:
+        CopyHostText(text, PresetName(currentPreset), kVstMaxProgNameLen);
+        return 0;
+
+    case effGetParamLabel:
+        if (param)
+            CopyHostText(text, param->DisplayLabel(), kVstMaxParamStrLen);
+        return 0;
+
+    case effGetParamDisplay:
+        if (param)
+            CopyHostText(text, param->FormatCurrentValue().Get(), kVstMaxParamStrLen);
+        return 0;
+
+    case effGetParamName:
+        if (param)
+            CopyHostText(text, param->Name(), kVstMaxParamStrLen);
+        return 0;
+
+    case effSetSampleRate:
+        // A rate of 0, below 0 or not a number would turn every time constant into NaN or infinity.
+        if (!std::isfinite(opt) || opt <= 0.0f)
+            return 0;
+        sampleRate = static_cast<double>(opt);
+        Reset();
+        return 0;
+
+    case effSetBlockSize:
+        // Without a positive block size no channel buffer could hold a frame.
+        if (value <= 0 || value > INT32_MAX)
+            return 0;
+        SetBlockSize(static_cast<int32_t>(value));
+        Reset();
+        return 0;
+
+    case effMainsChanged:
+        ActivationChanged(value != 0);
+        if (value == 0)
+            Reset();
+        return 0;
+
+    case effEditGetRect:
+        if (!ptr || !editor)
+            return 0;
+        *static_cast<ERect**>(ptr) = &editRect;
+        return 1;
+
+    case effEditOpen:
+        return EditOpen(ptr);
+
+    case effEditClose:
+        if (!editor)
+            return 0;
+        EditorClosed();
+        editor->CloseWindow();
+        return 1;
+
+    case effEditIdle: // the editor redraws from its own timer
+        return 0;
+
+    case effIdentify:
+        return kIdentifyAnswer;
+
+    case effGetChunk:
+        return GetChunk(index == 0, ptr);
+
+    case effSetChunk:
+        return SetChunk(index == 0, value, ptr);
+
+    case effProcessEvents:
+        return ProcessEvents(static_cast<const VstEvents*>(ptr));
+
+    case effCanBeAutomated:
+        return 1;
+
+    case effString2Parameter:
+        return String2Parameter(index, text);
+
+    case effGetProgramNameIndexed:
+        if (!text)
+            return 0;
+        CopyHostText(text, PresetName(index), kVstMaxProgNameLen);
+        return text[0] != '\0' ? 1 : 0;
+
+    case effGetInputProperties:
+        return PinProperties(true, index, static_cast<VstPinProperties*>(ptr));
+
+    case effGetOutputProperties:
+        return PinProperties(false, index, static_cast<VstPinProperties*>(ptr));
+
+    case effGetPlugCategory:
+        return isInstrument ? kPlugCategSynth : kPlugCategEffect;
+
+    case effProcessVarIo:
+        return 0;
+
+    case effSetSpeakerArrangement:
+        return SetSpeakerArrangement(reinterpret_cast<const VstSpeakerArrangement*>(value),
+                                     static_cast<const VstSpeakerArrangement*>(ptr));
+
+    case effGetEffectName:
+        if (!text)
+            return 0;
+        CopyHostText(text, effectName, kVstMaxEffectNameLen);
+        return 1;
+
+    case effGetVendorString:
+        if (!text)
+            return 0;
+        CopyHostText(text, makerName, kVstMaxVendorStrLen);
+        return 1;
+
+    case effGetProductString:
+        if (!text)
+            return 0;
+        CopyHostText(text, productName, kVstMaxProductStrLen);
+        return 1;
+
+    case effGetVendorVersion:
+        return VersionDecimal();
+
+    case effVendorSpecific:
+        return VendorSpecific(index, value, ptr, opt);
+
+    case effCanDo:
+        return CanDo(text);
+
+    case effGetTailSize:
+        return tailSize;
+
+    case effIdle:
+        return 0;
+
+    case effGetVstVersion:
+        return kVstVersion;
+
+    case effGetMidiKeyName:
+    {
+        MidiKeyName* key = static_cast<MidiKeyName*>(ptr);
+        if (!key)
+            return 0;
+        key->keyName[0] = '\0';
+        const bool named = MidiNoteName(key->thisKeyNumber, key->keyName);
+        key->keyName[kVstMaxNameLen - 1] = '\0';
+        return named ? 1 : 0;
+    }
+
+    case effGetSpeakerArrangement:
+        if (value != 0)
+            *reinterpret_cast<VstSpeakerArrangement**>(value) = &inputArrangement;
+        if (ptr)
+            *static_cast<VstSpeakerArrangement**>(ptr) = &outputArrangement;
+        return 1;
+
+    default: // effGetVu, effEditDraw, effGetParameterProperties, effSetBypass, effStartProcess, ...
+        return 0;
+    }
+}
+
+intptr_t IEffectVST::EditOpen(void* parent)
+{
+    if (!editor || !PlatformHasEditorWindow())
+        return 0;
+    if (!editor->OpenWindow(parent))
+        return 0;
+    EditorOpened();
+    return 1;
+}
+
+intptr_t IEffectVST::GetChunk(bool isBank, void* ptr)
+{
+    if (!ptr)
+        return 0;
+    StateChunk& chunk = isBank ? bankChunk : programChunk;
+    bool written = WriteChunkHeader(chunk);
+    if (written && isBank)
+    {
+        ModifyCurrentPreset();
+        written = SerializePresets(chunk);
+    }
+    else if (written)
+    {
+        written = WriteState(chunk);
+    }
+    if (!written || chunk.Size() <= 0)
+        return 0;
+    *static_cast<void**>(ptr) = chunk.Data();
+    return chunk.Size();
+}
+
+intptr_t IEffectVST::SetChunk(bool isBank, intptr_t byteCount, const void* ptr)
+{
+    // A negative or oversize count is no chunk at all; refusing it keeps the parameters untouched.
+    if (!ptr || byteCount < 0 || byteCount > INT32_MAX)
+        return 0;
+    StateChunk& chunk = isBank ? bankChunk : programChunk;
+    const int32_t size = static_cast<int32_t>(byteCount);
+    chunk.ResizeZeroed(size);
+    if (chunk.Size() != size)
+        return 0; // the copy could not be made
+    if (size > 0)
+        std::memcpy(chunk.Data(), ptr, static_cast<size_t>(size));
+
+    int32_t position = 0;
+    const int32_t chunkVersion = ReadChunkHeader(chunk, &position);
+    if (isBank && chunkVersion >= kChunkVersion)
+    {
+        position = UnserializePresets(chunk, position);
+    }
+    else
+    {
+        position = ReadState(chunk, position);
+        ModifyCurrentPreset();
+    }
+    if (position < 0)
+        return 0;
+    RefreshParameterControls();
+    return 1;
+}
+
+intptr_t IEffectVST::ProcessEvents(const VstEvents* events)
+{
+    if (!events)
+        return 0;
+    for (int32_t i = 0; i < events->numEvents; ++i)
+    {
+        const VstEvent* event = events->events[i];
+        if (!event)
+            continue;
+        if (event->type == kVstMidiType)
+        {
+            const VstMidiEvent* midi = reinterpret_cast<const VstMidiEvent*>(event);
+            MidiMessage message;
+            message.offset = midi->deltaFrames;
+            message.status = static_cast<uint8_t>(midi->midiData[0]);
+            message.data1 = static_cast<uint8_t>(midi->midiData[1]);
+            message.data2 = static_cast<uint8_t>(midi->midiData[2]);
+            HandleMidiMessage(message);
+        }
+        else if (event->type == kVstSysExType)
+        {
+            const VstMidiSysexEvent* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
+            SysExMessage message;
+            message.offset = sysex->deltaFrames;
+            message.size = sysex->dumpBytes;
+            message.data = reinterpret_cast<const uint8_t*>(sysex->sysexDump);
+            HandleSysEx(message);
+        }
+    }
+    return 1;
+}
+
+intptr_t IEffectVST::String2Parameter(int32_t index, const char* text)
+{
+    IEffectParam* param = ParamAt(index);
+    if (!param)
+        return 0;
+    if (!text)
+        return 1;
+    double value = 0.0;
+    if (param->DisplayTextCount() > 0)
+    {
+        int32_t mapped = 0;
+        if (!param->MapDisplayText(text, &mapped))
+            return 0;
+        value = mapped;
+    }
+    else
+    {
+        ReadLeadingDecimal(text, &value); // no number reads as 0
+    }
+    if (editor)
+        editor->SetParameterFromPlugin(index, value, false);
+    param->SetValue(value);
+    ParameterChanged(index);
+    return 1;
+}
+
+intptr_t IEffectVST::CanDo(const char* text)
+{
+    if (!text)
+        return 0;
+    if (TextIs(text, "receiveVstTimeInfo"))
+        return 1;
+    if (doesMidi && (TextIs(text, "sendVstEvents") || TextIs(text, "sendVstMidiEvent") ||
+                     TextIs(text, "receiveVstEvents") || TextIs(text, "receiveVstMidiEvent")))
+        return 1;
+    if (TextIs(text, "hasCockosExtensions"))
+    {
+        hostExtensionFlags |= 1;
+        return kCockosAnswer;
+    }
+    if (TextIs(text, "hasCockosViewAsConfig"))
+    {
+        hostExtensionFlags |= 2;
+        return kCockosAnswer;
+    }
+    return 0;
+}
+
+intptr_t IEffectVST::PinProperties(bool isInput, int32_t index, VstPinProperties* properties) const
+{
+    const int32_t count = isInput ? InputCount() : OutputCount();
+    if (!properties || index < 0 || index >= count)
+        return 0;
+    // Pairs of channels form stereo pins: the even one below the last is the pair's first.
+    properties->flags = kVstPinIsActive;
+    if (index % 2 == 0 && index < count - 1)
+        properties->flags |= kVstPinIsStereo;
+    const char* label = isInput ? InputChannelAt(index)->label.Get() : OutputChannelAt(index)->label.Get();
+    if (label[0] != '\0')
+        std::snprintf(properties->label, sizeof(properties->label), "%s", label);
+    else
+        std::snprintf(properties->label, sizeof(properties->label), isInput ? "Input %d" : "Output %d", index + 1);
+    return 1;
+}
+
+intptr_t IEffectVST::SetSpeakerArrangement(const VstSpeakerArrangement* inputs, const VstSpeakerArrangement* outputs)
+{
+    if (inputs)
+    {
+        const int32_t n = std::clamp(inputs->numChannels, 0, InputCount());
+        ConnectInputs(0, n, true);
+        ConnectInputs(n, InputCount() - n, false);
+    }
+    if (outputs)
+    {
+        const int32_t n = std::clamp(outputs->numChannels, 0, OutputCount());
+        ConnectOutputs(0, n, true);
+        ConnectOutputs(n, OutputCount() - n, false);
+    }
+    return 1;
+}
+
+intptr_t IEffectVST::VendorSpecific(int32_t index, intptr_t value, void* ptr, float opt)
+{
+    const IEffectParam* param = ParamAt(IndexFromValue(value));
+    if (index == kVendorFormatValue)
+    {
+        if (!ptr)
+            return 0;
+        if (param && std::isfinite(opt))
+            CopyHostText(static_cast<char*>(ptr), param->FormatValue(opt, true, true).Get(), kParamTextSize - 1);
+        return kVendorSpecificAnswer;
+    }
+    if (index == kVendorIsStepped)
+        return (param && param->Kind() != ParamKind::Double) ? kVendorSpecificAnswer : 0;
+    return 0;
+}
