@@ -1,0 +1,175 @@
+// Construction, ownership, the platform defaults, parameter pushes and value entry of the core.
+#include "IGraphics.h"
+
+#include "BitmapCache.h"
+#include "IBitmapControl.h"
+#include "IControl.h"
+#include "IEffectBase.h"
+#include "IEffectParam.h"
+#include "kit/KitSysBitmap.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+IGraphics::IGraphics(IEffectBase* plugin, int32_t width, int32_t height, int32_t frameRate)
+    : plugin(plugin), width(width), height(height), frameRate(frameRate)
+{
+}
+
+IGraphics::~IGraphics()
+{
+    controls.Empty(true);
+    delete drawSurface;
+    drawSurface = nullptr;
+}
+
+// ---- Platform defaults: an editor without a window ----------------------------------------------
+
+bool IGraphics::UpdateScreen(const ControlRect&)
+{
+    return true;
+}
+
+PopupMenu* IGraphics::ShowPopupMenu(PopupMenu*, const ControlRect&)
+{
+    return nullptr;
+}
+
+void IGraphics::ShowTextEntry(IControl*, const TextStyle&, const ControlRect&, const char*, IEffectParam*) {}
+
+bool IGraphics::OpenUrl(const char*, const char*, const char*, const char*)
+{
+    return false;
+}
+
+void* IGraphics::OpenWindow(void*)
+{
+    return nullptr;
+}
+
+void IGraphics::CloseWindow() {}
+
+void* IGraphics::WindowHandle()
+{
+    return nullptr;
+}
+
+KitBitmap* IGraphics::LoadResourceBitmap(int32_t, const char*)
+{
+    return nullptr;
+}
+
+// ---- Construction ----------------------------------------------------------------------------------
+
+void IGraphics::AddControl(IControl* control)
+{
+    if (!control)
+        return;
+    if (!controls.Add(control))
+    {
+        delete control; // the list could not grow; ownership was handed over all the same
+        return;
+    }
+    control->AttachToGraphics(this);
+}
+
+void IGraphics::SetBackground(int32_t resourceId, const char* name)
+{
+    const BitmapStrip strip = LoadBitmapStrip(resourceId, name, 1);
+    auto* background = new IBitmapControl(plugin, 0, 0, -1, strip, DrawBlend{kBlendCopy, 1.0f});
+    if (!controls.InsertFirst(background))
+    {
+        delete background;
+        return;
+    }
+    background->AttachToGraphics(this);
+}
+
+BitmapStrip IGraphics::LoadBitmapStrip(int32_t resourceId, const char* name, int32_t frames)
+{
+    // Find, load and add are separate steps, each cache step under the cache's lock only: two
+    // editors loading the same image at once both decode it, and later finds return the first.
+    KitBitmap* bitmap = BitmapCacheFind(resourceId);
+    if (!bitmap)
+    {
+        bitmap = LoadResourceBitmap(resourceId, name);
+        if (bitmap)
+            BitmapCacheAdd(bitmap, resourceId);
+    }
+    BitmapStrip strip;
+    strip.bitmap = bitmap;
+    strip.width = bitmap ? bitmap->Width() : 0;
+    strip.height = bitmap ? bitmap->Height() : 0;
+    strip.frames = frames;
+    return strip;
+}
+
+void IGraphics::CreateDrawSurface()
+{
+    if (drawSurface)
+        return;
+    drawSurface = new KitSysBitmap(width, height);
+}
+
+// ---- Parameters ------------------------------------------------------------------------------------
+
+void IGraphics::SetParameterFromPlugin(int32_t paramIndex, double value, bool isNormalized)
+{
+    if (!isNormalized)
+    {
+        const IEffectParam* param = plugin ? plugin->ParamAt(paramIndex) : nullptr;
+        if (!param)
+            return;
+        value = param->ToNormalized(value);
+    }
+    const int32_t count = controls.Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        IControl* control = controls.Get(i);
+        if (control->ParamIndex() == paramIndex)
+            control->SetValueFromPlugin(value);
+    }
+}
+
+void IGraphics::PromptParameterInput(IControl* control, IEffectParam* param, const ControlRect* rect)
+{
+    if (!control || !param || !rect)
+        return;
+
+    const bool offersMenu = param->Kind() == ParamKind::Enum ||
+                            (param->Kind() == ParamKind::Bool && param->DisplayTextCount() > 0);
+    if (offersMenu)
+    {
+        const ParamText current = param->FormatCurrentValue();
+        auto* menu = new PopupMenu;
+        const int32_t count = param->DisplayTextCount();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            auto* item = new PopupMenuItem;
+            const char* text = param->DisplayTextFor(i);
+            item->text.SetText(text, kParamTextSize);
+            if (std::strcmp(text, current.Get()) == 0)
+                item->flags |= kPopupItemChecked;
+            if (!menu->items.Add(item))
+                delete item;
+        }
+        if (PopupMenu* chosen = ShowPopupMenu(menu, *rect))
+        {
+            // A window reporting no choice in a returned menu is treated as no choice.
+            if (chosen->chosenIndex >= 0)
+                control->SetValueFromUser(param->ToNormalized(static_cast<double>(chosen->chosenIndex)));
+        }
+        delete menu;
+        return;
+    }
+
+    char initialText[64];
+    const double v = param->Value();
+    const int32_t precision = param->DisplayPrecision();
+    if (precision == 0)
+        std::snprintf(initialText, sizeof initialText, "%d", static_cast<int>(std::trunc(v)));
+    else
+        std::snprintf(initialText, sizeof initialText, "%.*f", static_cast<int>(precision), v);
+    ShowTextEntry(control, control->Style(), *rect, initialText, param);
+}

@@ -1,0 +1,121 @@
+// Dirty collection, painting and the drawing operations of the core (window thread).
+#include "FontCache.h"
+#include "IControl.h"
+#include "IGraphics.h"
+#include "kit/KitBlit.h"
+#include "kit/KitFont.h"
+#include "kit/KitSysBitmap.h"
+
+#include <cmath>
+
+bool IGraphics::CollectDirtyRect(ControlRect& rect)
+{
+    bool any = false;
+    const int32_t count = controls.Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        IControl* control = controls.Get(i);
+        if (!control->NeedsDraw())
+            continue;
+        any = true;
+        const ControlRect& own = control->Rect();
+        if (rect.IsEmpty())
+            rect = own;
+        else if (!own.IsEmpty())
+            rect = UniteRects(rect, own);
+    }
+    return any;
+}
+
+bool IGraphics::Paint(const ControlRect& updateRect)
+{
+    drawRect = updateRect;
+    // List order is drawing order: the background first by plain copy, then every control that
+    // meets the rectangle composited on top. Every control is marked clean, drawn or not.
+    const int32_t count = controls.Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        IControl* control = controls.Get(i);
+        if (RectsMeet(updateRect, control->Rect()))
+            control->Draw(this);
+        control->MarkClean();
+    }
+    return UpdateScreen(updateRect);
+}
+
+bool IGraphics::DrawBitmapFrame(const BitmapStrip& strip, const ControlRect& destRect, int32_t frame,
+                                const DrawBlend* blend)
+{
+    int32_t srcY = 0;
+    if (strip.frames > 1 && frame > 1)
+    {
+        // Frame tops rounded to the nearest pixel, so strips whose height is not an exact
+        // multiple of the frame count still start each frame where it was drawn.
+        srcY = static_cast<int32_t>(static_cast<double>(strip.height) * static_cast<double>(frame - 1) /
+                                        static_cast<double>(strip.frames) +
+                                    0.5);
+    }
+    return DrawBitmapRegion(strip, destRect, 0, srcY, blend);
+}
+
+bool IGraphics::DrawBitmapRegion(const BitmapStrip& strip, const ControlRect& destRect, int32_t srcX, int32_t srcY,
+                                 const DrawBlend* blend)
+{
+    const ControlRect clip = RectsMeet(destRect, drawRect) ? IntersectRects(destRect, drawRect) : ControlRect{};
+    srcX += clip.left - destRect.left;
+    srcY += clip.top - destRect.top;
+
+    int mode = kKitBlitSourceAlpha;
+    float weight = 1.0f;
+    if (blend)
+    {
+        mode = blend->method == kBlendCopy ? kKitBlitCopy : kKitBlitSourceAlpha;
+        weight = blend->weight;
+    }
+
+    // A rectangle that only touches the paint rectangle meets it but clips to nothing.
+    if (drawSurface && strip.bitmap && clip.Width() > 0 && clip.Height() > 0)
+    {
+        const KitRect source{srcX, srcY, srcX + clip.Width(), srcY + clip.Height()};
+        KitBlit(*drawSurface, *strip.bitmap, clip.left, clip.top, source, weight, mode);
+    }
+    return true;
+}
+
+bool IGraphics::DrawStyledText(TextStyle& style, const char* text, const ControlRect& rect)
+{
+    if (!text || !text[0])
+        return true;
+    KitFont* font = style.cachedFont ? style.cachedFont : FontForStyle(style);
+    if (!font)
+        return false;
+    const uint32_t color = PackColor(style.color);
+    font->SetTextColor(color);
+
+    unsigned flags = kKitTextNoClip;
+    if (style.align == 0)
+        flags |= kKitTextLeft;
+    else if (style.align == 1)
+        flags |= kKitTextCenter;
+    else
+        flags |= kKitTextRight;
+    if ((color >> 24) < 255)
+        flags |= kKitTextHonourAlpha;
+    if (drawSurface)
+        font->DrawText(*drawSurface, text, -1, KitRect{rect.left, rect.top, rect.right, rect.bottom}, flags);
+    return true;
+}
+
+KitFont* IGraphics::FontForStyle(TextStyle& style)
+{
+    KitFont* font = FontCacheFind(style.size, style.orientation, style.style, style.fontName);
+    if (!font)
+    {
+        font = CreateFontForStyle(style);
+        if (!font)
+            return nullptr; // nothing cached: the next draw tries again
+        FontCacheAdd(font, style.size, style.orientation, style.style, style.fontName);
+    }
+    style.cachedFont = font;
+    return font;
+}
