@@ -1,0 +1,77 @@
+#pragma once
+// Fonts that draw text into kit bitmaps.
+//
+// Text is drawn at the top of the rectangle and aligned horizontally inside it. The system's own
+// renderer produces coverage (GDI on Windows, drawn white on black into a scratch bitmap;
+// FreeType's anti-aliased glyphs elsewhere), and the text colour is composited with that
+// coverage onto the bitmap by straight-alpha source-over, so the alpha channel comes out right
+// on both platforms even though GDI itself leaves alpha 0 in the pixels it draws.
+#include "KitBitmap.h"
+#include "KitTypes.h"
+
+#include <cstdint>
+
+// windows.h defines DrawText as a macro for DrawTextA/DrawTextW, which would rename the
+// operation below in the files that include it. Include windows.h before this header and call
+// DrawTextA by its full name there.
+#ifdef DrawText
+#undef DrawText
+#endif
+
+// Text flags.
+constexpr unsigned kKitTextLeft = 0;
+constexpr unsigned kKitTextCenter = 1;
+constexpr unsigned kKitTextRight = 2;
+constexpr unsigned kKitTextAlignMask = 3;
+// Do not clip to the rectangle (the bitmap's edges still clip).
+constexpr unsigned kKitTextNoClip = 0x100;
+// Use the text colour's alpha; without this flag the colour is drawn opaque.
+constexpr unsigned kKitTextHonourAlpha = 1u << 30;
+
+// Font flags for KitCachedFont::TakeSystemFont.
+constexpr unsigned kKitFontOwnsSystemFont = 512;    // destroy the system font with the KitCachedFont
+constexpr unsigned kKitFontUseSystemRenderer = 1024; // draw with the system's own text renderer
+
+class KitFont
+{
+public:
+    virtual ~KitFont() = default;
+
+    // 0xAARRGGBB; the alpha counts only with kKitTextHonourAlpha.
+    virtual void SetTextColor(uint32_t argb) = 0;
+    // Draws length bytes of text (-1: up to the terminating NUL) at the top of rect, aligned by
+    // flags. False when there is no font or the bitmap has no pixels; an empty text draws
+    // nothing and answers true. Bytes are Windows-1252 on Windows and Latin-1 elsewhere.
+    virtual bool DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect, unsigned flags) = 0;
+    // Advance width and line height in pixels of the text; false when there is no font.
+    virtual bool MeasureText(const char* text, int length, int32_t& widthPx, int32_t& heightPx) = 0;
+};
+
+// A font over one system font. Window thread (one thread at a time per font).
+class KitCachedFont : public KitFont
+{
+public:
+    KitCachedFont() = default;
+    ~KitCachedFont() override;
+    KitCachedFont(const KitCachedFont&) = delete;
+    KitCachedFont& operator=(const KitCachedFont&) = delete;
+
+    // Makes systemFont (from KitCreateSystemFont) the font drawn with; with
+    // kKitFontOwnsSystemFont it is destroyed with this object. An owned font taken before is
+    // destroyed first. False for a null font.
+    bool TakeSystemFont(void* systemFont, unsigned fontFlags);
+    void* SystemFont() const { return systemFont; }
+    unsigned FontFlags() const { return fontFlags; }
+    uint32_t TextColor() const { return textColor; }
+
+    void SetTextColor(uint32_t argb) override { textColor = argb; }
+    bool DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect, unsigned flags) override;
+    bool MeasureText(const char* text, int length, int32_t& widthPx, int32_t& heightPx) override;
+
+private:
+    void ReleaseSystemFont();
+
+    void* systemFont = nullptr;
+    unsigned fontFlags = 0;
+    uint32_t textColor = 0xFF000000u;
+};

@@ -1,0 +1,126 @@
+// PNG decoding with libpng's classic reading API.
+//
+// libpng reports errors by longjmp to the setjmp in DecodeRows. That function and everything it
+// calls between setjmp and return hold only plain C data, so a longjmp can never skip a C++
+// destructor; the bitmap it fills is made and freed by the caller.
+#include "KitPng.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <new>
+#include <cstring>
+
+namespace
+{
+
+constexpr size_t kSignatureBytes = 8;
+
+struct MemoryReader
+{
+    const png_byte* data;
+    size_t size;
+    size_t position;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
+{
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (count > reader->size - reader->position)
+        png_error(png, "truncated"); // does not return
+    std::memcpy(out, reader->data + reader->position, count);
+    reader->position += count;
+}
+
+void OnError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp)
+{
+    // Ancillary trouble (a bad CRC in a text chunk, say) is not a reason to fail the image,
+    // and the plug-in logs nothing.
+}
+
+// Everything between png_read_info and png_read_end. Returns false on any failure.
+// bitmap is null on entry and set to a new KitMemBitmap once the size is known; the caller
+// deletes it on failure. No object with a destructor lives in this frame.
+bool DecodeRows(png_structp png, png_infop info, KitMemBitmap** bitmap)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+
+    png_set_user_limits(png, kKitMaxWidth, kKitMaxHeight);
+    png_read_info(png, info);
+
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    if (width == 0 || height == 0 || width > static_cast<png_uint_32>(kKitMaxWidth) ||
+        height > static_cast<png_uint_32>(kKitMaxHeight))
+        return false;
+
+    // Every form becomes 8-bit B, G, R, A bytes, our 0xAARRGGBB in memory.
+    const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (hasTrns)
+        png_set_tRNS_to_alpha(png);
+    if (bitDepth == 16)
+        png_set_scale_16(png); // rounds 16 to 8 bits; stripping would keep only the high byte
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !hasTrns)
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4u)
+        return false;
+
+    *bitmap = new (std::nothrow) KitMemBitmap(static_cast<int32_t>(width), static_cast<int32_t>(height));
+    if (!*bitmap || !(*bitmap)->Pixels())
+        return false;
+
+    // Each Adam7 pass revisits the rows and fills in its own pixels; a plain image has one pass.
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(png, reinterpret_cast<png_bytep>((*bitmap)->Row(static_cast<int32_t>(y))), nullptr);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+} // namespace
+
+KitBitmap* KitLoadPngFromMemory(const void* data, size_t size)
+{
+    if (!data || size < kSignatureBytes)
+        return nullptr;
+    if (png_sig_cmp(static_cast<png_const_bytep>(data), 0, kSignatureBytes) != 0)
+        return nullptr;
+
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (!png)
+        return nullptr;
+    png_infop info = png_create_info_struct(png);
+    if (!info)
+    {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return nullptr;
+    }
+    MemoryReader reader{static_cast<const png_byte*>(data), size, 0};
+    png_set_read_fn(png, &reader, ReadFromMemory);
+
+    KitMemBitmap* bitmap = nullptr;
+    const bool ok = DecodeRows(png, info, &bitmap);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!ok)
+    {
+        delete bitmap;
+        return nullptr;
+    }
+    return bitmap;
+}

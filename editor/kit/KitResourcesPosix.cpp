@@ -1,0 +1,12 @@
+// Images come from the embedded table; there is no module to search.
+#include "KitPng.h"
+#include "KitResources.h"
+
+KitBitmap* KitLoadPngResource(void*, int resourceId)
+{
+    const void* data = nullptr;
+    size_t size = 0;
+    if (!KitFindEmbeddedResource(resourceId, &data, &size))
+        return nullptr;
+    return KitLoadPngFromMemory(data, size);
+}
