@@ -1,0 +1,141 @@
+// gravlen-host bench PLUGIN [PLUGIN...]: processing time per stereo frame, measured on the same
+// generated drum-and-bass signal with the plug-ins taking turns round by round, so slow drifts of
+// the machine (clock scaling, other load) hit every plug-in alike.
+#include "BlockProcessor.h"
+#include "CommandLine.h"
+#include "Commands.h"
+#include "HostCallback.h"
+#include "PluginSetup.h"
+#include "TestSignal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace host
+{
+namespace
+{
+
+const char* const kUsage = "usage: gravlen-host bench PLUGIN [PLUGIN...] [--block N] [--seconds S] [--rounds R]\n"
+                           "                          [--precision 32|64] [--set NAME=VALUE]...\n";
+constexpr double kBenchRate = 48000.0;
+
+struct Contender
+{
+    std::unique_ptr<PluginInstance> instance;
+    BlockProcessor processor;
+    std::string name;
+    std::vector<double> nsPerFrame; // one figure per round
+};
+
+// One pass over the whole signal; only the plug-in's processing calls are timed, not the copying
+// of the signal into its input buffers.
+double TimePass(Contender& contender, const StereoSignal& signal, int32_t block)
+{
+    const double* channels[2] = {signal.left.data(), signal.right.data()};
+    const int64_t frames = signal.Frames();
+    std::chrono::steady_clock::duration busy{};
+    for (int64_t offset = 0; offset < frames; offset += block)
+    {
+        const int32_t count = static_cast<int32_t>(std::min<int64_t>(block, frames - offset));
+        contender.processor.LoadPlanar(channels, offset, count);
+        const auto start = std::chrono::steady_clock::now();
+        contender.processor.Run(count);
+        busy += std::chrono::steady_clock::now() - start;
+    }
+    return std::chrono::duration<double, std::nano>(busy).count() / static_cast<double>(frames);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+} // namespace
+
+int RunBench(const std::vector<std::string>& args)
+{
+    ParsedArgs parsed;
+    std::string error;
+    const std::vector<OptionSpec> specs = {{"block", true},     {"seconds", true}, {"rounds", true},
+                                           {"precision", true}, {"set", true}};
+    long long block = 512;
+    long long rounds = 7;
+    double seconds = 5.0;
+    if (!parsed.Parse(args, specs, error) || parsed.Positional().empty() ||
+        !parsed.Integer("block", 1, 65536, 512, block, error) ||
+        !parsed.Integer("rounds", 1, 1000, 7, rounds, error) ||
+        !parsed.Number("seconds", 0.01, 3600.0, 5.0, seconds, error))
+    {
+        std::fprintf(stderr, "gravlen-host bench: %s\n%s", error.empty() ? "expected a plug-in" : error.c_str(),
+                     kUsage);
+        return kExitUsage;
+    }
+    const std::string precisionText = parsed.Value("precision", "32");
+    if (precisionText != "32" && precisionText != "64")
+    {
+        std::fprintf(stderr, "gravlen-host bench: --precision must be 32 or 64\n%s", kUsage);
+        return kExitUsage;
+    }
+    const Precision precision = precisionText == "64" ? Precision::Double : Precision::Single;
+
+    const StereoSignal signal =
+        GenerateDrumAndBass(static_cast<int32_t>(kBenchRate), static_cast<int64_t>(seconds * kBenchRate));
+    std::vector<Contender> contenders(parsed.Positional().size());
+    for (size_t i = 0; i < contenders.size(); ++i)
+    {
+        Contender& contender = contenders[i];
+        contender.instance = PluginInstance::Load(parsed.Positional()[i], error);
+        if (!contender.instance)
+        {
+            std::fprintf(stderr, "gravlen-host bench: %s\n", error.c_str());
+            return kExitFailure;
+        }
+        SetupOptions setup;
+        setup.sampleRate = kBenchRate;
+        setup.blockFrames = static_cast<int32_t>(block);
+        setup.settings = parsed.Values("set");
+        setup.skipMissingParameters = true;
+        if (!SetUpInstance(*contender.instance, setup, error) ||
+            !contender.processor.Prepare(*contender.instance, 2, static_cast<int32_t>(block), precision, error))
+        {
+            std::fprintf(stderr, "gravlen-host bench: %s: %s\n", parsed.Positional()[i].c_str(), error.c_str());
+            return kExitFailure;
+        }
+        contender.name = DisplayName(*contender.instance);
+        contender.instance->Resume();
+    }
+
+    std::fprintf(stderr, "%zu plug-in(s), %.2f s of stereo signal at 48000 Hz, blocks of %lld, %s-bit, %lld rounds\n",
+                 contenders.size(), seconds, block, precisionText.c_str(), rounds);
+    {
+        ProcessLevelScope level(kVstProcessLevelRealtime);
+        // One untimed pass each: caches, lazily built tables and the first denormal flush.
+        for (Contender& contender : contenders)
+            TimePass(contender, signal, static_cast<int32_t>(block));
+        for (long long round = 0; round < rounds; ++round)
+            for (Contender& contender : contenders)
+                contender.nsPerFrame.push_back(TimePass(contender, signal, static_cast<int32_t>(block)));
+    }
+
+    const double reference = Median(contenders[0].nsPerFrame);
+    std::printf("%-28s %12s %12s %12s %10s\n", "plug-in", "ns/frame", "min ns/frame", "CPU @48kHz", "ratio");
+    for (Contender& contender : contenders)
+    {
+        const double median = Median(contender.nsPerFrame);
+        const double fastest = *std::min_element(contender.nsPerFrame.begin(), contender.nsPerFrame.end());
+        // Real-time share: the time one second of audio takes, over one second.
+        const double cpuPercent = median * kBenchRate / 1e9 * 100.0;
+        std::printf("%-28s %12.2f %12.2f %11.3f%% %10.3f\n", contender.name.c_str(), median, fastest, cpuPercent,
+                    reference > 0.0 ? median / reference : 0.0);
+        contender.instance->Close();
+    }
+    return kExitOk;
+}
+
+} // namespace host

@@ -1,0 +1,173 @@
+// gravlen-host process PLUGIN IN OUT: renders an audio file through a plug-in, block by block,
+// as a host's offline render does.
+#include "AudioFile.h"
+#include "BlockProcessor.h"
+#include "CommandLine.h"
+#include "Commands.h"
+#include "HostCallback.h"
+#include "Platform.h"
+#include "PluginSetup.h"
+#include "Progress.h"
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace host
+{
+namespace
+{
+
+const char* const kUsage =
+    "usage: gravlen-host process PLUGIN IN OUT [--program N | --preset NAME] [--set NAME=VALUE]...\n"
+    "                            [--block N] [--precision 32|64] [--format same|16|24|32|float]\n";
+
+bool ParseFormat(const std::string& text, SampleFormat input, SampleFormat& format)
+{
+    if (text.empty() || text == "same")
+        format = input == SampleFormat::Other ? SampleFormat::Float32 : input;
+    else if (text == "16")
+        format = SampleFormat::Pcm16;
+    else if (text == "24")
+        format = SampleFormat::Pcm24;
+    else if (text == "32")
+        format = SampleFormat::Pcm32;
+    else if (text == "float")
+        format = SampleFormat::Float32;
+    else
+        return false;
+    return true;
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "gravlen-host process: %s\n", message.c_str());
+    return kExitFailure;
+}
+
+} // namespace
+
+int RunProcess(const std::vector<std::string>& args)
+{
+    ParsedArgs parsed;
+    std::string error;
+    const std::vector<OptionSpec> specs = {{"program", true},   {"preset", true}, {"set", true},
+                                           {"block", true},     {"precision", true}, {"format", true},
+                                           {"quiet", false}};
+    long long block = 512;
+    long long program = -1;
+    if (!parsed.Parse(args, specs, error) || parsed.Positional().size() != 3 ||
+        !parsed.Integer("block", 1, 1 << 20, 512, block, error) ||
+        !parsed.Integer("program", 0, 1 << 30, -1, program, error))
+    {
+        std::fprintf(stderr, "gravlen-host process: %s\n%s",
+                     error.empty() ? "expected PLUGIN IN OUT" : error.c_str(), kUsage);
+        return kExitUsage;
+    }
+    if (parsed.Has("program") && parsed.Has("preset"))
+    {
+        std::fprintf(stderr, "gravlen-host process: give --program or --preset, not both\n%s", kUsage);
+        return kExitUsage;
+    }
+    const std::string precisionText = parsed.Value("precision", "32");
+    if (precisionText != "32" && precisionText != "64")
+    {
+        std::fprintf(stderr, "gravlen-host process: --precision must be 32 or 64\n%s", kUsage);
+        return kExitUsage;
+    }
+    const Precision precision = precisionText == "64" ? Precision::Double : Precision::Single;
+    const std::string& pluginPath = parsed.Positional()[0];
+    const std::string& inPath = parsed.Positional()[1];
+    const std::string& outPath = parsed.Positional()[2];
+    const bool quiet = parsed.Has("quiet");
+
+    std::unique_ptr<AudioFileReader> reader = OpenAudioFileReader(inPath, error);
+    if (!reader)
+        return Fail(error);
+    const AudioFileInfo inInfo = reader->Info();
+    SampleFormat outFormat = SampleFormat::Float32;
+    if (!ParseFormat(parsed.Value("format"), inInfo.format, outFormat))
+    {
+        std::fprintf(stderr, "gravlen-host process: --format must be same, 16, 24, 32 or float\n%s", kUsage);
+        return kExitUsage;
+    }
+
+    std::unique_ptr<PluginInstance> instance = PluginInstance::Load(pluginPath, error);
+    if (!instance)
+        return Fail(error);
+    SetupOptions setup;
+    setup.sampleRate = inInfo.sampleRate;
+    setup.blockFrames = static_cast<int32_t>(block);
+    setup.program = program;
+    setup.presetName = parsed.Value("preset");
+    setup.settings = parsed.Values("set");
+    setup.verbose = !quiet;
+    if (!SetUpInstance(*instance, setup, error))
+        return Fail(error);
+
+    BlockProcessor processor;
+    if (!processor.Prepare(*instance, inInfo.channels, static_cast<int32_t>(block), precision, error))
+        return Fail(error);
+    const int32_t outChannels = processor.Map().OutputFileChannels();
+    std::unique_ptr<AudioFileWriter> writer =
+        OpenAudioFileWriter(outPath, outChannels, inInfo.sampleRate, outFormat, error);
+    if (!writer)
+        return Fail(error);
+    if (!quiet)
+        std::fprintf(stderr, "%s: %d in / %d out; %s: %d ch, %d Hz, %lld frames -> %s: %d ch, %s\n",
+                     DisplayName(*instance).c_str(), instance->NumInputs(), instance->NumOutputs(), inPath.c_str(),
+                     inInfo.channels, inInfo.sampleRate, static_cast<long long>(inInfo.frames), outPath.c_str(),
+                     outChannels, SampleFormatName(outFormat));
+
+    std::vector<double> inBlock(static_cast<size_t>(block) * inInfo.channels);
+    std::vector<double> outBlock(static_cast<size_t>(block) * outChannels);
+    ProgressBar progress(inInfo.frames, !quiet && IsTerminal(stderr));
+    const auto started = std::chrono::steady_clock::now();
+    int64_t done = 0;
+    instance->Resume();
+    bool readFailed = false;
+    bool writeFailed = false;
+    {
+        ProcessLevelScope level(kVstProcessLevelOffline);
+        for (;;)
+        {
+            const int64_t got = reader->Read(inBlock.data(), block);
+            if (got < 0)
+                readFailed = true;
+            if (got <= 0)
+                break;
+            const int32_t frames = static_cast<int32_t>(got);
+            processor.LoadInterleaved(inBlock.data(), frames);
+            processor.Run(frames);
+            processor.StoreInterleaved(outBlock.data(), frames);
+            if (!writer->Write(outBlock.data(), frames))
+            {
+                writeFailed = true;
+                break;
+            }
+            done += frames;
+            progress.Update(done);
+        }
+    }
+    instance->Suspend();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    progress.Finish();
+    instance->Close();
+    std::string closeError;
+    const bool closed = writer->Close(closeError);
+    if (readFailed)
+        return Fail("read error in " + inPath);
+    if (writeFailed || !closed)
+        return Fail(closeError.empty() ? "cannot write " + outPath : closeError);
+    if (!quiet)
+    {
+        const double audioSeconds = static_cast<double>(done) / inInfo.sampleRate;
+        std::fprintf(stderr, "processed %lld frames (%.2f s of audio) in %.3f s (%.0fx real time)\n",
+                     static_cast<long long>(done), audioSeconds, seconds,
+                     seconds > 0.0 ? audioSeconds / seconds : 0.0);
+    }
+    return kExitOk;
+}
+
+} // namespace host

@@ -1,0 +1,57 @@
+#pragma once
+// The few services the host needs from the operating system, behind a neutral interface:
+// loading a plug-in module, asking whether a stream is a terminal, and a parent window for a
+// plug-in's editor. PlatformPosix.cpp and PlatformWin.cpp hold the only system calls.
+#include <cstdio>
+#include <string>
+
+namespace host
+{
+
+// A loaded shared library (dlopen on Linux, LoadLibraryA on Windows). Any thread.
+class ModuleHandle
+{
+public:
+    ModuleHandle() = default;
+    ~ModuleHandle() { Unload(); }
+    ModuleHandle(const ModuleHandle&) = delete;
+    ModuleHandle& operator=(const ModuleHandle&) = delete;
+
+    // Loads the library at path; on failure returns false and fills error with the system's reason.
+    bool Load(const std::string& path, std::string& error);
+    // The address of an exported symbol, or null.
+    void* Symbol(const char* name) const;
+    void Unload();
+    bool IsLoaded() const { return handle != nullptr; }
+
+private:
+    void* handle = nullptr;
+};
+
+// True when the stream is attached to a terminal (the progress bar is drawn only then).
+bool IsTerminal(std::FILE* stream);
+
+// A window a plug-in editor can be opened in: a hidden top-level window on Windows. Platforms
+// without a window layer give none (IsAvailable() false). The window belongs to the thread that
+// created it, which must also destroy it and pump its messages.
+class EditorParentWindow
+{
+public:
+    EditorParentWindow() = default;
+    ~EditorParentWindow() { Destroy(); }
+    EditorParentWindow(const EditorParentWindow&) = delete;
+    EditorParentWindow& operator=(const EditorParentWindow&) = delete;
+
+    static bool IsAvailable();
+    bool Create(int widthPx, int heightPx);
+    void Destroy();
+    // The native handle the plug-in receives with effEditOpen.
+    void* NativeHandle() const { return handle; }
+    // Handles the messages waiting for this thread's windows, so the editor's timer can run.
+    static void PumpMessages();
+
+private:
+    void* handle = nullptr;
+};
+
+} // namespace host

@@ -1,0 +1,53 @@
+// gravlen-host: a command-line VST 2 host for any VST 2 plug-in.
+#include "CommandLine.h"
+#include "Commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const char* const kUsage =
+    "gravlen-host: a command-line VST 2 host\n"
+    "\n"
+    "usage:\n"
+    "  gravlen-host info PLUGIN\n"
+    "  gravlen-host process PLUGIN IN OUT [--program N | --preset NAME] [--set NAME=VALUE]...\n"
+    "                       [--block N] [--precision 32|64] [--format same|16|24|32|float] [--quiet]\n"
+    "  gravlen-host bench PLUGIN [PLUGIN...] [--block N] [--seconds S] [--rounds R]\n"
+    "                     [--precision 32|64] [--set NAME=VALUE]...\n"
+    "  gravlen-host validate PLUGIN [--quick]\n"
+    "\n"
+    "--set NAME=VALUE sets a parameter by its name (or #INDEX): VALUE is the plug-in's own display\n"
+    "text (e.g. Compress=31, Bypass=on), or n:X for the normalized value X from 0 to 1.\n";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+        std::strcmp(argv[1], "help") == 0)
+    {
+        std::fputs(kUsage, argc < 2 ? stderr : stdout);
+        return argc < 2 ? host::kExitUsage : host::kExitOk;
+    }
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "info")
+        return host::RunInfo(args);
+    if (command == "process")
+        return host::RunProcess(args);
+    if (command == "bench")
+        return host::RunBench(args);
+    if (command == "validate")
+        return host::RunValidate(args);
+    if (command == "generate")
+        return host::RunGenerate(args);
+    if (command == "analyze")
+        return host::RunAnalyze(args);
+    std::fprintf(stderr, "gravlen-host: unknown command \"%s\"\n\n%s", command.c_str(), kUsage);
+    return host::kExitUsage;
+}
