@@ -1,0 +1,32 @@
+#include "EmbeddedImageTable.h"
+
+#include <array>
+
+// The byte arrays come from files generated at build time, one per PNG.
+#define GRAVLEN_DECLARE_IMAGE(id)                                                                            \
+    extern const unsigned char gravlenImage##id[];                                                       \
+    extern const std::size_t gravlenImage##id##Size;
+GRAVLEN_DECLARE_IMAGE(101)
+GRAVLEN_DECLARE_IMAGE(102)
+GRAVLEN_DECLARE_IMAGE(103)
+GRAVLEN_DECLARE_IMAGE(104)
+GRAVLEN_DECLARE_IMAGE(105)
+GRAVLEN_DECLARE_IMAGE(106)
+GRAVLEN_DECLARE_IMAGE(107)
+#undef GRAVLEN_DECLARE_IMAGE
+
+std::span<const EmbeddedImage> EmbeddedImageTable()
+{
+    // Built on first use rather than at static-initialisation time: the sizes are constants of
+    // other files, whose initialisation order relative to this one is not fixed.
+    static const std::array<EmbeddedImage, 7> table = {{
+        {101, "resources/img/background.png", gravlenImage101, gravlenImage101Size},
+        {102, "resources/img/gruffo.png", gravlenImage102, gravlenImage102Size},
+        {103, "resources/img/bypass.png", gravlenImage103, gravlenImage103Size},
+        {104, "resources/img/knob.png", gravlenImage104, gravlenImage104Size},
+        {105, "resources/img/reduction.png", gravlenImage105, gravlenImage105Size},
+        {106, "resources/img/slider.png", gravlenImage106, gravlenImage106Size},
+        {107, "resources/img/volume.png", gravlenImage107, gravlenImage107Size},
+    }};
+    return table;
+}

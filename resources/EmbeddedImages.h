@@ -1,0 +1,8 @@
+#pragma once
+
+// Makes the editor's seven PNG images (resource ids 101 to 107) available to the drawing kit's
+// PNG loader. On Linux the images are byte arrays compiled into the library and this registers
+// each under its resource id; on Windows they are module resources and this does nothing.
+// Safe to call more than once and from any thread; call it before the editor loads its images.
+// The library also registers them once while it is being loaded, so calling it is a formality.
+void RegisterEmbeddedImages();

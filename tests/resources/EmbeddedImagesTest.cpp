@@ -1,0 +1,58 @@
+// The images compiled into the library (byte arrays here, not Windows resources) are the
+// committed files byte for byte, and registering them hands exactly those bytes to the kit.
+
+#include "EmbeddedImageTable.h"
+#include "EmbeddedImages.h"
+#include "ImageFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#if GRAVLEN_HAVE_KIT_RESOURCES
+#include "KitResources.h"
+#endif
+
+namespace
+{
+
+TEST(EmbeddedImages, TableHoldsEveryImageByteIdenticalToItsFile)
+{
+    const std::span<const EmbeddedImage> table = EmbeddedImageTable();
+    const std::vector<ImageSpec>& specs = EditorImages();
+    ASSERT_EQ(specs.size(), table.size());
+    for (std::size_t i = 0; i < specs.size(); ++i)
+    {
+        SCOPED_TRACE(specs[i].fileName);
+        EXPECT_EQ(specs[i].resourceId, table[i].resourceId);
+        EXPECT_EQ(std::string("resources/img/") + specs[i].fileName, table[i].fileName);
+        const std::vector<std::uint8_t> file = ReadImageFile(specs[i].fileName);
+        ASSERT_FALSE(file.empty());
+        ASSERT_EQ(file.size(), table[i].sizeBytes);
+        EXPECT_EQ(0, std::memcmp(file.data(), table[i].data, file.size()));
+    }
+}
+
+#if GRAVLEN_HAVE_KIT_RESOURCES
+TEST(EmbeddedImages, RegistrationGivesTheKitEveryImage)
+{
+    RegisterEmbeddedImages();
+    RegisterEmbeddedImages(); // a second call replaces the same entries
+    for (const ImageSpec& spec : EditorImages())
+    {
+        SCOPED_TRACE(spec.fileName);
+        const void* data = nullptr;
+        size_t size = 0;
+        ASSERT_TRUE(KitFindEmbeddedResource(spec.resourceId, &data, &size));
+        const std::vector<std::uint8_t> file = ReadImageFile(spec.fileName);
+        ASSERT_EQ(file.size(), size);
+        EXPECT_EQ(0, std::memcmp(file.data(), data, size));
+    }
+    const void* data = nullptr;
+    size_t size = 0;
+    EXPECT_FALSE(KitFindEmbeddedResource(100, &data, &size));
+    EXPECT_FALSE(KitFindEmbeddedResource(108, &data, &size));
+}
+#endif
+
+} // namespace

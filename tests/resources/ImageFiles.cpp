@@ -1,0 +1,95 @@
+#include "ImageFiles.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdio>
+
+const std::vector<ImageSpec>& EditorImages()
+{
+    static const std::vector<ImageSpec> images = {
+        {101, "background.png", 326, 518, 326, 518, 1, 2},
+        {102, "gruffo.png", 125, 750, 125, 125, 6, 6},
+        {103, "bypass.png", 70, 82, 70, 41, 2, 6},
+        {104, "knob.png", 152, 15352, 152, 152, 101, 6},
+        {105, "reduction.png", 9, 24139, 9, 239, 101, 6},
+        {106, "slider.png", 137, 6969, 137, 69, 101, 6},
+        {107, "volume.png", 9, 24139, 9, 239, 101, 6},
+    };
+    return images;
+}
+
+std::vector<std::uint8_t> ReadImageFile(const std::string& fileName)
+{
+    std::vector<std::uint8_t> bytes;
+    const std::string path = std::string(GRAVLEN_IMAGE_DIR) + "/" + fileName;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+    {
+        return bytes;
+    }
+    std::uint8_t block[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+    {
+        bytes.insert(bytes.end(), block, block + got);
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+static std::uint32_t ReadBigEndian32(const std::uint8_t* p)
+{
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+std::vector<PngChunk> ReadChunks(const std::vector<std::uint8_t>& png, bool* complete)
+{
+    std::vector<PngChunk> chunks;
+    *complete = false;
+    std::size_t pos = 8;
+    while (pos + 12 <= png.size())
+    {
+        PngChunk chunk;
+        chunk.length = ReadBigEndian32(&png[pos]);
+        if (chunk.length > png.size() - pos - 12)
+        {
+            return chunks;
+        }
+        chunk.type.assign(reinterpret_cast<const char*>(&png[pos + 4]), 4);
+        chunk.dataOffset = pos + 8;
+        // The CRC covers the type and the data, not the length.
+        const uLong crc = crc32(0L, &png[pos + 4], static_cast<uInt>(chunk.length + 4));
+        chunk.crcMatches = crc == ReadBigEndian32(&png[pos + 8 + chunk.length]);
+        chunks.push_back(chunk);
+        pos += 12 + chunk.length;
+        if (chunk.type == "IEND")
+        {
+            *complete = pos == png.size();
+            return chunks;
+        }
+    }
+    return chunks;
+}
+
+RgbaImage DecodeRgba(const std::vector<std::uint8_t>& png)
+{
+    RgbaImage out;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png.empty() || !png_image_begin_read_from_memory(&image, png.data(), png.size()))
+    {
+        return out;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+    {
+        png_image_free(&image);
+        return out;
+    }
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.pixels = std::move(pixels);
+    return out;
+}
