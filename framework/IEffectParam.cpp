@@ -130,7 +130,12 @@ void IEffectParam::SetFromNormalized(double x)
     double v = FromNormalized(x);
     if (kind != ParamKind::Double)
         v = std::floor(v / step + 0.5) * step;
+    // A NaN (from the host, or a negative input under a fractional shape) would fail the
+    // comparison below and jump to max; it leaves the value instead.
+    if (std::isnan(v))
+        return;
     // Only the upper end is enforced: a normalized input in 0..1 cannot fall below min.
+    // Infinity above gives max; infinity below would be kept, so it leaves the value too.
     const double limited = v < max ? v : max;
     if (std::isfinite(limited))
         value = limited;

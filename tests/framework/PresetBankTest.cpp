@@ -1,0 +1,195 @@
+// Reading chunks the way the host adapter does: copy the host's bytes, read the header, then a
+// bank (when asked for one and the version allows) or the parameter state. Every read edge case
+// is one row.
+#include "ChunkBytes.h"
+#include "TestEffects.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace
+{
+using Values = std::vector<double>;
+const Values kBefore{1, 11, 22, 3.3, 4.4}; // parameter values before each read
+const Values kDefault{0, 40, 70, 0, 0};
+const std::vector<std::string> kFactoryNames{"Default",     "Hard Compress", "Click",
+                                             "Vocal Push",  "Drums Punch",   "Compressed"};
+
+struct ReadCase
+{
+    const char* what;
+    bool bank;
+    std::vector<uint8_t> bytes;
+    int32_t position;                 // final position of the read
+    Values values;                    // the parameters afterwards
+    std::vector<std::string> names{}; // every preset's name afterwards, when given
+    std::vector<bool> defined{};      // every preset's flag afterwards, when given
+    int32_t preset = -1;              // a preset whose stored values are checked, when not -1
+    Values presetValues{};
+};
+
+class ChunkReading : public testing::TestWithParam<ReadCase>
+{
+};
+
+int32_t ReadLikeTheAdapter(FiveParamEffect& effect, const std::vector<uint8_t>& bytes, bool bank)
+{
+    StateChunk chunk;
+    CopyInto(chunk, bytes);
+    int32_t position = 0;
+    const int32_t version = ReadChunkHeader(chunk, &position);
+    if (bank && version >= 0x10000)
+        return effect.UnserializePresets(chunk, position);
+    position = effect.ReadState(chunk, position);
+    effect.ModifyCurrentPreset();
+    return position;
+}
+
+Values StoredValues(const IEffectPreset* preset)
+{
+    Values values;
+    for (int32_t position = 0;;)
+    {
+        double v = 0.0;
+        position = preset->state.GetDouble(&v, position);
+        if (position < 0)
+            return values;
+        values.push_back(v);
+    }
+}
+
+TEST_P(ChunkReading, RestoresWhatTheBytesHold)
+{
+    const ReadCase& c = GetParam();
+    FiveParamEffect effect;
+    effect.DefineFactoryPresets();
+    for (int32_t i = 0; i < 5; ++i)
+        effect.ParamAt(i)->SetValue(kBefore[i]);
+    effect.events.clear();
+
+    EXPECT_EQ(ReadLikeTheAdapter(effect, c.bytes, c.bank), c.position) << c.what;
+    const Values values = effect.Values();
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(values[i], c.values[i], 1e-12) << c.what << ": parameter " << i;
+    for (size_t i = 0; i < c.names.size(); ++i)
+        EXPECT_EQ(effect.PresetName(static_cast<int32_t>(i)), c.names[i]) << c.what << ": preset " << i;
+    for (size_t i = 0; i < c.defined.size(); ++i)
+        EXPECT_EQ(effect.PresetAt(static_cast<int32_t>(i))->initialized, c.defined[i])
+            << c.what << ": preset " << i;
+    if (c.preset >= 0)
+    {
+        EXPECT_EQ(StoredValues(effect.PresetAt(c.preset)), c.presetValues) << c.what;
+    }
+    // Every read announces every parameter, also a read that failed.
+    EXPECT_NE(std::find(effect.events.begin(), effect.events.end(), "changed 4"), effect.events.end()) << c.what;
+}
+
+const std::vector<std::string> kSixNames{"One", "Two", "Three", "Four", "Five", "Six"};
+const std::vector<Values> kSixValues{{0, 45, 55, 1.5, 2.5}, {1, 46, 56, 1.6, 2.6}, {0, 47, 57, 1.7, 2.7},
+                                     {1, 48, 58, 1.8, 2.8}, {0, 49, 59, 1.9, 2.9}, {1, 50, 60, 2.0, 3.0}};
+
+ChunkBytes SixRecords()
+{
+    ChunkBytes bytes;
+    bytes.Header();
+    for (int32_t i = 0; i < 6; ++i)
+        bytes.Record(kSixNames[i], true, kSixValues[i]);
+    return bytes;
+}
+
+std::vector<ReadCase> ReadCases()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto six = SixRecords().bytes;
+    const int32_t sixSize = static_cast<int32_t>(six.size());
+    auto withName = [](int32_t index, const std::string& name) {
+        ChunkBytes bytes;
+        bytes.Header();
+        for (int32_t i = 0; i < 6; ++i)
+            bytes.Record(i == index ? name : kSixNames[i], true, kSixValues[i]);
+        return bytes.bytes;
+    };
+    auto withSecondLength = [](int32_t length) {
+        return ChunkBytes()
+            .Header()
+            .Record("One", true, {0, 45, 55, 1.5, 2.5})
+            .Int32(length)
+            .Raw("Two")
+            .Byte(1)
+            .Values({1, 46, 56, 1.6, 2.6})
+            .bytes;
+    };
+    const std::string longName(300, 'L');
+
+    return {
+        // ---- program chunks and bare state ----
+        {"program chunk", false, ChunkBytes().Header().Values({1, 50, 60, -3, 4}).bytes, 48, {1, 50, 60, -3, 4}, {},
+         {}, 0, {1, 50, 60, -3, 4}},
+        {"bare state without header", false, ChunkBytes().Values({0, 10, 20, 1, 2}).bytes, 40, {0, 10, 20, 1, 2}},
+        {"truncated at the fourth value", false, ChunkBytes().Header().Values({1, 55, 66}).bytes, -1,
+         {1, 55, 66, 0.0, 4.4}},
+        {"6-byte header", false, ChunkBytes().Int32(0x70666674).Byte(0).Byte(0).bytes, -1, kBefore},
+        {"empty chunk", false, {}, -1, {0, 11, 22, 3.3, 4.4}},
+        {"250 limited to 100", false, ChunkBytes().Header().Values({0, 250, 70, 0, 0}).bytes, 48, {0, 100, 70, 0, 0}},
+        {"below the range", false, ChunkBytes().Header().Values({-1, 40, 70, -99, 0}).bytes, 48,
+         {0, 40, 70, -24, 0}},
+        {"extra trailing bytes", false, ChunkBytes().Header().Values({0, 41, 71, 0, 0}).Raw("xyz").bytes, 48,
+         {0, 41, 71, 0, 0}},
+        {"a stored NaN keeps the value", false, ChunkBytes().Header().Values({0, nan, 71, 0, 0}).bytes, 48,
+         {0, 11, 71, 0, 0}},
+
+        // ---- banks ----
+        {"six presets", true, six, sixSize, {0, 45, 55, 1.5, 2.5}, kSixNames, {true, true, true, true, true, true},
+         5, {1, 50, 60, 2.0, 3.0}},
+        {"L = 0 takes the previous name", true, withName(1, ""), sixSize - 3, {0, 45, 55, 1.5, 2.5},
+         {"One", "One", "Three", "Four", "Five", "Six"}},
+        {"zero inside the name", true, withName(1, std::string("ab\0cd", 5)), sixSize + 2, {0, 45, 55, 1.5, 2.5},
+         {"One", "ab", "Three", "Four", "Five", "Six"}, {}, 2, kSixValues[2]},
+        {"undefined preset keeps its stored values", true,
+         ChunkBytes()
+             .Header()
+             .Record("One", true, {0, 45, 55, 1.5, 2.5})
+             .Record("Blank", false)
+             .Record("Three", true, {0, 47, 57, 1.7, 2.7})
+             .Record("Four", true, {1, 48, 58, 1.8, 2.8})
+             .Record("Five", true, {0, 49, 59, 1.9, 2.9})
+             .Record("Six", true, {1, 50, 60, 2.0, 3.0})
+             .bytes,
+         sixSize + 2 - 40, {0, 45, 55, 1.5, 2.5},
+         {"One", "Blank", "Three", "Four", "Five", "Six"}, {true, false, true, true, true, true}, 1,
+         {0, 72, 71, 0, 6.1}},
+        {"extra trailing bytes", true, SixRecords().Raw("tail!").bytes, sixSize, {0, 45, 55, 1.5, 2.5}, kSixNames},
+        {"truncated inside the fifth state", true, SixRecords().Cut(48 + 17).bytes, -1, {0, 45, 55, 1.5, 2.5},
+         {"One", "Two", "Three", "Four", "Five", "Compressed"}, {}, 4, {0, 31, 94, 1.0, 9.1}},
+        {"truncated right after the fifth flag", true, SixRecords().Cut(48 + 40).bytes, -1, {0, 45, 55, 1.5, 2.5},
+         {"One", "Two", "Three", "Four", "Five", "Compressed"}},
+        {"huge name length", true, withSecondLength(0x7FFFFFF0), -1, {0, 45, 55, 1.5, 2.5},
+         {"One", "One", "Click", "Vocal Push", "Drums Punch", "Compressed"}, {}, 1, {0, 72, 71, 0, 6.1}},
+        {"negative name length", true, withSecondLength(-4), -1, {0, 45, 55, 1.5, 2.5},
+         {"One", "One", "Click"}, {}, 1, {0, 72, 71, 0, 6.1}},
+        {"250 stored as 100", true,
+         ChunkBytes()
+             .Header()
+             .Record("One", true, {0, 250, 55, 1.5, 2.5})
+             .Record("Two", true, {1, 46, 56, 1.6, 2.6})
+             .Cut(1)
+             .bytes,
+         -1, {0, 100, 55, 1.5, 2.5}, {"One", "Two"}, {}, 0, {0, 100, 55, 1.5, 2.5}},
+        {"name longer than 255 is cut", true, withName(0, longName), sixSize - 3 + 300, {0, 45, 55, 1.5, 2.5},
+         {std::string(255, 'L'), "Two", "Three", "Four", "Five", "Six"}},
+        // A record whose name could not be read still gets the last name taken (none yet here).
+        {"header only", true, ChunkBytes().Header().bytes, -1, kDefault,
+         {"", "Hard Compress", "Click", "Vocal Push", "Drums Punch", "Compressed"}},
+        {"truncated inside the second name", true, SixRecords().Cut(sixSize - 8 - 48 - 6).bytes, -1, kSixValues[0],
+         {"One", "One", "Click"}, {true, true, true}, 1, {0, 72, 71, 0, 6.1}},
+        {"bank without header is state", true, ChunkBytes().Values({0, 10, 20, 1, 2}).bytes, 40, {0, 10, 20, 1, 2},
+         kFactoryNames},
+        {"bank of an older version is state", true, ChunkBytes().Header(0xFFFF).Values({0, 10, 20, 1, 2}).bytes, 48,
+         {0, 10, 20, 1, 2}, kFactoryNames},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(IEffectBase, ChunkReading, testing::ValuesIn(ReadCases()));
+} // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// Small plug-ins built on the base alone, with no host: a five-parameter effect shaped like the
+// product (Bypass, Compress, Mix, Input, MakeUp) that records the hooks it receives.
+#include "IEffectBase.h"
+
+#include <string>
+#include <vector>
+
+class FiveParamEffect : public IEffectBase
+{
+public:
+    explicit FiveParamEffect(const char* channels = "1-1 2-2", int32_t presetCount = 6)
+        : IEffectBase(5, channels, presetCount, "Test", "", "Maker", PackVersion(1, 0, 1), FourCharCode("Tst1"),
+                      FourCharCode("Mkr1"), false, false, false)
+    {
+        ParamAt(0)->DefineBool("Bypass", false, "");
+        ParamAt(1)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);
+        ParamAt(2)->DefineDouble("Mix", 70.0, 0.0, 100.0, 1.0, "%", 1.0);
+        ParamAt(3)->DefineDouble("Input", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
+        ParamAt(4)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
+    }
+
+    void DefineFactoryPresets()
+    {
+        DefinePreset("Default", {0, 40.0, 70.0, 0.0, 0.0});
+        DefinePreset("Hard Compress", {0, 72.0, 71.0, 0.0, 6.1});
+        DefinePreset("Click", {0, 60.0, 99.0, 0.0, 10.0});
+        DefinePreset("Vocal Push", {0, 40.0, 85.0, 0.9, 9.0});
+        DefinePreset("Drums Punch", {0, 31.0, 94.0, 1.0, 9.1});
+        DefinePreset("Compressed", {0, 100.0, 71.0, 0.0, 6.8});
+    }
+
+    std::vector<double> Values() const
+    {
+        std::vector<double> values;
+        for (int32_t i = 0; i < ParamCount(); ++i)
+            values.push_back(ParamAt(i)->Value());
+        return values;
+    }
+
+    // Tests reach a preset's stored state directly to build states the public paths never make.
+    IEffectPreset* MutablePreset(int32_t i) { return presets.Get(i); }
+
+    void ParameterChanged(int32_t index) override
+    {
+        IEffectBase::ParameterChanged(index);
+        events.push_back("changed " + std::to_string(index));
+    }
+    void PresetsChanged() override { events.push_back("presets"); }
+    void RefreshParameterControls() override
+    {
+        IEffectBase::RefreshParameterControls();
+        events.push_back("refresh");
+    }
+
+    std::vector<std::string> events;
+};
