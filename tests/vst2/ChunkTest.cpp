@@ -1,0 +1,204 @@
+// Program and bank chunks handed to and taken from the host.
+#include "TestEffect.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+std::vector<uint8_t> Bytes(const void* data, intptr_t size)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(p, p + size);
+}
+
+void PutDouble(std::vector<uint8_t>& bytes, double v)
+{
+    uint8_t b[8];
+    std::memcpy(b, &v, 8); // x86-64 is little-endian, as the chunk layout is
+    bytes.insert(bytes.end(), b, b + 8);
+}
+
+class ChunkTest : public ::testing::Test
+{
+protected:
+    RecordingHost host;
+    std::unique_ptr<TestEffect> plugin = std::make_unique<TestEffect>();
+
+    std::vector<uint8_t> GetChunk(TestEffect& from, bool bank)
+    {
+        void* data = nullptr;
+        const intptr_t size = from.Dispatch(effGetChunk, bank ? 0 : 1, 0, &data);
+        EXPECT_GT(size, 0);
+        EXPECT_NE(data, nullptr);
+        return size > 0 && data ? Bytes(data, size) : std::vector<uint8_t>{};
+    }
+    intptr_t SetChunk(TestEffect& into, bool bank, std::vector<uint8_t> bytes)
+    {
+        return into.Dispatch(effSetChunk, bank ? 0 : 1, static_cast<intptr_t>(bytes.size()), bytes.data());
+    }
+};
+
+TEST_F(ChunkTest, ProgramChunkIsHeaderThenParameterState)
+{
+    const std::vector<uint8_t> chunk = GetChunk(*plugin, false);
+    ASSERT_EQ(chunk.size(), 48u);
+    const std::vector<uint8_t> header(chunk.begin(), chunk.begin() + 8);
+    EXPECT_EQ(header, (std::vector<uint8_t>{0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00}));
+    double values[5];
+    std::memcpy(values, chunk.data() + 8, sizeof(values));
+    EXPECT_EQ(values[kCompress], 40.0);
+    EXPECT_EQ(values[kMix], 70.0);
+    EXPECT_EQ(std::vector<uint8_t>(chunk.begin() + 16, chunk.begin() + 24),
+              (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0x44, 0x40}));
+}
+
+TEST_F(ChunkTest, GetChunkWithoutPointerWritesNothing)
+{
+    EXPECT_EQ(plugin->Dispatch(effGetChunk, 0, 0, nullptr), 0);
+    EXPECT_EQ(plugin->Dispatch(effGetChunk, 1, 0, nullptr), 0);
+}
+
+TEST_F(ChunkTest, BankChunkHoldsEveryPresetAndTheCurrentState)
+{
+    plugin->Effect()->setParameter(plugin->Effect(), kMix, 0.5f); // stored into preset 0 before the write
+    const std::vector<uint8_t> chunk = GetChunk(*plugin, true);
+    size_t expected = 8;
+    for (int32_t i = 0; i < plugin->PresetCount(); ++i)
+        expected += 4 + std::strlen(plugin->PresetName(i)) + 1 + (plugin->PresetAt(i)->initialized ? 40 : 0);
+    EXPECT_EQ(chunk.size(), expected);
+    double mix = 0.0;
+    std::memcpy(&mix, chunk.data() + 8 + 4 + 7 + 1 + 8 * kMix, 8); // preset 0 is "Default"
+    EXPECT_EQ(mix, 50.0);
+}
+
+TEST_F(ChunkTest, ProgramChunkRoundTripIntoAFreshInstance)
+{
+    plugin->Dispatch(effString2Parameter, kCompress, 0, const_cast<char*>("63"));
+    plugin->Dispatch(effString2Parameter, kMakeUp, 0, const_cast<char*>("-7.5"));
+    plugin->Dispatch(effString2Parameter, kBypass, 0, const_cast<char*>("on"));
+    const std::vector<uint8_t> chunk = GetChunk(*plugin, false);
+
+    TestEffect fresh;
+    auto* editor = new FakeEditor;
+    fresh.AttachEditor(editor);
+    editor->pushes.clear();
+    EXPECT_EQ(SetChunk(fresh, false, chunk), 1);
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(fresh.Value(i), plugin->Value(i)) << i;
+    EXPECT_EQ(editor->pushes.size(), 5u) << "the controls are refreshed";
+    EXPECT_FALSE(editor->pushes.empty() || editor->pushes[0].isNormalized);
+    // The loaded state went into the current preset as well.
+    fresh.Dispatch(effSetProgram, 0, 1);
+    fresh.Dispatch(effSetProgram, 0, 0);
+    EXPECT_EQ(fresh.Value(kCompress), 63.0);
+}
+
+TEST_F(ChunkTest, BankChunkRoundTripRestoresNamesValuesAndCurrentPreset)
+{
+    plugin->Dispatch(effSetProgram, 0, 1);
+    plugin->Dispatch(effSetProgramName, 0, 0, const_cast<char*>("A rather long preset name from the bank"));
+    plugin->Dispatch(effString2Parameter, kMix, 0, const_cast<char*>("12"));
+    const std::vector<uint8_t> chunk = GetChunk(*plugin, true);
+
+    TestEffect fresh;
+    fresh.Dispatch(effSetProgram, 0, 1); // the bank restores the current preset's values into the parameters
+    EXPECT_EQ(SetChunk(fresh, true, chunk), 1);
+    for (int32_t i = 0; i < fresh.PresetCount(); ++i)
+    {
+        EXPECT_STREQ(fresh.PresetName(i), plugin->PresetName(i)) << i;
+        EXPECT_EQ(fresh.PresetAt(i)->initialized, plugin->PresetAt(i)->initialized) << i;
+    }
+    EXPECT_EQ(fresh.Value(kMix), 12.0);
+    EXPECT_EQ(fresh.Value(kCompress), 72.0);
+}
+
+TEST_F(ChunkTest, ChunksWithoutHeaderAreReadAsParameterStateFromByteZero)
+{
+    for (bool bank : {false, true})
+    {
+        TestEffect target;
+        std::vector<uint8_t> raw;
+        for (double v : {1.0, 12.0, 34.0, -5.5, 250.0})
+            PutDouble(raw, v);
+        EXPECT_EQ(SetChunk(target, bank, raw), 1) << bank;
+        EXPECT_EQ(target.Value(kBypass), 1.0);
+        EXPECT_EQ(target.Value(kCompress), 12.0);
+        EXPECT_EQ(target.Value(kMix), 34.0);
+        EXPECT_EQ(target.Value(kInput), -5.5);
+        EXPECT_EQ(target.Value(kMakeUp), 24.0) << "limited to the range";
+    }
+}
+
+TEST_F(ChunkTest, NonFiniteStoredValuesDoNotReachTheParameters)
+{
+    std::vector<uint8_t> chunk = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00};
+    for (double v : {0.0, std::nan(""), HUGE_VAL, -HUGE_VAL, 3.0})
+        PutDouble(chunk, v);
+    EXPECT_EQ(SetChunk(*plugin, false, chunk), 1);
+    EXPECT_EQ(plugin->Value(kCompress), 40.0) << "a NaN keeps the value it had";
+    EXPECT_EQ(plugin->Value(kMix), 100.0) << "infinities are limited to the range";
+    EXPECT_EQ(plugin->Value(kInput), -24.0);
+    EXPECT_EQ(plugin->Value(kMakeUp), 3.0);
+}
+
+TEST_F(ChunkTest, ProgramChunkWithExtraBytesIsAccepted)
+{
+    std::vector<uint8_t> chunk = GetChunk(*plugin, false);
+    chunk.insert(chunk.end(), {1, 2, 3, 4, 5});
+    EXPECT_EQ(SetChunk(*plugin, false, chunk), 1);
+}
+
+TEST_F(ChunkTest, RejectedChunksReturnZeroWithoutRefreshingTheEditor)
+{
+    auto* editor = new FakeEditor;
+    plugin->AttachEditor(editor);
+    editor->pushes.clear();
+
+    std::vector<uint8_t> truncated = GetChunk(*plugin, false);
+    truncated.resize(8 + 3 * 8 + 4);
+    EXPECT_EQ(SetChunk(*plugin, false, truncated), 0);
+    std::vector<uint8_t> headerOnlyPart = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00}; // magic, half a version
+    EXPECT_EQ(SetChunk(*plugin, true, headerOnlyPart), 0);
+    EXPECT_TRUE(editor->pushes.empty());
+
+    const double compress = plugin->Value(kCompress);
+    uint8_t bytes[4] = {};
+    EXPECT_EQ(plugin->Dispatch(effSetChunk, 1, -4, bytes), 0);
+    EXPECT_EQ(plugin->Dispatch(effSetChunk, 0, 16, nullptr), 0);
+    EXPECT_EQ(plugin->Value(kCompress), compress) << "a refused chunk changes nothing";
+}
+
+TEST_F(ChunkTest, RandomBytesNeverCrashAndLeaveValuesInRange)
+{
+    std::mt19937 random(1234);
+    for (int32_t round = 0; round < 300; ++round)
+    {
+        std::vector<uint8_t> bytes(random() % 400);
+        for (uint8_t& b : bytes)
+            b = static_cast<uint8_t>(random());
+        if (round % 3 == 0 && bytes.size() >= 8) // with a valid header, so the bank reader runs
+            std::memcpy(bytes.data(), "\x74\x66\x66\x70\x00\x00\x01\x00", 8);
+        const bool bank = round % 2 == 0;
+        const intptr_t result = SetChunk(*plugin, bank, bytes);
+        EXPECT_TRUE(result == 0 || result == 1);
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            const IEffectParam* p = plugin->ParamAt(i);
+            EXPECT_GE(p->Value(), p->Min());
+            EXPECT_LE(p->Value(), p->Max());
+        }
+        char name[64];
+        for (int32_t i = 0; i < plugin->PresetCount(); ++i)
+            EXPECT_LE(std::strlen(plugin->PresetName(i)), 255u);
+        plugin->Dispatch(effGetProgramNameIndexed, round % 6, 0, name);
+        EXPECT_LE(std::strlen(name), static_cast<size_t>(kVstMaxProgNameLen));
+    }
+    EXPECT_GT(plugin->Dispatch(effGetChunk, 0, 0, std::make_unique<void*>().get()), 0);
+}
+} // namespace

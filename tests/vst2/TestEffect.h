@@ -1,0 +1,81 @@
+#pragma once
+// A small effect on the adapter, linked directly into the tests: five parameters shaped like
+// Gravlen's, two factory presets (the others left undefined), and a log of the hooks it gets.
+#include "IEffectVST.h"
+#include "RecordingHost.h"
+
+#include <string>
+#include <vector>
+
+class FakeEditor : public IEditorLink
+{
+public:
+    struct Push
+    {
+        int32_t index;
+        double value;
+        bool isNormalized;
+    };
+
+    int32_t EditorWidth() const override { return width; }
+    int32_t EditorHeight() const override { return height; }
+    void SetParameterFromPlugin(int32_t paramIndex, double value, bool isNormalized) override
+    {
+        pushes.push_back({paramIndex, value, isNormalized});
+    }
+    void CreateDrawSurface() override { ++surfaces; }
+    void* OpenWindow(void* parent) override
+    {
+        openedWith = parent;
+        ++opens;
+        return windowToReturn;
+    }
+    void CloseWindow() override { ++closes; }
+
+    int32_t width = 326;
+    int32_t height = 518;
+    void* windowToReturn = this;
+    void* openedWith = nullptr;
+    int32_t opens = 0;
+    int32_t closes = 0;
+    int32_t surfaces = 0;
+    std::vector<Push> pushes;
+};
+
+class TestEffect : public IEffectVST
+{
+public:
+    explicit TestEffect(audioMasterCallback host = &RecordingHost::Callback, const char* channels = "1-1 2-2",
+                        int32_t presetCount = 6);
+
+    void Reset() override;
+    void ParameterChanged(int32_t index) override;
+    void ProcessDoubleReplacing(double** inputs, double** outputs, int32_t frames) override;
+    void ActivationChanged(bool active) override;
+    void EditorOpened() override { log.push_back("EditorOpened"); }
+    void EditorClosed() override { log.push_back("EditorClosed"); }
+    void HostIdentified() override { log.push_back("HostIdentified"); }
+
+    // Normalized parameter access through the record, as a host would.
+    float Get(int32_t index) { return effect.getParameter(&effect, index); }
+    intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)
+    {
+        return effect.dispatcher(&effect, opcode, index, value, ptr, opt);
+    }
+    double Value(int32_t index) const { return ParamAt(index)->Value(); }
+
+    const VstSpeakerArrangement& InputArrangement() const { return inputArrangement; }
+    const VstSpeakerArrangement& OutputArrangement() const { return outputArrangement; }
+
+    std::vector<std::string> log;
+    double gain = 0.5; // what ProcessDoubleReplacing multiplies by
+};
+
+enum TestParam : int32_t
+{
+    kBypass = 0,
+    kCompress = 1,
+    kMix = 2,
+    kInput = 3,
+    kMakeUp = 4,
+};
