@@ -1,5 +1,7 @@
 # What a user runs. Every target first makes sure the machine has what the build needs.
+# JOBS (default: all cores) sets the parallelism of the builds and the test runs.
 JOBS ?= $(shell nproc)
+export JOBS
 
 .PHONY: all bootstrap build test demo bench clean
 
