@@ -188,18 +188,6 @@ def _MakerMark(ctx):
     mark = (0.85, 0.62, 0.22, 0.92)
     paint.EngravedText(ctx, "Tessavory", 181, 47, 8, mark, fontPath=paint.FONT_CONDENSED_BOLD, align="right")
     paint.EngravedText(ctx, "works", 181, 56, 8, mark, fontPath=paint.FONT_CONDENSED, align="right")
-    # A small diamond emblem in the second link area.
-    cx, cy = 176.5, 70.5
-    ctx.move_to(cx, cy - 5)
-    ctx.line_to(cx + 4, cy)
-    ctx.line_to(cx, cy + 5)
-    ctx.line_to(cx - 4, cy)
-    ctx.close_path()
-    ctx.set_line_width(1.2)
-    ctx.set_source_rgba(0.85, 0.62, 0.22, 0.75)
-    ctx.stroke()
-    ctx.arc(cx, cy, 1.3, 0, 2 * math.pi)
-    ctx.fill()
 
 
 def _Legends(ctx):

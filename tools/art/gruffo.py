@@ -106,6 +106,15 @@ def _Ear(ctx, side):
     ctx.fill()
 
 
+def _FurShade(darken=1.0):
+    """The head's fur colour, lit from the upper left; eyelids use it too so they blend in."""
+    g = cairo.RadialGradient(CX - 12, HEAD_CY - 18, 4, CX, HEAD_CY, HEAD_R + 8)
+    g.add_color_stop_rgb(0.0, *[c * darken for c in FUR_LIGHT])
+    g.add_color_stop_rgb(0.6, *[c * darken for c in FUR])
+    g.add_color_stop_rgb(1.0, *[c * 0.7 * darken for c in FUR])
+    return g
+
+
 def _Head(ctx):
     # Soft shadow under him.
     ctx.save()
@@ -123,11 +132,7 @@ def _Head(ctx):
     ctx.set_source_rgb(*FUR_DARK)
     ctx.fill()
     _FurPath(ctx, CX, HEAD_CY, HEAD_R)
-    g = cairo.RadialGradient(CX - 12, HEAD_CY - 18, 4, CX, HEAD_CY, HEAD_R + 8)
-    g.add_color_stop_rgb(0.0, *FUR_LIGHT)
-    g.add_color_stop_rgb(0.6, *FUR)
-    g.add_color_stop_rgb(1.0, *[c * 0.7 for c in FUR])
-    ctx.set_source(g)
+    ctx.set_source(_FurShade())
     ctx.fill()
     # Fur strands: short strokes following the head's shape.
     rng = np.random.default_rng(7)
@@ -166,15 +171,7 @@ def _Eye(ctx, ex, ey, side, s, frame):
             ctx.set_source_rgba(0.2, 0.12, 0.08, 0.7)
             ctx.stroke()
         return
-    openness = [0.72, 0.62, 0.5, 0.36, 0.2][frame - 1]
-    # Eye socket shade, then the white.
-    ctx.save()
-    ctx.translate(ex, ey)
-    ctx.scale(rx + 2.5, ry + 2.5)
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.restore()
-    ctx.set_source_rgba(*FUR_DARK, 0.5)
-    ctx.fill()
+    openness = [0.62, 0.55, 0.45, 0.33, 0.18][frame - 1]
     ctx.save()
     ctx.translate(ex, ey)
     ctx.scale(rx, ry)
@@ -196,6 +193,16 @@ def _Eye(ctx, ex, ey, side, s, frame):
     ctx.arc(px - 1.6, py - 1.8, 1.3, 0, 2 * math.pi)
     ctx.set_source_rgb(1, 1, 1)
     ctx.fill()
+    ctx.restore()
+    # Lids are clipped to a slightly larger ellipse than the white, so that no light rim of the
+    # white's anti-aliased edge shows around a closed eye.
+    ctx.save()
+    ctx.save()
+    ctx.translate(ex, ey)
+    ctx.scale(rx + 1.3, ry + 1.3)
+    ctx.arc(0, 0, 1, 0, 2 * math.pi)
+    ctx.restore()
+    ctx.clip()
     # Upper lid comes down; the lower lid rises a little as he squints.
     lidY = ey - ry + 2 * ry * (1 - openness) * 0.8
     tilt = side * 2.5 * s  # inner corner lower
@@ -204,7 +211,7 @@ def _Eye(ctx, ex, ey, side, s, frame):
     ctx.line_to(ex + rx + 2, ey - ry - 3)
     ctx.line_to(ex - rx - 2, ey - ry - 3)
     ctx.close_path()
-    ctx.set_source_rgb(*[c * 0.92 for c in FUR])
+    ctx.set_source(_FurShade(0.96))
     ctx.fill()
     lowY = ey + ry - 2 - 5.0 * s
     ctx.move_to(ex - rx - 2, lowY)
@@ -212,8 +219,25 @@ def _Eye(ctx, ex, ey, side, s, frame):
     ctx.line_to(ex + rx + 2, ey + ry + 3)
     ctx.line_to(ex - rx - 2, ey + ry + 3)
     ctx.close_path()
-    ctx.set_source_rgb(*FUR)
+    ctx.set_source(_FurShade())
     ctx.fill()
+    ctx.restore()
+    # Outline of the visible part of the eye, below the lid.
+    ctx.save()
+    ctx.move_to(ex - rx - 3, lidY - tilt)
+    ctx.line_to(ex + rx + 3, lidY + tilt)
+    ctx.line_to(ex + rx + 3, ey + ry + 3)
+    ctx.line_to(ex - rx - 3, ey + ry + 3)
+    ctx.close_path()
+    ctx.clip()
+    ctx.save()
+    ctx.translate(ex, ey)
+    ctx.scale(rx, ry)
+    ctx.arc(0, 0, 1, 0, 2 * math.pi)
+    ctx.restore()
+    ctx.set_line_width(1.1)
+    ctx.set_source_rgba(*FUR_DARK, 0.8)
+    ctx.stroke()
     ctx.restore()
     # Lid line.
     ctx.move_to(ex - rx - 0.5, lidY - tilt)
@@ -294,23 +318,26 @@ def _Mouth(ctx, s, frame):
     ctx.set_line_cap(cairo.LINE_CAP_ROUND)
     ctx.set_line_join(cairo.LINE_JOIN_ROUND)
     teeth = [0.0, 0.0, 2.5, 4.0, 5.5, 6.5][frame - 1]
-    smile = [5.5, 3.0, 1.0, -0.5, -1.5, -2.0][frame - 1]
+    smile = [7.0, 4.0, 1.0, -0.5, -1.5, -2.0][frame - 1]
     if teeth == 0.0:
-        ctx.move_to(CX - half, y - 1)
-        ctx.curve_to(CX - half / 2, y + smile, CX + half / 2, y + smile, CX + half, y - 1)
+        ctx.move_to(CX - half, y - 2)
+        ctx.curve_to(CX - half / 2, y + smile, CX + half / 2, y + smile, CX + half, y - 2)
         ctx.set_line_width(2.2)
         ctx.set_source_rgb(0.22, 0.12, 0.08)
         ctx.stroke()
-        # A little tusk pokes up at one corner: gruff, but friendly.
-        ctx.move_to(CX + half - 4.5, y + smile * 0.45)
-        ctx.line_to(CX + half - 2.5, y - 4.5 + smile * 0.3)
-        ctx.line_to(CX + half - 1.2, y + smile * 0.3 - 0.5)
-        ctx.close_path()
-        ctx.set_source_rgb(0.98, 0.96, 0.9)
-        ctx.fill_preserve()
-        ctx.set_line_width(0.7)
-        ctx.set_source_rgb(0.3, 0.22, 0.15)
-        ctx.stroke()
+        # Two little fangs poke up from the lower lip: gruff, but friendly.
+        for side in (-1, 1):
+            fx = CX + side * half * 0.55
+            fy = y + smile * 0.62 - 1.0
+            ctx.move_to(fx - 1.8, fy + 0.6)
+            ctx.line_to(fx + side * 0.3, fy - 3.6)
+            ctx.line_to(fx + 1.8, fy + 0.6)
+            ctx.close_path()
+            ctx.set_source_rgb(0.98, 0.96, 0.9)
+            ctx.fill_preserve()
+            ctx.set_line_width(0.6)
+            ctx.set_source_rgb(0.3, 0.22, 0.15)
+            ctx.stroke()
         return
     # A clenched grin: lips drawn back over a row of teeth.
     top = y - teeth / 2
