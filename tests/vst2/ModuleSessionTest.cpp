@@ -1,0 +1,268 @@
+// The real plug-in module, reached only through its exported entry points, driven through a
+// whole host session. The same source runs natively against Gravlen.so and under Wine against
+// Gravlen.dll.
+#include "RecordingHost.h"
+#include "VstInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace
+{
+class Module
+{
+public:
+    Module()
+    {
+        std::string path = GRAVLEN_MODULE_PATH;
+#if defined(_WIN32)
+        // Under Wine the build's paths are Unix paths; drive Z: is the Unix root.
+        if (!path.empty() && path[0] == '/')
+            path = "Z:" + path;
+        for (char& c : path)
+            if (c == '/')
+                c = '\\';
+        handle = LoadLibraryA(path.c_str());
+#else
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+#endif
+    }
+    ~Module()
+    {
+        if (!handle)
+            return;
+#if defined(_WIN32)
+        FreeLibrary(static_cast<HMODULE>(handle));
+#else
+        dlclose(handle);
+#endif
+    }
+    VstPluginMainProc Entry(const char* name) const
+    {
+        if (!handle)
+            return nullptr;
+#if defined(_WIN32)
+        return reinterpret_cast<VstPluginMainProc>(
+            reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name)));
+#else
+        return reinterpret_cast<VstPluginMainProc>(dlsym(handle, name));
+#endif
+    }
+    void* handle = nullptr;
+};
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr int32_t kParams = 5;
+const char* const kParamNames[kParams] = {"Bypass", "Compress", "Mix", "Input", "MakeUp"};
+const char* const kPresetNames[6] = {"Default", "Hard Compress", "Click", "Vocal Push", "Drums Punch", "Compressed"};
+
+class ModuleSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(module.handle, nullptr) << GRAVLEN_MODULE_PATH;
+        entry = module.Entry("VSTPluginMain");
+        ASSERT_NE(entry, nullptr);
+    }
+
+    AEffect* Create()
+    {
+        AEffect* e = entry(&RecordingHost::Callback);
+        EXPECT_NE(e, nullptr);
+        return e;
+    }
+    static intptr_t Dispatch(AEffect* e, int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                             float opt = 0.0f)
+    {
+        return e->dispatcher(e, opcode, index, value, ptr, opt);
+    }
+    static std::string Text(AEffect* e, int32_t opcode, int32_t index = 0)
+    {
+        char buffer[256] = {};
+        Dispatch(e, opcode, index, 0, buffer);
+        return buffer;
+    }
+    static void Start(AEffect* e)
+    {
+        Dispatch(e, effOpen);
+        Dispatch(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        Dispatch(e, effSetBlockSize, 0, 512);
+        Dispatch(e, effMainsChanged, 0, 1);
+    }
+
+    Module module;
+    VstPluginMainProc entry = nullptr;
+    RecordingHost host;
+};
+
+TEST_F(ModuleSessionTest, MainAndVSTPluginMainGiveEquivalentRecords)
+{
+    VstPluginMainProc aliased = module.Entry("main");
+    ASSERT_NE(aliased, nullptr);
+    AEffect* a = entry(&RecordingHost::Callback);
+    AEffect* b = aliased(&RecordingHost::Callback);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b) << "two instances";
+    for (AEffect* e : {a, b})
+    {
+        EXPECT_EQ(e->magic, kEffectMagic);
+        EXPECT_EQ(e->uniqueID, a->uniqueID);
+        EXPECT_EQ(e->version, 10001);
+        EXPECT_EQ(e->flags, a->flags);
+        EXPECT_EQ(e->numParams, kParams);
+        EXPECT_EQ(e->numPrograms, 6);
+        EXPECT_EQ(e->numInputs, 2);
+        EXPECT_EQ(e->numOutputs, 2);
+        EXPECT_EQ(e->dispatcher, a->dispatcher);
+        EXPECT_EQ(e->processReplacing, a->processReplacing);
+    }
+    EXPECT_EQ(a->uniqueID, 0x527A7437); // "Rzt7"
+    EXPECT_EQ(a->flags & ~effFlagsHasEditor, effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsCanMono);
+#if defined(_WIN32)
+    EXPECT_NE(a->flags & effFlagsHasEditor, 0);
+#else
+    EXPECT_EQ(a->flags & effFlagsHasEditor, 0) << "no window layer here";
+#endif
+    Dispatch(a, effClose);
+    Dispatch(b, effClose);
+}
+
+TEST_F(ModuleSessionTest, FullHostSession)
+{
+    host.productString = "REAPER";
+    host.vendorVersion = 70000;
+    AEffect* e = Create();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(Text(e, effGetEffectName), "Gravlen");
+    EXPECT_EQ(Text(e, effGetVendorString), "Tessavoryworks");
+    EXPECT_EQ(Dispatch(e, effGetVstVersion), 2400);
+    for (int32_t i = 0; i < kParams; ++i)
+        EXPECT_EQ(Text(e, effGetParamName, i), kParamNames[i]);
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(Text(e, effGetProgramNameIndexed, i), kPresetNames[i]);
+
+    Start(e);
+    EXPECT_EQ(host.Count(audioMasterGetProductString), 1);
+    EXPECT_EQ(host.Count(audioMasterGetVendorVersion), 1);
+    EXPECT_EQ(Text(e, effGetParamDisplay, 1), "40");
+
+    // 32-bit and 64-bit processing of a 1 kHz sine well above the threshold.
+    const int32_t frames = 512;
+    std::vector<float> inL(frames), inR(frames), outL(frames), outR(frames);
+    std::vector<double> dinL(frames), dinR(frames), doutL(frames), doutR(frames);
+    double peak32 = 0.0, peak64 = 0.0;
+    for (int32_t block = 0; block < 40; ++block)
+    {
+        for (int32_t i = 0; i < frames; ++i)
+        {
+            const double s = 0.9 * std::sin(kTwoPi * 1000.0 * (block * frames + i) / 48000.0);
+            inL[i] = inR[i] = static_cast<float>(s);
+            dinL[i] = dinR[i] = s;
+        }
+        float* in[2] = {inL.data(), inR.data()};
+        float* out[2] = {outL.data(), outR.data()};
+        e->processReplacing(e, in, out, frames);
+        double* din[2] = {dinL.data(), dinR.data()};
+        double* dout[2] = {doutL.data(), doutR.data()};
+        e->processDoubleReplacing(e, din, dout, frames);
+        for (int32_t i = 0; i < frames; ++i)
+        {
+            ASSERT_TRUE(std::isfinite(outL[i]) && std::isfinite(doutR[i]));
+            if (block >= 30)
+            {
+                peak32 = std::max(peak32, std::fabs(static_cast<double>(outL[i])));
+                peak64 = std::max(peak64, std::fabs(doutL[i]));
+            }
+        }
+    }
+    EXPECT_GT(peak32, 0.01) << "sound comes out";
+    EXPECT_LT(peak32, 0.9) << "and it is compressed";
+    EXPECT_GT(peak64, 0.01);
+
+    // Host automation: stored, announced, and never echoed back to the host.
+    host.Clear();
+    e->setParameter(e, 2, 0.25f);
+    EXPECT_FLOAT_EQ(e->getParameter(e, 2), 0.25f);
+    EXPECT_EQ(Text(e, effGetParamDisplay, 2), "25");
+    EXPECT_EQ(Dispatch(e, effString2Parameter, 4, 0, const_cast<char*>("6.5")), 1);
+    EXPECT_EQ(Text(e, effGetParamDisplay, 4), "6.5");
+    EXPECT_TRUE(host.calls.empty());
+
+    // Program switching: the current program keeps its edits.
+    Dispatch(e, effSetProgram, 0, 4);
+    EXPECT_EQ(Dispatch(e, effGetProgram), 4);
+    EXPECT_EQ(Text(e, effGetProgramName), "Drums Punch");
+    EXPECT_NEAR(e->getParameter(e, 1), 0.31f, 1e-6);
+    EXPECT_NEAR(e->getParameter(e, 2), 0.94f, 1e-6);
+    Dispatch(e, effSetProgram, 0, 0);
+    EXPECT_FLOAT_EQ(e->getParameter(e, 2), 0.25f);
+
+    Dispatch(e, effMainsChanged, 0, 0);
+    EXPECT_EQ(Dispatch(e, effClose), 0);
+}
+
+TEST_F(ModuleSessionTest, BankAndProgramChunksRestoreAFreshInstance)
+{
+    AEffect* source = Create();
+    ASSERT_NE(source, nullptr);
+    Start(source);
+    Dispatch(source, effSetProgram, 0, 2);
+    Dispatch(source, effSetProgramName, 0, 0, const_cast<char*>("My Click"));
+    source->setParameter(source, 0, 1.0f);
+    source->setParameter(source, 1, 0.55f);
+    source->setParameter(source, 3, 0.625f);
+    Dispatch(source, effSetProgram, 0, 5);
+    source->setParameter(source, 4, 0.125f);
+
+    float values[kParams];
+    for (int32_t i = 0; i < kParams; ++i)
+        values[i] = source->getParameter(source, i);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < 6; ++i)
+        names.push_back(Text(source, effGetProgramNameIndexed, i));
+
+    void* data = nullptr;
+    const intptr_t bankSize = Dispatch(source, effGetChunk, 0, 0, &data);
+    ASSERT_GT(bankSize, 8);
+    const std::vector<uint8_t> bank(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + bankSize);
+    const intptr_t programSize = Dispatch(source, effGetChunk, 1, 0, &data);
+    ASSERT_EQ(programSize, 48);
+    const std::vector<uint8_t> program(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + programSize);
+
+    AEffect* fresh = Create();
+    ASSERT_NE(fresh, nullptr);
+    Start(fresh);
+    Dispatch(fresh, effSetProgram, 0, 5);
+    std::vector<uint8_t> copy = bank;
+    EXPECT_EQ(Dispatch(fresh, effSetChunk, 0, static_cast<intptr_t>(copy.size()), copy.data()), 1);
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(Text(fresh, effGetProgramNameIndexed, i), names[i]) << i;
+    for (int32_t i = 0; i < kParams; ++i)
+        EXPECT_FLOAT_EQ(fresh->getParameter(fresh, i), values[i]) << i;
+    Dispatch(fresh, effSetProgram, 0, 2);
+    EXPECT_FLOAT_EQ(fresh->getParameter(fresh, 1), 0.55f) << "the other presets came with the bank";
+    EXPECT_FLOAT_EQ(fresh->getParameter(fresh, 0), 1.0f);
+
+    AEffect* third = Create();
+    ASSERT_NE(third, nullptr);
+    copy = program;
+    EXPECT_EQ(Dispatch(third, effSetChunk, 1, static_cast<intptr_t>(copy.size()), copy.data()), 1);
+    for (int32_t i = 0; i < kParams; ++i)
+        EXPECT_FLOAT_EQ(third->getParameter(third, i), values[i]) << i;
+
+    for (AEffect* e : {source, fresh, third})
+        Dispatch(e, effClose);
+}
+} // namespace
