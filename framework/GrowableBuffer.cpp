@@ -7,9 +7,18 @@
 
 namespace
 {
-void* CReallocate(void* block, size_t bytes) { return std::realloc(block, bytes); }
-void* CAllocate(size_t bytes) { return std::malloc(bytes); }
-void CRelease(void* block) { std::free(block); }
+void* CReallocate(void* block, size_t bytes)
+{
+    return std::realloc(block, bytes);
+}
+void* CAllocate(size_t bytes)
+{
+    return std::malloc(bytes);
+}
+void CRelease(void* block)
+{
+    std::free(block);
+}
 
 const GrowableBuffer::Allocator cHeap{CReallocate, CAllocate, CRelease};
 const GrowableBuffer::Allocator* heap = &cHeap;

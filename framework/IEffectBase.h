@@ -58,7 +58,10 @@ public:
     // text holds at least 64 bytes.
     virtual bool MidiNoteName(int32_t note, char* text);
     virtual bool WriteState(StateChunk& chunk) { return SerializeParams(chunk); }
-    virtual int32_t ReadState(const StateChunk& chunk, int32_t position) { return UnserializeParams(chunk, position); }
+    virtual int32_t ReadState(const StateChunk& chunk, int32_t position)
+    {
+        return UnserializeParams(chunk, position);
+    }
     virtual void EditorResized() {}
     virtual void HostIdentified() {}
     // The editor's thread; takes the plug-in lock. Only called with a valid index.
@@ -70,7 +73,10 @@ public:
     virtual bool IsRenderingOffline() { return false; }
     virtual int32_t SamplePosition() { return 0; }
     virtual double Tempo() { return 0.0; }
-    virtual void TimeSignature(int32_t* numerator, int32_t* denominator) { (void)numerator, (void)denominator; }
+    virtual void TimeSignature(int32_t* numerator, int32_t* denominator)
+    {
+        (void)numerator, (void)denominator;
+    }
     virtual void TransportState(TransportInfo* info) { (void)info; }
     virtual int32_t HostId() { return hostId; }
     virtual int32_t PluginApi() { return pluginApi; }
@@ -80,8 +86,16 @@ public:
     // its drawing surface, then stores it; all under the plug-in lock.
     virtual void AttachEditor(IEditorLink* editor);
     virtual void SetLatency(int32_t samples) { latency = samples; }
-    virtual bool SendMidiMessage(const MidiMessage& message) { (void)message; return false; }
-    virtual bool SendSysEx(const SysExMessage& message) { (void)message; return false; }
+    virtual bool SendMidiMessage(const MidiMessage& message)
+    {
+        (void)message;
+        return false;
+    }
+    virtual bool SendSysEx(const SysExMessage& message)
+    {
+        (void)message;
+        return false;
+    }
     virtual void RefreshParameterControls();
     virtual void PresetsChanged() {}
     virtual void SetBlockSize(int32_t frames);
@@ -167,8 +181,7 @@ private:
     void AttachFloatOutputsAt(float** outputs, int32_t offset);
     void AttachDoubleInputsAt(double** inputs, int32_t offset, int32_t frames);
     void AttachDoubleOutputsAt(double** outputs, int32_t offset);
-    template <class Sample>
-    void SilenceConnectedOutputs(Sample** outputs, int32_t frames);
+    template <class Sample> void SilenceConnectedOutputs(Sample** outputs, int32_t frames);
     IEffectPreset* FirstUndefinedPreset() const;
 
 protected:

@@ -81,7 +81,8 @@ void IEffectBase::SetBlockSize(int32_t frames)
     // failure; bufferFrames then records what the buffers really hold.
     const int64_t bytes = std::max<int64_t>(frames, 0) * kSampleSize;
     const bool representable = bytes <= std::numeric_limits<int32_t>::max();
-    auto resize = [&](GrowableBuffer& buffer) {
+    auto resize = [&](GrowableBuffer& buffer)
+    {
         if (representable)
             buffer.Resize(static_cast<int32_t>(bytes), true);
         if (buffer.Size() > 0)
@@ -250,8 +251,7 @@ void IEffectBase::RenderDouble(int32_t frames)
                            static_cast<double**>(outputPointers.Data()), frames);
 }
 
-template <class Sample>
-void IEffectBase::SilenceConnectedOutputs(Sample** outputs, int32_t frames)
+template <class Sample> void IEffectBase::SilenceConnectedOutputs(Sample** outputs, int32_t frames)
 {
     if (!outputs)
         return;

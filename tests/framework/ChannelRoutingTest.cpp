@@ -103,25 +103,36 @@ class BlockRouting : public testing::TestWithParam<RoutingCase>
 };
 
 constexpr double kUntouched = 7.0;
-double SampleA(int32_t j) { return 0.5 + 0.25 * j; }
-double SampleB(int32_t j) { return -0.125 * (j + 1); }
+double SampleA(int32_t j)
+{
+    return 0.5 + 0.25 * j;
+}
+double SampleB(int32_t j)
+{
+    return -0.125 * (j + 1);
+}
 
 double Expected(Expect e, int32_t j)
 {
     switch (e)
     {
-    case Expect::A: return SampleA(j);
-    case Expect::B: return SampleB(j);
-    case Expect::Zero: return 0.0;
-    case Expect::Untouched: return kUntouched;
-    case Expect::UntouchedA: return kUntouched + SampleA(j);
-    case Expect::UntouchedB: return kUntouched + SampleB(j);
+    case Expect::A:
+        return SampleA(j);
+    case Expect::B:
+        return SampleB(j);
+    case Expect::Zero:
+        return 0.0;
+    case Expect::Untouched:
+        return kUntouched;
+    case Expect::UntouchedA:
+        return kUntouched + SampleA(j);
+    case Expect::UntouchedB:
+        return kUntouched + SampleB(j);
     }
     return 0.0;
 }
 
-template <class Sample>
-std::vector<std::vector<Sample>> RunBlock(RoutingEffect& effect, const RoutingCase& c)
+template <class Sample> std::vector<std::vector<Sample>> RunBlock(RoutingEffect& effect, const RoutingCase& c)
 {
     std::vector<std::vector<Sample>> in(2, std::vector<Sample>(c.frames));
     for (int32_t j = 0; j < c.frames; ++j)
@@ -137,7 +148,8 @@ std::vector<std::vector<Sample>> RunBlock(RoutingEffect& effect, const RoutingCa
     for (auto& o : out)
         outPointers.push_back(o.data());
     if constexpr (std::is_same_v<Sample, float>)
-        effect.ProcessFloatBlock(inPointers.data(), outPointers.data(), c.frames, c.path == Path::FloatAccumulate);
+        effect.ProcessFloatBlock(inPointers.data(), outPointers.data(), c.frames,
+                                 c.path == Path::FloatAccumulate);
     else
         effect.ProcessDoubleBlock(inPointers.data(), outPointers.data(), c.frames);
     return out;
@@ -163,40 +175,111 @@ TEST_P(BlockRouting, ReachesTheHostOutputs)
 
     for (size_t k = 0; k < c.hostOutputs.size(); ++k)
         for (int32_t j = 0; j < c.frames; ++j)
-            ASSERT_EQ(out[k][j], Expected(c.hostOutputs[k], j)) << c.what << ": output " << k << " frame " << j;
+            ASSERT_EQ(out[k][j], Expected(c.hostOutputs[k], j))
+                << c.what << ": output " << k << " frame " << j;
     EXPECT_LE(effect.largestCall, std::max(c.blockSize, 0)) << c.what << ": no piece beyond the buffers";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     IEffectBase, BlockRouting,
     testing::Values(
-        RoutingCase{"stereo 32-bit", Path::Float, {true, true}, {true, true}, 8, 8, 2, {Expect::A, Expect::B}},
-        RoutingCase{"stereo 64-bit", Path::Double, {true, true}, {true, true}, 8, 8, 2, {Expect::A, Expect::B}},
-        RoutingCase{"mono host 32-bit", Path::Float, {true, false}, {true, true}, 8, 8, 1,
+        RoutingCase{
+            "stereo 32-bit", Path::Float, {true, true}, {true, true}, 8, 8, 2, {Expect::A, Expect::B}},
+        RoutingCase{
+            "stereo 64-bit", Path::Double, {true, true}, {true, true}, 8, 8, 2, {Expect::A, Expect::B}},
+        RoutingCase{
+            "mono host 32-bit", Path::Float, {true, false}, {true, true}, 8, 8, 1, {Expect::A, Expect::Zero}},
+        RoutingCase{"mono host 64-bit",
+                    Path::Double,
+                    {true, false},
+                    {true, true},
+                    8,
+                    8,
+                    1,
                     {Expect::A, Expect::Zero}},
-        RoutingCase{"mono host 64-bit", Path::Double, {true, false}, {true, true}, 8, 8, 1,
-                    {Expect::A, Expect::Zero}},
-        RoutingCase{"first input disconnected", Path::Float, {false, true}, {true, true}, 8, 8, 1,
+        RoutingCase{"first input disconnected",
+                    Path::Float,
+                    {false, true},
+                    {true, true},
+                    8,
+                    8,
+                    1,
                     {Expect::Zero, Expect::A}},
-        RoutingCase{"first input disconnected 64-bit", Path::Double, {false, true}, {true, true}, 8, 8, 1,
+        RoutingCase{"first input disconnected 64-bit",
+                    Path::Double,
+                    {false, true},
+                    {true, true},
+                    8,
+                    8,
+                    1,
                     {Expect::Zero, Expect::A}},
-        RoutingCase{"first output disconnected", Path::Float, {true, true}, {false, true}, 8, 8, 2, {Expect::B}},
-        RoutingCase{"accumulate", Path::FloatAccumulate, {true, true}, {true, true}, 8, 8, 2,
+        RoutingCase{
+            "first output disconnected", Path::Float, {true, true}, {false, true}, 8, 8, 2, {Expect::B}},
+        RoutingCase{"accumulate",
+                    Path::FloatAccumulate,
+                    {true, true},
+                    {true, true},
+                    8,
+                    8,
+                    2,
                     {Expect::UntouchedA, Expect::UntouchedB}},
-        RoutingCase{"shorter block", Path::Float, {true, true}, {true, true}, 16, 5, 2, {Expect::A, Expect::B}},
-        RoutingCase{"oversize 32-bit in pieces", Path::Float, {true, true}, {true, true}, 3, 11, 2,
+        RoutingCase{
+            "shorter block", Path::Float, {true, true}, {true, true}, 16, 5, 2, {Expect::A, Expect::B}},
+        RoutingCase{"oversize 32-bit in pieces",
+                    Path::Float,
+                    {true, true},
+                    {true, true},
+                    3,
+                    11,
+                    2,
                     {Expect::A, Expect::B}},
-        RoutingCase{"oversize accumulate in pieces", Path::FloatAccumulate, {true, true}, {true, true}, 4, 10, 2,
+        RoutingCase{"oversize accumulate in pieces",
+                    Path::FloatAccumulate,
+                    {true, true},
+                    {true, true},
+                    4,
+                    10,
+                    2,
                     {Expect::UntouchedA, Expect::UntouchedB}},
-        RoutingCase{"oversize 64-bit in pieces", Path::Double, {true, false}, {true, true}, 3, 10, 1,
+        RoutingCase{"oversize 64-bit in pieces",
+                    Path::Double,
+                    {true, false},
+                    {true, true},
+                    3,
+                    10,
+                    1,
                     {Expect::A, Expect::Zero}},
-        RoutingCase{"block size 0, 32-bit", Path::Float, {true, true}, {true, true}, 0, 6, 2,
+        RoutingCase{"block size 0, 32-bit",
+                    Path::Float,
+                    {true, true},
+                    {true, true},
+                    0,
+                    6,
+                    2,
                     {Expect::Zero, Expect::Zero}},
-        RoutingCase{"block size 0, accumulate", Path::FloatAccumulate, {true, true}, {true, true}, 0, 6, 2,
+        RoutingCase{"block size 0, accumulate",
+                    Path::FloatAccumulate,
+                    {true, true},
+                    {true, true},
+                    0,
+                    6,
+                    2,
                     {Expect::Untouched, Expect::Untouched}},
-        RoutingCase{"block size 0, 64-bit", Path::Double, {true, true}, {true, true}, 0, 6, 2,
+        RoutingCase{"block size 0, 64-bit",
+                    Path::Double,
+                    {true, true},
+                    {true, true},
+                    0,
+                    6,
+                    2,
                     {Expect::Zero, Expect::Zero}},
-        RoutingCase{"negative block size", Path::Double, {true, true}, {true, true}, -4, 6, 2,
+        RoutingCase{"negative block size",
+                    Path::Double,
+                    {true, true},
+                    {true, true},
+                    -4,
+                    6,
+                    2,
                     {Expect::Zero, Expect::Zero}},
         RoutingCase{"no frames", Path::Float, {true, true}, {true, true}, 8, 0, 2, {}}));
 

@@ -18,7 +18,8 @@ public:
     void SetParameterFromPlugin(int32_t paramIndex, double value, bool isNormalized) override
     {
         calls.push_back("set " + std::to_string(paramIndex) + " " + std::to_string(value) +
-                        (isNormalized ? " normalized" : " real") + (effect->Editor() == this ? " stored" : ""));
+                        (isNormalized ? " normalized" : " real") +
+                        (effect->Editor() == this ? " stored" : ""));
     }
     void CreateDrawSurface() override
     {
@@ -42,9 +43,10 @@ TEST(EditorLink, AttachPushesNormalizedValuesThenCreatesTheSurfaceThenStores)
     auto* editor = new FakeEditor(&effect, &destroyed);
     effect.AttachEditor(editor);
     EXPECT_EQ(effect.Editor(), editor);
-    EXPECT_EQ(editor->calls, (std::vector<std::string>{"set 0 0.000000 normalized", "set 1 0.400000 normalized",
-                                                       "set 2 0.700000 normalized", "set 3 0.750000 normalized",
-                                                       "set 4 0.500000 normalized", "surface"}));
+    EXPECT_EQ(editor->calls,
+              (std::vector<std::string>{"set 0 0.000000 normalized", "set 1 0.400000 normalized",
+                                        "set 2 0.700000 normalized", "set 3 0.750000 normalized",
+                                        "set 4 0.500000 normalized", "surface"}));
 }
 
 TEST(EditorLink, AttachingNoEditorChangesNothing)

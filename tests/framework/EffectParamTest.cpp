@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParamCase{"normalized NaN keeps", Shape::Percent, 33, Op::SetFromNormalized, kNaN, 33.0, "33", "%"},
         ParamCase{"normalized -inf keeps", Shape::Percent, 33, Op::SetFromNormalized, -kInf, 33.0, "33", "%"},
         ParamCase{"switch -inf keeps", Shape::Switch, 1, Op::SetFromNormalized, -kInf, 1.0, "on", ""},
-        ParamCase{"only the upper end is enforced", Shape::Percent, 33, Op::SetFromNormalized, -0.5,
-                  -50.0, "-50", "%"},
+        ParamCase{"only the upper end is enforced", Shape::Percent, 33, Op::SetFromNormalized, -0.5, -50.0,
+                  "-50", "%"},
         ParamCase{"normalized +inf gives max", Shape::Decibel, 0, Op::SetFromNormalized, kInf, 24.0, "24.0",
                   "dB"}));
 

@@ -1,5 +1,5 @@
-#include "FailingAllocator.h"
 #include "GrowableBuffer.h"
+#include "FailingAllocator.h"
 #include "PointerList.h"
 
 #include <gtest/gtest.h>
@@ -97,12 +97,12 @@ TEST_P(Shrink, ReleasesOnlyBelowHalfAndFourGranularities)
 
 // Capacities reached by a first growth to `fill`. Blocks up to 16383 bytes go only at size 0;
 // a 94112-byte block is reallocated below half its capacity (47056) and not at it.
-INSTANTIATE_TEST_SUITE_P(
-    GrowableBuffer, Shrink,
-    testing::Values(ShrinkCase{4000, 3000, 1, 4000}, ShrinkCase{4000, 3000, 0, 0}, ShrinkCase{4000, 3000, -5, 0},
-                    ShrinkCase{16288, 12200, 1, 16288}, ShrinkCase{16288, 12200, 0, 0},
-                    ShrinkCase{24480, 16400, 100, 4000}, ShrinkCase{94112, 65500, 47056, 94112},
-                    ShrinkCase{94112, 65500, 47055, 65440}));
+INSTANTIATE_TEST_SUITE_P(GrowableBuffer, Shrink,
+                         testing::Values(ShrinkCase{4000, 3000, 1, 4000}, ShrinkCase{4000, 3000, 0, 0},
+                                         ShrinkCase{4000, 3000, -5, 0}, ShrinkCase{16288, 12200, 1, 16288},
+                                         ShrinkCase{16288, 12200, 0, 0}, ShrinkCase{24480, 16400, 100, 4000},
+                                         ShrinkCase{94112, 65500, 47056, 94112},
+                                         ShrinkCase{94112, 65500, 47055, 65440}));
 
 TEST(GrowableBuffer, NoShrinkKeepsTheBlock)
 {

@@ -17,12 +17,12 @@ TEST(StateWriting, ProgramChunkOfTheDefaultsIs48KnownBytes)
     ASSERT_TRUE(WriteChunkHeader(chunk));
     ASSERT_TRUE(effect.WriteState(chunk));
     const std::vector<uint8_t> expected{
-        0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00,                 // magic, version 1.0.0
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                 // Bypass 0.0
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x44, 0x40,                 // Compress 40.0
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x51, 0x40,                 // Mix 70.0
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                 // Input 0.0
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};                // MakeUp 0.0
+        0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00,  // magic, version 1.0.0
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // Bypass 0.0
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x44, 0x40,  // Compress 40.0
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x51, 0x40,  // Mix 70.0
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // Input 0.0
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}; // MakeUp 0.0
     EXPECT_EQ(BytesOf(chunk), expected);
 
     int32_t position = 0;
@@ -60,7 +60,8 @@ TEST(StateWriting, BankOfTheSixFactoryPresetsByteForByte)
     EXPECT_EQ(BytesOf(chunk), expected);
     EXPECT_EQ(chunk.Size(), 8 + 6 * (4 + 1 + 40) + 7 + 13 + 5 + 10 + 11 + 10);
     // The first record spelled out: length 7, "Default", defined, Bypass 0.0.
-    const std::vector<uint8_t> firstRecord{7, 0, 0, 0, 'D', 'e', 'f', 'a', 'u', 'l', 't', 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> firstRecord{7,   0, 0, 0, 'D', 'e', 'f', 'a', 'u', 'l',
+                                           't', 1, 0, 0, 0,   0,   0,   0,   0,   0};
     EXPECT_TRUE(std::equal(firstRecord.begin(), firstRecord.end(), chunk.Bytes() + 8));
 }
 

@@ -17,11 +17,13 @@ TEST(PluginLock, TheSameThreadMayTakeItAgain)
         lock.Unlock();
     }
     bool otherGotIt = true;
-    std::thread other([&] {
-        otherGotIt = lock.TryLock();
-        if (otherGotIt)
-            lock.Unlock();
-    });
+    std::thread other(
+        [&]
+        {
+            otherGotIt = lock.TryLock();
+            if (otherGotIt)
+                lock.Unlock();
+        });
     other.join();
     EXPECT_FALSE(otherGotIt) << "still held by this thread";
 }
@@ -76,14 +78,16 @@ TEST(PluginLock, ProcessingNeverOverlapsAStateLoad)
     ASSERT_TRUE(effect.SerializeParams(state));
 
     std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        std::vector<double> left(64, 0.5);
-        std::vector<double> right(64, -0.5);
-        double* in[] = {left.data(), right.data()};
-        double* out[] = {left.data(), right.data()};
-        while (!stop.load())
-            effect.ProcessDoubleBlock(in, out, 64);
-    });
+    std::thread audio(
+        [&]
+        {
+            std::vector<double> left(64, 0.5);
+            std::vector<double> right(64, -0.5);
+            double* in[] = {left.data(), right.data()};
+            double* out[] = {left.data(), right.data()};
+            while (!stop.load())
+                effect.ProcessDoubleBlock(in, out, 64);
+        });
     for (int i = 0; i < 2000; ++i)
         EXPECT_EQ(effect.ReadState(state, 0), 40);
     // Let the audio thread run some blocks even on a machine that scheduled it late.

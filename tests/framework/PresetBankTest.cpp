@@ -14,8 +14,8 @@ namespace
 using Values = std::vector<double>;
 const Values kBefore{1, 11, 22, 3.3, 4.4}; // parameter values before each read
 const Values kDefault{0, 40, 70, 0, 0};
-const std::vector<std::string> kFactoryNames{"Default",     "Hard Compress", "Click",
-                                             "Vocal Push",  "Drums Punch",   "Compressed"};
+const std::vector<std::string> kFactoryNames{"Default",    "Hard Compress", "Click",
+                                             "Vocal Push", "Drums Punch",   "Compressed"};
 
 struct ReadCase
 {
@@ -83,7 +83,8 @@ TEST_P(ChunkReading, RestoresWhatTheBytesHold)
         EXPECT_EQ(StoredValues(effect.PresetAt(c.preset)), c.presetValues) << c.what;
     }
     // Every read announces every parameter, also a read that failed.
-    EXPECT_NE(std::find(effect.events.begin(), effect.events.end(), "changed 4"), effect.events.end()) << c.what;
+    EXPECT_NE(std::find(effect.events.begin(), effect.events.end(), "changed 4"), effect.events.end())
+        << c.what;
 }
 
 const std::vector<std::string> kSixNames{"One", "Two", "Three", "Four", "Five", "Six"};
@@ -104,14 +105,16 @@ std::vector<ReadCase> ReadCases()
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const auto six = SixRecords().bytes;
     const int32_t sixSize = static_cast<int32_t>(six.size());
-    auto withName = [](int32_t index, const std::string& name) {
+    auto withName = [](int32_t index, const std::string& name)
+    {
         ChunkBytes bytes;
         bytes.Header();
         for (int32_t i = 0; i < 6; ++i)
             bytes.Record(i == index ? name : kSixNames[i], true, kSixValues[i]);
         return bytes.bytes;
     };
-    auto withSecondLength = [](int32_t length) {
+    auto withSecondLength = [](int32_t length)
+    {
         return ChunkBytes()
             .Header()
             .Record("One", true, {0, 45, 55, 1.5, 2.5})
@@ -125,29 +128,75 @@ std::vector<ReadCase> ReadCases()
 
     return {
         // ---- program chunks and bare state ----
-        {"program chunk", false, ChunkBytes().Header().Values({1, 50, 60, -3, 4}).bytes, 48, {1, 50, 60, -3, 4}, {},
-         {}, 0, {1, 50, 60, -3, 4}},
-        {"bare state without header", false, ChunkBytes().Values({0, 10, 20, 1, 2}).bytes, 40, {0, 10, 20, 1, 2}},
-        {"truncated at the fourth value", false, ChunkBytes().Header().Values({1, 55, 66}).bytes, -1,
+        {"program chunk",
+         false,
+         ChunkBytes().Header().Values({1, 50, 60, -3, 4}).bytes,
+         48,
+         {1, 50, 60, -3, 4},
+         {},
+         {},
+         0,
+         {1, 50, 60, -3, 4}},
+        {"bare state without header",
+         false,
+         ChunkBytes().Values({0, 10, 20, 1, 2}).bytes,
+         40,
+         {0, 10, 20, 1, 2}},
+        {"truncated at the fourth value",
+         false,
+         ChunkBytes().Header().Values({1, 55, 66}).bytes,
+         -1,
          {1, 55, 66, 0.0, 4.4}},
         {"6-byte header", false, ChunkBytes().Int32(0x70666674).Byte(0).Byte(0).bytes, -1, kBefore},
         {"empty chunk", false, {}, -1, {0, 11, 22, 3.3, 4.4}},
-        {"250 limited to 100", false, ChunkBytes().Header().Values({0, 250, 70, 0, 0}).bytes, 48, {0, 100, 70, 0, 0}},
-        {"below the range", false, ChunkBytes().Header().Values({-1, 40, 70, -99, 0}).bytes, 48,
+        {"250 limited to 100",
+         false,
+         ChunkBytes().Header().Values({0, 250, 70, 0, 0}).bytes,
+         48,
+         {0, 100, 70, 0, 0}},
+        {"below the range",
+         false,
+         ChunkBytes().Header().Values({-1, 40, 70, -99, 0}).bytes,
+         48,
          {0, 40, 70, -24, 0}},
-        {"extra trailing bytes", false, ChunkBytes().Header().Values({0, 41, 71, 0, 0}).Raw("xyz").bytes, 48,
+        {"extra trailing bytes",
+         false,
+         ChunkBytes().Header().Values({0, 41, 71, 0, 0}).Raw("xyz").bytes,
+         48,
          {0, 41, 71, 0, 0}},
-        {"a stored NaN keeps the value", false, ChunkBytes().Header().Values({0, nan, 71, 0, 0}).bytes, 48,
+        {"a stored NaN keeps the value",
+         false,
+         ChunkBytes().Header().Values({0, nan, 71, 0, 0}).bytes,
+         48,
          {0, 11, 71, 0, 0}},
 
         // ---- banks ----
-        {"six presets", true, six, sixSize, {0, 45, 55, 1.5, 2.5}, kSixNames, {true, true, true, true, true, true},
-         5, {1, 50, 60, 2.0, 3.0}},
-        {"L = 0 takes the previous name", true, withName(1, ""), sixSize - 3, {0, 45, 55, 1.5, 2.5},
+        {"six presets",
+         true,
+         six,
+         sixSize,
+         {0, 45, 55, 1.5, 2.5},
+         kSixNames,
+         {true, true, true, true, true, true},
+         5,
+         {1, 50, 60, 2.0, 3.0}},
+        {"L = 0 takes the previous name",
+         true,
+         withName(1, ""),
+         sixSize - 3,
+         {0, 45, 55, 1.5, 2.5},
          {"One", "One", "Three", "Four", "Five", "Six"}},
-        {"zero inside the name", true, withName(1, std::string("ab\0cd", 5)), sixSize + 2, {0, 45, 55, 1.5, 2.5},
-         {"One", "ab", "Three", "Four", "Five", "Six"}, {}, 2, kSixValues[2]},
-        {"undefined preset keeps its stored values", true,
+        {"zero inside the name",
+         true,
+         withName(1, std::string("ab\0cd", 5)),
+         sixSize + 2,
+         {0, 45, 55, 1.5, 2.5},
+         {"One", "ab", "Three", "Four", "Five", "Six"},
+         {},
+         2,
+         kSixValues[2]},
+        {"undefined preset keeps its stored values",
+         true,
          ChunkBytes()
              .Header()
              .Record("One", true, {0, 45, 55, 1.5, 2.5})
@@ -157,37 +206,99 @@ std::vector<ReadCase> ReadCases()
              .Record("Five", true, {0, 49, 59, 1.9, 2.9})
              .Record("Six", true, {1, 50, 60, 2.0, 3.0})
              .bytes,
-         sixSize + 2 - 40, {0, 45, 55, 1.5, 2.5},
-         {"One", "Blank", "Three", "Four", "Five", "Six"}, {true, false, true, true, true, true}, 1,
+         sixSize + 2 - 40,
+         {0, 45, 55, 1.5, 2.5},
+         {"One", "Blank", "Three", "Four", "Five", "Six"},
+         {true, false, true, true, true, true},
+         1,
          {0, 72, 71, 0, 6.1}},
-        {"extra trailing bytes", true, SixRecords().Raw("tail!").bytes, sixSize, {0, 45, 55, 1.5, 2.5}, kSixNames},
-        {"truncated inside the fifth state", true, SixRecords().Cut(48 + 17).bytes, -1, {0, 45, 55, 1.5, 2.5},
-         {"One", "Two", "Three", "Four", "Five", "Compressed"}, {}, 4, {0, 31, 94, 1.0, 9.1}},
-        {"truncated right after the fifth flag", true, SixRecords().Cut(48 + 40).bytes, -1, {0, 45, 55, 1.5, 2.5},
+        {"extra trailing bytes",
+         true,
+         SixRecords().Raw("tail!").bytes,
+         sixSize,
+         {0, 45, 55, 1.5, 2.5},
+         kSixNames},
+        {"truncated inside the fifth state",
+         true,
+         SixRecords().Cut(48 + 17).bytes,
+         -1,
+         {0, 45, 55, 1.5, 2.5},
+         {"One", "Two", "Three", "Four", "Five", "Compressed"},
+         {},
+         4,
+         {0, 31, 94, 1.0, 9.1}},
+        {"truncated right after the fifth flag",
+         true,
+         SixRecords().Cut(48 + 40).bytes,
+         -1,
+         {0, 45, 55, 1.5, 2.5},
          {"One", "Two", "Three", "Four", "Five", "Compressed"}},
-        {"huge name length", true, withSecondLength(0x7FFFFFF0), -1, {0, 45, 55, 1.5, 2.5},
-         {"One", "One", "Click", "Vocal Push", "Drums Punch", "Compressed"}, {}, 1, {0, 72, 71, 0, 6.1}},
-        {"negative name length", true, withSecondLength(-4), -1, {0, 45, 55, 1.5, 2.5},
-         {"One", "One", "Click"}, {}, 1, {0, 72, 71, 0, 6.1}},
-        {"250 stored as 100", true,
+        {"huge name length",
+         true,
+         withSecondLength(0x7FFFFFF0),
+         -1,
+         {0, 45, 55, 1.5, 2.5},
+         {"One", "One", "Click", "Vocal Push", "Drums Punch", "Compressed"},
+         {},
+         1,
+         {0, 72, 71, 0, 6.1}},
+        {"negative name length",
+         true,
+         withSecondLength(-4),
+         -1,
+         {0, 45, 55, 1.5, 2.5},
+         {"One", "One", "Click"},
+         {},
+         1,
+         {0, 72, 71, 0, 6.1}},
+        {"250 stored as 100",
+         true,
          ChunkBytes()
              .Header()
              .Record("One", true, {0, 250, 55, 1.5, 2.5})
              .Record("Two", true, {1, 46, 56, 1.6, 2.6})
              .Cut(1)
              .bytes,
-         -1, {0, 100, 55, 1.5, 2.5}, {"One", "Two"}, {}, 0, {0, 100, 55, 1.5, 2.5}},
-        {"name longer than 255 is cut", true, withName(0, longName), sixSize - 3 + 300, {0, 45, 55, 1.5, 2.5},
+         -1,
+         {0, 100, 55, 1.5, 2.5},
+         {"One", "Two"},
+         {},
+         0,
+         {0, 100, 55, 1.5, 2.5}},
+        {"name longer than 255 is cut",
+         true,
+         withName(0, longName),
+         sixSize - 3 + 300,
+         {0, 45, 55, 1.5, 2.5},
          {std::string(255, 'L'), "Two", "Three", "Four", "Five", "Six"}},
         // A record whose name could not be read still gets the last name taken (none yet here).
-        {"header only", true, ChunkBytes().Header().bytes, -1, kDefault,
+        {"header only",
+         true,
+         ChunkBytes().Header().bytes,
+         -1,
+         kDefault,
          {"", "Hard Compress", "Click", "Vocal Push", "Drums Punch", "Compressed"}},
-        {"truncated inside the second name", true, SixRecords().Cut(sixSize - 8 - 48 - 6).bytes, -1, kSixValues[0],
-         {"One", "One", "Click"}, {true, true, true}, 1, {0, 72, 71, 0, 6.1}},
-        {"bank without header is state", true, ChunkBytes().Values({0, 10, 20, 1, 2}).bytes, 40, {0, 10, 20, 1, 2},
+        {"truncated inside the second name",
+         true,
+         SixRecords().Cut(sixSize - 8 - 48 - 6).bytes,
+         -1,
+         kSixValues[0],
+         {"One", "One", "Click"},
+         {true, true, true},
+         1,
+         {0, 72, 71, 0, 6.1}},
+        {"bank without header is state",
+         true,
+         ChunkBytes().Values({0, 10, 20, 1, 2}).bytes,
+         40,
+         {0, 10, 20, 1, 2},
          kFactoryNames},
-        {"bank of an older version is state", true, ChunkBytes().Header(0xFFFF).Values({0, 10, 20, 1, 2}).bytes, 48,
-         {0, 10, 20, 1, 2}, kFactoryNames},
+        {"bank of an older version is state",
+         true,
+         ChunkBytes().Header(0xFFFF).Values({0, 10, 20, 1, 2}).bytes,
+         48,
+         {0, 10, 20, 1, 2},
+         kFactoryNames},
     };
 }
 

@@ -1,6 +1,6 @@
+#include "StateChunk.h"
 #include "ChunkBytes.h"
 #include "FailingAllocator.h"
-#include "StateChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ TEST(StateChunk, PutsAreLittleEndianInTheirNativeWidth)
     ASSERT_TRUE(chunk.PutBool(true));
     ASSERT_TRUE(chunk.PutBool(false));
     EXPECT_EQ(chunk.PutText("ab"), 4 + 8 + 2 + 6);
-    EXPECT_EQ(BytesOf(chunk), (std::vector<uint8_t>{0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0x44, 0x40, 1, 0,
-                                                     2, 0, 0, 0, 'a', 'b'}));
+    EXPECT_EQ(BytesOf(chunk), (std::vector<uint8_t>{0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0,   0,
+                                                    0x44, 0x40, 1,    0,    2, 0, 0, 0, 'a', 'b'}));
 }
 
 TEST(StateChunk, GetsReturnTheNextPositionOrMinusOne)

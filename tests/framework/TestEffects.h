@@ -10,8 +10,8 @@ class FiveParamEffect : public IEffectBase
 {
 public:
     explicit FiveParamEffect(const char* channels = "1-1 2-2", int32_t presetCount = 6)
-        : IEffectBase(5, channels, presetCount, "Test", "", "Maker", PackVersion(1, 0, 1), FourCharCode("Tst1"),
-                      FourCharCode("Mkr1"), false, false, false)
+        : IEffectBase(5, channels, presetCount, "Test", "", "Maker", PackVersion(1, 0, 1),
+                      FourCharCode("Tst1"), FourCharCode("Mkr1"), false, false, false)
     {
         ParamAt(0)->DefineBool("Bypass", false, "");
         ParamAt(1)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);
