@@ -4,7 +4,7 @@
 
 // The byte arrays come from files generated at build time, one per PNG.
 #define GRAVLEN_DECLARE_IMAGE(id)                                                                            \
-    extern const unsigned char gravlenImage##id[];                                                       \
+    extern const unsigned char gravlenImage##id[];                                                           \
     extern const std::size_t gravlenImage##id##Size;
 GRAVLEN_DECLARE_IMAGE(101)
 GRAVLEN_DECLARE_IMAGE(102)

@@ -1,8 +1,8 @@
 // The images compiled into the library (byte arrays here, not Windows resources) are the
 // committed files byte for byte, and registering them hands exactly those bytes to the kit.
 
-#include "EmbeddedImageTable.h"
 #include "EmbeddedImages.h"
+#include "EmbeddedImageTable.h"
 #include "ImageFiles.h"
 
 #include <gtest/gtest.h>

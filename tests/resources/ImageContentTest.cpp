@@ -18,7 +18,10 @@ struct Strip
     int frameHeight = 0;
     int frames = 0;
 
-    const std::uint8_t* At(int frame, int x, int y) const { return image.At(x, (frame - 1) * frameHeight + y); }
+    const std::uint8_t* At(int frame, int x, int y) const
+    {
+        return image.At(x, (frame - 1) * frameHeight + y);
+    }
 
     bool FramesEqual(int a, int b) const
     {
@@ -88,7 +91,8 @@ protected:
 
 TEST_F(ImageContent, EveryStripShowsEachStepAsADifferentFrame)
 {
-    for (const char* name : {"gruffo.png", "bypass.png", "knob.png", "reduction.png", "slider.png", "volume.png"})
+    for (const char* name :
+         {"gruffo.png", "bypass.png", "knob.png", "reduction.png", "slider.png", "volume.png"})
     {
         const Strip& strip = Require(name);
         if (strip.image.width == 0)
@@ -157,7 +161,8 @@ TEST_F(ImageContent, BypassedFrameShowsARedLampTheActiveOneDoesNot)
     const Strip& bypass = Require("bypass.png");
     if (bypass.image.width == 0)
         return;
-    const auto countRed = [&](int frame) {
+    const auto countRed = [&](int frame)
+    {
         int red = 0;
         for (int y = 0; y < 41; ++y)
             for (int x = 0; x < 70; ++x)

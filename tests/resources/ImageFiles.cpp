@@ -8,12 +8,9 @@
 const std::vector<ImageSpec>& EditorImages()
 {
     static const std::vector<ImageSpec> images = {
-        {101, "background.png", 326, 518, 326, 518, 1, 2},
-        {102, "gruffo.png", 125, 750, 125, 125, 6, 6},
-        {103, "bypass.png", 70, 82, 70, 41, 2, 6},
-        {104, "knob.png", 152, 15352, 152, 152, 101, 6},
-        {105, "reduction.png", 9, 24139, 9, 239, 101, 6},
-        {106, "slider.png", 137, 6969, 137, 69, 101, 6},
+        {101, "background.png", 326, 518, 326, 518, 1, 2}, {102, "gruffo.png", 125, 750, 125, 125, 6, 6},
+        {103, "bypass.png", 70, 82, 70, 41, 2, 6},         {104, "knob.png", 152, 15352, 152, 152, 101, 6},
+        {105, "reduction.png", 9, 24139, 9, 239, 101, 6},  {106, "slider.png", 137, 6969, 137, 69, 101, 6},
         {107, "volume.png", 9, 24139, 9, 239, 101, 6},
     };
     return images;

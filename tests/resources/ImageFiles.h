@@ -41,7 +41,10 @@ struct RgbaImage
     int height = 0;
     std::vector<std::uint8_t> pixels; // 4 bytes per pixel, rows top to bottom
 
-    const std::uint8_t* At(int x, int y) const { return &pixels[(static_cast<std::size_t>(y) * width + x) * 4]; }
+    const std::uint8_t* At(int x, int y) const
+    {
+        return &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+    }
 };
 
 // Decoded to 8-bit RGBA with libpng; width 0 on failure.

@@ -74,7 +74,8 @@ TEST_P(ImageFile, DecodesToItsFullSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(EditorImages, ImageFile, ::testing::ValuesIn(EditorImages()),
-                         [](const ::testing::TestParamInfo<ImageSpec>& info) {
+                         [](const ::testing::TestParamInfo<ImageSpec>& info)
+                         {
                              std::string name = info.param.fileName;
                              return name.substr(0, name.find('.'));
                          });

@@ -45,11 +45,13 @@ TEST(KitLoad, EveryImageDecodesToTheFilesPixels)
             for (int x = 0; x < spec.width && mismatches < 5; ++x)
             {
                 const std::uint8_t* p = expected.At(x, y);
-                const uint32_t argb = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+                const uint32_t argb =
+                    (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
                 if (row[x] != argb)
                 {
                     ++mismatches;
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << row[x] << " != " << argb;
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << row[x]
+                                  << " != " << argb;
                 }
             }
         }
