@@ -12,8 +12,8 @@ class PassThrough : public IEffectVST
 {
 public:
     PassThrough()
-        : IEffectVST(nullptr, 5, "1-1 2-2", 1, "Bench", "", "Bench", PackVersion(1, 0, 0), FourCharCode("Bnch"),
-                     FourCharCode("Bnch"), false, false, false)
+        : IEffectVST(nullptr, 5, "1-1 2-2", 1, "Bench", "", "Bench", PackVersion(1, 0, 0),
+                     FourCharCode("Bnch"), FourCharCode("Bnch"), false, false, false)
     {
         for (int32_t i = 0; i < 5; ++i)
             ParamAt(i)->DefineDouble("P", 0.0, 0.0, 100.0, 1.0, "%", 1.0);

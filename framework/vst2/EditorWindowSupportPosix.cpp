@@ -7,4 +7,7 @@ namespace
 constexpr bool kHasEditorWindow = false;
 }
 
-bool PlatformHasEditorWindow() { return kHasEditorWindow; }
+bool PlatformHasEditorWindow()
+{
+    return kHasEditorWindow;
+}

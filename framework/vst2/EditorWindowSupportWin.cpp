@@ -6,4 +6,7 @@ namespace
 constexpr bool kHasEditorWindow = true;
 }
 
-bool PlatformHasEditorWindow() { return kHasEditorWindow; }
+bool PlatformHasEditorWindow()
+{
+    return kHasEditorWindow;
+}

@@ -14,11 +14,14 @@ struct HostMatch
 // Tested in this order: the first row whose text occurs anywhere in the product text wins, so a
 // text naming both "cubase" and "nuendo" is Cubase's.
 constexpr HostMatch kHostTable[] = {
-    {"cubase", 3},     {"reaper", 1},      {"nuendo", 4},      {"cakewalk", 5},   {"samplitude", 8},
-    {"fruity", 7},     {"live", 9},        {"melodyne", 12},   {"vstmanlib", 13}, {"aulab", 14},
-    {"garageband", 22}, {"forte", 15},     {"chainer", 16},    {"audition", 17},  {"orion", 18},
-    {"sawstudio", 20}, {"logic", 21},      {"digital", 23},    {"audiomulch", 25}, {"presonus", 26},
-    {"vst3plugintesthost", 27}, {"protools", 2}, {"ardour", 28}, {"standalone", 24},
+    {"cubase", 3},      {"reaper", 1},      {"nuendo", 4},
+    {"cakewalk", 5},    {"samplitude", 8},  {"fruity", 7},
+    {"live", 9},        {"melodyne", 12},   {"vstmanlib", 13},
+    {"aulab", 14},      {"garageband", 22}, {"forte", 15},
+    {"chainer", 16},    {"audition", 17},   {"orion", 18},
+    {"sawstudio", 20},  {"logic", 21},      {"digital", 23},
+    {"audiomulch", 25}, {"presonus", 26},   {"vst3plugintesthost", 27},
+    {"protools", 2},    {"ardour", 28},     {"standalone", 24},
 };
 
 constexpr int32_t kProductTextSize = 256;

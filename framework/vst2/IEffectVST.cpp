@@ -39,11 +39,11 @@ bool HostNeedsStereo(int32_t id)
 } // namespace
 
 IEffectVST::IEffectVST(audioMasterCallback hostCallback, int32_t paramCount, const char* channelText,
-                       int32_t presetCount, const char* effectName, const char* productName, const char* makerName,
-                       int32_t version, int32_t uniqueId, int32_t makerId, bool doesStateChunks, bool isInstrument,
-                       bool doesMidi)
-    : IEffectBase(paramCount, channelText, presetCount, effectName, productName, makerName, version, uniqueId, makerId,
-                  doesStateChunks, isInstrument, doesMidi),
+                       int32_t presetCount, const char* effectName, const char* productName,
+                       const char* makerName, int32_t version, int32_t uniqueId, int32_t makerId,
+                       bool doesStateChunks, bool isInstrument, bool doesMidi)
+    : IEffectBase(paramCount, channelText, presetCount, effectName, productName, makerName, version, uniqueId,
+                  makerId, doesStateChunks, isInstrument, doesMidi),
       hostCallback(hostCallback)
 {
     effect = AEffect{};

@@ -12,9 +12,10 @@ class IEffectVST : public IEffectBase
 public:
     // hostCallback may be null (then every question to the host answers 0); the other arguments
     // are those of IEffectBase. Runs inside the entry point, before the effect's own constructor.
-    IEffectVST(audioMasterCallback hostCallback, int32_t paramCount, const char* channelText, int32_t presetCount,
-               const char* effectName, const char* productName, const char* makerName, int32_t version,
-               int32_t uniqueId, int32_t makerId, bool doesStateChunks, bool isInstrument, bool doesMidi);
+    IEffectVST(audioMasterCallback hostCallback, int32_t paramCount, const char* channelText,
+               int32_t presetCount, const char* effectName, const char* productName, const char* makerName,
+               int32_t version, int32_t uniqueId, int32_t makerId, bool doesStateChunks, bool isInstrument,
+               bool doesMidi);
     ~IEffectVST() override;
 
     // ---- Host-facing operations of the base, in slot order --------------------------------------
@@ -71,7 +72,8 @@ protected:
 
 private:
     intptr_t Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
-    intptr_t CallHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
+    intptr_t CallHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f);
     const VstTimeInfo* HostTime(int32_t wantedFlags);
     // Lets the host's arrays reach the effect only when every one the routing will read is there.
     bool HostArraysPresent(const void* inputs, const void* outputs) const;

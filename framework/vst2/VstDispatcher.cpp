@@ -21,7 +21,10 @@ constexpr intptr_t kCockosAnswer = static_cast<intptr_t>(0xBEEF0000);
 constexpr int32_t kVendorFormatValue = 7; // value: parameter, opt: normalized value, ptr: text
 constexpr int32_t kVendorIsStepped = 8;   // value: parameter
 
-bool TextIs(const char* text, const char* expected) { return std::strcmp(text, expected) == 0; }
+bool TextIs(const char* text, const char* expected)
+{
+    return std::strcmp(text, expected) == 0;
+}
 
 // A pointer-sized value that must name an int32 index; anything else becomes -1.
 int32_t IndexFromValue(intptr_t value)
@@ -400,11 +403,13 @@ intptr_t IEffectVST::PinProperties(bool isInput, int32_t index, VstPinProperties
     if (label[0] != '\0')
         std::snprintf(properties->label, sizeof(properties->label), "%s", label);
     else
-        std::snprintf(properties->label, sizeof(properties->label), isInput ? "Input %d" : "Output %d", index + 1);
+        std::snprintf(properties->label, sizeof(properties->label), isInput ? "Input %d" : "Output %d",
+                      index + 1);
     return 1;
 }
 
-intptr_t IEffectVST::SetSpeakerArrangement(const VstSpeakerArrangement* inputs, const VstSpeakerArrangement* outputs)
+intptr_t IEffectVST::SetSpeakerArrangement(const VstSpeakerArrangement* inputs,
+                                           const VstSpeakerArrangement* outputs)
 {
     if (inputs)
     {
@@ -429,7 +434,8 @@ intptr_t IEffectVST::VendorSpecific(int32_t index, intptr_t value, void* ptr, fl
         if (!ptr)
             return 0;
         if (param && std::isfinite(opt))
-            CopyHostText(static_cast<char*>(ptr), param->FormatValue(opt, true, true).Get(), kParamTextSize - 1);
+            CopyHostText(static_cast<char*>(ptr), param->FormatValue(opt, true, true).Get(),
+                         kParamTextSize - 1);
         return kVendorSpecificAnswer;
     }
     if (index == kVendorIsStepped)

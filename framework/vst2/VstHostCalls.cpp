@@ -18,16 +18,25 @@ intptr_t IEffectVST::CallHost(int32_t opcode, int32_t index, intptr_t value, voi
     return hostCallback ? hostCallback(&effect, opcode, index, value, ptr, opt) : 0;
 }
 
-void IEffectVST::BeginParameterEdit(int32_t index) { CallHost(audioMasterBeginEdit, index); }
+void IEffectVST::BeginParameterEdit(int32_t index)
+{
+    CallHost(audioMasterBeginEdit, index);
+}
 
 void IEffectVST::ReportParameterChange(int32_t index, double normalized)
 {
     CallHost(audioMasterAutomate, index, 0, nullptr, static_cast<float>(normalized));
 }
 
-void IEffectVST::EndParameterEdit(int32_t index) { CallHost(audioMasterEndEdit, index); }
+void IEffectVST::EndParameterEdit(int32_t index)
+{
+    CallHost(audioMasterEndEdit, index);
+}
 
-void IEffectVST::ReportPresetChange() { CallHost(audioMasterUpdateDisplay); }
+void IEffectVST::ReportPresetChange()
+{
+    CallHost(audioMasterUpdateDisplay);
+}
 
 bool IEffectVST::IsRenderingOffline()
 {
@@ -65,7 +74,8 @@ void IEffectVST::TimeSignature(int32_t* numerator, int32_t* denominator)
     int32_t num = 0;
     int32_t den = 0;
     const VstTimeInfo* time = HostTime(kVstTimeSigValid);
-    if (time && (time->flags & kVstTimeSigValid) && time->timeSigNumerator >= 0 && time->timeSigDenominator >= 0)
+    if (time && (time->flags & kVstTimeSigValid) && time->timeSigNumerator >= 0 &&
+        time->timeSigDenominator >= 0)
     {
         num = time->timeSigNumerator;
         den = time->timeSigDenominator;
@@ -119,8 +129,8 @@ int32_t IEffectVST::HostId()
         const int32_t major = v / 10000;
         const int32_t minor = (v - major * 10000) / 100;
         const int32_t bugfix = v - major * 10000 - minor * 100;
-        packed = static_cast<int32_t>(static_cast<uint32_t>(major) * 65536u + static_cast<uint32_t>(minor) * 256u +
-                                      static_cast<uint32_t>(bugfix));
+        packed = static_cast<int32_t>(static_cast<uint32_t>(major) * 65536u +
+                                      static_cast<uint32_t>(minor) * 256u + static_cast<uint32_t>(bugfix));
     }
     hostId = HostIdFromProductName(product);
     hostVersion = packed;

@@ -11,17 +11,20 @@
 
 struct AEffect;
 
-extern "C" {
-using audioMasterCallback = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                         float opt);
-using AEffectDispatcherProc = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                           float opt);
-using AEffectProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames);
-using AEffectProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs, int32_t sampleFrames);
-using AEffectSetParameterProc = void (*)(AEffect* effect, int32_t index, float parameter);
-using AEffectGetParameterProc = float (*)(AEffect* effect, int32_t index);
-// The exported entry point's signature.
-using VstPluginMainProc = AEffect* (*)(audioMasterCallback hostCallback);
+extern "C"
+{
+    using audioMasterCallback = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+                                             void* ptr, float opt);
+    using AEffectDispatcherProc = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+                                               void* ptr, float opt);
+    using AEffectProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs,
+                                        int32_t sampleFrames);
+    using AEffectProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs,
+                                              int32_t sampleFrames);
+    using AEffectSetParameterProc = void (*)(AEffect* effect, int32_t index, float parameter);
+    using AEffectGetParameterProc = float (*)(AEffect* effect, int32_t index);
+    // The exported entry point's signature.
+    using VstPluginMainProc = AEffect* (*)(audioMasterCallback hostCallback);
 }
 
 // 'VstP', first character in the most significant byte.

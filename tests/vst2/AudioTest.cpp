@@ -18,11 +18,11 @@ protected:
     std::unique_ptr<TestEffect> plugin = std::make_unique<TestEffect>();
     AEffect* e = plugin->Effect();
 
-    template <typename T>
-    struct Block
+    template <typename T> struct Block
     {
         explicit Block(int32_t frames, T fill = 0)
-            : data(2, std::vector<T>(static_cast<size_t>(frames), fill)), pointers{data[0].data(), data[1].data()}
+            : data(2, std::vector<T>(static_cast<size_t>(frames), fill)), pointers{data[0].data(),
+                                                                                   data[1].data()}
         {
         }
         std::vector<std::vector<T>> data;
@@ -149,12 +149,29 @@ TEST_F(AudioTest, NullPointersForEveryOpcodeThatTakesOne)
     auto* editor = new FakeEditor;
     plugin->AttachEditor(editor);
     const int32_t opcodes[] = {
-        effSetProgramName,     effGetProgramName,       effGetParamLabel,      effGetParamDisplay,
-        effGetParamName,       effEditGetRect,          effGetChunk,           effSetChunk,
-        effProcessEvents,      effString2Parameter,     effGetProgramNameIndexed, effGetInputProperties,
-        effGetOutputProperties, effSetSpeakerArrangement, effGetEffectName,    effGetVendorString,
-        effGetProductString,   effVendorSpecific,       effCanDo,              effGetMidiKeyName,
-        effGetSpeakerArrangement, effEditOpen,          effEditClose,
+        effSetProgramName,
+        effGetProgramName,
+        effGetParamLabel,
+        effGetParamDisplay,
+        effGetParamName,
+        effEditGetRect,
+        effGetChunk,
+        effSetChunk,
+        effProcessEvents,
+        effString2Parameter,
+        effGetProgramNameIndexed,
+        effGetInputProperties,
+        effGetOutputProperties,
+        effSetSpeakerArrangement,
+        effGetEffectName,
+        effGetVendorString,
+        effGetProductString,
+        effVendorSpecific,
+        effCanDo,
+        effGetMidiKeyName,
+        effGetSpeakerArrangement,
+        effEditOpen,
+        effEditClose,
     };
     for (int32_t opcode : opcodes)
         for (int32_t index : {0, 1, 7, 8, -1, 1000})

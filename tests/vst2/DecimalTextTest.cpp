@@ -24,7 +24,7 @@ TEST(DecimalTextTest, LeadingNumber)
         {"5.", true, 5.0, ""},
         {"1e3", true, 1000.0, ""},
         {"2.5E-1x", true, 0.25, "x"},
-        {"1e", true, 1.0, "e"},   // an exponent needs digits
+        {"1e", true, 1.0, "e"}, // an exponent needs digits
         {"1e+", true, 1.0, "e+"},
         {"0x1A", true, 0.0, "x1A"}, // no hexadecimal form
         {"1,5", true, 1.0, ",5"},   // the point is always '.'

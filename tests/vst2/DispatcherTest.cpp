@@ -80,12 +80,24 @@ TEST_F(DispatcherTest, FixedAnswers)
         intptr_t expected;
     };
     const Case cases[] = {
-        {effGetVstVersion, 2400},   {effIdentify, 0x4E764566}, {effGetVendorVersion, 10001},
-        {effGetPlugCategory, 1},    {effGetTailSize, 0},       {effCanBeAutomated, 1},
-        {effEditIdle, 0},           {effIdle, 0},              {effProcessVarIo, 0},
-        {effGetVu, 0},              {effEditDraw, 0},          {effGetParameterProperties, 0},
-        {effSetBypass, 0},          {effStartProcess, 0},      {effStopProcess, 0},
-        {effSetProcessPrecision, 0}, {effShellGetNextPlugin, 0}, {999, 0},
+        {effGetVstVersion, 2400},
+        {effIdentify, 0x4E764566},
+        {effGetVendorVersion, 10001},
+        {effGetPlugCategory, 1},
+        {effGetTailSize, 0},
+        {effCanBeAutomated, 1},
+        {effEditIdle, 0},
+        {effIdle, 0},
+        {effProcessVarIo, 0},
+        {effGetVu, 0},
+        {effEditDraw, 0},
+        {effGetParameterProperties, 0},
+        {effSetBypass, 0},
+        {effStartProcess, 0},
+        {effStopProcess, 0},
+        {effSetProcessPrecision, 0},
+        {effShellGetNextPlugin, 0},
+        {999, 0},
         {-7, 0},
     };
     for (const Case& c : cases)
@@ -211,18 +223,17 @@ TEST_F(DispatcherTest, String2Parameter)
         {kCompress, "12abc", 1, 12.0}, // the leading number
         {kCompress, "abc", 1, 0.0},    // no number: 0
         {kInput, "abc", 1, 0.0},       // 0 is inside -24..24
-        {kInput, "-99", 1, -24.0},
-        {kInput, " -3.5e0 dB", 1, -3.5},
-        {kMix, "inf", 1, 0.0},         // not a decimal number
-        {kMix, "nan", 1, 0.0},
-        {kMix, "0x40", 1, 0.0},        // reads the leading 0 only
-        {kMix, "1e999", 1, 100.0},     // overflow stays finite and is limited
-        {kBypass, "on", 1, 1.0},       // display texts map exactly
+        {kInput, "-99", 1, -24.0},     {kInput, " -3.5e0 dB", 1, -3.5},
+        {kMix, "inf", 1, 0.0},                                 // not a decimal number
+        {kMix, "nan", 1, 0.0},         {kMix, "0x40", 1, 0.0}, // reads the leading 0 only
+        {kMix, "1e999", 1, 100.0},                             // overflow stays finite and is limited
+        {kBypass, "on", 1, 1.0},                               // display texts map exactly
         {kBypass, "off", 1, 0.0},
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(plugin->Dispatch(effString2Parameter, c.index, 0, const_cast<char*>(c.text)), c.result) << c.text;
+        EXPECT_EQ(plugin->Dispatch(effString2Parameter, c.index, 0, const_cast<char*>(c.text)), c.result)
+            << c.text;
         EXPECT_DOUBLE_EQ(plugin->Value(c.index), c.value) << c.text;
     }
 }
@@ -231,10 +242,12 @@ TEST_F(DispatcherTest, String2ParameterRefusals)
 {
     plugin->Dispatch(effString2Parameter, kBypass, 0, const_cast<char*>("on"));
     plugin->log.clear();
-    EXPECT_EQ(plugin->Dispatch(effString2Parameter, kBypass, 0, const_cast<char*>("ON")), 0) << "case-sensitive";
+    EXPECT_EQ(plugin->Dispatch(effString2Parameter, kBypass, 0, const_cast<char*>("ON")), 0)
+        << "case-sensitive";
     EXPECT_EQ(plugin->Dispatch(effString2Parameter, kBypass, 0, const_cast<char*>("1")), 0);
     EXPECT_DOUBLE_EQ(plugin->Value(kBypass), 1.0);
-    EXPECT_EQ(plugin->Dispatch(effString2Parameter, kCompress, 0, nullptr), 1) << "null text: nothing changes";
+    EXPECT_EQ(plugin->Dispatch(effString2Parameter, kCompress, 0, nullptr), 1)
+        << "null text: nothing changes";
     EXPECT_DOUBLE_EQ(plugin->Value(kCompress), 40.0);
     EXPECT_EQ(plugin->Dispatch(effString2Parameter, 5, 0, const_cast<char*>("1")), 0);
     EXPECT_EQ(plugin->Dispatch(effString2Parameter, -1, 0, const_cast<char*>("1")), 0);
@@ -266,7 +279,8 @@ TEST_F(DispatcherTest, VendorSpecificFormatAndSteppedQueries)
     std::strcpy(buffer, "untouched");
     EXPECT_EQ(plugin->Dispatch(effVendorSpecific, 7, 5, buffer, 0.5f), 0xBEEF);
     EXPECT_EQ(plugin->Dispatch(effVendorSpecific, 7, -1, buffer, 0.5f), 0xBEEF);
-    EXPECT_EQ(plugin->Dispatch(effVendorSpecific, 7, kMix, buffer, std::numeric_limits<float>::quiet_NaN()), 0xBEEF);
+    EXPECT_EQ(plugin->Dispatch(effVendorSpecific, 7, kMix, buffer, std::numeric_limits<float>::quiet_NaN()),
+              0xBEEF);
     EXPECT_STREQ(buffer, "untouched");
     EXPECT_EQ(plugin->Dispatch(effVendorSpecific, 7, kMix, nullptr, 0.5f), 0);
 
@@ -351,8 +365,8 @@ TEST_F(DispatcherTest, MainsChangedResetsOnlyWhenSwitchedOff)
     plugin->Dispatch(effMainsChanged, 0, 0);
     plugin->Dispatch(effMainsChanged, 0, 1);
     plugin->Dispatch(effMainsChanged, 0, 1);
-    EXPECT_THAT(plugin->log,
-                ElementsAre("ActivationChanged off", "Reset", "ActivationChanged on", "ActivationChanged on"));
+    EXPECT_THAT(plugin->log, ElementsAre("ActivationChanged off", "Reset", "ActivationChanged on",
+                                         "ActivationChanged on"));
 }
 
 TEST_F(DispatcherTest, SampleRateAndBlockSizeEndWithReset)
@@ -479,7 +493,8 @@ TEST(DispatcherCloseTest, CloseDestroysThePlugInAndRecordWithoutObjectIsInert)
     RecordingHost host;
     auto* plugin = new TestEffect;
     AEffect* effect = plugin->Effect();
-    EXPECT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f), 0); // ASan would flag a leak or reuse
+    EXPECT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f),
+              0); // ASan would flag a leak or reuse
 
     AEffect orphan{};
     orphan.object = nullptr;

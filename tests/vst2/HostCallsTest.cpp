@@ -25,8 +25,8 @@ TEST_F(HostCallsTest, EditorGestureIsBracketedAndAutomated)
     plugin->SetParameterFromEditor(kMix, 0.25);
     plugin->EndParameterEdit(kMix);
     plugin->ReportPresetChange();
-    ASSERT_THAT(host.Opcodes(),
-                ElementsAre(audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit, audioMasterUpdateDisplay));
+    ASSERT_THAT(host.Opcodes(), ElementsAre(audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit,
+                                            audioMasterUpdateDisplay));
     EXPECT_EQ(host.calls[0].index, kMix);
     EXPECT_EQ(host.calls[1].index, kMix);
     EXPECT_FLOAT_EQ(host.calls[1].opt, 0.25f);
@@ -59,7 +59,7 @@ TEST_F(HostCallsTest, SamplePositionTempoAndTimeSignatureFlagRules)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
         {1000.4, 120.0, 3, 4, kVstTempoValid | kVstTimeSigValid, 1000, 120.0, 3, 4},
-        {1000.5, 120.0, 3, 4, 0, 1001, 0.0, 0, 0},                  // flags missing: nothing but the position
+        {1000.5, 120.0, 3, 4, 0, 1001, 0.0, 0, 0}, // flags missing: nothing but the position
         {-5.0, -1.0, -3, 4, kVstTempoValid | kVstTimeSigValid, 0, 0.0, 0, 0},
         {0.0, 0.0, 0, 0, kVstTempoValid | kVstTimeSigValid, 0, 0.0, 0, 0}, // zero passes these two
         {nan, nan, 7, 8, kVstTempoValid | kVstTimeSigValid, 0, 0.0, 7, 8},
@@ -113,14 +113,14 @@ TEST_F(HostCallsTest, TransportStateTakesOnlyValidFields)
     EXPECT_EQ(host.wantedTimeFlags.back(), 0x3E00);
 
     host.time.ppqPos = 8.0;
-    host.time.tempo = 0.0;         // must be above zero here
-    host.time.barStartPos = -4.0;  // must not be negative
+    host.time.tempo = 0.0;        // must be above zero here
+    host.time.barStartPos = -4.0; // must not be negative
     host.time.cycleStartPos = 2.0;
     host.time.cycleEndPos = 6.0;
     host.time.timeSigNumerator = 0; // must be above zero here
     host.time.timeSigDenominator = 4;
-    host.time.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstCyclePosValid | kVstTimeSigValid |
-                      kVstTransportCycleActive;
+    host.time.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstCyclePosValid |
+                      kVstTimeSigValid | kVstTransportCycleActive;
     plugin->TransportState(&info);
     EXPECT_EQ(info.samplePosition, 4410.0);
     EXPECT_EQ(info.ppqPosition, 8.0);
@@ -153,10 +153,10 @@ TEST(HostIdFromProductNameTest, TableOrderCaseAndSubstrings)
         {"Nuendo 12", 4},
         {"REAPER", 1},
         {"Ableton Live", 9},
-        {"deLIVEred", 9},                 // no word boundaries
+        {"deLIVEred", 9}, // no word boundaries
         {"Logic Pro X", 21},
         {"LOGIC", 21},
-        {"live and logic", 9},            // earlier rows win
+        {"live and logic", 9}, // earlier rows win
         {"Digital Performer", 23},
         {"Pro Tools", 0},
         {"ProTools", 2},

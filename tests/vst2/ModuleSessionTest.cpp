@@ -64,7 +64,8 @@ public:
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int32_t kParams = 5;
 const char* const kParamNames[kParams] = {"Bypass", "Compress", "Mix", "Input", "MakeUp"};
-const char* const kPresetNames[6] = {"Default", "Hard Compress", "Click", "Vocal Push", "Drums Punch", "Compressed"};
+const char* const kPresetNames[6] = {"Default",    "Hard Compress", "Click",
+                                     "Vocal Push", "Drums Punch",   "Compressed"};
 
 class ModuleSessionTest : public ::testing::Test
 {
@@ -82,8 +83,8 @@ protected:
         EXPECT_NE(e, nullptr);
         return e;
     }
-    static intptr_t Dispatch(AEffect* e, int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                             float opt = 0.0f)
+    static intptr_t Dispatch(AEffect* e, int32_t opcode, int32_t index = 0, intptr_t value = 0,
+                             void* ptr = nullptr, float opt = 0.0f)
     {
         return e->dispatcher(e, opcode, index, value, ptr, opt);
     }
@@ -129,7 +130,8 @@ TEST_F(ModuleSessionTest, MainAndVSTPluginMainGiveEquivalentRecords)
         EXPECT_EQ(e->processReplacing, a->processReplacing);
     }
     EXPECT_EQ(a->uniqueID, 0x527A7437); // "Rzt7"
-    EXPECT_EQ(a->flags & ~effFlagsHasEditor, effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsCanMono);
+    EXPECT_EQ(a->flags & ~effFlagsHasEditor,
+              effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsCanMono);
 #if defined(_WIN32)
     EXPECT_NE(a->flags & effFlagsHasEditor, 0);
 #else
@@ -239,7 +241,8 @@ TEST_F(ModuleSessionTest, BankAndProgramChunksRestoreAFreshInstance)
     const std::vector<uint8_t> bank(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + bankSize);
     const intptr_t programSize = Dispatch(source, effGetChunk, 1, 0, &data);
     ASSERT_EQ(programSize, 48);
-    const std::vector<uint8_t> program(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + programSize);
+    const std::vector<uint8_t> program(static_cast<uint8_t*>(data),
+                                       static_cast<uint8_t*>(data) + programSize);
 
     AEffect* fresh = Create();
     ASSERT_NE(fresh, nullptr);

@@ -5,7 +5,8 @@
 
 RecordingHost* RecordingHost::current = nullptr;
 
-intptr_t RecordingHost::Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+intptr_t RecordingHost::Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                 float opt)
 {
     (void)effect;
     RecordingHost* host = current;
@@ -55,8 +56,8 @@ intptr_t RecordingHost::Callback(AEffect* effect, int32_t opcode, int32_t index,
 
 int32_t RecordingHost::Count(int32_t opcode) const
 {
-    return static_cast<int32_t>(
-        std::count_if(calls.begin(), calls.end(), [opcode](const HostCall& c) { return c.opcode == opcode; }));
+    return static_cast<int32_t>(std::count_if(calls.begin(), calls.end(),
+                                              [opcode](const HostCall& c) { return c.opcode == opcode; }));
 }
 
 std::vector<int32_t> RecordingHost::Opcodes() const

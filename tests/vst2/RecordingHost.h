@@ -35,7 +35,8 @@ public:
             current = nullptr;
     }
 
-    static intptr_t Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+    static intptr_t Callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                             float opt);
 
     int32_t Count(int32_t opcode) const;
     std::vector<int32_t> Opcodes() const;

@@ -58,7 +58,8 @@ public:
 
     // Normalized parameter access through the record, as a host would.
     float Get(int32_t index) { return effect.getParameter(&effect, index); }
-    intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)
+    intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f)
     {
         return effect.dispatcher(&effect, opcode, index, value, ptr, opt);
     }
