@@ -76,40 +76,51 @@ bool LeadingNumber(const std::string& text, double& value)
 }
 
 // Searches 0..1 for the normalized value whose display text is text: an exact (case-blind)
-// match first, else, for a number, the closest displayed number. The parameter ends at the
-// value found; false (parameter restored) when nothing fits.
+// match first, else, for a number, the closest displayed number. Every value within a display
+// step shows the same text, so the middle of the first run of equally good steps is taken (for
+// a linear parameter, the value the text stands for). The parameter ends at the value found;
+// false (parameter restored) when nothing fits.
 bool SearchDisplayText(PluginInstance& instance, int32_t index, const std::string& text)
 {
     constexpr int kSteps = 1000;
     const float original = instance.GetParameter(index);
+    const std::string wanted = Trim(text);
     double wantedNumber = 0.0;
-    const bool isNumber = LeadingNumber(text, wantedNumber);
-    int bestStep = -1;
+    const bool isNumber = LeadingNumber(wanted, wantedNumber);
+    // Distance of a display text from the wanted one: 0 for the same text, else the numeric
+    // distance, infinity when it cannot be compared.
+    auto distanceAt = [&](double step) {
+        instance.SetParameter(index, static_cast<float>(step / kSteps));
+        const std::string shown = Trim(instance.ParameterDisplay(index));
+        if (EqualsIgnoringCase(shown, wanted))
+            return 0.0;
+        double shownNumber = 0.0;
+        if (isNumber && LeadingNumber(shown, shownNumber))
+            return std::fabs(shownNumber - wantedNumber);
+        return static_cast<double>(INFINITY);
+    };
+    int runStart = -1;
+    int runEnd = -1;
     double bestDistance = INFINITY;
     for (int step = 0; step <= kSteps; ++step)
     {
-        const float normalized = static_cast<float>(step) / kSteps;
-        instance.SetParameter(index, normalized);
-        const std::string shown = Trim(instance.ParameterDisplay(index));
-        if (EqualsIgnoringCase(shown, Trim(text)))
+        const double distance = distanceAt(step);
+        if (distance < bestDistance)
         {
-            bestStep = step;
-            bestDistance = 0.0;
-            break;
+            bestDistance = distance;
+            runStart = runEnd = step;
         }
-        double shownNumber = 0.0;
-        if (isNumber && LeadingNumber(shown, shownNumber) && std::fabs(shownNumber - wantedNumber) < bestDistance)
-        {
-            bestDistance = std::fabs(shownNumber - wantedNumber);
-            bestStep = step;
-        }
+        else if (distance == bestDistance && runEnd == step - 1 && runStart >= 0)
+            runEnd = step;
     }
-    if (bestStep < 0)
+    if (runStart < 0)
     {
         instance.SetParameter(index, original);
         return false;
     }
-    instance.SetParameter(index, static_cast<float>(bestStep) / kSteps);
+    const double middle = 0.5 * (runStart + runEnd);
+    const double chosen = distanceAt(middle) == bestDistance ? middle : runStart;
+    instance.SetParameter(index, static_cast<float>(chosen / kSteps));
     return true;
 }
 

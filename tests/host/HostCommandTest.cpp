@@ -1,0 +1,268 @@
+// gravlen-host run as a program on real plug-ins: info describes them, process renders files of
+// any rate, length and channel count into files of the right shape, and every kind of bad input
+// ends with a message and a non-zero exit status.
+#include "AudioFile.h"
+#include "AudioStats.h"
+#include "HostPaths.h"
+#include "Subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace host;
+
+namespace
+{
+
+std::string TempFile(const std::string& name)
+{
+    return testing::TempDir() + "hostcmd-" + name;
+}
+
+ProcessResult Host(std::vector<std::string> args)
+{
+    args.insert(args.begin(), HostPath());
+    return RunProcess(args);
+}
+
+// A short two-tone signal with a loud burst in the middle, written with the host's own backend.
+void WriteInput(const std::string& path, int32_t channels, int32_t rate, int64_t frames)
+{
+    std::vector<double> samples(static_cast<size_t>(frames * channels));
+    for (int64_t i = 0; i < frames; ++i)
+    {
+        const double burst = (i > frames / 3 && i < frames / 2) ? 0.8 : 0.1;
+        for (int32_t c = 0; c < channels; ++c)
+            samples[i * channels + c] = burst * std::sin(2.0 * 3.14159265358979323846 * (220.0 + 110.0 * c) * i / rate);
+    }
+    std::string error;
+    auto writer = OpenAudioFileWriter(path, channels, rate, SampleFormat::Float32, error);
+    ASSERT_NE(writer, nullptr) << error;
+    ASSERT_TRUE(writer->Write(samples.data(), frames));
+    ASSERT_TRUE(writer->Close(error)) << error;
+}
+
+struct Loaded
+{
+    AudioFileInfo info;
+    std::unique_ptr<double[]> samples;
+    AudioStats stats;
+};
+
+Loaded Load(const std::string& path)
+{
+    Loaded loaded;
+    std::string error;
+    EXPECT_TRUE(ReadWholeAudioFile(path, loaded.info, loaded.samples, error)) << error;
+    if (loaded.samples)
+        loaded.stats = MeasureInterleaved(loaded.samples.get(), loaded.info.frames, loaded.info.channels);
+    return loaded;
+}
+
+std::string Describe(const ProcessResult& result)
+{
+    return "exit " + std::to_string(result.exitCode) + "\n--- stdout\n" + result.out + "--- stderr\n" + result.err;
+}
+
+class PluginCommands : public testing::TestWithParam<PluginUnderTest>
+{
+};
+
+TEST_P(PluginCommands, InfoDescribesThePlugin)
+{
+    const PluginUnderTest& plugin = GetParam();
+    const ProcessResult result = Host({"info", plugin.path});
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    EXPECT_NE(result.out.find("Magic              0x56737450 (VstP)"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Effect name        " + plugin.effectName + "\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Vendor             " + plugin.vendor + "\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Inputs             " + std::to_string(plugin.inputs) + "\n"), std::string::npos);
+    EXPECT_NE(result.out.find("Outputs            " + std::to_string(plugin.outputs) + "\n"), std::string::npos);
+    for (const std::string& name : plugin.parameters)
+        EXPECT_NE(result.out.find("  " + name + " "), std::string::npos) << name << "\n" << result.out;
+    for (const std::string& name : plugin.programs)
+        EXPECT_NE(result.out.find("  " + name + "\n"), std::string::npos) << name << "\n" << result.out;
+}
+
+struct RenderCase
+{
+    int32_t channels;
+    int32_t rate;
+    int64_t frames;
+    const char* block;
+    const char* precision;
+};
+
+TEST_P(PluginCommands, ProcessKeepsLengthRateAndGivesFiniteAudio)
+{
+    const PluginUnderTest& plugin = GetParam();
+    // Block sizes that leave a short last block, rates from telephone to high resolution.
+    const RenderCase cases[] = {
+        {2, 44100, 44100, "512", "32"},
+        {1, 96000, 30001, "100", "32"},
+        {2, 8000, 4097, "4096", "64"},
+        {2, 192000, 1, "64", "32"},
+    };
+    for (const RenderCase& c : cases)
+    {
+        if (std::string(c.precision) == "64" && !plugin.doubles)
+            continue;
+        const std::string tag = plugin.label + "-" + std::to_string(c.channels) + "-" + std::to_string(c.rate);
+        const std::string in = TempFile(tag + "-in.wav");
+        const std::string out = TempFile(tag + "-out.wav");
+        WriteInput(in, c.channels, c.rate, c.frames);
+        const ProcessResult result =
+            Host({"process", plugin.path, in, out, "--block", c.block, "--precision", c.precision});
+        ASSERT_EQ(result.exitCode, 0) << tag << "\n" << Describe(result);
+        const Loaded rendered = Load(out);
+        EXPECT_EQ(rendered.info.frames, c.frames) << tag;
+        EXPECT_EQ(rendered.info.sampleRate, c.rate) << tag;
+        EXPECT_EQ(rendered.info.channels, plugin.outputs == 2 ? 2 : c.channels) << tag;
+        EXPECT_EQ(rendered.stats.nonFinite, 0) << tag;
+        if (c.frames > 1000)
+        {
+            EXPECT_GT(rendered.stats.peak, 1e-4) << tag << ": the plug-in's output is silent";
+        }
+        std::remove(in.c_str());
+        std::remove(out.c_str());
+    }
+}
+
+TEST_P(PluginCommands, FailsCleanlyOnAMissingInputFile)
+{
+    const ProcessResult result =
+        Host({"process", GetParam().path, TempFile("no-such-input.wav"), TempFile("never-written.wav")});
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    EXPECT_NE(result.err.find("no-such-input.wav"), std::string::npos) << result.err;
+}
+
+std::string TestName(const testing::TestParamInfo<PluginUnderTest>& info)
+{
+    return info.param.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, PluginCommands, testing::ValuesIn(PluginsUnderTest()), TestName);
+
+// ---- The host's own behaviour, on the test gain module --------------------------------------
+
+class GainRender : public testing::Test
+{
+protected:
+    void SetUp() override { WriteInput(in, 2, 48000, 48000); }
+    void TearDown() override
+    {
+        std::remove(in.c_str());
+        std::remove(out.c_str());
+    }
+
+    double GainOfRenderDb(const std::vector<std::string>& extra)
+    {
+        std::vector<std::string> args = {"process", TestPluginPath(), in, out};
+        args.insert(args.end(), extra.begin(), extra.end());
+        lastResult = Host(args);
+        EXPECT_EQ(lastResult.exitCode, 0) << Describe(lastResult);
+        return Load(out).stats.RmsDb() - Load(in).stats.RmsDb();
+    }
+
+    std::string in = TempFile(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-in.wav");
+    std::string out =
+        TempFile(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-out.wav");
+    ProcessResult lastResult;
+};
+
+TEST_F(GainRender, SetFindsTheDisplayTextWhenThePluginRefusesIt)
+{
+    // The module answers 0 to effString2Parameter: the host searches its display texts.
+    EXPECT_NEAR(GainOfRenderDb({"--set", "Gain=-6.0"}), -6.0, 0.01);
+    EXPECT_NE(lastResult.err.find("set Gain = -6.0 dB"), std::string::npos) << lastResult.err;
+    // A number without the display's decimals takes the closest displayed value.
+    EXPECT_NEAR(GainOfRenderDb({"--set", "gain=3"}), 3.0, 0.01);
+    EXPECT_NEAR(GainOfRenderDb({"--set", "Gain=n:0.75", "--precision", "64"}), 12.0, 0.01);
+    EXPECT_NEAR(GainOfRenderDb({"--set", "#0=n:0.25"}), -12.0, 0.01);
+}
+
+TEST_F(GainRender, ProgramsByNumberAndByName)
+{
+    // Program 1, "Quiet", sets -12 dB; the module has no indexed program names, so the host
+    // finds the name by switching programs.
+    EXPECT_NEAR(GainOfRenderDb({"--program", "1"}), -12.0, 0.01);
+    EXPECT_NEAR(GainOfRenderDb({"--preset", "quiet"}), -12.0, 0.01);
+    EXPECT_NEAR(GainOfRenderDb({"--preset", "Quiet", "--set", "Gain=0.0"}), 0.0, 0.01)
+        << "settings apply after the program";
+}
+
+TEST_F(GainRender, AccumulatingOnlyPluginsGetSilentOutputBuffers)
+{
+    // The module has no replacing 32-bit callback; the accumulating one adds into the outputs,
+    // so any stale sample left there would show as a gain above unity.
+    EXPECT_NEAR(GainOfRenderDb({"--block", "37"}), 0.0, 0.001);
+}
+
+TEST(HostErrors, BadInputsEndWithAMessageAndFailure)
+{
+    const std::string textFile = TempFile("not-audio.txt");
+    const std::string fakeModule = TempFile("not-a-plugin.so");
+    for (const std::string& path : {textFile, fakeModule})
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("this is not what it claims to be\n", file);
+        std::fclose(file);
+    }
+    const std::string in = TempFile("errors-in.wav");
+    WriteInput(in, 2, 44100, 1000);
+    const std::string out = TempFile("errors-out.wav");
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"missing plug-in", {"info", TempFile("missing.so")}, 1, "no such file"},
+        {"text file as plug-in", {"info", fakeModule}, 1, "not a loadable module"},
+        {"module without entry point", {"info", NoEntryPluginPath()}, 1, "exports neither VSTPluginMain nor main"},
+        {"record without magic", {"info", BadMagicPluginPath()}, 1, "magic 0x12345678"},
+        {"process with a text file as plug-in", {"process", fakeModule, in, out}, 1, "not a loadable module"},
+        {"unsupported audio file", {"process", TestPluginPath(), textFile, out}, 1, "not-audio.txt"},
+        {"unknown parameter", {"process", TestPluginPath(), in, out, "--set", "Volume=3"}, 1, "no parameter named"},
+        {"value out of range", {"process", TestPluginPath(), in, out, "--set", "Gain=n:1.5"}, 1, "from 0 to 1"},
+        {"malformed setting", {"process", TestPluginPath(), in, out, "--set", "Gain"}, 1, "NAME=VALUE"},
+        {"unknown preset", {"process", TestPluginPath(), in, out, "--preset", "Loud"}, 1, "\"Unity\" \"Quiet\""},
+        {"program out of range", {"process", TestPluginPath(), in, out, "--program", "2"}, 1, "does not exist"},
+        {"bad block size", {"process", TestPluginPath(), in, out, "--block", "0"}, 2, "--block"},
+        {"bad precision", {"process", TestPluginPath(), in, out, "--precision", "16"}, 2, "32 or 64"},
+        {"missing argument", {"process", TestPluginPath(), in}, 2, "usage"},
+        {"unknown command", {"frobnicate"}, 2, "unknown command"},
+        {"output in a missing folder", {"process", TestPluginPath(), in, TempFile("no/such/dir/out.wav")}, 1,
+         "out.wav"},
+    };
+    for (const Case& c : cases)
+    {
+        const ProcessResult result = Host(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.what << "\n" << Describe(result);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << "\n" << result.err;
+    }
+    for (const std::string& path : {textFile, fakeModule, in, out})
+        std::remove(path.c_str());
+}
+
+TEST(HostGenerate, WritesTheRequestedShape)
+{
+    const std::string out = TempFile("generated.wav");
+    const ProcessResult result = Host({"generate", out, "--seconds", "0.5", "--rate", "22050", "--channels", "1"});
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    const Loaded generated = Load(out);
+    EXPECT_EQ(generated.info.channels, 1);
+    EXPECT_EQ(generated.info.sampleRate, 22050);
+    EXPECT_EQ(generated.info.frames, 11025);
+    EXPECT_GT(generated.stats.peak, 0.5);
+    std::remove(out.c_str());
+}
+
+} // namespace

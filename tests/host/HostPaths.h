@@ -1,0 +1,26 @@
+#pragma once
+// Where the built host and the plug-ins under test are; CMake fills these in.
+#include <string>
+#include <vector>
+
+struct PluginUnderTest
+{
+    std::string label; // for test names: letters and digits only
+    std::string path;
+    std::string effectName;
+    std::string vendor;
+    std::vector<std::string> parameters; // some of its parameter names
+    std::vector<std::string> programs;   // some of its program names
+    int inputs;
+    int outputs;
+    bool doubles; // offers 64-bit processing
+};
+
+const std::string& HostPath();
+const std::string& TestPluginPath(); // the working gain module of TestPlugin.cpp
+const std::string& BadMagicPluginPath();
+const std::string& NoEntryPluginPath();
+// Gravlen and, on Linux, the installed peers; only those whose module exists.
+std::vector<PluginUnderTest> PluginsUnderTest();
+// Gravlen's module, or empty when this build has none.
+std::string GravlenPath();

@@ -1,0 +1,175 @@
+// Small VST 2 modules the host tests load, built in three kinds:
+//   TEST_PLUGIN_KIND 0: a working stereo gain plug-in with only the accumulating 32-bit callback
+//                       and the 64-bit one, whose effString2Parameter refuses every text (the host
+//                       must then search the display texts), and two programs;
+//   TEST_PLUGIN_KIND 1: an entry point that returns a record without the VST magic;
+//   TEST_PLUGIN_KIND 2: a library without any entry point.
+#include "VstInterface.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#ifdef _WIN32
+#define TEST_EXPORT extern "C" __declspec(dllexport)
+#else
+#define TEST_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+#if TEST_PLUGIN_KIND == 0
+namespace
+{
+
+constexpr int kGain = 0;
+constexpr int kMode = 1;
+constexpr int kParams = 2;
+
+struct GainPlugin
+{
+    AEffect effect = {};
+    audioMasterCallback host = nullptr;
+    float values[kParams] = {0.5f, 0.0f};
+    int program = 0;
+    char programNames[2][32] = {"Unity", "Quiet"};
+
+    // 0..1 onto -24..+24 dB.
+    double GainDb() const { return 48.0 * values[kGain] - 24.0; }
+    double Gain() const { return std::pow(10.0, GainDb() / 20.0); }
+};
+
+GainPlugin* From(AEffect* effect)
+{
+    return static_cast<GainPlugin*>(effect->object);
+}
+
+intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float)
+{
+    GainPlugin* plugin = From(effect);
+    char* text = static_cast<char*>(ptr);
+    switch (opcode)
+    {
+    case effClose:
+        delete plugin;
+        return 0;
+    case effSetProgram:
+        if (value >= 0 && value < 2)
+        {
+            plugin->program = static_cast<int>(value);
+            plugin->values[kGain] = value == 0 ? 0.5f : 0.25f;
+        }
+        return 0;
+    case effGetProgram:
+        return plugin->program;
+    case effSetProgramName:
+        if (text != nullptr)
+            std::snprintf(plugin->programNames[plugin->program], 32, "%s", text);
+        return 0;
+    case effGetProgramName:
+        if (text != nullptr)
+            std::snprintf(text, 25, "%s", plugin->programNames[plugin->program]);
+        return 0;
+    case effGetParamName:
+        if (text != nullptr && index >= 0 && index < kParams)
+            std::snprintf(text, 9, "%s", index == kGain ? "Gain" : "Mode");
+        return 0;
+    case effGetParamLabel:
+        if (text != nullptr && index >= 0 && index < kParams)
+            std::snprintf(text, 9, "%s", index == kGain ? "dB" : "");
+        return 0;
+    case effGetParamDisplay:
+        if (text != nullptr && index == kGain)
+            std::snprintf(text, 9, "%.1f", plugin->GainDb());
+        else if (text != nullptr && index == kMode)
+            std::snprintf(text, 9, "%s", plugin->values[kMode] < 0.5f ? "Soft" : "Hard");
+        return 0;
+    case effGetEffectName:
+        if (text == nullptr)
+            return 0;
+        std::strcpy(text, "Test Gain");
+        return 1;
+    case effGetVendorString:
+        if (text == nullptr)
+            return 0;
+        std::strcpy(text, "Host Tests");
+        return 1;
+    case effGetVstVersion:
+        return kVstVersion;
+    case effGetPlugCategory:
+        return kPlugCategEffect;
+    default:
+        // effGetProgramNameIndexed and effString2Parameter are not supported: 0.
+        return 0;
+    }
+}
+
+void SetParameter(AEffect* effect, int32_t index, float value)
+{
+    if (index >= 0 && index < kParams)
+        From(effect)->values[index] = value;
+}
+
+float GetParameter(AEffect* effect, int32_t index)
+{
+    return index >= 0 && index < kParams ? From(effect)->values[index] : 0.0f;
+}
+
+void Accumulate(AEffect* effect, float** inputs, float** outputs, int32_t frames)
+{
+    const double gain = From(effect)->Gain();
+    for (int c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < frames; ++i)
+            outputs[c][i] += static_cast<float>(inputs[c][i] * gain);
+}
+
+void ProcessDouble(AEffect* effect, double** inputs, double** outputs, int32_t frames)
+{
+    const double gain = From(effect)->Gain();
+    for (int c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < frames; ++i)
+            outputs[c][i] = inputs[c][i] * gain;
+}
+
+} // namespace
+
+TEST_EXPORT AEffect* VSTPluginMain(audioMasterCallback host)
+{
+    if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
+    GainPlugin* plugin = new GainPlugin;
+    plugin->host = host;
+    AEffect& effect = plugin->effect;
+    effect.magic = kEffectMagic;
+    effect.dispatcher = Dispatch;
+    effect.process = Accumulate;
+    effect.setParameter = SetParameter;
+    effect.getParameter = GetParameter;
+    effect.numPrograms = 2;
+    effect.numParams = kParams;
+    effect.numInputs = 2;
+    effect.numOutputs = 2;
+    effect.flags = effFlagsCanDoubleReplacing;
+    effect.ioRatio = 1.0f;
+    effect.object = plugin;
+    effect.uniqueID = 0x54476E31; // 'TGn1'
+    effect.version = 1;
+    effect.processDoubleReplacing = ProcessDouble;
+    return &effect;
+}
+
+#elif TEST_PLUGIN_KIND == 1
+
+TEST_EXPORT AEffect* VSTPluginMain(audioMasterCallback)
+{
+    static AEffect notAnEffect = {};
+    notAnEffect.magic = 0x12345678;
+    return &notAnEffect;
+}
+
+#else
+
+TEST_EXPORT int NotAnEntryPoint()
+{
+    return 42;
+}
+
+#endif
