@@ -1,7 +1,7 @@
 #include "BitmapCache.h"
 
-#include "kit/KitBitmap.h"
 #include "PointerList.h"
+#include "kit/KitBitmap.h"
 
 #include <mutex>
 

@@ -25,6 +25,7 @@ ControlRect UniteRects(const ControlRect& a, const ControlRect& b)
 
 uint32_t PackColor(const RgbaColor& color)
 {
-    return (static_cast<uint32_t>(color.alpha & 0xFF) << 24) | (static_cast<uint32_t>(color.red & 0xFF) << 16) |
+    return (static_cast<uint32_t>(color.alpha & 0xFF) << 24) |
+           (static_cast<uint32_t>(color.red & 0xFF) << 16) |
            (static_cast<uint32_t>(color.green & 0xFF) << 8) | static_cast<uint32_t>(color.blue & 0xFF);
 }

@@ -49,15 +49,15 @@ constexpr int32_t kFontNameSize = 32;
 struct TextStyle
 {
     char fontName[kFontNameSize] = "Verdana";
-    int32_t size = 12;                                 // font height in pixels
-    RgbaColor color = {255, 0, 0, 0};                  // text colour
-    RgbaColor entryBackground = {255, 255, 255, 255};  // text entry box background
-    RgbaColor entryForeground = {255, 0, 0, 0};        // text entry box text colour
-    int32_t style = 0;                                 // 0 normal, 1 bold, 2 italic
-    int32_t align = 1;                                 // 0 left, 1 centre, 2 right
-    int32_t orientation = 0;                           // degrees
-    int32_t quality = 0;                               // 0 default, 1 non-antialiased, 2 antialiased, 3 ClearType
-    KitFont* cachedFont = nullptr;                     // found through the font cache; not owned
+    int32_t size = 12;                                // font height in pixels
+    RgbaColor color = {255, 0, 0, 0};                 // text colour
+    RgbaColor entryBackground = {255, 255, 255, 255}; // text entry box background
+    RgbaColor entryForeground = {255, 0, 0, 0};       // text entry box text colour
+    int32_t style = 0;                                // 0 normal, 1 bold, 2 italic
+    int32_t align = 1;                                // 0 left, 1 centre, 2 right
+    int32_t orientation = 0;                          // degrees
+    int32_t quality = 0;           // 0 default, 1 non-antialiased, 2 antialiased, 3 ClearType
+    KitFont* cachedFont = nullptr; // found through the font cache; not owned
 };
 
 // An image used as a strip of frames stacked vertically, frame 1 at the top, each

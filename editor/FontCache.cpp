@@ -1,7 +1,7 @@
 #include "FontCache.h"
 
-#include "kit/KitFont.h"
 #include "PointerList.h"
+#include "kit/KitFont.h"
 
 #include <cstring>
 #include <mutex>

@@ -37,7 +37,8 @@ public:
     // Opens a text box; the window later calls control->SetValueFromUser with the normalized result.
     virtual void ShowTextEntry(IControl* control, const TextStyle& style, const ControlRect& rect,
                                const char* initialText, IEffectParam* param);
-    virtual bool OpenUrl(const char* url, const char* windowTitle, const char* confirmText, const char* errorText);
+    virtual bool OpenUrl(const char* url, const char* windowTitle, const char* confirmText,
+                         const char* errorText);
     void* OpenWindow(void* parent) override;
     void CloseWindow() override;
     virtual void* WindowHandle();
@@ -71,7 +72,8 @@ public:
     // hands the rectangle to UpdateScreen.
     bool Paint(const ControlRect& updateRect);
     // Frame numbers start at 1. A null blend is alpha-over at weight 1.
-    bool DrawBitmapFrame(const BitmapStrip& strip, const ControlRect& destRect, int32_t frame, const DrawBlend* blend);
+    bool DrawBitmapFrame(const BitmapStrip& strip, const ControlRect& destRect, int32_t frame,
+                         const DrawBlend* blend);
     // Draws from (srcX, srcY) of the strip into destRect, clipped to the current paint's rectangle.
     bool DrawBitmapRegion(const BitmapStrip& strip, const ControlRect& destRect, int32_t srcX, int32_t srcY,
                           const DrawBlend* blend);

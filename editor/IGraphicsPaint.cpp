@@ -58,10 +58,11 @@ bool IGraphics::DrawBitmapFrame(const BitmapStrip& strip, const ControlRect& des
     return DrawBitmapRegion(strip, destRect, 0, srcY, blend);
 }
 
-bool IGraphics::DrawBitmapRegion(const BitmapStrip& strip, const ControlRect& destRect, int32_t srcX, int32_t srcY,
-                                 const DrawBlend* blend)
+bool IGraphics::DrawBitmapRegion(const BitmapStrip& strip, const ControlRect& destRect, int32_t srcX,
+                                 int32_t srcY, const DrawBlend* blend)
 {
-    const ControlRect clip = RectsMeet(destRect, drawRect) ? IntersectRects(destRect, drawRect) : ControlRect{};
+    const ControlRect clip =
+        RectsMeet(destRect, drawRect) ? IntersectRects(destRect, drawRect) : ControlRect{};
     srcX += clip.left - destRect.left;
     srcY += clip.top - destRect.top;
 

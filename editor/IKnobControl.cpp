@@ -15,9 +15,10 @@ bool WantsFine(const MouseModifiers& mods)
 }
 } // namespace
 
-IKnobControl::IKnobControl(IEffectBase* plugin, const ControlRect& rect, int32_t paramIndex, int32_t direction,
-                           double gearing)
-    : IControl(plugin, rect, paramIndex, DrawBlend{kBlendAlphaOver, 1.0f}), direction(direction), gearing(gearing)
+IKnobControl::IKnobControl(IEffectBase* plugin, const ControlRect& rect, int32_t paramIndex,
+                           int32_t direction, double gearing)
+    : IControl(plugin, rect, paramIndex, DrawBlend{kBlendAlphaOver, 1.0f}), direction(direction),
+      gearing(gearing)
 {
 }
 
@@ -26,11 +27,11 @@ void IKnobControl::MouseDrag(int32_t, int32_t, int32_t dx, int32_t dy, const Mou
     const double g = WantsFine(mods) ? gearing * kFineFactor : gearing;
     // The full range takes (control size x gearing) pixels. Screen y grows downwards, so the
     // vertical step divides by (top - bottom): moving up raises the value.
-    double delta = 0.0;
-    if (direction == kKnobVertical)
-        delta = static_cast<double>(dy) / static_cast<double>(rect.top - rect.bottom) / g;
-    else
-        delta = static_cast<double>(dx) / static_cast<double>(rect.right - rect.left) / g;
+    const int32_t sizePx = direction == kKnobVertical ? rect.top - rect.bottom : rect.right - rect.left;
+    if (sizePx == 0 || !(g != 0.0))
+        return; // a knob without extent has no drag scale
+    const int32_t movePx = direction == kKnobVertical ? dy : dx;
+    const double delta = static_cast<double>(movePx) / static_cast<double>(sizePx) / g;
     // The value is clamped by MarkDirty after every step, so dragging past an end accumulates no
     // overshoot and dragging back moves the knob at once.
     SetValue(Value() + delta);

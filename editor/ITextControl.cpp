@@ -9,7 +9,8 @@ namespace
 constexpr int32_t kMaxControlText = 4096;
 } // namespace
 
-ITextControl::ITextControl(IEffectBase* plugin, const ControlRect& rect, const TextStyle& style, const char* text)
+ITextControl::ITextControl(IEffectBase* plugin, const ControlRect& rect, const TextStyle& style,
+                           const char* text)
     : IControl(plugin, rect, -1, DrawBlend{kBlendAlphaOver, 1.0f})
 {
     textStyle = style;

@@ -24,7 +24,8 @@ BitmapStrip Strip(int32_t width, int32_t frameHeight, int32_t frames)
 class Plain : public IControl
 {
 public:
-    Plain(IEffectBase* plugin, int32_t paramIndex, const ControlRect& rect = {0, 0, 10, 10}, float weight = 1.0f)
+    Plain(IEffectBase* plugin, int32_t paramIndex, const ControlRect& rect = {0, 0, 10, 10},
+          float weight = 1.0f)
         : IControl(plugin, rect, paramIndex, DrawBlend{kBlendAlphaOver, weight})
     {
     }
@@ -158,9 +159,9 @@ struct FrameCase
 TEST(FrameChoice, NearestFrameClampedToTheStrip)
 {
     const FrameCase cases[] = {
-        {0.0, 101, 1},   {0.00499, 101, 1}, {0.005, 101, 2}, {0.5, 101, 51},  {1.0, 101, 101},
-        {-0.3, 101, 1},  {1.4, 101, 101},   {0.7, 1, 1},     {0.7, 0, 1},     {0.49, 2, 1},
-        {0.5, 2, 2},     {0.5, 6, 4},       {0.4, 6, 3},     {0.9, 6, 6},     {std::nan(""), 101, 1},
+        {0.0, 101, 1},  {0.00499, 101, 1}, {0.005, 101, 2}, {0.5, 101, 51}, {1.0, 101, 101},
+        {-0.3, 101, 1}, {1.4, 101, 101},   {0.7, 1, 1},     {0.7, 0, 1},    {0.49, 2, 1},
+        {0.5, 2, 2},    {0.5, 6, 4},       {0.4, 6, 3},     {0.9, 6, 6},    {std::nan(""), 101, 1},
     };
     for (const FrameCase& c : cases)
         EXPECT_EQ(FrameForValue(c.value, c.frames), c.frame) << "value " << c.value << " frames " << c.frames;
@@ -192,8 +193,7 @@ TEST(SwitchControl, PressReleaseDoubleClickLeavesItWhereItStarted)
     graphics.HandleMouseDoubleClick(30, 30, mods);
     EXPECT_DOUBLE_EQ(bypass->Value(), 0.0);
     graphics.HandleMouseUp(30, 30, mods);
-    EXPECT_EQ(plugin.calls,
-              (std::vector<std::string>{"begin 0", "change 0", "end 0", "change 0", "end 0"}));
+    EXPECT_EQ(plugin.calls, (std::vector<std::string>{"begin 0", "change 0", "end 0", "change 0", "end 0"}));
     EXPECT_DOUBLE_EQ(plugin.ParamAt(0)->Value(), 0.0);
 }
 

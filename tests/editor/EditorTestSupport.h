@@ -17,8 +17,8 @@ class TestPlugin : public IEffectBase
 {
 public:
     TestPlugin()
-        : IEffectBase(5, "1-1 2-2", 1, "Test effect", "", "Test maker", PackVersion(1, 0, 0), FourCharCode("Tst1"),
-                      FourCharCode("TMkr"), false, false, false)
+        : IEffectBase(5, "1-1 2-2", 1, "Test effect", "", "Test maker", PackVersion(1, 0, 0),
+                      FourCharCode("Tst1"), FourCharCode("TMkr"), false, false, false)
     {
         ParamAt(0)->DefineBool("Bypass", false, "");
         ParamAt(1)->DefineDouble("Amount", 20.0, 0.0, 100.0, 1.0, "%", 1.0);
@@ -73,8 +73,8 @@ public:
         return menu;
     }
 
-    void ShowTextEntry(IControl* control, const TextStyle& style, const ControlRect& rect, const char* initialText,
-                       IEffectParam* param) override
+    void ShowTextEntry(IControl* control, const TextStyle& style, const ControlRect& rect,
+                       const char* initialText, IEffectParam* param) override
     {
         entryControl = control;
         entryStyleSize = style.size;
@@ -110,8 +110,8 @@ public:
 class RecordingControl : public IControl
 {
 public:
-    RecordingControl(std::vector<std::string>* log, const char* tag, const ControlRect& rect, int32_t paramIndex,
-                     IEffectBase* plugin = nullptr)
+    RecordingControl(std::vector<std::string>* log, const char* tag, const ControlRect& rect,
+                     int32_t paramIndex, IEffectBase* plugin = nullptr)
         : IControl(plugin, rect, paramIndex, DrawBlend{}), log(log), tag(tag)
     {
     }

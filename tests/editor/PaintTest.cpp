@@ -23,7 +23,8 @@ class PaintFixture : public ::testing::Test
 protected:
     PaintFixture()
     {
-        graphics.loader = [](int32_t, const char*) -> KitBitmap* { return MakeBitmap(40, 30, BackgroundColour); };
+        graphics.loader = [](int32_t, const char*) -> KitBitmap*
+        { return MakeBitmap(40, 30, BackgroundColour); };
         graphics.SetBackground(kPaintIds, "bg.png");
         graphics.CreateDrawSurface();
     }
@@ -33,7 +34,8 @@ protected:
     {
         const int32_t frames = static_cast<int32_t>(frameColours.size());
         std::vector<uint32_t> colours(frameColours);
-        owned.emplace_back(MakeBitmap(10, 10 * frames, [colours](int32_t, int32_t y) { return colours[y / 10]; }));
+        owned.emplace_back(
+            MakeBitmap(10, 10 * frames, [colours](int32_t, int32_t y) { return colours[y / 10]; }));
         return BitmapStrip{owned.back().get(), 10, 10 * frames, frames};
     }
 
@@ -82,8 +84,10 @@ TEST_F(PaintFixture, FrameTopsAreRoundedInTheStrip)
     const int32_t expectedTop[] = {0, 11, 21};
     for (int32_t i = 0; i < 3; ++i)
     {
-        EXPECT_EQ(KitRedOf(SurfacePixel(graphics, 10 * i + 3, 0)), static_cast<uint32_t>(expectedTop[i])) << i;
-        EXPECT_EQ(KitRedOf(SurfacePixel(graphics, 10 * i + 3, 9)), static_cast<uint32_t>(expectedTop[i] + 9)) << i;
+        EXPECT_EQ(KitRedOf(SurfacePixel(graphics, 10 * i + 3, 0)), static_cast<uint32_t>(expectedTop[i]))
+            << i;
+        EXPECT_EQ(KitRedOf(SurfacePixel(graphics, 10 * i + 3, 9)), static_cast<uint32_t>(expectedTop[i] + 9))
+            << i;
         EXPECT_EQ(SurfacePixel(graphics, 10 * i + 3, 10), BackgroundColour(10 * i + 3, 10)) << i;
     }
     (void)second;
@@ -94,7 +98,8 @@ TEST_F(PaintFixture, DrawingIsClippedToTheUpdateRectangle)
 {
     // Control pixel (x, y) encodes its own coordinates too, so the source offset of a clipped
     // blit shows.
-    owned.emplace_back(MakeBitmap(10, 10, [](int32_t x, int32_t y) { return KitArgb(255, 100 + x, 100 + y, 9); }));
+    owned.emplace_back(
+        MakeBitmap(10, 10, [](int32_t x, int32_t y) { return KitArgb(255, 100 + x, 100 + y, 9); }));
     AddBitmap(5, 5, BitmapStrip{owned.back().get(), 10, 10, 1});
     FillSurface(graphics, kSentinel);
 

@@ -10,7 +10,9 @@ namespace
 class Plain : public IControl
 {
 public:
-    Plain(IEffectBase* plugin, int32_t paramIndex) : IControl(plugin, {0, 0, 10, 10}, paramIndex, DrawBlend{}) {}
+    Plain(IEffectBase* plugin, int32_t paramIndex) : IControl(plugin, {0, 0, 10, 10}, paramIndex, DrawBlend{})
+    {
+    }
     bool Draw(IGraphics*) override { return true; }
 };
 
@@ -156,7 +158,8 @@ struct EntryCase
 TEST_F(Prompt, NumericParametersOpenTextEntryWithTheCurrentValue)
 {
     const EntryCase cases[] = {
-        {1, 20.0, "20"},   {1, 37.9, "37"},  {1, -0.0, "0"},    {3, 40.0, "40"}, // display text "forty" ignored
+        {1, 20.0, "20"},    {1, 37.9, "37"},   {1, -0.0, "0"},
+        {3, 40.0, "40"}, // display text "forty" ignored
         {2, -3.46, "-3.5"}, {2, 12.0, "12.0"}, {2, -24.0, "-24.0"},
     };
     for (const EntryCase& c : cases)

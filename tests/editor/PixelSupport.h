@@ -9,7 +9,8 @@
 #include <functional>
 
 // A new bitmap whose pixel (x, y) is colour(x, y).
-inline KitMemBitmap* MakeBitmap(int32_t width, int32_t height, const std::function<uint32_t(int32_t, int32_t)>& colour)
+inline KitMemBitmap* MakeBitmap(int32_t width, int32_t height,
+                                const std::function<uint32_t(int32_t, int32_t)>& colour)
 {
     auto* bitmap = new KitMemBitmap(width, height);
     for (int32_t y = 0; y < height; ++y)
