@@ -337,3 +337,15 @@ TEST(TextControl, CaptionFollowsTheParametersDisplayText)
     EXPECT_STREQ(level.Text(), "-3.5");
 }
 } // namespace
+
+namespace
+{
+TEST(KnobWithoutExtent, IgnoresDragsInsteadOfJumping)
+{
+    IKnobMultiControl flat(nullptr, 5, 5, -1, BitmapStrip{nullptr, 10, 0, 1}, kKnobVertical, 4.0);
+    flat.SetValueFromPlugin(0.6);
+    flat.MouseDrag(0, 0, 3, 0, MouseModifiers{});
+    flat.MouseDrag(0, 0, 0, 4, MouseModifiers{});
+    EXPECT_DOUBLE_EQ(flat.Value(), 0.6);
+}
+} // namespace
