@@ -7,7 +7,8 @@ if(TARGET gravlen_effect AND TARGET gravlen_vst2_entry)
         PREFIX ""
         OUTPUT_NAME Gravlen
         CXX_VISIBILITY_PRESET hidden
-        VISIBILITY_INLINES_HIDDEN ON)
+        VISIBILITY_INLINES_HIDDEN ON
+        LINKER_LANGUAGE CXX)
     target_link_libraries(Gravlen PRIVATE gravlen_vst2 gravlen_effect)
     if(TARGET gravlen_editor_layout)
         target_link_libraries(Gravlen PRIVATE gravlen_editor_layout)
