@@ -33,7 +33,8 @@ bool KitMemBitmap::Resize(int32_t w, int32_t h)
     if (!KitSizeIsSane(w, h))
         return false;
     // calloc checks the multiplication itself and hands back zeroed (transparent) pixels.
-    auto* fresh = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), sizeof(uint32_t)));
+    auto* fresh = static_cast<uint32_t*>(
+        std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), sizeof(uint32_t)));
     if (!fresh)
         return false;
     std::free(pixels);

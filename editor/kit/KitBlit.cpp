@@ -51,7 +51,7 @@ bool Clip(const KitBitmap& dest, const KitBitmap& src, int x, int y, const KitRe
         sb = st + dest.Height() - dy;
     if (sr <= sl || sb <= st)
         return false;
-    out = {static_cast<int32_t>(sl), static_cast<int32_t>(st), static_cast<int32_t>(dx),
+    out = {static_cast<int32_t>(sl), static_cast<int32_t>(st),      static_cast<int32_t>(dx),
            static_cast<int32_t>(dy), static_cast<int32_t>(sr - sl), static_cast<int32_t>(sb - st)};
     return true;
 }
@@ -137,7 +137,8 @@ void BlendOverlappingRow(uint32_t* dst, const uint32_t* src, int32_t n, uint32_t
 
 } // namespace
 
-bool KitBlit(KitBitmap& dest, const KitBitmap& src, int x, int y, const KitRect& srcRect, float weight, int mode)
+bool KitBlit(KitBitmap& dest, const KitBitmap& src, int x, int y, const KitRect& srcRect, float weight,
+             int mode)
 {
     if (mode != kKitBlitCopy && mode != kKitBlitSourceAlpha)
         return false;

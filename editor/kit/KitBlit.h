@@ -20,7 +20,8 @@ constexpr int kKitBlitSourceAlpha = 0x10000;
 // Weight is clamped to at most 1; a weight <= 0 (or NaN) draws nothing.
 // False only for an unknown mode; true otherwise, also when nothing was left to draw.
 // Window thread; no allocation, no locks.
-bool KitBlit(KitBitmap& dest, const KitBitmap& src, int x, int y, const KitRect& srcRect, float weight, int mode);
+bool KitBlit(KitBitmap& dest, const KitBitmap& src, int x, int y, const KitRect& srcRect, float weight,
+             int mode);
 
 // Fills rect (clipped to the bitmap) with argb, replacing the pixels.
 void KitFill(KitBitmap& bitmap, const KitRect& rect, uint32_t argb);

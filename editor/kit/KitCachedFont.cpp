@@ -59,7 +59,8 @@ bool KitCachedFont::MeasureText(const char* text, int length, int32_t& widthPx, 
     return KitSystemMeasureText(systemFont, text ? text : "", TextLength(text, length), widthPx, heightPx);
 }
 
-bool KitCachedFont::DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect, unsigned flags)
+bool KitCachedFont::DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect,
+                             unsigned flags)
 {
     if (!systemFont || !bitmap.Pixels())
         return false;

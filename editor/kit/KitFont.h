@@ -29,7 +29,7 @@ constexpr unsigned kKitTextNoClip = 0x100;
 constexpr unsigned kKitTextHonourAlpha = 1u << 30;
 
 // Font flags for KitCachedFont::TakeSystemFont.
-constexpr unsigned kKitFontOwnsSystemFont = 512;    // destroy the system font with the KitCachedFont
+constexpr unsigned kKitFontOwnsSystemFont = 512;     // destroy the system font with the KitCachedFont
 constexpr unsigned kKitFontUseSystemRenderer = 1024; // draw with the system's own text renderer
 
 class KitFont
@@ -42,7 +42,8 @@ public:
     // Draws length bytes of text (-1: up to the terminating NUL) at the top of rect, aligned by
     // flags. False when there is no font or the bitmap has no pixels; an empty text draws
     // nothing and answers true. Bytes are Windows-1252 on Windows and Latin-1 elsewhere.
-    virtual bool DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect, unsigned flags) = 0;
+    virtual bool DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect,
+                          unsigned flags) = 0;
     // Advance width and line height in pixels of the text; false when there is no font.
     virtual bool MeasureText(const char* text, int length, int32_t& widthPx, int32_t& heightPx) = 0;
 };
@@ -65,7 +66,8 @@ public:
     uint32_t TextColor() const { return textColor; }
 
     void SetTextColor(uint32_t argb) override { textColor = argb; }
-    bool DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect, unsigned flags) override;
+    bool DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect,
+                  unsigned flags) override;
     bool MeasureText(const char* text, int length, int32_t& widthPx, int32_t& heightPx) override;
 
 private:

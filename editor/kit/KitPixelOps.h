@@ -30,9 +30,9 @@ inline uint32_t KitOverPixel(uint32_t src, uint32_t a, uint32_t dst)
         return 0xFF000000u | rb | g << 8;
     }
     const uint32_t na = 255u - a;
-    const uint32_t srcW = a * 255u;      // weight of the source, scaled by 255 x 255
-    const uint32_t dstW = dstA * na;     // weight of the destination, same scale
-    const uint32_t total = srcW + dstW;  // outA x 255
+    const uint32_t srcW = a * 255u;     // weight of the source, scaled by 255 x 255
+    const uint32_t dstW = dstA * na;    // weight of the destination, same scale
+    const uint32_t total = srcW + dstW; // outA x 255
     if (total == 0u)
         return 0u;
     const uint32_t half = total / 2u;

@@ -8,8 +8,8 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <new>
 #include <cstring>
+#include <new>
 
 namespace
 {

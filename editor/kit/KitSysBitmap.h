@@ -34,7 +34,7 @@ private:
     uint32_t* pixels = nullptr;
     int32_t width = 0;
     int32_t height = 0;
-    void* deviceContext = nullptr; // HDC (Windows only)
-    void* sysBitmap = nullptr;     // HBITMAP of the DIB section (Windows only)
+    void* deviceContext = nullptr;  // HDC (Windows only)
+    void* sysBitmap = nullptr;      // HBITMAP of the DIB section (Windows only)
     void* previousBitmap = nullptr; // what the DC held before our DIB was selected (Windows only)
 };

@@ -30,7 +30,8 @@ bool KitSysBitmap::Resize(int32_t w, int32_t h)
 {
     if (!KitSizeIsSane(w, h))
         return false;
-    auto* fresh = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), sizeof(uint32_t)));
+    auto* fresh = static_cast<uint32_t*>(
+        std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), sizeof(uint32_t)));
     if (!fresh)
         return false;
     Release();

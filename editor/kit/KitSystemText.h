@@ -7,7 +7,8 @@
 #include <cstdint>
 
 // Advance width and line height (ascent + descent) of length bytes of text.
-bool KitSystemMeasureText(void* systemFont, const char* text, int length, int32_t& widthPx, int32_t& heightPx);
+bool KitSystemMeasureText(void* systemFont, const char* text, int length, int32_t& widthPx,
+                          int32_t& heightPx);
 
 // Rasterises length bytes of text laid out in layoutRect (top of the line at layoutRect.top,
 // aligned horizontally by align = kKitTextLeft/Center/Right) into coverage, one byte per pixel

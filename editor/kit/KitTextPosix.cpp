@@ -22,7 +22,7 @@ namespace
 
 constexpr int kNonAntialiasedQuality = 3; // the logical-font value of non-antialiased text
 constexpr int kBoldWeight = 700;
-constexpr int kDefaultHeightPx = 12;      // a height of 0 asks for the default size
+constexpr int kDefaultHeightPx = 12; // a height of 0 asks for the default size
 
 struct FreeTypeFont
 {
@@ -202,7 +202,8 @@ void DrawDecorations(FreeTypeFont& font, int32_t x0, int32_t x1, int32_t baselin
                      uint8_t* coverage)
 {
     const FT_Fixed scale = font.face->size->metrics.y_scale;
-    const int32_t thickness = [&] {
+    const int32_t thickness = [&]
+    {
         const int32_t t = RoundPos(FT_MulFix(font.face->underline_thickness, scale));
         return t > 0 ? t : 1;
     }();
@@ -294,7 +295,8 @@ bool KitSystemRenderCoverage(void* systemFont, const char* text, int length, con
         FT_GlyphSlot slot = font->face->glyph;
         const FT_Pos advance = slot->advance.x;
         if (FT_Render_Glyph(slot, mode) == 0)
-            MergeGlyph(slot->bitmap, RoundPos(pen) + slot->bitmap_left, baseline - slot->bitmap_top, box, coverage);
+            MergeGlyph(slot->bitmap, RoundPos(pen) + slot->bitmap_left, baseline - slot->bitmap_top, box,
+                       coverage);
         pen += advance;
     }
     if (font->underline || font->strikeOut)

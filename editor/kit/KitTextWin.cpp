@@ -16,10 +16,10 @@ void* KitCreateSystemFont(const KitFontSpec& spec)
     char face[sizeof(spec.face) + 1] = {};
     std::memcpy(face, spec.face, sizeof(spec.face)); // the extra byte guarantees the terminator
     HFONT font = CreateFontA(spec.height, spec.width, spec.escapement, spec.orientation, spec.weight,
-                             spec.italic ? TRUE : FALSE, spec.underline ? TRUE : FALSE, spec.strikeOut ? TRUE : FALSE,
-                             static_cast<DWORD>(spec.charSet), static_cast<DWORD>(spec.outPrecision),
-                             static_cast<DWORD>(spec.clipPrecision), static_cast<DWORD>(spec.quality),
-                             static_cast<DWORD>(spec.pitchAndFamily), face);
+                             spec.italic ? TRUE : FALSE, spec.underline ? TRUE : FALSE,
+                             spec.strikeOut ? TRUE : FALSE, static_cast<DWORD>(spec.charSet),
+                             static_cast<DWORD>(spec.outPrecision), static_cast<DWORD>(spec.clipPrecision),
+                             static_cast<DWORD>(spec.quality), static_cast<DWORD>(spec.pitchAndFamily), face);
     return font;
 }
 
@@ -39,7 +39,8 @@ bool KitSystemMeasureText(void* systemFont, const char* text, int length, int32_
     HGDIOBJ previous = SelectObject(dc, static_cast<HGDIOBJ>(systemFont));
     TEXTMETRICA metrics = {};
     SIZE extent = {};
-    const bool ok = GetTextMetricsA(dc, &metrics) && (length == 0 || GetTextExtentPoint32A(dc, text, length, &extent));
+    const bool ok =
+        GetTextMetricsA(dc, &metrics) && (length == 0 || GetTextExtentPoint32A(dc, text, length, &extent));
     SelectObject(dc, previous);
     DeleteDC(dc);
     if (!ok)
@@ -107,7 +108,8 @@ bool KitSystemRenderCoverage(void* systemFont, const char* text, int length, con
             // White on black: the gray level is the coverage. ClearType gives each channel its
             // own level; their mean is the coverage of the whole pixel.
             const uint32_t p = pixels[i];
-            coverage[i] = static_cast<uint8_t>((((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu) + 1u) / 3u);
+            coverage[i] =
+                static_cast<uint8_t>((((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu) + 1u) / 3u);
         }
     }
     SelectObject(dc, previousFont);

@@ -34,7 +34,19 @@ constexpr uint32_t KitArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 {
     return (a & 0xFFu) << 24 | (r & 0xFFu) << 16 | (g & 0xFFu) << 8 | (b & 0xFFu);
 }
-constexpr uint32_t KitAlphaOf(uint32_t argb) { return argb >> 24; }
-constexpr uint32_t KitRedOf(uint32_t argb) { return (argb >> 16) & 0xFFu; }
-constexpr uint32_t KitGreenOf(uint32_t argb) { return (argb >> 8) & 0xFFu; }
-constexpr uint32_t KitBlueOf(uint32_t argb) { return argb & 0xFFu; }
+constexpr uint32_t KitAlphaOf(uint32_t argb)
+{
+    return argb >> 24;
+}
+constexpr uint32_t KitRedOf(uint32_t argb)
+{
+    return (argb >> 16) & 0xFFu;
+}
+constexpr uint32_t KitGreenOf(uint32_t argb)
+{
+    return (argb >> 8) & 0xFFu;
+}
+constexpr uint32_t KitBlueOf(uint32_t argb)
+{
+    return argb & 0xFFu;
+}

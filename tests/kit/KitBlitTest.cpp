@@ -33,7 +33,8 @@ TEST(KitPixelOps, OverOpaqueDestinationMatchesTheDefinitionForEveryValue)
                 const uint32_t src = KitArgb(0, s, 255u - s, s ^ 0x5Au);
                 const uint32_t dst = KitArgb(255, d, d ^ 0xA5u, 255u - d);
                 const uint32_t out = KitOverPixel(src, a, dst);
-                auto expect = [&](uint32_t sc, uint32_t dc) { return (sc * a + dc * (255u - a) + 127u) / 255u; };
+                auto expect = [&](uint32_t sc, uint32_t dc)
+                { return (sc * a + dc * (255u - a) + 127u) / 255u; };
                 ASSERT_EQ(out >> 24, 255u);
                 ASSERT_EQ(Channel(out, 16), expect(s, d)) << a << " " << s << " " << d;
                 ASSERT_EQ(Channel(out, 8), expect(255u - s, d ^ 0xA5u)) << a << " " << s << " " << d;
@@ -60,7 +61,8 @@ TEST(KitPixelOps, OverTranslucentDestinationIsStraightAlphaSourceOver)
                     }
                     const double c = (s * af + d * df * (1.0 - af)) / outA;
                     ASSERT_NEAR(double(out >> 24), outA * 255.0, 0.5 + 1e-9) << a << " " << dA;
-                    ASSERT_NEAR(double(Channel(out, 16)), c, 0.5 + 1e-9) << a << " " << dA << " " << s << " " << d;
+                    ASSERT_NEAR(double(Channel(out, 16)), c, 0.5 + 1e-9)
+                        << a << " " << dA << " " << s << " " << d;
                 }
 }
 
@@ -106,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         WeightCase{"OverAboveOneIsOne", kKitBlitSourceAlpha, 7.0f, kSrc, kDst, kSrc},
         // Source alpha 128 at weight 0.5: round(128 x 128 / 255) = 64, as at weight 0.25.
         WeightCase{"OverHalfAlphaHalfWeight", kKitBlitSourceAlpha, 0.5f, 0x80C86432u, kDst, 0xFF413739u},
-        WeightCase{"OverTransparentSourceKeepsDestination", kKitBlitSourceAlpha, 1.0f, 0x00FFFFFFu, kDst, kDst},
+        WeightCase{"OverTransparentSourceKeepsDestination", kKitBlitSourceAlpha, 1.0f, 0x00FFFFFFu, kDst,
+                   kDst},
         // A translucent source onto a transparent destination keeps its colour and its alpha.
         WeightCase{"OverOntoTransparent", kKitBlitSourceAlpha, 1.0f, 0x80C86432u, 0x00000000u, 0x80C86432u},
         // Red at alpha 128 over blue at alpha 128: outA = 128 + round(128 x 127 / 255) = 192,
@@ -179,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ClipCase{"Inside", 1, 1, {0, 0, 5, 4}}, ClipCase{"SubRect", 2, 1, {1, 1, 4, 3}},
                     ClipCase{"NegativeX", -2, 1, {0, 0, 5, 4}}, ClipCase{"NegativeY", 1, -3, {0, 0, 5, 4}},
                     ClipCase{"PastRight", 6, 0, {0, 0, 5, 4}}, ClipCase{"PastBottom", 0, 4, {0, 0, 5, 4}},
-                    ClipCase{"PastBothCorners", -3, -2, {0, 0, 5, 4}}, ClipCase{"AllSidesAtOnce", -1, -1, {-2, -2, 20, 20}},
+                    ClipCase{"PastBothCorners", -3, -2, {0, 0, 5, 4}},
+                    ClipCase{"AllSidesAtOnce", -1, -1, {-2, -2, 20, 20}},
                     ClipCase{"SourceLeftTopOutside", 2, 2, {-2, -1, 3, 3}},
                     ClipCase{"SourceRightBottomOutside", 0, 0, {3, 2, 9, 9}},
                     ClipCase{"SourceEntirelyOutside", 0, 0, {6, 0, 9, 4}},

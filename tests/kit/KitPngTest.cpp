@@ -43,7 +43,8 @@ TEST_P(KitPngDecode, GivesEightBitArgb)
     for (int y = 0; y < c.image.height; ++y)
         for (int x = 0; x < c.image.width; ++x)
             ASSERT_EQ(bitmap->Row(y)[x], c.expected[size_t(y) * c.image.width + x])
-                << std::hex << "pixel " << std::dec << x << "," << y << " is " << std::hex << bitmap->Row(y)[x];
+                << std::hex << "pixel " << std::dec << x << "," << y << " is " << std::hex
+                << bitmap->Row(y)[x];
 }
 
 PngImage Image(int w, int h, int colorType, int depth, std::vector<uint16_t> samples)
@@ -92,35 +93,44 @@ INSTANTIATE_TEST_SUITE_P(
                 WithPalette(Image(4, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 3}),
                             {0xFF0000, 0x00FF00, 0x0000FF, 0x123456}),
                 {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF123456u}},
-        PngCase{"PaletteFourBit", WithPalette(Image(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {2, 0, 1}), {0x010203, 0x404040, 0xFFEEDD}),
-                {0xFFFFEEDDu, 0xFF010203u, 0xFF404040u}},
+        PngCase{
+            "PaletteFourBit",
+            WithPalette(Image(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {2, 0, 1}), {0x010203, 0x404040, 0xFFEEDD}),
+            {0xFFFFEEDDu, 0xFF010203u, 0xFF404040u}},
         // tRNS gives alpha to the first entries; entries past its end stay opaque.
         PngCase{"PaletteWithTransparency",
                 WithPalette(Image(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}), {0xFF0000, 0x00FF00, 0x0000FF},
                             {0x00, 0x80}),
                 {0x00FF0000u, 0x8000FF00u, 0xFF0000FFu}},
         PngCase{"Gray1", Image(3, 1, PNG_COLOR_TYPE_GRAY, 1, {0, 1, 0}), {Gray(0), Gray(255), Gray(0)}},
-        PngCase{"Gray2", Image(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0, 1, 2, 3}), {Gray(0), Gray(85), Gray(170), Gray(255)}},
+        PngCase{"Gray2",
+                Image(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0, 1, 2, 3}),
+                {Gray(0), Gray(85), Gray(170), Gray(255)}},
         PngCase{"Gray4", Image(3, 1, PNG_COLOR_TYPE_GRAY, 4, {0, 7, 15}), {Gray(0), Gray(119), Gray(255)}},
         PngCase{"Gray8", Image(3, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 77, 255}), {Gray(0), Gray(77), Gray(255)}},
         // Scaling rounds: 0x7F80 is 127.5/256 of full scale -> 127; 0x8080 -> 128.
-        PngCase{"Gray16", Image(4, 1, PNG_COLOR_TYPE_GRAY, 16, {0x0000, 0x7F80, 0x8080, 0xFFFF}),
+        PngCase{"Gray16",
+                Image(4, 1, PNG_COLOR_TYPE_GRAY, 16, {0x0000, 0x7F80, 0x8080, 0xFFFF}),
                 {Gray(0), Gray(127), Gray(128), Gray(255)}},
         PngCase{"GrayWithTransparentValue",
                 WithTransparentColor(Image(2, 1, PNG_COLOR_TYPE_GRAY, 8, {50, 51}), {50}),
                 {0x00323232u, Gray(51)}},
-        PngCase{"GrayAlpha", Image(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 0x40, 200, 0xFF}),
+        PngCase{"GrayAlpha",
+                Image(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 0x40, 200, 0xFF}),
                 {0x400A0A0Au, 0xFFC8C8C8u}},
         PngCase{"GrayAlpha16", Image(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x7F80, 0x8080}), {0x807F7F7Fu}},
-        PngCase{"Rgb", Image(2, 2, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 250, 128, 0, 0, 0, 0, 255, 255, 255}),
+        PngCase{"Rgb",
+                Image(2, 2, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 250, 128, 0, 0, 0, 0, 255, 255, 255}),
                 {0xFF010203u, 0xFFFA8000u, 0xFF000000u, 0xFFFFFFFFu}},
         PngCase{"RgbWithTransparentColour",
                 WithTransparentColor(Image(2, 1, PNG_COLOR_TYPE_RGB, 8, {9, 8, 7, 9, 8, 6}), {9, 8, 7}),
                 {0x00090807u, 0xFF090806u}},
         PngCase{"Rgb16", Image(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x7F80, 0xFFFF, 0x0101}), {0xFF7FFF01u}},
-        PngCase{"Rgba", Image(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 0, 0, 0, 1, 2, 3, 0x7F}),
+        PngCase{"Rgba",
+                Image(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 0, 0, 0, 1, 2, 3, 0x7F}),
                 {0x00FF0000u, 0x7F010203u}},
-        PngCase{"Rgba16", Image(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {0xFFFF, 0x7F80, 0, 0x8080}), {0x80FF7F00u}},
+        PngCase{
+            "Rgba16", Image(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {0xFFFF, 0x7F80, 0, 0x8080}), {0x80FF7F00u}},
         InterlacedCase()),
     [](const testing::TestParamInfo<PngCase>& info) { return std::string(info.param.name); });
 
@@ -128,7 +138,8 @@ std::vector<uint8_t> SmallRgba()
 {
     PngImage image = Image(4, 4, PNG_COLOR_TYPE_RGB_ALPHA, 8, {});
     for (int i = 0; i < 16; ++i)
-        image.samples.insert(image.samples.end(), {uint16_t(i * 16), uint16_t(255 - i), uint16_t(i), uint16_t(200)});
+        image.samples.insert(image.samples.end(),
+                             {uint16_t(i * 16), uint16_t(255 - i), uint16_t(i), uint16_t(200)});
     return WritePng(image);
 }
 

@@ -50,10 +50,12 @@ TEST(KitEmbeddedResources, RegistrationFromManyThreadsKeepsEveryEntry)
     static const char bytes[64] = {};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([t] {
-            for (int i = 0; i < 50; ++i)
-                KitRegisterEmbeddedResource(20000 + t * 100 + i, bytes + t, size_t(i));
-        });
+        threads.emplace_back(
+            [t]
+            {
+                for (int i = 0; i < 50; ++i)
+                    KitRegisterEmbeddedResource(20000 + t * 100 + i, bytes + t, size_t(i));
+            });
     for (std::thread& thread : threads)
         thread.join();
     for (int t = 0; t < 8; ++t)

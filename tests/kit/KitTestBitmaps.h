@@ -43,8 +43,8 @@ public:
         for (int32_t row = 0; row < height + 2 * kMargin; ++row)
             for (int32_t column = 0; column < span; ++column)
             {
-                const bool inside = row >= kMargin && row < kMargin + height && column >= kMargin &&
-                                    column < kMargin + width;
+                const bool inside =
+                    row >= kMargin && row < kMargin + height && column >= kMargin && column < kMargin + width;
                 if (!inside && storage[static_cast<size_t>(row) * span + column] != kGuard)
                     ++touched;
             }

@@ -102,7 +102,8 @@ TEST_F(KitText, OntoAnOpaqueSurfaceTheResultStaysOpaque)
     // The case GDI alone gets wrong: it would leave alpha 0 wherever it drew.
     GuardedBitmap bitmap(60, 24, false, 0xFFFFFFFFu);
     font->SetTextColor(0xFF000000u);
-    ASSERT_TRUE(font->DrawText(bitmap, "40", -1, KitRect{0, 0, 60, 24}, kKitTextCenter | kKitTextHonourAlpha));
+    ASSERT_TRUE(
+        font->DrawText(bitmap, "40", -1, KitRect{0, 0, 60, 24}, kKitTextCenter | kKitTextHonourAlpha));
     int inked = 0;
     for (int32_t y = 0; y < 24; ++y)
         for (int32_t x = 0; x < 60; ++x)
@@ -149,7 +150,8 @@ TEST_F(KitText, ClipsToTheRectUnlessToldNotTo)
 TEST_F(KitText, NeverWritesOutsideTheBitmap)
 {
     font->SetTextColor(0xFF000000u);
-    const KitRect rects[] = {{-30, -8, 10, 20}, {50, 10, 200, 90}, {-1000, -1000, 1000, 1000}, {20, 20, 10, 10}};
+    const KitRect rects[] = {
+        {-30, -8, 10, 20}, {50, 10, 200, 90}, {-1000, -1000, 1000, 1000}, {20, 20, 10, 10}};
     for (const KitRect& rect : rects)
         for (unsigned align : {kKitTextLeft, kKitTextCenter, kKitTextRight})
             for (unsigned clip : {0u, kKitTextNoClip})
@@ -223,7 +225,8 @@ TEST(KitSystemFont, BoldAndItalicFacesAreMadeAndDiffer)
     KitFontSpec missing = regular;
     std::snprintf(missing.face, sizeof(missing.face), "%s", "No Such Face Anywhere");
 
-    auto inkOf = [](const KitFontSpec& spec) {
+    auto inkOf = [](const KitFontSpec& spec)
+    {
         KitCachedFont font;
         EXPECT_TRUE(font.TakeSystemFont(KitCreateSystemFont(spec), kKitFontOwnsSystemFont));
         GuardedBitmap bitmap(120, 30);

@@ -14,8 +14,8 @@ struct PngImage
     // Samples row by row, channels interleaved (one index per pixel for palettes), each holding
     // a value of bitDepth bits.
     std::vector<uint16_t> samples;
-    std::vector<uint32_t> palette;      // 0x00RRGGBB entries
-    std::vector<uint8_t> paletteAlpha;  // tRNS for palettes
+    std::vector<uint32_t> palette;          // 0x00RRGGBB entries
+    std::vector<uint8_t> paletteAlpha;      // tRNS for palettes
     std::vector<uint16_t> transparentColor; // tRNS for gray (1 value) or RGB (3 values)
 };
 
