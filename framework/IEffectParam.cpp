@@ -37,7 +37,7 @@ void IEffectParam::DefineDouble(const char* name, double initialValue, double mi
     CopyText(this->label, label);
 
     if (std::isfinite(initialValue))
-        value = initialValue;
+        value.store(initialValue, std::memory_order_relaxed);
     this->min = min;
     this->max = min + step > max ? min + step : max;
     this->step = step;
@@ -122,7 +122,7 @@ void IEffectParam::SetValue(double v)
     const double limited = v < min ? min : (v > max ? max : v);
     // A NaN passes both comparisons; it would latch every smoother that follows the value.
     if (std::isfinite(limited))
-        value = limited;
+        value.store(limited, std::memory_order_relaxed);
 }
 
 void IEffectParam::SetFromNormalized(double x)
@@ -138,7 +138,7 @@ void IEffectParam::SetFromNormalized(double x)
     // Infinity above gives max; infinity below would be kept, so it leaves the value too.
     const double limited = v < max ? v : max;
     if (std::isfinite(limited))
-        value = limited;
+        value.store(limited, std::memory_order_relaxed);
 }
 
 double IEffectParam::FromNormalized(double x) const
@@ -187,7 +187,7 @@ ParamText IEffectParam::FormatValue(double v, bool isNormalized, bool useDisplay
 const char* IEffectParam::DisplayLabel() const
 {
     int32_t whole = 0;
-    if (DisplayTextCount() > 0 && IntegerPart(value, &whole))
+    if (DisplayTextCount() > 0 && IntegerPart(Value(), &whole))
     {
         const DisplayText* entry = FindDisplayText(whole);
         if (entry && entry->text[0] != 0)

@@ -4,6 +4,8 @@
 // No lock of its own: callers hold the plug-in lock.
 #include "GrowableBuffer.h"
 
+#include <atomic>
+
 #include <cstdint>
 
 enum class ParamKind : int32_t
@@ -48,17 +50,17 @@ public:
 
     void SetValue(double v);
     void SetFromNormalized(double x);
-    double NormalizedValue() const { return ToNormalized(value); }
+    double NormalizedValue() const { return ToNormalized(Value()); }
     double ToNormalized(double v) const;
     double FromNormalized(double x) const;
 
     ParamText FormatValue(double v, bool isNormalized, bool useDisplayTexts) const;
-    ParamText FormatCurrentValue() const { return FormatValue(value, false, true); }
+    ParamText FormatCurrentValue() const { return FormatValue(Value(), false, true); }
     // The unit to show beside the current value text: "" when a display text replaces the number.
     const char* DisplayLabel() const;
 
     ParamKind Kind() const { return kind; }
-    double Value() const { return value; }
+    double Value() const { return value.load(std::memory_order_relaxed); }
     double Min() const { return min; }
     double Max() const { return max; }
     double Step() const { return step; }
@@ -72,7 +74,9 @@ private:
     const DisplayText* FindDisplayText(int32_t intValue) const;
 
     ParamKind kind = ParamKind::Unset;
-    double value = 0.0;
+    // Written under the plug-in lock; the editor's window thread reads it without the lock to
+    // draw value texts, so it is a single atomic value.
+    std::atomic<double> value{0.0};
     double min = 0.0;
     double max = 1.0;
     double step = 1.0;
