@@ -23,7 +23,7 @@ struct KitFontSpec
     char face[32] = "Verdana";
 };
 
-// A new system font for spec, or null when none can be made. Destroy it with
+// A new system font for the description, or null when none can be made. Destroy it with
 // KitDestroySystemFont, or hand it to KitCachedFont::TakeSystemFont with kKitFontOwnsSystemFont.
 // Windows: the HFONT from CreateFontA with exactly these fields.
 // Elsewhere: a FreeType face chosen by fontconfig for the face name (a missing face such as

@@ -1,4 +1,5 @@
-// Text through FreeType, with the face chosen by fontconfig.
+// Text through FreeType, with the face chosen by fontconfig. Escapement and orientation are
+// not applied: lines are always horizontal.
 //
 // Each system font owns its FreeType library and face, since FreeType objects may not be used
 // from two threads at once; a mutex per font serialises its own use. Glyphs are laid out on a
@@ -53,7 +54,7 @@ std::mutex& FontconfigMutex()
     return mutex;
 }
 
-// The file and face index fontconfig picks for the spec, with the weight and slant it found.
+// The file and face index fontconfig picks for the description, with the weight and slant it found.
 bool MatchFace(const KitFontSpec& spec, FcChar8** file, int* index, int* weight, int* slant)
 {
     std::lock_guard<std::mutex> hold(FontconfigMutex());
