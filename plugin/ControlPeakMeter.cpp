@@ -1,0 +1,48 @@
+#include "ControlPeakMeter.h"
+
+#include "IGraphics.h"
+
+namespace
+{
+constexpr double kDefaultSampleRate = 44100.0;
+constexpr double kRiseTimeMs = 0.0;
+// With the follower's exponent -5, 5000 ms is a time constant of one second.
+constexpr double kFallTimeMs = 5000.0;
+constexpr double kDecayExponent = -5.0;
+} // namespace
+
+ControlPeakMeter::ControlPeakMeter(IEffectBase* plugin, const ControlRect& rect, const BitmapStrip& strip)
+    : IControl(plugin, rect, -1, DrawBlend{kBlendAlphaOver, 1.0f}), bitmap(strip),
+      ballistics(kDefaultSampleRate, kRiseTimeMs, kFallTimeMs, floorDb, kDecayExponent)
+{
+    ballistics.SetSampleRate(kDefaultSampleRate);
+}
+
+int32_t ControlPeakMeter::FrameForDb(double levelDb) const
+{
+    // -21 dB shows frame 1, 0 dB the last frame, linear in dB between them.
+    const int32_t frames = bitmap.frames;
+    const double position = (1.0 - levelDb / floorDb) * (frames - 1) + 0.5;
+    if (!(position >= 0.0)) // below the range, or NaN
+        return 1;
+    if (position >= frames)
+        return frames;
+    return static_cast<int32_t>(position) + 1;
+}
+
+bool ControlPeakMeter::Draw(IGraphics* graphics)
+{
+    const DrawBlend current = Blend();
+    graphics->DrawBitmapFrame(bitmap, rect, FrameForDb(displayDb.load(std::memory_order_relaxed)), &current);
+    // Each drawn frame starts a new hold. A push racing with this store can at worst start the
+    // next hold one sample early; the shown level has already taken that peak.
+    heldPeak.store(floorLevel, std::memory_order_relaxed);
+    return true;
+}
+
+void ControlPeakMeter::Reset(double sampleRate)
+{
+    ballistics.SetSampleRate(sampleRate);
+    displayDb.store(floorDb, std::memory_order_relaxed);
+    heldPeak.store(floorLevel, std::memory_order_relaxed);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The output level meter: a 101-frame strip from -21 dB (frame 1) to 0 dB (frame 101).
+// The audio thread pushes one output magnitude per sample frame; the window thread draws the
+// level that has built up since the last draw. Every sample between two draws counts: the
+// largest magnitude is held until the next draw, and a louder level shows at once while a
+// softer one is approached with a one-second time constant.
+//
+// Threads: PushPeak on the audio thread, under the plug-in lock, never waits. Draw on the window
+// thread without the lock. Reset and SetBypassed under the plug-in lock. displayDb, heldPeak and
+// the dirty mark cross between them as single relaxed atomic values; bypassed and the follower
+// are only touched under the lock.
+#include "EnvelopeFollower.h"
+#include "IControl.h"
+
+#include <atomic>
+#include <cmath>
+
+class ControlPeakMeter : public IControl
+{
+public:
+    // rect is the position plus one frame of strip; no parameter, alpha-over at weight 1.
+    ControlPeakMeter(IEffectBase* plugin, const ControlRect& rect, const BitmapStrip& strip);
+
+    // Window thread. Draws the frame of displayDb, then starts a new peak hold.
+    bool Draw(IGraphics* graphics) override;
+
+    // Audio thread, once per sample frame: a compare chain, a follower step and relaxed stores.
+    // The logarithm is only taken when the held peak changed.
+    void PushPeak(double level)
+    {
+        if (bypassed)
+            return;
+        double held = heldPeak.load(std::memory_order_relaxed);
+        const double magnitude = std::fabs(level);
+        if (magnitude > held) // false for NaN: a bad sample never reaches the display
+            held = magnitude;
+        if (held <= floorLevel)
+            held = floorLevel;
+        else if (held >= 1.0)
+            held = 1.0;
+        heldPeak.store(held, std::memory_order_relaxed);
+        if (held != lastHeldPeak)
+        {
+            lastHeldPeak = held;
+            lastHeldDb = 20.0 * std::log10(held);
+        }
+        displayDb.store(ballistics.Step(lastHeldDb), std::memory_order_relaxed);
+        // MarkDirty(true) of a control without parameter only sets the mark; the value is
+        // always 0 here, so the clamp has nothing to do.
+        dirty.store(true, std::memory_order_relaxed);
+    }
+
+    // Under the plug-in lock: retunes the ballistics for the new rate and shows the floor again.
+    // The follower's own value is kept, so a running signal continues without a jump.
+    void Reset(double sampleRate);
+    // Under the plug-in lock. While set, pushes change nothing and the meter keeps its frame.
+    void SetBypassed(bool isBypassed) { bypassed = isBypassed; }
+    bool IsBypassed() const { return bypassed; }
+
+    // The frame Draw shows for a level in dB, 1..frames of the strip.
+    int32_t FrameForDb(double levelDb) const;
+
+    const BitmapStrip& Bitmap() const { return bitmap; }
+    double DisplayDb() const { return displayDb.load(std::memory_order_relaxed); }
+    double HeldPeak() const { return heldPeak.load(std::memory_order_relaxed); }
+    const EnvelopeFollower& Ballistics() const { return ballistics; }
+
+    static constexpr double floorDb = -21.0;
+    // floorDb as a magnitude: 10^(-21/20) = 10^-1.05.
+    static constexpr double floorLevel = 0.08912509381337455;
+
+protected:
+    BitmapStrip bitmap;
+    std::atomic<double> displayDb{floorDb};
+    std::atomic<double> heldPeak{floorLevel};
+    bool bypassed = false;
+    EnvelopeFollower ballistics;
+
+private:
+    // Audio thread only: the last held peak and its level in dB.
+    double lastHeldPeak = floorLevel;
+    double lastHeldDb = floorDb;
+};

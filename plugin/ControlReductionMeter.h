@@ -1,0 +1,67 @@
+#pragma once
+// The gain-reduction meter: a 101-frame strip from 0 dB (frame 1) to -21 dB of reduction
+// (frame 101). The audio thread pushes the compressor's gain change once per sample frame; the
+// deepest reduction since the last draw is held, a deeper one shows at once and the recovery
+// towards 0 dB follows with a one-second time constant.
+//
+// Threads: PushReduction on the audio thread, under the plug-in lock, never waits. Draw on the
+// window thread without the lock. Reset and SetBypassed under the plug-in lock. displayDb, heldDb
+// and the dirty mark cross as single relaxed atomic values; bypassed and the follower are only
+// touched under the lock.
+#include "EnvelopeFollower.h"
+#include "IControl.h"
+
+#include <atomic>
+
+class ControlReductionMeter : public IControl
+{
+public:
+    // rect is the position plus one frame of strip; no parameter, alpha-over at weight 1.
+    ControlReductionMeter(IEffectBase* plugin, const ControlRect& rect, const BitmapStrip& strip);
+
+    // Window thread. Draws the frame of displayDb, then starts a new hold.
+    bool Draw(IGraphics* graphics) override;
+
+    // Audio thread, once per sample frame, with a gain change in dB (zero or negative):
+    // a compare chain, a follower step and relaxed stores.
+    void PushReduction(double db)
+    {
+        if (bypassed)
+            return;
+        double held = heldDb.load(std::memory_order_relaxed);
+        if (db < held) // false for NaN
+            held = db;
+        if (held < floorDb)
+            held = floorDb;
+        else if (held > 0.0)
+            held = 0.0;
+        heldDb.store(held, std::memory_order_relaxed);
+        displayDb.store(ballistics.Step(held), std::memory_order_relaxed);
+        // MarkDirty(true) of a control without parameter only sets the mark.
+        dirty.store(true, std::memory_order_relaxed);
+    }
+
+    // Under the plug-in lock: retunes the ballistics and shows no reduction; the follower's own
+    // value is kept.
+    void Reset(double sampleRate);
+    // Under the plug-in lock. While set, pushes change nothing and the meter keeps its frame.
+    void SetBypassed(bool isBypassed) { bypassed = isBypassed; }
+    bool IsBypassed() const { return bypassed; }
+
+    // The frame Draw shows for a reduction in dB, 1..frames of the strip.
+    int32_t FrameForDb(double reductionDb) const;
+
+    const BitmapStrip& Bitmap() const { return bitmap; }
+    double DisplayDb() const { return displayDb.load(std::memory_order_relaxed); }
+    double HeldDb() const { return heldDb.load(std::memory_order_relaxed); }
+    const EnvelopeFollower& Ballistics() const { return ballistics; }
+
+    static constexpr double floorDb = -21.0;
+
+protected:
+    BitmapStrip bitmap;
+    std::atomic<double> displayDb{0.0};
+    std::atomic<double> heldDb{0.0};
+    bool bypassed = false;
+    EnvelopeFollower ballistics;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// Gravlen's editor: a 326 x 518 face of seven bitmaps and fifteen controls in a fixed drawing and
+// hit-testing order, two text styles, and the links between the four value controls and their
+// readouts. Built once by the effect's constructor; the window only shows it.
+#include "ControlBitmapGraph.h"
+#include "ControlDigits.h"
+#include "ControlKnob.h"
+#include "ControlPeakMeter.h"
+#include "ControlReductionMeter.h"
+#include "ControlSliderKnob.h"
+#include "IGraphics.h"
+
+constexpr int32_t kEditorWidth = 326;
+constexpr int32_t kEditorHeight = 518;
+constexpr int32_t kEditorFrameRate = 25;
+
+// Parameter indices the editor binds.
+constexpr int32_t kBypassParam = 0;
+constexpr int32_t kCompressParam = 1;
+constexpr int32_t kMixParam = 2;
+constexpr int32_t kInputParam = 3;
+constexpr int32_t kMakeUpParam = 4;
+
+// Image resources: id and file name.
+constexpr int32_t kBackgroundImage = 101;
+constexpr int32_t kMascotImage = 102;
+constexpr int32_t kBypassImage = 103;
+constexpr int32_t kKnobImage = 104;
+constexpr int32_t kReductionImage = 105;
+constexpr int32_t kSliderImage = 106;
+constexpr int32_t kVolumeImage = 107;
+
+// The eleven controls the effect drives itself; they belong to the graphics object.
+struct GravlenEditorControls
+{
+    ControlBitmapGraph* mascot = nullptr;
+    ControlPeakMeter* peakMeter = nullptr;
+    ControlReductionMeter* reductionMeter = nullptr;
+    ControlKnob* compressKnob = nullptr;
+    ControlKnob* mixKnob = nullptr;
+    ControlDigits* compressReadout = nullptr;
+    ControlDigits* mixReadout = nullptr;
+    ControlSliderKnob* inputSlider = nullptr;
+    ControlSliderKnob* makeupSlider = nullptr;
+    ControlDigits* inputReadout = nullptr;
+    ControlDigits* makeupReadout = nullptr;
+};
+
+// The text style of the knob readouts (size 13) and of the slider readouts (size 11).
+TextStyle ReadoutStyle(int32_t size);
+
+// Creates the platform's graphics object for plugin, fills it with the layout and reports the
+// eleven controls in `controls`. The caller attaches the result to the plug-in, which owns it.
+// Runs inside the effect's constructor (the host's thread calling the entry point).
+IGraphics* CreateGravlenEditor(IEffectBase* plugin, GravlenEditorControls& controls);
