@@ -15,8 +15,9 @@ TEST(CommandLine, KeepsPositionalsAndRepeatedOptionsInOrder)
 {
     ParsedArgs args;
     std::string error;
-    ASSERT_TRUE(args.Parse({"a.so", "--set", "Mix=50", "in.wav", "--block=64", "--set=Bypass=on", "--quiet", "out.wav"},
-                           kSpecs, error))
+    ASSERT_TRUE(args.Parse(
+        {"a.so", "--set", "Mix=50", "in.wav", "--block=64", "--set=Bypass=on", "--quiet", "out.wav"}, kSpecs,
+        error))
         << error;
     EXPECT_EQ(args.Positional(), (std::vector<std::string>{"a.so", "in.wav", "out.wav"}));
     EXPECT_EQ(args.Values("set"), (std::vector<std::string>{"Mix=50", "Bypass=on"}));

@@ -87,7 +87,8 @@ TEST_F(HostCallbackTest, TimeInfoFollowsTheTransport)
 {
     context.samplePosition = 96000 * 2; // two seconds at 120 BPM: four quarter notes
     context.playing = true;
-    const auto* info = reinterpret_cast<const VstTimeInfo*>(Call(&effect, audioMasterGetTime, 0, kVstTempoValid));
+    const auto* info =
+        reinterpret_cast<const VstTimeInfo*>(Call(&effect, audioMasterGetTime, 0, kVstTempoValid));
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->samplePos, 192000.0);
     EXPECT_EQ(info->sampleRate, 96000.0);
@@ -96,7 +97,8 @@ TEST_F(HostCallbackTest, TimeInfoFollowsTheTransport)
     EXPECT_DOUBLE_EQ(info->barStartPos, 4.0);
     EXPECT_EQ(info->timeSigNumerator, 4);
     EXPECT_EQ(info->timeSigDenominator, 4);
-    const int32_t wanted = kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid | kVstBarsValid | kVstTimeSigValid;
+    const int32_t wanted =
+        kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid | kVstBarsValid | kVstTimeSigValid;
     EXPECT_EQ(info->flags & wanted, wanted);
     // A plug-in that asks before it is registered (from its constructor) still gets a record.
     EXPECT_NE(Call(nullptr, audioMasterGetTime), 0);

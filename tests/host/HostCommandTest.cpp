@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,18 @@ ProcessResult Host(std::vector<std::string> args)
     return RunProcess(args);
 }
 
+// Runs the host on a plug-in; in sanitizer builds, leak checking is turned off for plug-ins whose
+// own leaks cannot be told apart from the host's.
+ProcessResult HostOn(const PluginUnderTest& plugin, std::vector<std::string> args)
+{
+    args.insert(args.begin(), HostPath());
+    if (plugin.leakCheckable)
+        return RunProcess(args);
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return RunProcess(
+        args, {std::string("ASAN_OPTIONS=") + (options != nullptr ? options : "") + ":detect_leaks=0"});
+}
+
 // A short two-tone signal with a loud burst in the middle, written with the host's own backend.
 void WriteInput(const std::string& path, int32_t channels, int32_t rate, int64_t frames)
 {
@@ -37,7 +50,8 @@ void WriteInput(const std::string& path, int32_t channels, int32_t rate, int64_t
     {
         const double burst = (i > frames / 3 && i < frames / 2) ? 0.8 : 0.1;
         for (int32_t c = 0; c < channels; ++c)
-            samples[i * channels + c] = burst * std::sin(2.0 * 3.14159265358979323846 * (220.0 + 110.0 * c) * i / rate);
+            samples[i * channels + c] =
+                burst * std::sin(2.0 * 3.14159265358979323846 * (220.0 + 110.0 * c) * i / rate);
     }
     std::string error;
     auto writer = OpenAudioFileWriter(path, channels, rate, SampleFormat::Float32, error);
@@ -65,7 +79,8 @@ Loaded Load(const std::string& path)
 
 std::string Describe(const ProcessResult& result)
 {
-    return "exit " + std::to_string(result.exitCode) + "\n--- stdout\n" + result.out + "--- stderr\n" + result.err;
+    return "exit " + std::to_string(result.exitCode) + "\n--- stdout\n" + result.out + "--- stderr\n" +
+           result.err;
 }
 
 class PluginCommands : public testing::TestWithParam<PluginUnderTest>
@@ -75,13 +90,16 @@ class PluginCommands : public testing::TestWithParam<PluginUnderTest>
 TEST_P(PluginCommands, InfoDescribesThePlugin)
 {
     const PluginUnderTest& plugin = GetParam();
-    const ProcessResult result = Host({"info", plugin.path});
+    const ProcessResult result = HostOn(plugin, {"info", plugin.path});
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
     EXPECT_NE(result.out.find("Magic              0x56737450 (VstP)"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("Effect name        " + plugin.effectName + "\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Effect name        " + plugin.effectName + "\n"), std::string::npos)
+        << result.out;
     EXPECT_NE(result.out.find("Vendor             " + plugin.vendor + "\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("Inputs             " + std::to_string(plugin.inputs) + "\n"), std::string::npos);
-    EXPECT_NE(result.out.find("Outputs            " + std::to_string(plugin.outputs) + "\n"), std::string::npos);
+    EXPECT_NE(result.out.find("Inputs             " + std::to_string(plugin.inputs) + "\n"),
+              std::string::npos);
+    EXPECT_NE(result.out.find("Outputs            " + std::to_string(plugin.outputs) + "\n"),
+              std::string::npos);
     for (const std::string& name : plugin.parameters)
         EXPECT_NE(result.out.find("  " + name + " "), std::string::npos) << name << "\n" << result.out;
     for (const std::string& name : plugin.programs)
@@ -111,12 +129,13 @@ TEST_P(PluginCommands, ProcessKeepsLengthRateAndGivesFiniteAudio)
     {
         if (std::string(c.precision) == "64" && !plugin.doubles)
             continue;
-        const std::string tag = plugin.label + "-" + std::to_string(c.channels) + "-" + std::to_string(c.rate);
+        const std::string tag =
+            plugin.label + "-" + std::to_string(c.channels) + "-" + std::to_string(c.rate);
         const std::string in = TempFile(tag + "-in.wav");
         const std::string out = TempFile(tag + "-out.wav");
         WriteInput(in, c.channels, c.rate, c.frames);
         const ProcessResult result =
-            Host({"process", plugin.path, in, out, "--block", c.block, "--precision", c.precision});
+            HostOn(plugin, {"process", plugin.path, in, out, "--block", c.block, "--precision", c.precision});
         ASSERT_EQ(result.exitCode, 0) << tag << "\n" << Describe(result);
         const Loaded rendered = Load(out);
         EXPECT_EQ(rendered.info.frames, c.frames) << tag;
@@ -135,7 +154,8 @@ TEST_P(PluginCommands, ProcessKeepsLengthRateAndGivesFiniteAudio)
 TEST_P(PluginCommands, FailsCleanlyOnAMissingInputFile)
 {
     const ProcessResult result =
-        Host({"process", GetParam().path, TempFile("no-such-input.wav"), TempFile("never-written.wav")});
+        HostOn(GetParam(),
+               {"process", GetParam().path, TempFile("no-such-input.wav"), TempFile("never-written.wav")});
     EXPECT_EQ(result.exitCode, 1) << Describe(result);
     EXPECT_NE(result.err.find("no-such-input.wav"), std::string::npos) << result.err;
 }
@@ -168,7 +188,8 @@ protected:
         return Load(out).stats.RmsDb() - Load(in).stats.RmsDb();
     }
 
-    std::string in = TempFile(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-in.wav");
+    std::string in =
+        TempFile(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-in.wav");
     std::string out =
         TempFile(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-out.wav");
     ProcessResult lastResult;
@@ -226,20 +247,37 @@ TEST(HostErrors, BadInputsEndWithAMessageAndFailure)
     const std::vector<Case> cases = {
         {"missing plug-in", {"info", TempFile("missing.so")}, 1, "no such file"},
         {"text file as plug-in", {"info", fakeModule}, 1, "not a loadable module"},
-        {"module without entry point", {"info", NoEntryPluginPath()}, 1, "exports neither VSTPluginMain nor main"},
+        {"module without entry point",
+         {"info", NoEntryPluginPath()},
+         1,
+         "exports neither VSTPluginMain nor main"},
         {"record without magic", {"info", BadMagicPluginPath()}, 1, "magic 0x12345678"},
         {"process with a text file as plug-in", {"process", fakeModule, in, out}, 1, "not a loadable module"},
         {"unsupported audio file", {"process", TestPluginPath(), textFile, out}, 1, "not-audio.txt"},
-        {"unknown parameter", {"process", TestPluginPath(), in, out, "--set", "Volume=3"}, 1, "no parameter named"},
-        {"value out of range", {"process", TestPluginPath(), in, out, "--set", "Gain=n:1.5"}, 1, "from 0 to 1"},
+        {"unknown parameter",
+         {"process", TestPluginPath(), in, out, "--set", "Volume=3"},
+         1,
+         "no parameter named"},
+        {"value out of range",
+         {"process", TestPluginPath(), in, out, "--set", "Gain=n:1.5"},
+         1,
+         "from 0 to 1"},
         {"malformed setting", {"process", TestPluginPath(), in, out, "--set", "Gain"}, 1, "NAME=VALUE"},
-        {"unknown preset", {"process", TestPluginPath(), in, out, "--preset", "Loud"}, 1, "\"Unity\" \"Quiet\""},
-        {"program out of range", {"process", TestPluginPath(), in, out, "--program", "2"}, 1, "does not exist"},
+        {"unknown preset",
+         {"process", TestPluginPath(), in, out, "--preset", "Loud"},
+         1,
+         "\"Unity\" \"Quiet\""},
+        {"program out of range",
+         {"process", TestPluginPath(), in, out, "--program", "2"},
+         1,
+         "does not exist"},
         {"bad block size", {"process", TestPluginPath(), in, out, "--block", "0"}, 2, "--block"},
         {"bad precision", {"process", TestPluginPath(), in, out, "--precision", "16"}, 2, "32 or 64"},
         {"missing argument", {"process", TestPluginPath(), in}, 2, "usage"},
         {"unknown command", {"frobnicate"}, 2, "unknown command"},
-        {"output in a missing folder", {"process", TestPluginPath(), in, TempFile("no/such/dir/out.wav")}, 1,
+        {"output in a missing folder",
+         {"process", TestPluginPath(), in, TempFile("no/such/dir/out.wav")},
+         1,
          "out.wav"},
     };
     for (const Case& c : cases)
@@ -255,7 +293,8 @@ TEST(HostErrors, BadInputsEndWithAMessageAndFailure)
 TEST(HostGenerate, WritesTheRequestedShape)
 {
     const std::string out = TempFile("generated.wav");
-    const ProcessResult result = Host({"generate", out, "--seconds", "0.5", "--rate", "22050", "--channels", "1"});
+    const ProcessResult result =
+        Host({"generate", out, "--seconds", "0.5", "--rate", "22050", "--channels", "1"});
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
     const Loaded generated = Load(out);
     EXPECT_EQ(generated.info.channels, 1);

@@ -1,5 +1,6 @@
 #pragma once
 // Where the built host and the plug-ins under test are; CMake fills these in.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,16 @@ struct PluginUnderTest
     int inputs;
     int outputs;
     bool doubles; // offers 64-bit processing
+    // False for modules that unload libraries of their own holding their allocations: a leak
+    // checker then reports those blocks as leaked without any way to attribute them.
+    bool leakCheckable = true;
 };
+
+// gtest prints a parameter with this instead of its bytes.
+inline void PrintTo(const PluginUnderTest& plugin, std::ostream* os)
+{
+    *os << plugin.label << " (" << plugin.path << ")";
+}
 
 const std::string& HostPath();
 const std::string& TestPluginPath(); // the working gain module of TestPlugin.cpp

@@ -101,7 +101,8 @@ TEST_P(SndfileInterop, WeReadLibsndfileFiles)
 INSTANTIATE_TEST_SUITE_P(Formats, SndfileInterop,
                          testing::Values(InteropCase{SampleFormat::Pcm16, SF_FORMAT_PCM_16, 2, 1.5 / 32768},
                                          InteropCase{SampleFormat::Pcm24, SF_FORMAT_PCM_24, 1, 1.5 / 8388608},
-                                         InteropCase{SampleFormat::Pcm32, SF_FORMAT_PCM_32, 2, 1.5 / 2147483648.0},
+                                         InteropCase{SampleFormat::Pcm32, SF_FORMAT_PCM_32, 2,
+                                                     1.5 / 2147483648.0},
                                          InteropCase{SampleFormat::Float32, SF_FORMAT_FLOAT, 2, 1e-7},
                                          InteropCase{SampleFormat::Float32, SF_FORMAT_FLOAT, 4, 1e-7}));
 

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program to completion and captures its exit status, standard output and standard error
 // (through temporary files, so neither stream can block the child).
+// Line ends come back as LF on every platform.
 #include <string>
 #include <vector>
 
@@ -11,4 +12,6 @@ struct ProcessResult
     std::string err;
 };
 
-ProcessResult RunProcess(const std::vector<std::string>& argv);
+// extraEnvironment: "NAME=VALUE" entries set for the child on top of this process's environment.
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& extraEnvironment = {});

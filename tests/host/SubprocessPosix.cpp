@@ -27,7 +27,8 @@ std::string ReadAndRemove(const std::string& path)
 }
 } // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv)
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& extraEnvironment)
 {
     ProcessResult result;
     char outPath[] = "/tmp/host-test-out-XXXXXX";
@@ -45,8 +46,25 @@ ProcessResult RunProcess(const std::vector<std::string>& argv)
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    // The child's environment: ours, with every variable named in extraEnvironment replaced.
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        const std::string variable = *entry;
+        bool replaced = false;
+        for (const std::string& extra : extraEnvironment)
+            replaced =
+                replaced || variable.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
+        if (!replaced)
+            variables.push_back(variable);
+    }
+    variables.insert(variables.end(), extraEnvironment.begin(), extraEnvironment.end());
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(outFd);
     close(errFd);

@@ -18,7 +18,12 @@ std::string ReadAndRemove(const std::string& path)
         std::fclose(file);
     }
     DeleteFileA(path.c_str());
-    return text;
+    // The C runtime writes text-mode streams with CR LF line ends; compare text as LF only.
+    std::string lines;
+    for (char c : text)
+        if (c != '\r')
+            lines += c;
+    return lines;
 }
 
 // Quotes one argument by the rules CommandLineToArgvW and the C runtime use.
@@ -49,13 +54,17 @@ std::string Quote(const std::string& arg)
 HANDLE CreateCaptureFile(const std::string& path)
 {
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 } // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv)
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::vector<std::string>& extraEnvironment)
 {
+    // Only the sanitizer settings of the Linux build use extra variables; the Windows build has
+    // no sanitizers, so the child simply inherits this process's environment.
+    (void)extraEnvironment;
     ProcessResult result;
     char directory[MAX_PATH];
     GetTempPathA(MAX_PATH, directory);

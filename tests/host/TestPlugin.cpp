@@ -66,7 +66,7 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
         return 0;
     case effGetProgramName:
         if (text != nullptr)
-            std::snprintf(text, 25, "%s", plugin->programNames[plugin->program]);
+            std::snprintf(text, kVstMaxProgNameLen + 1, "%.24s", plugin->programNames[plugin->program]);
         return 0;
     case effGetParamName:
         if (text != nullptr && index >= 0 && index < kParams)

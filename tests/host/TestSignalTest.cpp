@@ -1,7 +1,7 @@
 // The generated drum-and-bass signal: deterministic, peak at -1 dBFS, with transients (a high
 // crest factor) and the beat's period.
-#include "AudioStats.h"
 #include "TestSignal.h"
+#include "AudioStats.h"
 
 #include <gtest/gtest.h>
 

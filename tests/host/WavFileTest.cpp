@@ -1,7 +1,7 @@
 // Our WAV codec: every writable format round-trips within its quantisation step, the header
 // variants other writers produce are read, and broken files are refused with a reason.
-#include "AudioStats.h"
 #include "WavFile.h"
+#include "AudioStats.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@ void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
 }
 
@@ -98,7 +99,8 @@ TEST_P(WavRoundTrip, ReadsBackWhatWasWritten)
     const int64_t frames = 1001;
     std::vector<double> samples(static_cast<size_t>(frames * c.channels));
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.9 * std::sin(0.01 * static_cast<double>(i) + 0.3 * static_cast<double>(i % c.channels));
+        samples[i] =
+            0.9 * std::sin(0.01 * static_cast<double>(i) + 0.3 * static_cast<double>(i % c.channels));
     samples[0] = 1.0;
     samples[1] = -1.0;
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 namespace host
 {
@@ -201,7 +201,8 @@ std::unique_ptr<AudioFileWriter> OpenAudioFileWriter(const std::string& path, in
     // Integer formats clip instead of wrapping around when a plug-in goes above full scale.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const int subtype = sfInfo.format & SF_FORMAT_SUBMASK;
-    const bool integer = subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_DOUBLE && subtype != SF_FORMAT_VORBIS;
+    const bool integer =
+        subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_DOUBLE && subtype != SF_FORMAT_VORBIS;
     return std::make_unique<SndfileWriter>(file, path, channels, integer);
 }
 

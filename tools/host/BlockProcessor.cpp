@@ -23,12 +23,14 @@ bool BlockProcessor::Prepare(PluginInstance& plugin, int32_t fileChannels, int32
     }
     if (!plugin.Supports(wanted))
     {
-        error = wanted == Precision::Double ? "the plug-in cannot process 64-bit samples (no effFlagsCanDoubleReplacing)"
-                                            : "the plug-in has no 32-bit processing callback";
+        error = wanted == Precision::Double
+                    ? "the plug-in cannot process 64-bit samples (no effFlagsCanDoubleReplacing)"
+                    : "the plug-in has no 32-bit processing callback";
         return false;
     }
     map = MapChannels(fileChannels, inputs, outputs);
-    plugin.Dispatch(effSetProcessPrecision, 0, wanted == Precision::Double ? kProcessPrecision64 : kProcessPrecision32);
+    plugin.Dispatch(effSetProcessPrecision, 0,
+                    wanted == Precision::Double ? kProcessPrecision64 : kProcessPrecision32);
 
     // At least one pointer each, so a plug-in without inputs still gets a valid array.
     const size_t channelCount = static_cast<size_t>(inputs + outputs);

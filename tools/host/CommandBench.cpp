@@ -19,8 +19,9 @@ namespace host
 namespace
 {
 
-const char* const kUsage = "usage: gravlen-host bench PLUGIN [PLUGIN...] [--block N] [--seconds S] [--rounds R]\n"
-                           "                          [--precision 32|64] [--set NAME=VALUE]...\n";
+const char* const kUsage =
+    "usage: gravlen-host bench PLUGIN [PLUGIN...] [--block N] [--seconds S] [--rounds R]\n"
+    "                          [--precision 32|64] [--set NAME=VALUE]...\n";
 constexpr double kBenchRate = 48000.0;
 
 struct Contender
@@ -62,8 +63,8 @@ int RunBench(const std::vector<std::string>& args)
 {
     ParsedArgs parsed;
     std::string error;
-    const std::vector<OptionSpec> specs = {{"block", true},     {"seconds", true}, {"rounds", true},
-                                           {"precision", true}, {"set", true}};
+    const std::vector<OptionSpec> specs = {
+        {"block", true}, {"seconds", true}, {"rounds", true}, {"precision", true}, {"set", true}};
     long long block = 512;
     long long rounds = 7;
     double seconds = 5.0;
@@ -72,8 +73,8 @@ int RunBench(const std::vector<std::string>& args)
         !parsed.Integer("rounds", 1, 1000, 7, rounds, error) ||
         !parsed.Number("seconds", 0.01, 3600.0, 5.0, seconds, error))
     {
-        std::fprintf(stderr, "gravlen-host bench: %s\n%s", error.empty() ? "expected a plug-in" : error.c_str(),
-                     kUsage);
+        std::fprintf(stderr, "gravlen-host bench: %s\n%s",
+                     error.empty() ? "expected a plug-in" : error.c_str(), kUsage);
         return kExitUsage;
     }
     const std::string precisionText = parsed.Value("precision", "32");
@@ -102,16 +103,19 @@ int RunBench(const std::vector<std::string>& args)
         setup.settings = parsed.Values("set");
         setup.skipMissingParameters = true;
         if (!SetUpInstance(*contender.instance, setup, error) ||
-            !contender.processor.Prepare(*contender.instance, 2, static_cast<int32_t>(block), precision, error))
+            !contender.processor.Prepare(*contender.instance, 2, static_cast<int32_t>(block), precision,
+                                         error))
         {
-            std::fprintf(stderr, "gravlen-host bench: %s: %s\n", parsed.Positional()[i].c_str(), error.c_str());
+            std::fprintf(stderr, "gravlen-host bench: %s: %s\n", parsed.Positional()[i].c_str(),
+                         error.c_str());
             return kExitFailure;
         }
         contender.name = DisplayName(*contender.instance);
         contender.instance->Resume();
     }
 
-    std::fprintf(stderr, "%zu plug-in(s), %.2f s of stereo signal at 48000 Hz, blocks of %lld, %s-bit, %lld rounds\n",
+    std::fprintf(stderr,
+                 "%zu plug-in(s), %.2f s of stereo signal at 48000 Hz, blocks of %lld, %s-bit, %lld rounds\n",
                  contenders.size(), seconds, block, precisionText.c_str(), rounds);
     {
         ProcessLevelScope level(kVstProcessLevelRealtime);
@@ -131,8 +135,8 @@ int RunBench(const std::vector<std::string>& args)
         const double fastest = *std::min_element(contender.nsPerFrame.begin(), contender.nsPerFrame.end());
         // Real-time share: the time one second of audio takes, over one second.
         const double cpuPercent = median * kBenchRate / 1e9 * 100.0;
-        std::printf("%-28s %12.2f %12.2f %11.3f%% %10.3f\n", contender.name.c_str(), median, fastest, cpuPercent,
-                    reference > 0.0 ? median / reference : 0.0);
+        std::printf("%-28s %12.2f %12.2f %11.3f%% %10.3f\n", contender.name.c_str(), median, fastest,
+                    cpuPercent, reference > 0.0 ? median / reference : 0.0);
         contender.instance->Close();
     }
     return kExitOk;

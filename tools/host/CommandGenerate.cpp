@@ -18,7 +18,8 @@ int RunGenerate(const std::vector<std::string>& args)
     long long rate = 48000;
     long long channels = 2;
     double seconds = 8.0;
-    if (!parsed.Parse(args, {{"seconds", true}, {"rate", true}, {"channels", true}, {"format", true}}, error) ||
+    if (!parsed.Parse(args, {{"seconds", true}, {"rate", true}, {"channels", true}, {"format", true}},
+                      error) ||
         parsed.Positional().size() != 1 || !parsed.Integer("rate", 1000, 1000000, 48000, rate, error) ||
         !parsed.Integer("channels", 1, 2, 2, channels, error) ||
         !parsed.Number("seconds", 0.0, 36000.0, 8.0, seconds, error))
@@ -42,10 +43,10 @@ int RunGenerate(const std::vector<std::string>& args)
         std::fprintf(stderr, "gravlen-host generate: --format must be 16, 24, 32 or float\n");
         return kExitUsage;
     }
-    const StereoSignal signal = GenerateDrumAndBass(static_cast<int32_t>(rate), static_cast<int64_t>(seconds * rate));
-    std::unique_ptr<AudioFileWriter> writer =
-        OpenAudioFileWriter(parsed.Positional()[0], static_cast<int32_t>(channels), static_cast<int32_t>(rate),
-                            format, error);
+    const StereoSignal signal =
+        GenerateDrumAndBass(static_cast<int32_t>(rate), static_cast<int64_t>(seconds * rate));
+    std::unique_ptr<AudioFileWriter> writer = OpenAudioFileWriter(
+        parsed.Positional()[0], static_cast<int32_t>(channels), static_cast<int32_t>(rate), format, error);
     if (!writer)
     {
         std::fprintf(stderr, "gravlen-host generate: %s\n", error.c_str());

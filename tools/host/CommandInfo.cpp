@@ -14,9 +14,9 @@ namespace
 
 const char* CategoryName(intptr_t category)
 {
-    static const char* const kNames[] = {"Unknown",     "Effect",     "Synth",   "Analysis",
-                                         "Mastering",   "Spacializer", "RoomFx",  "SurroundFx",
-                                         "Restoration", "OfflineProcess", "Shell", "Generator"};
+    static const char* const kNames[] = {"Unknown",     "Effect",         "Synth",  "Analysis",
+                                         "Mastering",   "Spacializer",    "RoomFx", "SurroundFx",
+                                         "Restoration", "OfflineProcess", "Shell",  "Generator"};
     if (category >= 0 && category < static_cast<intptr_t>(sizeof(kNames) / sizeof(kNames[0])))
         return kNames[category];
     return "?";
@@ -30,11 +30,16 @@ std::string DecodeFlags(int32_t flags)
         const char* name;
     };
     static const Flag kFlags[] = {
-        {effFlagsHasEditor, "HasEditor"},         {effFlagsHasClip, "HasClip"},
-        {effFlagsHasVu, "HasVu"},                 {effFlagsCanMono, "CanMono"},
-        {effFlagsCanReplacing, "CanReplacing"},   {effFlagsProgramChunks, "ProgramChunks"},
-        {effFlagsIsSynth, "IsSynth"},             {effFlagsNoSoundInStop, "NoSoundInStop"},
-        {effFlagsExtIsAsync, "ExtIsAsync"},       {effFlagsExtHasBuffer, "ExtHasBuffer"},
+        {effFlagsHasEditor, "HasEditor"},
+        {effFlagsHasClip, "HasClip"},
+        {effFlagsHasVu, "HasVu"},
+        {effFlagsCanMono, "CanMono"},
+        {effFlagsCanReplacing, "CanReplacing"},
+        {effFlagsProgramChunks, "ProgramChunks"},
+        {effFlagsIsSynth, "IsSynth"},
+        {effFlagsNoSoundInStop, "NoSoundInStop"},
+        {effFlagsExtIsAsync, "ExtIsAsync"},
+        {effFlagsExtHasBuffer, "ExtHasBuffer"},
         {effFlagsCanDoubleReplacing, "CanDoubleReplacing"},
     };
     std::string text;
@@ -48,7 +53,8 @@ std::string DecodeFlags(int32_t flags)
     if ((flags & ~known) != 0)
     {
         char rest[32];
-        std::snprintf(rest, sizeof(rest), "%s0x%X", text.empty() ? "" : " ", static_cast<unsigned>(flags & ~known));
+        std::snprintf(rest, sizeof(rest), "%s0x%X", text.empty() ? "" : " ",
+                      static_cast<unsigned>(flags & ~known));
         text += rest;
     }
     return text.empty() ? "none" : text;
@@ -74,7 +80,8 @@ void PrintPins(PluginInstance& instance, int32_t opcode, int32_t count, const ch
         if (instance.Dispatch(opcode, i, 0, &pin) == 0)
             continue;
         pin.label[sizeof(pin.label) - 1] = 0;
-        std::printf("  %s %d: \"%s\"%s%s\n", title, i, pin.label, (pin.flags & kVstPinIsActive) ? " active" : "",
+        std::printf("  %s %d: \"%s\"%s%s\n", title, i, pin.label,
+                    (pin.flags & kVstPinIsActive) ? " active" : "",
                     (pin.flags & kVstPinIsStereo) ? " stereo" : "");
     }
 }
@@ -103,8 +110,8 @@ int RunInfo(const std::vector<std::string>& args)
     std::printf("Entry point        %s\n", instance->Module().EntryName());
     std::printf("Magic              0x%08X (%s)\n", static_cast<unsigned>(effect->magic),
                 FourChars(effect->magic).c_str());
-    std::printf("Unique ID          '%s' (%d, 0x%08X)\n", FourChars(effect->uniqueID).c_str(), effect->uniqueID,
-                static_cast<unsigned>(effect->uniqueID));
+    std::printf("Unique ID          '%s' (%d, 0x%08X)\n", FourChars(effect->uniqueID).c_str(),
+                effect->uniqueID, static_cast<unsigned>(effect->uniqueID));
     std::printf("Version            %d\n", effect->version);
     std::printf("Inputs             %d\n", effect->numInputs);
     std::printf("Outputs            %d\n", effect->numOutputs);

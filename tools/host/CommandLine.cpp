@@ -92,8 +92,8 @@ bool ParsedArgs::Integer(const std::string& name, long long min, long long max, 
         return true;
     if (!ParseInteger(Value(name), value) || value < min || value > max)
     {
-        error = "--" + name + " must be a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
-                ", got \"" + Value(name) + "\"";
+        error = "--" + name + " must be a whole number from " + std::to_string(min) + " to " +
+                std::to_string(max) + ", got \"" + Value(name) + "\"";
         return false;
     }
     return true;

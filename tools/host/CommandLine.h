@@ -21,7 +21,8 @@ struct OptionSpec
 class ParsedArgs
 {
 public:
-    bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs, std::string& error);
+    bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+               std::string& error);
 
     const std::vector<std::string>& Positional() const { return positional; }
     bool Has(const std::string& name) const;

@@ -51,8 +51,8 @@ int RunProcess(const std::vector<std::string>& args)
 {
     ParsedArgs parsed;
     std::string error;
-    const std::vector<OptionSpec> specs = {{"program", true},   {"preset", true}, {"set", true},
-                                           {"block", true},     {"precision", true}, {"format", true},
+    const std::vector<OptionSpec> specs = {{"program", true}, {"preset", true},    {"set", true},
+                                           {"block", true},   {"precision", true}, {"format", true},
                                            {"quiet", false}};
     long long block = 512;
     long long program = -1;
@@ -115,9 +115,10 @@ int RunProcess(const std::vector<std::string>& args)
         return Fail(error);
     if (!quiet)
         std::fprintf(stderr, "%s: %d in / %d out; %s: %d ch, %d Hz, %lld frames -> %s: %d ch, %s\n",
-                     DisplayName(*instance).c_str(), instance->NumInputs(), instance->NumOutputs(), inPath.c_str(),
-                     inInfo.channels, inInfo.sampleRate, static_cast<long long>(inInfo.frames), outPath.c_str(),
-                     outChannels, SampleFormatName(outFormat));
+                     DisplayName(*instance).c_str(), instance->NumInputs(), instance->NumOutputs(),
+                     inPath.c_str(), inInfo.channels, inInfo.sampleRate,
+                     static_cast<long long>(inInfo.frames), outPath.c_str(), outChannels,
+                     SampleFormatName(outFormat));
 
     std::vector<double> inBlock(static_cast<size_t>(block) * inInfo.channels);
     std::vector<double> outBlock(static_cast<size_t>(block) * outChannels);
@@ -150,8 +151,7 @@ int RunProcess(const std::vector<std::string>& args)
         }
     }
     instance->Suspend();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     progress.Finish();
     instance->Close();
     std::string closeError;

@@ -58,15 +58,17 @@ VstTimeInfo* FillTimeInfo(HostContext* context)
 {
     thread_local VstTimeInfo info;
     info = VstTimeInfo{};
-    const double sampleRate = context != nullptr ? context->sampleRate.load(std::memory_order_relaxed) : 44100.0;
-    const double position =
-        context != nullptr ? static_cast<double>(context->samplePosition.load(std::memory_order_relaxed)) : 0.0;
+    const double sampleRate =
+        context != nullptr ? context->sampleRate.load(std::memory_order_relaxed) : 44100.0;
+    const double position = context != nullptr
+                                ? static_cast<double>(context->samplePosition.load(std::memory_order_relaxed))
+                                : 0.0;
     const double tempo = context != nullptr ? context->tempoBpm : 120.0;
     info.samplePos = position;
     info.sampleRate = sampleRate;
-    info.nanoSeconds = static_cast<double>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    info.nanoSeconds = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                               std::chrono::steady_clock::now().time_since_epoch())
+                                               .count());
     // Quarter notes elapsed: seconds × beats per second.
     info.ppqPos = sampleRate > 0.0 ? position / sampleRate * tempo / 60.0 : 0.0;
     info.tempo = tempo;

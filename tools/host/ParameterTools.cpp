@@ -89,7 +89,8 @@ bool SearchDisplayText(PluginInstance& instance, int32_t index, const std::strin
     const bool isNumber = LeadingNumber(wanted, wantedNumber);
     // Distance of a display text from the wanted one: 0 for the same text, else the numeric
     // distance, infinity when it cannot be compared.
-    auto distanceAt = [&](double step) {
+    auto distanceAt = [&](double step)
+    {
         instance.SetParameter(index, static_cast<float>(step / kSteps));
         const std::string shown = Trim(instance.ParameterDisplay(index));
         if (EqualsIgnoringCase(shown, wanted))

@@ -22,6 +22,8 @@ public:
     // The address of an exported symbol, or null.
     void* Symbol(const char* name) const;
     void Unload();
+    // Forgets the handle without unloading: the library stays in the process until it exits.
+    void Keep() { handle = nullptr; }
     bool IsLoaded() const { return handle != nullptr; }
 
 private:

@@ -2,8 +2,8 @@
 // as the parent of a plug-in's editor.
 #include "Platform.h"
 
-#include <windows.h>
 #include <io.h>
+#include <windows.h>
 
 namespace host
 {
@@ -24,7 +24,8 @@ bool ModuleHandle::Load(const std::string& path, std::string& error)
         std::string reason = text;
         while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
             reason.pop_back();
-        error = "LoadLibrary failed with error " + std::to_string(code) + (reason.empty() ? "" : ": " + reason);
+        error =
+            "LoadLibrary failed with error " + std::to_string(code) + (reason.empty() ? "" : ": " + reason);
         return false;
     }
     handle = module;
@@ -63,7 +64,8 @@ LRESULT CALLBACK ParentWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 bool RegisterParentClass()
 {
-    static const bool registered = [] {
+    static const bool registered = []
+    {
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = ParentWindowProc;
         windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -87,8 +89,8 @@ bool EditorParentWindow::Create(int widthPx, int heightPx)
         return false;
     // Never shown: the editor's child window lives in it, but nothing appears on the screen.
     HWND window = CreateWindowExA(0, kParentClassName, "gravlen-host editor", WS_OVERLAPPEDWINDOW, 0, 0,
-                                  widthPx > 0 ? widthPx : 640, heightPx > 0 ? heightPx : 480, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
+                                  widthPx > 0 ? widthPx : 640, heightPx > 0 ? heightPx : 480, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
     handle = window;
     return window != nullptr;
 }

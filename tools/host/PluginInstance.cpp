@@ -70,7 +70,8 @@ PluginInstance::PluginInstance(std::shared_ptr<PluginModule> module, AEffect* ef
 {
 }
 
-std::unique_ptr<PluginInstance> PluginInstance::Create(std::shared_ptr<PluginModule> module, std::string& error)
+std::unique_ptr<PluginInstance> PluginInstance::Create(std::shared_ptr<PluginModule> module,
+                                                       std::string& error)
 {
     // The context must exist before the entry point runs: constructors ask the host questions.
     std::unique_ptr<PluginInstance> instance(new PluginInstance(module, nullptr));
@@ -82,7 +83,8 @@ std::unique_ptr<PluginInstance> PluginInstance::Create(std::shared_ptr<PluginMod
     }
     if (effect == nullptr)
     {
-        error = "plug-in " + module->Path() + ": the entry point " + module->EntryName() + " returned no effect";
+        error =
+            "plug-in " + module->Path() + ": the entry point " + module->EntryName() + " returned no effect";
         return nullptr;
     }
     if (effect->magic != kEffectMagic)
@@ -96,7 +98,8 @@ std::unique_ptr<PluginInstance> PluginInstance::Create(std::shared_ptr<PluginMod
     }
     if (effect->dispatcher == nullptr || effect->getParameter == nullptr || effect->setParameter == nullptr)
     {
-        error = "plug-in " + module->Path() + ": the effect record lacks its dispatcher or parameter callbacks";
+        error =
+            "plug-in " + module->Path() + ": the effect record lacks its dispatcher or parameter callbacks";
         return nullptr;
     }
     instance->effect = effect;
@@ -189,13 +192,13 @@ void PluginInstance::Process(Precision precision, void** inputs, void** outputs,
 {
     if (precision == Precision::Double)
     {
-        effect->processDoubleReplacing(effect, reinterpret_cast<double**>(inputs), reinterpret_cast<double**>(outputs),
-                                       frames);
+        effect->processDoubleReplacing(effect, reinterpret_cast<double**>(inputs),
+                                       reinterpret_cast<double**>(outputs), frames);
     }
     else if ((effect->flags & effFlagsCanReplacing) != 0 && effect->processReplacing != nullptr)
     {
-        effect->processReplacing(effect, reinterpret_cast<float**>(inputs), reinterpret_cast<float**>(outputs),
-                                 frames);
+        effect->processReplacing(effect, reinterpret_cast<float**>(inputs),
+                                 reinterpret_cast<float**>(outputs), frames);
     }
     else
     {

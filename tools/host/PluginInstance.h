@@ -12,9 +12,14 @@
 namespace host
 {
 
+// A loaded module is never unloaded: once its last instance is closed the library stays in the
+// process until it exits, as in most hosts. Plug-ins may leave threads, timers or atexit handlers
+// behind that would run in unmapped code, and their static data (which may still point at memory
+// they own) stays visible to leak checkers.
 class PluginModule
 {
 public:
+    ~PluginModule() { handle.Keep(); }
     // Loads the library and finds its entry point (VSTPluginMain, else main). Null with error
     // filled for a missing file, a file that is not a loadable library or one without an entry.
     static std::shared_ptr<PluginModule> Load(const std::string& path, std::string& error);

@@ -47,8 +47,8 @@ bool SetUpInstance(PluginInstance& instance, const SetupOptions& options, std::s
             FindParameter(instance, setting.substr(0, equals)) < 0)
         {
             if (options.verbose)
-                std::fprintf(stderr, "%s: no parameter \"%s\", setting skipped\n", DisplayName(instance).c_str(),
-                             Trim(setting.substr(0, equals)).c_str());
+                std::fprintf(stderr, "%s: no parameter \"%s\", setting skipped\n",
+                             DisplayName(instance).c_str(), Trim(setting.substr(0, equals)).c_str());
             continue;
         }
         if (!ApplySetting(instance, setting, description, error))

@@ -14,8 +14,8 @@ struct SetupOptions
 {
     double sampleRate = 44100.0;
     int32_t blockFrames = 512;
-    long long program = -1;  // --program N, or -1
-    std::string presetName;  // --preset NAME, or empty
+    long long program = -1;            // --program N, or -1
+    std::string presetName;            // --preset NAME, or empty
     std::vector<std::string> settings; // --set NAME=VALUE, in order
     // Print what was chosen to stderr.
     bool verbose = true;

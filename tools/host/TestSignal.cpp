@@ -38,8 +38,8 @@ struct Hit
     double gain;
 };
 
-void RenderKick(std::vector<double>& left, std::vector<double>& right, int64_t start, double gain, double rate,
-                Noise& noise)
+void RenderKick(std::vector<double>& left, std::vector<double>& right, int64_t start, double gain,
+                double rate, Noise& noise)
 {
     // Pitch sweeps from 150 Hz down to 50 Hz within some 30 ms; the body decays over 250 ms; a
     // 2 ms noise click gives the attack transient.
@@ -58,8 +58,8 @@ void RenderKick(std::vector<double>& left, std::vector<double>& right, int64_t s
     }
 }
 
-void RenderSnare(std::vector<double>& left, std::vector<double>& right, int64_t start, double gain, double rate,
-                 Noise& noise)
+void RenderSnare(std::vector<double>& left, std::vector<double>& right, int64_t start, double gain,
+                 double rate, Noise& noise)
 {
     // A 190 Hz body under high-passed noise; the right channel also gets an 11 ms echo at -10 dB
     // for some width.

@@ -94,10 +94,10 @@ double DecodeSample(const unsigned char* p, int bytes, bool isFloat)
     case 3:
     {
         // Sign-extend the 24-bit value through the top of a 32-bit word.
-        const int32_t value = static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 8) |
-                                                   (static_cast<uint32_t>(p[1]) << 16) |
-                                                   (static_cast<uint32_t>(p[2]) << 24)) >>
-                              8;
+        const int32_t value =
+            static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 8) | (static_cast<uint32_t>(p[1]) << 16) |
+                                 (static_cast<uint32_t>(p[2]) << 24)) >>
+            8;
         return value / 8388608.0;
     }
     default:
@@ -146,7 +146,8 @@ public:
         }
         if (std::memcmp(header, "RF64", 4) == 0 || std::memcmp(header, "RIFX", 4) == 0)
         {
-            error = path + ": unsupported WAV variant (" + std::string(reinterpret_cast<char*>(header), 4) + ")";
+            error =
+                path + ": unsupported WAV variant (" + std::string(reinterpret_cast<char*>(header), 4) + ")";
             return false;
         }
         if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
@@ -292,8 +293,8 @@ public:
     {
         if (channelCount < 1 || channelCount > kMaxChannels || sampleRate < 1)
         {
-            error = path + ": cannot write a WAV file with " + std::to_string(channelCount) + " channels at " +
-                    std::to_string(sampleRate) + " Hz";
+            error = path + ": cannot write a WAV file with " + std::to_string(channelCount) +
+                    " channels at " + std::to_string(sampleRate) + " Hz";
             return false;
         }
         channels = channelCount;
