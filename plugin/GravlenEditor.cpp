@@ -42,10 +42,14 @@ IGraphics* CreateGravlenEditor(IEffectBase* plugin, GravlenEditorControls& contr
 {
     controls = {};
     IGraphics* graphics = CreatePlatformGraphics(plugin, kEditorWidth, kEditorHeight, kEditorFrameRate);
-    if (!graphics)
-        return nullptr;
-    IGraphics& g = *graphics;
+    if (graphics)
+        BuildGravlenEditor(*graphics, plugin, controls);
+    return graphics;
+}
 
+void BuildGravlenEditor(IGraphics& g, IEffectBase* plugin, GravlenEditorControls& controls)
+{
+    controls = {};
     // The images are part of this library; make sure the kit can find them before the first load.
     RegisterEmbeddedImages();
     g.SetBackground(kBackgroundImage, "resources/img/background.png");
@@ -87,6 +91,4 @@ IGraphics* CreateGravlenEditor(IEffectBase* plugin, GravlenEditorControls& contr
     controls.makeupReadout = Add(g, new ControlDigits(plugin, {169, 432, 194, 441}, kMakeUpParam, sliderText));
     Link(controls.inputSlider, controls.inputReadout);
     Link(controls.makeupSlider, controls.makeupReadout);
-
-    return graphics;
 }

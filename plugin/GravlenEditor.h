@@ -49,7 +49,12 @@ struct GravlenEditorControls
 // The text style of the knob readouts (size 13) and of the slider readouts (size 11).
 TextStyle ReadoutStyle(int32_t size);
 
-// Creates the platform's graphics object for plugin, fills it with the layout and reports the
-// eleven controls in `controls`. The caller attaches the result to the plug-in, which owns it.
-// Runs inside the effect's constructor (the host's thread calling the entry point).
+// Creates the platform's graphics object (326 x 518 at 25 frames per second) for plugin, fills
+// it with the layout and reports the eleven controls in `controls`. The caller attaches the
+// result to the plug-in, which owns it. Runs inside the effect's constructor (the host's thread
+// calling the entry point).
 IGraphics* CreateGravlenEditor(IEffectBase* plugin, GravlenEditorControls& controls);
+
+// Fills an empty graphics object with the background and the fifteen controls, in drawing order.
+// Split from CreateGravlenEditor so that any graphics object of the editor's size can hold it.
+void BuildGravlenEditor(IGraphics& graphics, IEffectBase* plugin, GravlenEditorControls& controls);
