@@ -1,0 +1,144 @@
+// The state chunk's readers on their own, with arbitrary bytes and arbitrary positions: typed
+// reads at fuzzed positions, the chunk header, and the parameter and preset-bank layouts read into
+// a five-parameter effect built on the plug-in base. Every read must stay inside the data and
+// report either the position after what it read or -1; whatever was read must leave the effect
+// with finite values in range and names that fit; and a bank the effect writes after reading
+// must read back into the same bytes.
+//
+// Input: bytes 0-3 a little-endian position for the typed reads, byte 4 the preset to make
+// current, then the chunk.
+#include "BankNames.h"
+#include "FuzzCheck.h"
+
+#include "IEffectBase.h"
+#include "StateChunk.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+class BankEffect : public IEffectBase
+{
+public:
+    BankEffect()
+        : IEffectBase(5, "1-1 2-2", 6, "Bank", "", "Maker", PackVersion(1, 0, 1), FourCharCode("Bnk1"),
+                      FourCharCode("Mkr1"), false, false, false)
+    {
+        ParamAt(0)->DefineBool("Bypass", false, "");
+        ParamAt(1)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);
+        ParamAt(2)->DefineDouble("Mix", 70.0, 0.0, 100.0, 1.0, "%", 1.0);
+        ParamAt(3)->DefineDouble("Input", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
+        ParamAt(4)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
+        DefinePreset("Default", {0, 40.0, 70.0, 0.0, 0.0});
+        DefinePreset("Hard Compress", {0, 72.0, 71.0, 0.0, 6.1});
+        // The other four stay undefined, so banks with undefined records are read too.
+    }
+};
+
+int32_t LittleEndian32(const uint8_t* p)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+// A read result is -1 or exactly the position plus what was read, never past the data.
+void CheckPosition(int32_t result, int32_t position, int64_t width, int32_t size)
+{
+    if (result == -1)
+        return;
+    FUZZ_CHECK(position >= 0);
+    FUZZ_CHECK(result == position + width);
+    FUZZ_CHECK(result <= size);
+}
+
+void CheckEffect(const BankEffect& effect)
+{
+    for (int32_t i = 0; i < effect.ParamCount(); ++i)
+    {
+        const IEffectParam* p = effect.ParamAt(i);
+        FUZZ_CHECK(std::isfinite(p->Value()));
+        FUZZ_CHECK(p->Value() >= p->Min() && p->Value() <= p->Max());
+    }
+    for (int32_t i = 0; i < effect.PresetCount(); ++i)
+        FUZZ_CHECK(std::strlen(effect.PresetName(i)) <= 255);
+}
+
+void TypedReads(const StateChunk& chunk, int32_t position)
+{
+    const int32_t size = chunk.Size();
+    int32_t i = 0;
+    double d = 0.0;
+    bool b = false;
+    CheckPosition(chunk.GetInt32(&i, position), position, 4, size);
+    CheckPosition(chunk.GetDouble(&d, position), position, 8, size);
+    CheckPosition(chunk.GetBool(&b, position), position, 1, size);
+
+    TextBuffer text;
+    const int32_t afterText = chunk.GetText(&text, position);
+    FUZZ_CHECK(afterText == -1 || (afterText >= position + 4 && afterText <= size));
+    FUZZ_CHECK(std::strlen(text.Get()) <= 255);
+
+    int32_t headerPosition = position;
+    const int32_t version = ReadChunkHeader(chunk, &headerPosition);
+    FUZZ_CHECK(headerPosition == position || headerPosition == -1 || headerPosition == position + 8);
+    FUZZ_CHECK(headerPosition != -1 || version == 0);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 5 || size > (1u << 20))
+        return 0;
+    const int32_t position = LittleEndian32(data);
+    const int32_t current = data[4] % 6;
+
+    StateChunk chunk;
+    const auto chunkSize = static_cast<int32_t>(size - 5);
+    chunk.ResizeZeroed(chunkSize);
+    FUZZ_CHECK(chunk.Size() == chunkSize);
+    if (chunkSize > 0)
+        std::memcpy(chunk.Data(), data + 5, static_cast<size_t>(chunkSize));
+
+    TypedReads(chunk, position);
+    TypedReads(chunk, 0);
+    TypedReads(chunk, chunkSize > 0 ? position % chunkSize : 0);
+
+    // The layouts, from the position after the header as the adapter reads them.
+    int32_t start = 0;
+    const int32_t version = ReadChunkHeader(chunk, &start);
+    {
+        BankEffect effect;
+        const int32_t after = effect.UnserializeParams(chunk, start);
+        FUZZ_CHECK(after == -1 || (start >= 0 && after == start + 8 * effect.ParamCount()));
+        CheckEffect(effect);
+    }
+    {
+        BankEffect effect;
+        effect.LoadPreset(current);
+        const int32_t after = effect.UnserializePresets(chunk, start);
+        FUZZ_CHECK(after == -1 || (after >= start && after <= chunkSize));
+        CheckEffect(effect);
+
+        // What the effect now holds, written and read back, writes the same bank again (after one
+        // pass that settles empty names, see BankNamesRoundTrip).
+        const int passes = BankNamesRoundTrip(effect) ? 1 : 2;
+        StateChunk first, second;
+        for (int pass = 0; pass < passes; ++pass)
+        {
+            FUZZ_CHECK(WriteChunkHeader(first));
+            FUZZ_CHECK(effect.SerializePresets(first));
+            int32_t firstStart = 0;
+            FUZZ_CHECK(ReadChunkHeader(first, &firstStart) == kChunkVersion);
+            FUZZ_CHECK(effect.UnserializePresets(first, firstStart) == first.Size());
+        }
+        FUZZ_CHECK(WriteChunkHeader(second));
+        FUZZ_CHECK(effect.SerializePresets(second));
+        FUZZ_CHECK(second.Size() == first.Size());
+        FUZZ_CHECK(std::memcmp(first.Data(), second.Data(), static_cast<size_t>(first.Size())) == 0);
+    }
+    (void)version;
+    return 0;
+}
