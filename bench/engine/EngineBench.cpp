@@ -1,0 +1,214 @@
+// Cost of the compressor engine per stereo frame, in 512-frame blocks, for several kinds of
+// signal, against a bare loop evaluating one sqrt, one log10 and one pow(10, x) per frame.
+// The counter per_frame (time per stereo frame) is the figure to compare.
+#include "CompressorEngine.h"
+#include "ProgramSignal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace
+{
+constexpr int kBlock = 512;
+constexpr double kRate = 44100.0;
+
+enum class Condition
+{
+    Music,
+    Silence,
+    DenormalDecay,
+    FullScaleSquare
+};
+
+// Signals long enough that the engine's state keeps changing; the benchmark walks through them
+// block by block and wraps around.
+StereoSignal MakeCondition(Condition condition)
+{
+    switch (condition)
+    {
+    case Condition::Music:
+        return MakeProgramSignal(10 * static_cast<int>(kRate));
+    case Condition::Silence:
+        return StereoSignal{std::vector<double>(kBlock * 64), std::vector<double>(kBlock * 64)};
+    case Condition::DenormalDecay:
+    {
+        // Half a second of program, then a 1 kHz tone that decays by 6300 dB in 6 s (reaching the
+        // subnormal range of doubles) and lies there for 5.5 s more: the detector, the release of
+        // the reduction and the samples themselves all decay towards 0.
+        const int total = 12 * static_cast<int>(kRate);
+        const int loud = static_cast<int>(kRate) / 2;
+        StereoSignal signal = MakeProgramSignal(total);
+        const double perSample = std::log(1e-315 / 0.5) / (6.0 * kRate);
+        for (int i = loud; i < total; ++i)
+        {
+            const double amplitude = 0.5 * std::exp(std::max(perSample * (i - loud), std::log(1e-315 / 0.5)));
+            const double tone = amplitude * std::sin(2.0 * std::numbers::pi * 1000.0 * i / kRate);
+            signal.left[static_cast<size_t>(i)] = tone;
+            signal.right[static_cast<size_t>(i)] = 0.8 * tone;
+        }
+        return signal;
+    }
+    case Condition::FullScaleSquare:
+    {
+        StereoSignal signal;
+        for (int i = 0; i < kBlock * 64; ++i)
+        {
+            const double s = (i / 50) % 2 == 0 ? 1.0 : -1.0; // 441 Hz
+            signal.left.push_back(s);
+            signal.right.push_back(-s);
+        }
+        return signal;
+    }
+    }
+    return {};
+}
+
+CompressorEngine MakeEffectEngine()
+{
+    CompressorEngine engine;
+    engine.envelope.SetRiseTime(15.0);
+    engine.envelope.SetFallTime(50.0);
+    engine.ratio = 8.0;
+    engine.thresholdDb = -28.8;
+    engine.mix = 0.7;
+    engine.makeupGain = 1.4;
+    return engine;
+}
+
+struct BlockFeeder
+{
+    explicit BlockFeeder(Condition condition) : signal(MakeCondition(condition)) {}
+
+    // Copies the next block of the signal into the work buffers.
+    void Next()
+    {
+        if (position + kBlock > signal.left.size())
+        {
+            position = 0;
+        }
+        std::memcpy(left, &signal.left[position], sizeof left);
+        std::memcpy(right, &signal.right[position], sizeof right);
+        position += kBlock;
+    }
+
+    StereoSignal signal;
+    size_t position = 0;
+    double left[kBlock];
+    double right[kBlock];
+};
+
+// Seconds per stereo frame, shown with an SI prefix (21.3n is 21.3 ns).
+void SetFrameCounter(benchmark::State& state)
+{
+    state.counters["per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_EngineProcessFrame(benchmark::State& state)
+{
+    BlockFeeder feeder(static_cast<Condition>(state.range(0)));
+    CompressorEngine engine = MakeEffectEngine();
+    for (auto _ : state)
+    {
+        feeder.Next();
+        for (int i = 0; i < kBlock; ++i)
+        {
+            engine.ProcessFrame(feeder.left[i], feeder.right[i]);
+        }
+        benchmark::DoNotOptimize(feeder.left);
+        benchmark::DoNotOptimize(feeder.right);
+    }
+    SetFrameCounter(state);
+}
+
+void BM_EngineProcessBlock(benchmark::State& state)
+{
+    BlockFeeder feeder(static_cast<Condition>(state.range(0)));
+    CompressorEngine engine = MakeEffectEngine();
+    double reductions[kBlock];
+    for (auto _ : state)
+    {
+        feeder.Next();
+        engine.ProcessBlock(feeder.left, feeder.right, kBlock, reductions);
+        benchmark::DoNotOptimize(feeder.left);
+        benchmark::DoNotOptimize(reductions);
+    }
+    SetFrameCounter(state);
+}
+
+// The yardstick: per frame one square root, one base-10 logarithm and one power of ten, each on
+// a value that depends on the frame, with the same block copy as the engine benchmarks.
+void BM_ReferenceSqrtLog10Pow(benchmark::State& state)
+{
+    BlockFeeder feeder(Condition::Music);
+    for (auto _ : state)
+    {
+        feeder.Next();
+        for (int i = 0; i < kBlock; ++i)
+        {
+            const double magnitude = std::fabs(feeder.left[i]) + std::fabs(feeder.right[i]) + 1e-3;
+            const double level = std::log10(std::sqrt(magnitude));
+            const double gain = std::pow(10.0, level * 0.05);
+            feeder.left[i] *= gain;
+            feeder.right[i] *= gain;
+        }
+        benchmark::DoNotOptimize(feeder.left);
+        benchmark::DoNotOptimize(feeder.right);
+    }
+    SetFrameCounter(state);
+}
+
+// Why the follower lands on its target: the plain release formula, run on a value that has
+// already sunk into the subnormal range, against the follower, per step.
+void BM_ReleaseFromSubnormal(benchmark::State& state)
+{
+    const bool snapping = state.range(0) != 0;
+    EnvelopeFollower follower(kRate, 15.0, 50.0, 0.0, -5.0);
+    follower.SetSampleRate(kRate);
+    for (auto _ : state)
+    {
+        double value = 1e-310;
+        if (snapping)
+        {
+            follower.value = value;
+            for (int i = 0; i < kBlock; ++i)
+            {
+                benchmark::DoNotOptimize(follower.Step(0.0));
+            }
+        }
+        else
+        {
+            for (int i = 0; i < kBlock; ++i)
+            {
+                value = 0.0 + (value - 0.0) * follower.fallCoefficient;
+                benchmark::DoNotOptimize(value);
+            }
+        }
+    }
+    SetFrameCounter(state);
+}
+
+void Conditions(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("condition");
+    for (Condition c :
+         {Condition::Music, Condition::Silence, Condition::DenormalDecay, Condition::FullScaleSquare})
+    {
+        b->Arg(static_cast<int>(c));
+    }
+}
+} // namespace
+
+// condition: 0 music-like program, 1 digital silence, 2 decay into the subnormal range,
+// 3 full-scale square wave.
+BENCHMARK(BM_EngineProcessFrame)->Apply(Conditions);
+BENCHMARK(BM_EngineProcessBlock)->Apply(Conditions);
+BENCHMARK(BM_ReferenceSqrtLog10Pow);
+BENCHMARK(BM_ReleaseFromSubnormal)->ArgName("snapping")->Arg(0)->Arg(1);
+
+BENCHMARK_MAIN();

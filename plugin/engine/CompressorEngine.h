@@ -1,0 +1,55 @@
+#pragma once
+// The compressor: stereo, feed-forward, RMS-detecting downward compression with a linked
+// (mono-sum) side chain, parallel dry/compressed mixing, make-up gain and a click-free bypass.
+// Works in place on one stereo frame at a time, in double precision. Depends on nothing.
+//
+// Not thread-safe: the owner calls ProcessFrame/ProcessBlock and SetSampleRate and writes the
+// configuration fields only while holding its own lock. No call allocates or blocks.
+#include "EnvelopeFollower.h"
+#include "OnePoleSmoother.h"
+
+class CompressorEngine
+{
+public:
+    // Every field takes its initial value below; the five smoother coefficients are computed for
+    // 44100 Hz, the envelope coefficients stay 0 until SetSampleRate or the envelope times are set.
+    CompressorEngine();
+
+    // Stores the rate and recomputes the coefficients of the envelope, the detector and the four
+    // smoothers. No smoothed or followed value changes. A rate that is not a positive finite
+    // number is ignored.
+    void SetSampleRate(double newSampleRate);
+
+    // Audio thread. Compresses one frame in place.
+    void ProcessFrame(double& left, double& right);
+
+    // Audio thread. Compresses frames frames of left and right in place, with exactly the results
+    // of as many ProcessFrame calls. When gainReductionDbOut is not null it receives each frame's
+    // gainReductionDb. frames <= 0 does nothing. left and right may be the same array.
+    void ProcessBlock(double* left, double* right, int frames, double* gainReductionDbOut = nullptr);
+
+    // ---- Fields, in this order ------------------------------------------------------------------
+    double sampleRate = 44100.0;
+    // Configuration, written by the owner between frames.
+    double ratio = 1.0;       // compression ratio above the threshold
+    double thresholdDb = 0.0; // threshold target, dB re full scale
+    double makeupGain = 1.0;  // make-up gain target, linear
+    double mix = 1.0;         // share of the compressed signal in the output, 0..1
+    double bypass = 0.0;      // bypass target: 1 bypassed, 0 active
+    // RMS level at or below which the level reads -96 dB: 10^-4.8, i.e. -96 dB itself.
+    double levelFloor = 1.584893192461114e-05;
+    // Result: the gain the compressor applied in the last frame, dB, zero or negative.
+    double gainReductionDb = 0.0;
+    // Attack/release ballistics of the reduction in dB.
+    EnvelopeFollower envelope{44100.0, 100.0, 500.0, 0.0, -5.0};
+    // Mean square of the mid magnitude; with exponent -1.00239343 it covers 63.3 % of a step in
+    // 30 ms (a time constant of about 29.9 ms).
+    OnePoleSmoother detector{44100.0, 30.0, 0.0, -1.00239343};
+    OnePoleSmoother bypassSmoother{44100.0, 20.0, 0.0, -5.0};
+    OnePoleSmoother makeupSmoother{44100.0, 20.0, 0.0, -5.0};
+    OnePoleSmoother thresholdSmoother{44100.0, 20.0, 0.0, -5.0};
+    OnePoleSmoother mixSmoother{44100.0, 20.0, 0.0, -5.0};
+
+    // Level reported for an RMS at or below levelFloor.
+    static constexpr double kSilenceDb = -96.0;
+};
