@@ -1,0 +1,163 @@
+// Gravlen's editor with the real images: building it the first time in a process (every image
+// decoded) against building it again (every image a cache hit), repainting all of it, the
+// memory one more instance costs, and the per-frame cost of feeding the meters.
+#include "GravlenEditor.h"
+#include "IEffectBase.h"
+#include "IEffectParam.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace
+{
+
+class BenchPlugin : public IEffectBase
+{
+public:
+    BenchPlugin()
+        : IEffectBase(5, "1-1 2-2", 1, "Layout bench", "", "Bench", PackVersion(1, 0, 1), FourCharCode("LytB"),
+                      FourCharCode("Bnch"), false, false, false)
+    {
+        ParamAt(kBypassParam)->DefineBool("Bypass", false, "");
+        ParamAt(kCompressParam)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);
+        ParamAt(kMixParam)->DefineDouble("Mix", 70.0, 0.0, 100.0, 1.0, "%", 1.0);
+        ParamAt(kInputParam)->DefineDouble("Input", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
+        ParamAt(kMakeUpParam)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
+    }
+};
+
+// One plug-in with its editor built and attached, as the effect's constructor leaves it.
+struct Instance
+{
+    Instance()
+    {
+        GravlenEditorControls controls;
+        plugin.AttachEditor(CreateGravlenEditor(&plugin, controls));
+        meters = controls;
+    }
+    IGraphics* Graphics() const { return static_cast<IGraphics*>(plugin.Editor()); }
+
+    BenchPlugin plugin;
+    GravlenEditorControls meters;
+};
+
+size_t HeapInUse()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#else
+    return 0;
+#endif
+}
+
+// Must run first: the image cache lives for the whole process, so only the very first instance
+// decodes the seven images. One iteration, timed by hand.
+void BM_FirstInstanceDecodesEveryImage(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const size_t before = HeapInUse();
+        const auto start = std::chrono::steady_clock::now();
+        auto instance = std::make_unique<Instance>();
+        const auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        state.counters["heap_bytes_incl_cache"] = static_cast<double>(HeapInUse() - before);
+        benchmark::DoNotOptimize(instance.get());
+    }
+}
+BENCHMARK(BM_FirstInstanceDecodesEveryImage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LaterInstanceHitsTheImageCache(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        auto instance = std::make_unique<Instance>();
+        benchmark::DoNotOptimize(instance.get());
+    }
+}
+BENCHMARK(BM_LaterInstanceHitsTheImageCache)->Unit(benchmark::kMicrosecond);
+
+// What one more plug-in instance's editor keeps on the heap once the images are cached: the
+// drawing surface, the controls and the lists that hold them.
+void BM_HeapOfOneInstance(benchmark::State& state)
+{
+    std::unique_ptr<Instance> warm = std::make_unique<Instance>();
+    size_t bytes = 0;
+    for (auto _ : state)
+    {
+        const size_t before = HeapInUse();
+        auto instance = std::make_unique<Instance>();
+        bytes = HeapInUse() - before;
+        benchmark::DoNotOptimize(instance.get());
+    }
+    state.counters["heap_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_HeapOfOneInstance)->Iterations(10)->Unit(benchmark::kMicrosecond);
+
+// The first tick after the window opens: background, fifteen controls and four texts.
+void BM_FullRepaint(benchmark::State& state)
+{
+    Instance instance;
+    IGraphics* graphics = instance.Graphics();
+    const ControlRect all = {0, 0, kEditorWidth, kEditorHeight};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(graphics->Paint(all));
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
+
+// A regular tick while audio plays: only the two meters are dirty.
+void BM_MeterTick(benchmark::State& state)
+{
+    Instance instance;
+    IGraphics* graphics = instance.Graphics();
+    graphics->Paint({0, 0, kEditorWidth, kEditorHeight});
+    double phase = 0.0;
+    for (auto _ : state)
+    {
+        phase += 0.37;
+        instance.meters.peakMeter->PushPeak(0.5 + 0.4 * std::sin(phase));
+        instance.meters.reductionMeter->PushReduction(-6.0 + 5.0 * std::sin(phase));
+        ControlRect dirty;
+        graphics->CollectDirtyRect(dirty);
+        benchmark::DoNotOptimize(graphics->Paint(dirty));
+    }
+}
+BENCHMARK(BM_MeterTick)->Unit(benchmark::kMicrosecond);
+
+// The audio thread's share: both meter pushes for a block of 1024 frames of a decaying tone.
+void BM_MeterPushesPerBlock(benchmark::State& state)
+{
+    Instance instance;
+    ControlPeakMeter* peak = instance.meters.peakMeter;
+    ControlReductionMeter* reduction = instance.meters.reductionMeter;
+    double level[1024];
+    double gainDb[1024];
+    for (int i = 0; i < 1024; ++i)
+    {
+        level[i] = std::fabs(std::sin(i * 0.05)) * std::exp(-i / 300.0);
+        gainDb[i] = -12.0 * std::exp(-i / 500.0);
+    }
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 1024; ++i)
+        {
+            peak->PushPeak(level[i]);
+            reduction->PushReduction(gainDb[i]);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 1024);
+}
+BENCHMARK(BM_MeterPushesPerBlock);
+
+} // namespace
+
+BENCHMARK_MAIN();
