@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 namespace
@@ -78,9 +79,9 @@ void PlayTone(LayoutRig& rig)
     const double amplitude = std::pow(10.0, -3.0 / 20.0);
     for (int32_t i = 0; i < 44100; ++i)
     {
-        const double s = amplitude * std::sin(2.0 * M_PI * 220.0 * i / 44100.0);
+        const double s = amplitude * std::sin(2.0 * std::numbers::pi * 220.0 * i / 44100.0);
         rig.controls.peakMeter->PushPeak(s);
-        rig.controls.reductionMeter->PushReduction(-9.0 - 3.0 * std::sin(2.0 * M_PI * 2.0 * i / 44100.0));
+        rig.controls.reductionMeter->PushReduction(-9.0 - 3.0 * std::sin(2.0 * std::numbers::pi * 2.0 * i / 44100.0));
         if (i % 1764 == 1763)
         {
             ControlRect dirty;
