@@ -30,6 +30,13 @@ private:
     void* handle = nullptr;
 };
 
+// Reports a crash of the process (a plug-in's fault or failed assertion) on stdout with the
+// text last given to SetCrashContext, then ends the process with status 3. For the validator:
+// the report then names the check and the call in which the plug-in died.
+void InstallCrashReporter();
+// Any thread; copies text (cut to 255 bytes) into a static buffer the crash handler prints.
+void SetCrashContext(const char* text);
+
 // True when the stream is attached to a terminal (the progress bar is drawn only then).
 bool IsTerminal(std::FILE* stream);
 

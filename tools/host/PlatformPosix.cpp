@@ -2,11 +2,54 @@
 // so editors are not opened.
 #include "Platform.h"
 
+#include <csignal>
+#include <cstring>
 #include <dlfcn.h>
 #include <unistd.h>
 
 namespace host
 {
+
+namespace
+{
+char crashContext[256] = "";
+} // namespace
+
+void SetCrashContext(const char* text)
+{
+    size_t i = 0;
+    for (; text[i] != 0 && i + 1 < sizeof(crashContext); ++i)
+        crashContext[i] = text[i];
+    crashContext[i] = 0;
+}
+
+namespace
+{
+void WriteText(const char* text)
+{
+    ssize_t ignored = write(STDOUT_FILENO, text, std::strlen(text));
+    (void)ignored;
+}
+
+// Async-signal-safe: write() and _exit() only.
+void OnCrash(int signal)
+{
+    const char* name = signal == SIGSEGV ? "SIGSEGV" : signal == SIGABRT ? "SIGABRT" : signal == SIGBUS ? "SIGBUS"
+                       : signal == SIGFPE ? "SIGFPE" : "SIGILL";
+    WriteText("\nFAIL  the plug-in crashed the host (");
+    WriteText(name);
+    WriteText(") during: ");
+    WriteText(crashContext);
+    WriteText("\n");
+    _exit(3);
+}
+} // namespace
+
+void InstallCrashReporter()
+{
+    for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+        std::signal(signal, OnCrash);
+}
 
 bool ModuleHandle::Load(const std::string& path, std::string& error)
 {

@@ -1,0 +1,89 @@
+// Parameter automation from the user-interface thread while an audio thread processes, as every
+// host does: setParameter, getParameter and the display texts arrive in the middle of blocks.
+#include "HostCallback.h"
+#include "Validation.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace host
+{
+
+namespace
+{
+
+CheckOutcome AutomationDuringProcessing(Validation& validation)
+{
+    std::string error;
+    Precision precision = Precision::Single;
+    std::unique_ptr<PluginInstance> instance = validation.NewInstance(error, 44100.0, 256);
+    if (!instance)
+        return CheckOutcome::Fail(error);
+    if (instance->NumParams() == 0)
+        return CheckOutcome::Skip("no parameters to automate");
+    BlockProcessor processor;
+    if (!processor.Prepare(*instance, 2, 256, precision, error))
+        return CheckOutcome::Fail(error);
+    instance->Resume();
+
+    const StereoSignal signal = GenerateDrumAndBass(44100, 44100);
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> blocks{0};
+    std::atomic<int64_t> nonFinite{0};
+    std::thread audio([&] {
+        ProcessLevelScope level(kVstProcessLevelRealtime);
+        const double* channels[2] = {signal.left.data(), signal.right.data()};
+        int64_t offset = 0;
+        while (!stop.load(std::memory_order_relaxed))
+        {
+            if (offset + 256 > signal.Frames())
+                offset = 0;
+            processor.LoadPlanar(channels, offset, 256);
+            processor.Run(256);
+            for (int32_t c = 0; c < processor.PluginOutputs(); ++c)
+                for (int32_t i = 0; i < 256; ++i)
+                    if (!std::isfinite(processor.Output(c, i)))
+                        nonFinite.fetch_add(1, std::memory_order_relaxed);
+            offset += 256;
+            blocks.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+
+    const auto duration = std::chrono::milliseconds(validation.Quick() ? 150 : 600);
+    const auto until = std::chrono::steady_clock::now() + duration;
+    const int32_t count = instance->NumParams();
+    uint32_t seed = 4242u;
+    int64_t changes = 0;
+    while (std::chrono::steady_clock::now() < until)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const int32_t index = static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(count));
+        seed = seed * 1664525u + 1013904223u;
+        instance->SetParameter(index, static_cast<float>(seed >> 8) / 16777216.0f);
+        instance->GetParameter(index);
+        if (changes % 16 == 0)
+            instance->ParameterDisplay(index);
+        ++changes;
+    }
+    stop.store(true);
+    audio.join();
+    instance->Close();
+    if (blocks.load() == 0)
+        return CheckOutcome::Fail("the audio thread processed no block while parameters changed");
+    if (nonFinite.load() > 0)
+        return CheckOutcome::Fail(Format("%lld non-finite samples while parameters changed",
+                                         static_cast<long long>(nonFinite.load())));
+    return CheckOutcome::Pass(Format("%lld parameter changes on one thread during %lld blocks on another, output finite",
+                                     static_cast<long long>(changes), static_cast<long long>(blocks.load())));
+}
+
+} // namespace
+
+void AddThreadChecks(std::vector<Check>& checks)
+{
+    checks.push_back({"threads/automation-while-processing", AutomationDuringProcessing});
+}
+
+} // namespace host
