@@ -1,0 +1,184 @@
+#include "Gravlen.h"
+
+#include "GravlenEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int32_t kParamCount = kGravlenParamCount;
+constexpr int32_t kPresetCount = kGravlenPresetCount;
+constexpr double kAttackMs = 15.0;
+constexpr double kReleaseMs = 50.0;
+constexpr double kRatio = 8.0;
+// Compress 100 % puts the threshold this far below full scale.
+constexpr double kDeepestThresholdDb = -72.0;
+
+// Frames per pass of the audio loop: the stage buffers live on the stack (3 KB).
+constexpr int32_t kChunkFrames = 128;
+
+double GainFromDb(double db)
+{
+    return std::pow(10.0, db / 20.0);
+}
+} // namespace
+
+Gravlen::Gravlen(audioMasterCallback hostCallback)
+    : IEffectVST(hostCallback, kParamCount, "1-1 2-2", kPresetCount, "Gravlen", "", "Tessavoryworks",
+                 PackVersion(1, 0, 1), FourCharCode("Rzt7"), FourCharCode("Qn5d"), false, false, false)
+{
+    // The engine, inputGain, bypassed and the input-gain smoother (20 ms, 44100 Hz, from 0) are
+    // initialised by their declarations, before this body runs.
+    InitParameters();
+    CreateEditor();
+    CreateFactoryPresets();
+    ConfigureEngine();
+}
+
+void Gravlen::InitParameters()
+{
+    ParamAt(kParamBypass)->DefineBool("Bypass", false, "");
+    ParamAt(kParamCompress)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);
+    ParamAt(kParamMix)->DefineDouble("Mix", 70.0, 0.0, 100.0, 1.0, "%", 1.0);
+    ParamAt(kParamInput)->DefineDouble("Input", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
+    ParamAt(kParamMakeUp)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
+}
+
+void Gravlen::CreateEditor()
+{
+    GravlenEditorControls controls;
+    IGraphics* graphics = CreateGravlenEditor(this, controls);
+    mascot = controls.mascot;
+    peakMeter = controls.peakMeter;
+    reductionMeter = controls.reductionMeter;
+    compressKnob = controls.compressKnob;
+    mixKnob = controls.mixKnob;
+    compressReadout = controls.compressReadout;
+    mixReadout = controls.mixReadout;
+    inputSlider = controls.inputSlider;
+    makeupSlider = controls.makeupSlider;
+    inputReadout = controls.inputReadout;
+    makeupReadout = controls.makeupReadout;
+    if (graphics != nullptr)
+    {
+        // The plug-in takes ownership and announces the editor and its size to the host.
+        AttachEditor(graphics);
+    }
+}
+
+void Gravlen::CreateFactoryPresets()
+{
+    // Bypass, Compress, Mix, Input, MakeUp; Bypass is a two-state parameter, passed as an integer.
+    DefinePreset("Default", {0, 40.0, 70.0, 0.0, 0.0});
+    DefinePreset("Hard Compress", {0, 72.0, 71.0, 0.0, 6.1});
+    DefinePreset("Click", {0, 60.0, 99.0, 0.0, 10.0});
+    DefinePreset("Vocal Push", {0, 40.0, 85.0, 0.9, 9.0});
+    DefinePreset("Drums Punch", {0, 31.0, 94.0, 1.0, 9.1});
+    DefinePreset("Compressed", {0, 100.0, 71.0, 0.0, 6.8});
+}
+
+void Gravlen::ConfigureEngine()
+{
+    // Coefficients for 44100 Hz until the host's sample rate arrives through Reset.
+    engine.envelope.SetRiseTime(kAttackMs);
+    engine.envelope.SetFallTime(kReleaseMs);
+    engine.ratio = kRatio;
+}
+
+void Gravlen::Reset()
+{
+    PluginLockGuard guard(pluginLock);
+    const double rate = SampleRate();
+    ResetMeters(rate);
+    engine.SetSampleRate(rate);
+    inputGainSmoother.SetSampleRate(rate);
+}
+
+void Gravlen::ParameterChanged(int32_t index)
+{
+    PluginLockGuard guard(pluginLock);
+    if (index < 0 || index >= kParamCount || ParamAt(index) == nullptr)
+    {
+        return;
+    }
+    // The parameter's real value, limited to its range: a host may send a normalized value below
+    // 0, which the parameter stores below its minimum (only the upper end is enforced there), and
+    // a Mix below 0 % would turn the parallel blend into a phase-inverting one.
+    const IEffectParam* param = ParamAt(index);
+    const double v = std::clamp(param->Value(), param->Min(), param->Max());
+    switch (index)
+    {
+    case kParamBypass:
+    {
+        const bool b = v >= 0.5;
+        engine.bypass = b ? 1.0 : 0.0;
+        bypassed = b;
+        ApplyBypassToControls(b);
+        break;
+    }
+    case kParamCompress:
+    {
+        // 0 % is a threshold of 0 dB, 100 % one of -72 dB.
+        const double amount = v / 100.0;
+        engine.thresholdDb = amount * kDeepestThresholdDb;
+        ApplyCompressToMascot(amount);
+        break;
+    }
+    case kParamMix:
+        engine.mix = v / 100.0;
+        break;
+    case kParamInput:
+        inputGain = GainFromDb(v);
+        break;
+    case kParamMakeUp:
+        engine.makeupGain = GainFromDb(v);
+        break;
+    default:
+        break;
+    }
+}
+
+void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t frames)
+{
+    if (frames <= 0 || inputs == nullptr || outputs == nullptr || inputs[0] == nullptr ||
+        inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr)
+    {
+        return;
+    }
+
+    // Per frame: input gain, the engine's frame, the meter pushes, the outputs. Each of these
+    // stages carries only its own state from frame to frame, so the block runs them stage by
+    // stage over chunks of frames with exactly the per-frame results, and the engine runs its
+    // cheaper block loop. All inputs of a chunk are read before any of its outputs is written,
+    // which keeps in-place processing (outputs == inputs) correct.
+    double left[kChunkFrames];
+    double right[kChunkFrames];
+    double reductionDb[kChunkFrames];
+    OnePoleSmoother gainSmoother = inputGainSmoother;
+    // While bypassed the input gain glides to unity, so the bypassed output is the untouched input.
+    const double gainTarget = bypassed ? 1.0 : inputGain;
+    const double* inLeft = inputs[0];
+    const double* inRight = inputs[1];
+    double* outLeft = outputs[0];
+    double* outRight = outputs[1];
+
+    for (int32_t start = 0; start < frames; start += kChunkFrames)
+    {
+        const int32_t count = std::min(frames - start, kChunkFrames);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const double g = gainSmoother.Step(gainTarget);
+            left[i] = inLeft[start + i] * g;
+            right[i] = inRight[start + i] * g;
+        }
+        engine.ProcessBlock(left, right, count, reductionDb);
+        PushMeters(left, right, reductionDb, count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            outLeft[start + i] = left[i];
+            outRight[start + i] = right[i];
+        }
+    }
+    inputGainSmoother = gainSmoother;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// A Gravlen instance driven the way a host drives it: created through the factory, sample rate
+// set, opened (every parameter announced), parameters set through the adapter's callback, audio
+// through ProcessDoubleReplacing in host-sized blocks.
+#include "ControlBitmapGraph.h"
+#include "ControlPeakMeter.h"
+#include "ControlReductionMeter.h"
+#include "EffectFactory.h"
+#include "Gravlen.h"
+#include "IGraphics.h"
+#include "ProgramSignal.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+struct EffectRig
+{
+    EffectRig() : effect(static_cast<Gravlen*>(CreateEffect(nullptr)))
+    {
+        effect->SetSampleRate(44100.0);
+        effect->Reset();
+        effect->NotifyAllParameters();
+    }
+
+    // The host's set-parameter callback, with a normalized value.
+    void SetNormalized(int32_t index, float normalized)
+    {
+        IEffectVST::VSTSetParameter(effect->Effect(), index, normalized);
+    }
+    // A real value, through its normalized form.
+    void SetReal(int32_t index, double value)
+    {
+        SetNormalized(index, static_cast<float>(effect->ParamAt(index)->ToNormalized(value)));
+    }
+
+    // A real value exactly, the way a state or preset load sets it.
+    void SetExact(int32_t index, double value)
+    {
+        effect->ParamAt(index)->SetValue(value);
+        effect->ParameterChanged(index);
+    }
+
+    // Runs the signal through the effect in blocks of blockFrames and returns the output.
+    StereoSignal Process(const StereoSignal& input, int blockFrames = 512)
+    {
+        StereoSignal output = input;
+        for (size_t start = 0; start < input.left.size(); start += static_cast<size_t>(blockFrames))
+        {
+            const int32_t count =
+                static_cast<int32_t>(std::min<size_t>(blockFrames, input.left.size() - start));
+            double* inputs[2] = {const_cast<double*>(&input.left[start]),
+                                 const_cast<double*>(&input.right[start])};
+            double* outputs[2] = {&output.left[start], &output.right[start]};
+            effect->ProcessDoubleReplacing(inputs, outputs, count);
+        }
+        return output;
+    }
+
+    IGraphics* Graphics() const { return dynamic_cast<IGraphics*>(effect->Editor()); }
+    template <class Control> Control* ControlAt(int32_t index) const
+    {
+        IGraphics* graphics = Graphics();
+        return graphics ? dynamic_cast<Control*>(graphics->ControlAt(index)) : nullptr;
+    }
+    // Positions in the editor's control list.
+    ControlBitmapGraph* Mascot() const { return ControlAt<ControlBitmapGraph>(3); }
+    ControlPeakMeter* PeakMeter() const { return ControlAt<ControlPeakMeter>(4); }
+    ControlReductionMeter* ReductionMeter() const { return ControlAt<ControlReductionMeter>(5); }
+
+    std::unique_ptr<Gravlen> effect;
+};

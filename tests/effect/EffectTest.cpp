@@ -1,0 +1,418 @@
+// The Gravlen effect: identity, parameters and presets, what each parameter does to the engine
+// and the controls, and the audio loop's input gain, bypass, block handling and retuning.
+#include "ControlDigits.h"
+#include "ControlKnob.h"
+#include "ControlSliderKnob.h"
+#include "EffectRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kRate = 44100;
+constexpr int kTwentyMs = 882;
+
+TEST(GravlenIdentity, IsTheDeclaredPlugIn)
+{
+    EffectRig rig;
+    const Gravlen& e = *rig.effect;
+    EXPECT_STREQ(e.EffectName(), "Gravlen");
+    EXPECT_STREQ(e.MakerName(), "Tessavoryworks");
+    EXPECT_STREQ(e.ProductName(), "");
+    EXPECT_EQ(e.UniqueId(), FourCharCode("Rzt7"));
+    EXPECT_EQ(e.MakerId(), FourCharCode("Qn5d"));
+    EXPECT_EQ(e.Version(), PackVersion(1, 0, 1));
+    EXPECT_EQ(e.ParamCount(), 5);
+    EXPECT_EQ(e.PresetCount(), 6);
+    EXPECT_FALSE(e.DoesStateChunks());
+    EXPECT_FALSE(e.IsInstrument());
+    EXPECT_FALSE(e.DoesMidi());
+    EXPECT_TRUE(e.LegalIO(1, 1));
+    EXPECT_TRUE(e.LegalIO(2, 2));
+    EXPECT_FALSE(e.LegalIO(1, 2));
+}
+
+TEST(GravlenIdentity, DeclaresItsFiveParameters)
+{
+    struct Expected
+    {
+        const char* name;
+        ParamKind kind;
+        double min, max, step, value;
+        const char* label;
+        int32_t precision;
+        const char* text;
+    };
+    const Expected expected[] = {
+        {"Bypass", ParamKind::Bool, 0, 1, 1, 0, "", 0, "off"},
+        {"Compress", ParamKind::Double, 0, 100, 1, 40, "%", 0, "40"},
+        {"Mix", ParamKind::Double, 0, 100, 1, 70, "%", 0, "70"},
+        {"Input", ParamKind::Double, -24, 24, 0.1, 0, "dB", 1, "0.0"},
+        {"MakeUp", ParamKind::Double, -24, 24, 0.1, 0, "dB", 1, "0.0"},
+    };
+    EffectRig rig;
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        const IEffectParam* p = rig.effect->ParamAt(i);
+        const Expected& x = expected[i];
+        EXPECT_STREQ(p->Name(), x.name);
+        EXPECT_EQ(p->Kind(), x.kind) << x.name;
+        EXPECT_EQ(p->Min(), x.min) << x.name;
+        EXPECT_EQ(p->Max(), x.max) << x.name;
+        EXPECT_EQ(p->Step(), x.step) << x.name;
+        EXPECT_EQ(p->Shape(), 1.0) << x.name;
+        EXPECT_EQ(p->Value(), x.value) << x.name;
+        EXPECT_STREQ(p->Label(), x.label);
+        EXPECT_EQ(p->DisplayPrecision(), x.precision) << x.name;
+        EXPECT_STREQ(p->FormatCurrentValue().Get(), x.text);
+    }
+    EXPECT_STREQ(rig.effect->ParamAt(0)->DisplayTextFor(1), "on");
+}
+
+TEST(GravlenIdentity, DefinesTheSixFactoryPresetsInOrder)
+{
+    struct Expected
+    {
+        const char* name;
+        double values[5];
+    };
+    const Expected expected[] = {
+        {"Default", {0, 40, 70, 0, 0}},         {"Hard Compress", {0, 72, 71, 0, 6.1}},
+        {"Click", {0, 60, 99, 0, 10}},          {"Vocal Push", {0, 40, 85, 0.9, 9}},
+        {"Drums Punch", {0, 31, 94, 1.0, 9.1}}, {"Compressed", {0, 100, 71, 0, 6.8}},
+    };
+    EffectRig rig;
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        const IEffectPreset* preset = rig.effect->PresetAt(i);
+        EXPECT_TRUE(preset->initialized);
+        EXPECT_STREQ(preset->name, expected[i].name);
+        ASSERT_EQ(preset->state.Size(), 5 * 8);
+        int32_t position = 0;
+        for (int32_t p = 0; p < 5; ++p)
+        {
+            double stored = -1.0;
+            position = preset->state.GetDouble(&stored, position);
+            ASSERT_GT(position, 0);
+            EXPECT_EQ(stored, expected[i].values[p]) << expected[i].name << " #" << p;
+        }
+    }
+}
+
+TEST(GravlenConstruction, ConfiguresTheEngineAndStartsSilent)
+{
+    std::unique_ptr<Gravlen> effect(static_cast<Gravlen*>(CreateEffect(nullptr)));
+    const CompressorEngine& engine = effect->Engine();
+    EXPECT_EQ(engine.ratio, 8.0);
+    EXPECT_DOUBLE_EQ(engine.envelope.riseCoefficient, 0.9924699152338644);
+    EXPECT_DOUBLE_EQ(engine.envelope.fallCoefficient, 0.9977349953069204);
+    // Before the host opens the plug-in no parameter has reached the engine.
+    EXPECT_EQ(engine.thresholdDb, 0.0);
+    EXPECT_EQ(engine.mix, 1.0);
+    EXPECT_EQ(engine.makeupGain, 1.0);
+    EXPECT_EQ(effect->InputGain(), 1.0);
+    EXPECT_FALSE(effect->IsBypassed());
+    EXPECT_EQ(effect->InputGainSmoother().value, 0.0);
+    EXPECT_DOUBLE_EQ(effect->InputGainSmoother().coefficient, 0.005652895885512876);
+
+    effect->NotifyAllParameters(); // what opening does
+    EXPECT_DOUBLE_EQ(engine.thresholdDb, -28.8);
+    EXPECT_DOUBLE_EQ(engine.mix, 0.7);
+    EXPECT_EQ(engine.bypass, 0.0);
+}
+
+TEST(GravlenParameters, CompressSetsTheThresholdAndTheMascot)
+{
+    struct Case
+    {
+        double compress;
+        double thresholdDb;
+        int32_t face;
+    };
+    const Case cases[] = {{0, 0.0, 1}, {40, -28.8, 3}, {90, -64.8, 6}, {100, -72.0, 6}};
+    EffectRig rig;
+    ASSERT_NE(rig.Mascot(), nullptr);
+    for (const Case& c : cases)
+    {
+        rig.SetExact(kParamCompress, c.compress);
+        EXPECT_NEAR(rig.effect->Engine().thresholdDb, c.thresholdDb, 1e-12) << c.compress;
+        EXPECT_EQ(rig.Mascot()->Amount(), c.compress / 100.0) << c.compress;
+        EXPECT_EQ(rig.Mascot()->CurrentFrame(), c.face) << c.compress;
+    }
+}
+
+TEST(GravlenParameters, GainsAndMixBecomeLinearTargets)
+{
+    EffectRig rig;
+    rig.SetReal(kParamInput, -24.0); // the normalized value 0 from the host
+    EXPECT_NEAR(rig.effect->InputGain(), 0.0630957344480193, 1e-15);
+    rig.SetExact(kParamMakeUp, 6.1);
+    EXPECT_DOUBLE_EQ(rig.effect->Engine().makeupGain, 2.018366363681561);
+    rig.SetReal(kParamMix, 25.0);
+    EXPECT_DOUBLE_EQ(rig.effect->Engine().mix, 0.25);
+
+    // A normalized value below 0 (outside the interface's range) leaves the parameter below its
+    // minimum; the engine still gets a target inside the range.
+    rig.SetNormalized(kParamMix, -1.0f);
+    EXPECT_EQ(rig.effect->Engine().mix, 0.0);
+    rig.SetNormalized(kParamCompress, -0.5f);
+    EXPECT_EQ(rig.effect->Engine().thresholdDb, 0.0);
+
+    // An index outside the parameters changes nothing.
+    const double mix = rig.effect->Engine().mix;
+    rig.effect->ParameterChanged(5);
+    rig.effect->ParameterChanged(-1);
+    EXPECT_EQ(rig.effect->Engine().mix, mix);
+}
+
+TEST(GravlenParameters, BypassSwitchesAtHalfAndGreysTheLevelControls)
+{
+    EffectRig rig;
+    IGraphics* graphics = rig.Graphics();
+    ASSERT_NE(graphics, nullptr);
+    ASSERT_EQ(graphics->ControlCount(), 15);
+
+    rig.SetNormalized(kParamBypass, 0.4999f);
+    EXPECT_FALSE(rig.effect->IsBypassed());
+    EXPECT_EQ(rig.effect->Engine().bypass, 0.0);
+
+    rig.SetNormalized(kParamBypass, 0.5f);
+    EXPECT_TRUE(rig.effect->IsBypassed());
+    EXPECT_EQ(rig.effect->Engine().bypass, 1.0);
+    // Meters (4, 5), knobs (7, 8), readouts (9, 10, 13, 14) and sliders (11, 12) grey out; the
+    // background, link areas, mascot and bypass switch (0, 1, 2, 3, 6) stay.
+    for (int32_t i = 0; i < 15; ++i)
+    {
+        const bool levelControl = i == 4 || i == 5 || i >= 7;
+        EXPECT_EQ(graphics->ControlAt(i)->IsGrayed(), levelControl) << "control " << i;
+    }
+    EXPECT_TRUE(rig.PeakMeter()->IsBypassed());
+    EXPECT_TRUE(rig.ReductionMeter()->IsBypassed());
+
+    rig.SetNormalized(kParamBypass, 0.0f);
+    EXPECT_FALSE(rig.effect->IsBypassed());
+    for (int32_t i = 0; i < 15; ++i)
+    {
+        EXPECT_FALSE(graphics->ControlAt(i)->IsGrayed()) << "control " << i;
+    }
+    EXPECT_FALSE(rig.PeakMeter()->IsBypassed());
+}
+
+// Bypass fades to the untouched input within about 20 ms without a step, whatever the input
+// gain, and ends bit for bit on the input; the meters freeze meanwhile.
+TEST(GravlenAudio, BypassConvergesToTheInputWithoutAStep)
+{
+    EffectRig rig;
+    rig.SetExact(kParamCompress, 80.0);
+    rig.SetExact(kParamInput, 9.0);
+    rig.SetExact(kParamMakeUp, 6.0);
+    const StereoSignal program = MakeProgramSignal(3 * kRate);
+    StereoSignal warmUp{std::vector<double>(program.left.begin(), program.left.begin() + kRate),
+                        std::vector<double>(program.right.begin(), program.right.begin() + kRate)};
+    const StereoSignal before = rig.Process(warmUp);
+    const double frozenLevel = rig.PeakMeter()->DisplayDb();
+    const double frozenReduction = rig.ReductionMeter()->DisplayDb();
+    ASSERT_LT(frozenReduction, -3.0);
+
+    rig.SetNormalized(kParamBypass, 1.0f);
+    StereoSignal rest{std::vector<double>(program.left.begin() + kRate, program.left.end()),
+                      std::vector<double>(program.right.begin() + kRate, program.right.end())};
+    const StereoSignal out = rig.Process(rest, 333);
+    // No step: across the switch the output moves no faster from frame to frame than the
+    // compressed output before it or the input after it do on their own.
+    auto largestDelta = [](const std::vector<double>& x, size_t from, size_t to)
+    {
+        double largest = 0.0;
+        for (size_t i = from + 1; i < to; ++i)
+        {
+            largest = std::max(largest, std::fabs(x[i] - x[i - 1]));
+        }
+        return largest;
+    };
+    const double ownMotion =
+        std::max(largestDelta(before.left, 0, before.left.size()), largestDelta(rest.left, 0, 4 * kTwentyMs));
+    EXPECT_LE(largestDelta(out.left, 0, 4 * kTwentyMs), 1.1 * ownMotion);
+    EXPECT_LE(std::fabs(out.left[0] - before.left.back()), 1.1 * ownMotion);
+    // 20 ms after the switch, within 1.5 % of full scale (the program peaks near 0.7).
+    for (size_t i = kTwentyMs; i < kTwentyMs + 441; ++i)
+    {
+        ASSERT_NEAR(out.left[i], rest.left[i], 0.015) << i;
+    }
+    // Settled: bit for bit.
+    for (size_t i = kRate; i < out.left.size(); ++i)
+    {
+        ASSERT_EQ(out.left[i], rest.left[i]) << i;
+        ASSERT_EQ(out.right[i], rest.right[i]) << i;
+    }
+    EXPECT_EQ(rig.PeakMeter()->DisplayDb(), frozenLevel);
+    EXPECT_EQ(rig.ReductionMeter()->DisplayDb(), frozenReduction);
+    EXPECT_EQ(rig.Mascot()->CurrentFrame(), 5); // the face keeps following Compress 80
+}
+
+// With Compress 0 (threshold 0 dB) a quiet sine is never compressed, so the output is the input
+// times the settled input and make-up gains, and the dry/wet blend is transparent.
+TEST(GravlenAudio, InputAndMakeUpGainsScaleTheSignal)
+{
+    struct Case
+    {
+        double inputDb, makeupDb;
+        bool bypass;
+        double factor;
+    };
+    const Case cases[] = {
+        {-24.0, 0.0, false, 0.0630957344480193},
+        {0.0, 6.1, false, 2.018366363681561},
+        {-24.0, 6.1, true, 1.0}, // bypassed: neither gain applies
+    };
+    for (const Case& c : cases)
+    {
+        EffectRig rig;
+        rig.SetReal(kParamCompress, 0.0);
+        rig.SetExact(kParamInput, c.inputDb);
+        rig.SetExact(kParamMakeUp, c.makeupDb);
+        rig.SetNormalized(kParamBypass, c.bypass ? 1.0f : 0.0f);
+        const StereoSignal in = MakeSine(kRate, -30.0, 440.0);
+        const StereoSignal out = rig.Process(in);
+        EXPECT_EQ(rig.effect->Engine().gainReductionDb, 0.0);
+        for (size_t i = kRate / 2; i < in.left.size(); ++i)
+        {
+            ASSERT_NEAR(out.left[i], in.left[i] * c.factor, 1e-12) << c.inputDb << "/" << c.makeupDb;
+            ASSERT_NEAR(out.right[i], in.right[i] * c.factor, 1e-12);
+        }
+    }
+}
+
+TEST(GravlenAudio, EmptyOrNegativeBlocksLeaveTheOutputsUntouched)
+{
+    EffectRig rig;
+    double inL[4] = {0.5, 0.5, 0.5, 0.5}, inR[4] = {0.5, 0.5, 0.5, 0.5};
+    double outL[4] = {7, 7, 7, 7}, outR[4] = {7, 7, 7, 7};
+    double* inputs[2] = {inL, inR};
+    double* outputs[2] = {outL, outR};
+    for (int32_t frames : {0, -1, -512, std::numeric_limits<int32_t>::min()})
+    {
+        rig.effect->ProcessDoubleReplacing(inputs, outputs, frames);
+        for (int i = 0; i < 4; ++i)
+        {
+            ASSERT_EQ(outL[i], 7.0);
+            ASSERT_EQ(outR[i], 7.0);
+        }
+    }
+    EXPECT_EQ(rig.effect->InputGainSmoother().value, 0.0);
+    EXPECT_EQ(rig.effect->Engine().detector.value, 0.0);
+}
+
+TEST(GravlenAudio, InPlaceProcessingMatchesSeparateBuffers)
+{
+    EffectRig separate;
+    EffectRig inPlace;
+    const StereoSignal in = MakeProgramSignal(5000);
+    const StereoSignal expected = separate.Process(in, 512);
+    StereoSignal buffer = in;
+    for (size_t start = 0; start < buffer.left.size(); start += 512)
+    {
+        const int32_t count = static_cast<int32_t>(std::min<size_t>(512, buffer.left.size() - start));
+        double* channels[2] = {&buffer.left[start], &buffer.right[start]};
+        inPlace.effect->ProcessDoubleReplacing(channels, channels, count);
+    }
+    EXPECT_EQ(buffer.left, expected.left);
+    EXPECT_EQ(buffer.right, expected.right);
+}
+
+TEST(GravlenAudio, MetersFollowTheOutputAndTheMixScaledReduction)
+{
+    EffectRig rig;
+    rig.SetReal(kParamCompress, 100.0);
+    rig.Process(MakeSine(kRate / 2, -6.0));
+    EXPECT_GT(rig.PeakMeter()->DisplayDb(), -21.0);
+    const double reduction = rig.ReductionMeter()->DisplayDb();
+    EXPECT_LT(reduction, -15.0);
+    // The meter shows the engine's reduction times Mix (0.7): the reduction meter's hold is the
+    // deepest mix-scaled value pushed.
+    EXPECT_NEAR(rig.ReductionMeter()->HeldDb(), std::max(-21.0, 0.7 * rig.effect->Engine().gainReductionDb),
+                0.5);
+
+    EffectRig dry;
+    dry.SetReal(kParamCompress, 100.0);
+    dry.SetReal(kParamMix, 0.0);
+    dry.Process(MakeSine(kRate / 2, -6.0));
+    EXPECT_LT(dry.effect->Engine().gainReductionDb, -15.0);
+    EXPECT_EQ(dry.ReductionMeter()->DisplayDb(), 0.0);
+}
+
+TEST(GravlenPresets, DrumsPunchArrivesThroughFiveParameterChangesInOrder)
+{
+    struct Recorder : Gravlen
+    {
+        Recorder() : Gravlen(nullptr) {}
+        void ParameterChanged(int32_t index) override
+        {
+            calls.push_back(index);
+            Gravlen::ParameterChanged(index);
+        }
+        std::vector<int32_t> calls;
+    };
+    Recorder effect;
+    effect.NotifyAllParameters();
+    effect.calls.clear();
+    ASSERT_TRUE(effect.LoadPreset(4));
+    EXPECT_EQ(effect.calls, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(effect.CurrentPreset(), 4);
+    EXPECT_FALSE(effect.IsBypassed());
+    EXPECT_EQ(effect.Engine().bypass, 0.0);
+    EXPECT_DOUBLE_EQ(effect.Engine().thresholdDb, 0.31 * -72.0);
+    EXPECT_DOUBLE_EQ(effect.Engine().mix, 0.94);
+    EXPECT_DOUBLE_EQ(effect.InputGain(), std::pow(10.0, 1.0 / 20.0));
+    EXPECT_DOUBLE_EQ(effect.Engine().makeupGain, std::pow(10.0, 9.1 / 20.0));
+}
+
+// A new sample rate retunes the coefficients of the engine, the input-gain smoother and the
+// meters; the running signal continues from the same smoothed values.
+TEST(GravlenAudio, SampleRateChangeRetunesWithoutAJump)
+{
+    EffectRig rig;
+    rig.SetReal(kParamCompress, 70.0);
+    rig.SetReal(kParamInput, 6.0);
+    const StereoSignal program = MakeProgramSignal(kRate);
+    rig.Process(program);
+    const Gravlen& e = *rig.effect;
+    const CompressorEngine before = e.Engine();
+    const double gainBefore = e.InputGainSmoother().value;
+    EffectRig twin; // the same history, left at 44100 Hz
+    twin.SetReal(kParamCompress, 70.0);
+    twin.SetReal(kParamInput, 6.0);
+    twin.Process(program);
+
+    rig.effect->SetSampleRate(48000.0);
+    rig.effect->Reset();
+    EXPECT_DOUBLE_EQ(e.InputGainSmoother().coefficient, 0.00519479323606542);
+    EXPECT_DOUBLE_EQ(e.Engine().detector.coefficient, 0.0006958642896156553);
+    EXPECT_DOUBLE_EQ(e.Engine().envelope.riseCoefficient, std::exp(-5.0 / (15.0 * 48000.0 * 0.001)));
+    EXPECT_DOUBLE_EQ(rig.PeakMeter()->Ballistics().fallCoefficient,
+                     std::exp(-5.0 / (5000.0 * 48000.0 * 0.001)));
+    EXPECT_EQ(e.InputGainSmoother().value, gainBefore);
+    EXPECT_EQ(e.Engine().detector.value, before.detector.value);
+    EXPECT_EQ(e.Engine().envelope.value, before.envelope.value);
+    EXPECT_EQ(e.Engine().thresholdSmoother.value, before.thresholdSmoother.value);
+    EXPECT_EQ(e.Engine().mixSmoother.value, before.mixSmoother.value);
+
+    // The next frames differ from the un-retuned twin only through the slightly changed time
+    // constants: by a thousandth of the signal at first, and slowly drifting apart afterwards.
+    const StereoSignal next = MakeProgramSignal(441);
+    const StereoSignal retuned = rig.Process(next);
+    const StereoSignal reference = twin.Process(next);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        ASSERT_NEAR(retuned.left[i], reference.left[i], 1e-3 * std::fabs(reference.left[i]) + 1e-9) << i;
+    }
+    for (size_t i = 0; i < next.left.size(); ++i)
+    {
+        ASSERT_NEAR(retuned.left[i], reference.left[i], 0.01) << i;
+    }
+}
+} // namespace
