@@ -77,6 +77,8 @@ int32_t IEffectBase::UnserializePresets(const StateChunk& chunk, int32_t positio
                 preset->state.Clear();
                 WriteState(preset->state);
             }
+            else if (preset->state.Size() == 0)
+                preset->initialized = false; // cut off before its values: nothing to define it with
         }
     }
     LoadPreset(currentPreset);
