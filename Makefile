@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 export JOBS
 
-.PHONY: all bootstrap build test demo bench clean
+.PHONY: all bootstrap build test fuzz demo bench clean
 
 all: build
 
@@ -17,6 +17,11 @@ build: bootstrap
 test: bootstrap
 	scripts/run-tests
 
+# Every libFuzzer target for FUZZ_SECONDS (default 5 minutes) each, after replaying its regressions.
+FUZZ_SECONDS ?= 300
+fuzz: bootstrap
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-tests fuzz
+
 demo: build
 	scripts/demo
 
@@ -24,4 +29,4 @@ bench: build
 	scripts/bench
 
 clean:
-	rm -rf build/linux build/linux-asan build/windows
+	rm -rf build/linux build/linux-asan build/windows build/fuzz build/linux-tsan

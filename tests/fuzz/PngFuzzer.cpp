@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// Where the pixel reads end up, so they cannot be optimised away.
+volatile uint32_t pngPixelSink = 0;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     KitBitmap* bitmap = KitLoadPngFromMemory(data, size);
@@ -29,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             all |= row[x];
     }
     delete bitmap;
-    static volatile uint32_t sink;
-    sink = all; // keeps the reads from being optimised away
+    pngPixelSink = all;
     return 0;
 }

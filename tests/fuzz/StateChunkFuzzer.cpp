@@ -7,6 +7,7 @@
 //
 // Input: bytes 0-3 a little-endian position for the typed reads, byte 4 the preset to make
 // current, then the chunk.
+#include "BankEffect.h"
 #include "BankNames.h"
 #include "FuzzCheck.h"
 
@@ -20,24 +21,6 @@
 
 namespace
 {
-class BankEffect : public IEffectBase
-{
-public:
-    BankEffect()
-        : IEffectBase(5, "1-1 2-2", 6, "Bank", "", "Maker", PackVersion(1, 0, 1), FourCharCode("Bnk1"),
-                      FourCharCode("Mkr1"), false, false, false)
-    {
-        ParamAt(0)->DefineBool("Bypass", false, "");
-        ParamAt(1)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);
-        ParamAt(2)->DefineDouble("Mix", 70.0, 0.0, 100.0, 1.0, "%", 1.0);
-        ParamAt(3)->DefineDouble("Input", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
-        ParamAt(4)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
-        DefinePreset("Default", {0, 40.0, 70.0, 0.0, 0.0});
-        DefinePreset("Hard Compress", {0, 72.0, 71.0, 0.0, 6.1});
-        // The other four stay undefined, so banks with undefined records are read too.
-    }
-};
-
 int32_t LittleEndian32(const uint8_t* p)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |

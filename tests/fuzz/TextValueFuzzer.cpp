@@ -1,5 +1,7 @@
 // Text that becomes a parameter value: the strict decimal reader, effString2Parameter for every
-// parameter (and indices outside the range), and the value texts made from arbitrary numbers.
+// parameter (and indices outside the range), the editor's entry box conversion (the box's text,
+// at most 31 characters, to a real value and on to the normalized value a control receives), and
+// the value texts made from arbitrary numbers.
 // Whatever the text, a number read is finite, the reader never looks past the text, and every
 // parameter ends finite and inside its range with a value text that fits its 32-byte record.
 //
@@ -11,6 +13,10 @@
 
 #include "DecimalText.h"
 #include "IEffectVST.h"
+
+#if defined(GRAVLEN_HAVE_ENTRY_LOGIC)
+#include "EntryLogic.h"
+#endif
 
 #include <cmath>
 #include <cstddef>
@@ -52,6 +58,29 @@ void CheckDecimalReaders(const std::string& text)
     }
 }
 
+// What the window does when a typed value is committed: the text's value, normalized for the
+// control, which hands it to the plug-in. Checked on a copy of each parameter's definition so the
+// shared instance is not changed behind the adapter's back.
+void CheckEntryConversion(AEffect* effect, const std::string& text)
+{
+#if defined(GRAVLEN_HAVE_ENTRY_LOGIC)
+    const std::string boxText = text.substr(0, 31);
+    IEffectVST* plugin = IEffectVST::FromEffect(effect);
+    for (int32_t i = 0; i < plugin->ParamCount(); ++i)
+    {
+        const IEffectParam* param = plugin->ParamAt(i);
+        const double value = EntryTextToValue(*param, boxText.c_str());
+        FUZZ_CHECK(std::isfinite(value));
+        const double normalized = param->ToNormalized(value);
+        FUZZ_CHECK(std::isfinite(normalized) && normalized >= 0.0 && normalized <= 1.0);
+        const double real = param->FromNormalized(normalized);
+        FUZZ_CHECK(std::isfinite(real) && real >= param->Min() && real <= param->Max());
+    }
+#else
+    (void)effect, (void)text;
+#endif
+}
+
 void CheckValueTexts(AEffect* effect, const uint8_t* data, size_t size)
 {
     if (size < 8)
@@ -70,11 +99,15 @@ void CheckValueTexts(AEffect* effect, const uint8_t* data, size_t size)
                 const ParamText text = param->FormatValue(d, normalized, useDisplayTexts);
                 FUZZ_CHECK(std::memchr(text.text, 0, sizeof text.text) != nullptr);
             }
-        // The host's way to the same texts: effVendorSpecific 7 with the value as opt.
+        // The host's way to the same texts: effVendorSpecific 7 with the value as opt. A value
+        // that is no number has no text, and the host's buffer is left as it was.
         char buffer[256];
         std::memset(buffer, 0x5A, sizeof buffer);
         FUZZ_CHECK(Dispatch(effect, effVendorSpecific, 7, i, buffer, f) == 0xBEEF);
-        FUZZ_CHECK(std::memchr(buffer, 0, 32) != nullptr);
+        if (std::isfinite(f))
+            FUZZ_CHECK(std::memchr(buffer, 0, 32) != nullptr);
+        else
+            FUZZ_CHECK(buffer[0] == 0x5A && buffer[31] == 0x5A);
     }
 }
 } // namespace
@@ -96,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(ParametersAreSane(effect));
     FUZZ_CHECK(TextsAreSane(effect));
 
+    CheckEntryConversion(effect, text);
     CheckValueTexts(effect, data, size);
     return 0;
 }
