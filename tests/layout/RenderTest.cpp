@@ -1,13 +1,16 @@
-// The whole editor drawn with the real images and fonts into the window-less surface, in three
-// states a musician sees: just opened, bypassed, and compressing with moving meters. Each picture
-// is kept as a PNG artifact; the checks look at the pixels that tell the states apart.
-#include "LayoutTestSupport.h"
+// The real effect's editor drawn with the real images and fonts into its window-less surface, in
+// three states a musician sees: just opened, bypassed, and compressing with moving meters. Each
+// picture is kept as a PNG artifact; the checks look at the pixels that tell the states apart.
+#include "EffectFactory.h"
+#include "Gravlen.h"
+#include "GravlenEditor.h"
 #include "PngArtifact.h"
 #include "kit/KitSysBitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -58,37 +61,57 @@ std::string ArtifactPath(const char* name)
     return std::string(LAYOUT_ARTIFACT_DIR) + "/" + name;
 }
 
-// What the effect does on Bypass: grey the ten level controls and freeze the meters.
-void Bypass(GravlenEditorControls& c, bool on)
+// A Gravlen instance as a host leaves it after opening it, with its editor's controls at hand.
+struct EffectEditor
 {
-    c.peakMeter->SetGrayed(on);
-    c.peakMeter->SetBypassed(on);
-    c.reductionMeter->SetGrayed(on);
-    c.reductionMeter->SetBypassed(on);
-    for (IControl* control : {static_cast<IControl*>(c.compressKnob), static_cast<IControl*>(c.mixKnob),
-                              static_cast<IControl*>(c.compressReadout), static_cast<IControl*>(c.mixReadout),
-                              static_cast<IControl*>(c.inputSlider), static_cast<IControl*>(c.makeupSlider),
-                              static_cast<IControl*>(c.inputReadout), static_cast<IControl*>(c.makeupReadout)})
-        control->SetGrayed(on);
-}
-
-// A second of a 220 Hz tone at -3 dB, drawn 25 times a second like the window does, the
-// reduction swinging with it.
-void PlayTone(LayoutRig& rig)
-{
-    const double amplitude = std::pow(10.0, -3.0 / 20.0);
-    for (int32_t i = 0; i < 44100; ++i)
+    EffectEditor() : effect(static_cast<Gravlen*>(CreateEffect(nullptr)))
     {
-        const double s = amplitude * std::sin(2.0 * std::numbers::pi * 220.0 * i / 44100.0);
-        rig.controls.peakMeter->PushPeak(s);
-        rig.controls.reductionMeter->PushReduction(-9.0 - 3.0 * std::sin(2.0 * std::numbers::pi * 2.0 * i / 44100.0));
-        if (i % 1764 == 1763)
+        effect->SetSampleRate(44100.0);
+        effect->Reset();
+        effect->NotifyAllParameters();
+        graphics = dynamic_cast<IGraphics*>(effect->Editor());
+    }
+
+    void SetParameter(int32_t index, float normalized)
+    {
+        IEffectVST::VSTSetParameter(effect->Effect(), index, normalized);
+    }
+
+    // Paints what the window's timer would: the union of the dirty controls.
+    void Tick()
+    {
+        ControlRect dirty;
+        if (graphics->CollectDirtyRect(dirty))
+            graphics->Paint(dirty);
+    }
+    void PaintAll() { graphics->Paint({0, 0, kEditorWidth, kEditorHeight}); }
+
+    // A 220 Hz tone at -3 dB for `seconds`, in blocks of 441 frames, the editor ticking 25 times
+    // a second.
+    void PlayTone(double seconds)
+    {
+        const double amplitude = std::pow(10.0, -3.0 / 20.0);
+        double left[441], right[441];
+        double* inputs[] = {left, right};
+        double* outputs[] = {left, right};
+        const int32_t blocks = static_cast<int32_t>(seconds * 100.0);
+        for (int32_t b = 0; b < blocks; ++b)
         {
-            ControlRect dirty;
-            if (rig.graphics->CollectDirtyRect(dirty))
-                rig.graphics->Paint(dirty);
+            for (int32_t i = 0; i < 441; ++i)
+                left[i] = right[i] = amplitude * std::sin(2.0 * std::numbers::pi * 220.0 * (b * 441 + i) / 44100.0);
+            effect->ProcessDoubleReplacing(inputs, outputs, 441);
+            if (b % 4 == 3)
+                Tick();
         }
     }
+
+    std::unique_ptr<Gravlen> effect;
+    IGraphics* graphics = nullptr;
+};
+
+IControl* At(const EffectEditor& e, int32_t index)
+{
+    return e.graphics->ControlAt(index);
 }
 
 const ControlRect kPeakColumn = {231, 157, 240, 396};
@@ -96,65 +119,63 @@ const ControlRect kReductionColumn = {257, 157, 266, 396};
 
 TEST(EditorRender, DefaultStateShowsTheReadoutTextsInTheirWindows)
 {
-    LayoutRig rig;
-    rig.PaintAll();
-    ASSERT_TRUE(WritePngArtifact(*rig.graphics->DrawSurface(), ArtifactPath("editor-default.png")));
+    EffectEditor e;
+    ASSERT_NE(nullptr, e.graphics);
+    e.PaintAll();
+    KitSysBitmap& surface = *e.graphics->DrawSurface();
+    ASSERT_TRUE(WritePngArtifact(surface, ArtifactPath("editor-default.png")));
     // The readouts and their display windows, enlarged.
-    WriteZoomedPngArtifact(*rig.graphics->DrawSurface(), 28, 218, 76, 244, 8, ArtifactPath("zoom-compress-readout.png"));
-    WriteZoomedPngArtifact(*rig.graphics->DrawSurface(), 104, 426, 206, 446, 6, ArtifactPath("zoom-slider-readouts.png"));
+    WriteZoomedPngArtifact(surface, 28, 218, 76, 244, 8, ArtifactPath("zoom-compress-readout.png"));
+    WriteZoomedPngArtifact(surface, 104, 426, 206, 446, 6, ArtifactPath("zoom-slider-readouts.png"));
 
     // Every readout drew gold text inside its own rectangle.
-    for (ControlDigits* r : {rig.controls.compressReadout, rig.controls.mixReadout, rig.controls.inputReadout,
-                             rig.controls.makeupReadout})
-        EXPECT_GT(GoldPixels(*rig.graphics, r->Rect()), 4) << r->Text();
-    EXPECT_EQ(255, PixelAt(*rig.graphics, 5, 5).a) << "the background is opaque";
+    for (int32_t index : {9, 10, 13, 14})
+        EXPECT_GT(GoldPixels(*e.graphics, At(e, index)->Rect()), 4) << "readout " << index;
+    EXPECT_EQ(255, PixelAt(*e.graphics, 5, 5).a) << "the background is opaque";
 }
 
 TEST(EditorRender, BypassFadesTheLevelControlsAndLeavesTheRestAlone)
 {
-    LayoutRig active;
+    EffectEditor active;
     active.PaintAll();
-    LayoutRig bypassed;
-    bypassed.plugin.AutomateFromHost(kBypassParam, 1.0); // the switch lights up
-    Bypass(bypassed.controls, true);
+    EffectEditor bypassed;
     bypassed.PaintAll();
+    bypassed.SetParameter(kParamBypass, 1.0f);
+    bypassed.Tick();
     ASSERT_TRUE(WritePngArtifact(*bypassed.graphics->DrawSurface(), ArtifactPath("editor-bypassed.png")));
 
     const ControlRect knobFace = {60, 110, 150, 200};
     const ControlRect sliderTrack = {40, 450, 150, 495};
+    const ControlRect bypassSwitch = At(bypassed, 6)->Rect();
+    const ControlRect mascot = At(bypassed, 3)->Rect();
     EXPECT_NE(Brightness(*active.graphics, knobFace), Brightness(*bypassed.graphics, knobFace));
     EXPECT_NE(Brightness(*active.graphics, sliderTrack), Brightness(*bypassed.graphics, sliderTrack));
-    EXPECT_LT(GoldPixels(*bypassed.graphics, bypassed.controls.compressReadout->Rect()),
-              GoldPixels(*active.graphics, active.controls.compressReadout->Rect()))
+    EXPECT_NE(Brightness(*active.graphics, bypassSwitch), Brightness(*bypassed.graphics, bypassSwitch));
+    EXPECT_LT(GoldPixels(*bypassed.graphics, At(bypassed, 9)->Rect()), GoldPixels(*active.graphics, At(active, 9)->Rect()))
         << "the faded text leaves less strong gold";
-    const ControlRect mascot = bypassed.controls.mascot->Rect();
     EXPECT_EQ(Brightness(*active.graphics, mascot), Brightness(*bypassed.graphics, mascot));
 
-    // Ungreying brings back exactly the active picture.
-    bypassed.plugin.AutomateFromHost(kBypassParam, 0.0);
-    Bypass(bypassed.controls, false);
-    bypassed.PaintAll();
+    // Releasing Bypass brings back exactly the active picture.
+    bypassed.SetParameter(kParamBypass, 0.0f);
+    bypassed.Tick();
     const ControlRect all = {0, 0, kEditorWidth, kEditorHeight};
     EXPECT_EQ(Brightness(*active.graphics, all), Brightness(*bypassed.graphics, all));
 }
 
-TEST(EditorRender, CompressingMovesBothMeters)
+TEST(EditorRender, CompressingMovesBothMetersAndTheFace)
 {
-    LayoutRig idle;
+    EffectEditor idle;
     idle.PaintAll();
-    LayoutRig playing;
-    playing.plugin.AutomateFromHost(kCompressParam, 0.72);
-    playing.controls.mascot->SetAmount(0.72);
-    playing.controls.mascot->MarkDirty(true);
+    EffectEditor playing;
     playing.PaintAll();
-    PlayTone(playing);
+    playing.SetParameter(kParamCompress, 0.72f); // preset "Hard Compress" strength
+    playing.PlayTone(1.0);
     ASSERT_TRUE(WritePngArtifact(*playing.graphics->DrawSurface(), ArtifactPath("editor-compressing.png")));
 
-    EXPECT_GT(playing.controls.peakMeter->DisplayDb(), -3.5);
-    EXPECT_LT(playing.controls.reductionMeter->DisplayDb(), -5.0);
+    const ControlRect mascot = At(playing, 3)->Rect();
     EXPECT_NE(Brightness(*idle.graphics, kPeakColumn), Brightness(*playing.graphics, kPeakColumn));
     EXPECT_NE(Brightness(*idle.graphics, kReductionColumn), Brightness(*playing.graphics, kReductionColumn));
-    EXPECT_EQ(5, playing.controls.mascot->CurrentFrame());
+    EXPECT_NE(Brightness(*idle.graphics, mascot), Brightness(*playing.graphics, mascot));
 }
 
 } // namespace
