@@ -21,8 +21,8 @@ RgbaColor GoldWithAlpha(int32_t alpha)
 
 ControlDigits::ControlDigits(IEffectBase* plugin, const ControlRect& rect, int32_t paramIndex,
                              const TextStyle& style)
-    : ICaptionControl(plugin, rect, paramIndex, style),
-      entryRect{rect.left - 1, rect.top, rect.right, rect.bottom}
+    : ICaptionControl(plugin, rect, paramIndex, style), entryRect{rect.left - 1, rect.top, rect.right,
+                                                                  rect.bottom}
 {
     promptDisabled = false;
 }

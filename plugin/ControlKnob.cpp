@@ -10,7 +10,8 @@ constexpr float kGrayedKnobWeight = 0.5f;
 constexpr float kNormalWeight = 1.0f;
 } // namespace
 
-ControlKnob::ControlKnob(IEffectBase* plugin, int32_t x, int32_t y, int32_t paramIndex, const BitmapStrip& strip)
+ControlKnob::ControlKnob(IEffectBase* plugin, int32_t x, int32_t y, int32_t paramIndex,
+                         const BitmapStrip& strip)
     : IKnobMultiControl(plugin, x, y, paramIndex, strip, kKnobVertical, kKnobGearing)
 {
 }

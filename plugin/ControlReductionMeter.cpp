@@ -11,7 +11,8 @@ constexpr double kFallTimeMs = 0.0;
 constexpr double kDecayExponent = -5.0;
 } // namespace
 
-ControlReductionMeter::ControlReductionMeter(IEffectBase* plugin, const ControlRect& rect, const BitmapStrip& strip)
+ControlReductionMeter::ControlReductionMeter(IEffectBase* plugin, const ControlRect& rect,
+                                             const BitmapStrip& strip)
     : IControl(plugin, rect, -1, DrawBlend{kBlendAlphaOver, 1.0f}), bitmap(strip),
       ballistics(kDefaultSampleRate, kRiseTimeMs, kFallTimeMs, 0.0, kDecayExponent)
 {

@@ -9,7 +9,8 @@ class ControlSliderKnob : public IKnobMultiControl
 {
 public:
     // Horizontal drag, the full range over 2 control widths; alpha-over at weight 1.
-    ControlSliderKnob(IEffectBase* plugin, int32_t x, int32_t y, int32_t paramIndex, const BitmapStrip& strip);
+    ControlSliderKnob(IEffectBase* plugin, int32_t x, int32_t y, int32_t paramIndex,
+                      const BitmapStrip& strip);
 
     // Marks, and with pushToPlugin stores, as every control does, then brings the readout along.
     void MarkDirty(bool pushToPlugin) override;

@@ -64,7 +64,8 @@ void BuildGravlenEditor(IGraphics& g, IEffectBase* plugin, GravlenEditorControls
     const BitmapStrip volume = g.LoadBitmapStrip(kVolumeImage, "resources/img/volume.png", kStripFrames);
     controls.peakMeter = Add(g, new ControlPeakMeter(plugin, StripFrameRect(231, 157, volume), volume));
 
-    const BitmapStrip reduction = g.LoadBitmapStrip(kReductionImage, "resources/img/reduction.png", kStripFrames);
+    const BitmapStrip reduction =
+        g.LoadBitmapStrip(kReductionImage, "resources/img/reduction.png", kStripFrames);
     controls.reductionMeter =
         Add(g, new ControlReductionMeter(plugin, StripFrameRect(257, 157, reduction), reduction));
 
@@ -77,7 +78,8 @@ void BuildGravlenEditor(IGraphics& g, IEffectBase* plugin, GravlenEditorControls
     controls.mixKnob = Add(g, new ControlKnob(plugin, 31, 249, kMixParam, knob));
     // Each readout sits in the display window in the knob's lower left corner and, being added
     // later, takes the clicks there.
-    controls.compressReadout = Add(g, new ControlDigits(plugin, {40, 225, 64, 237}, kCompressParam, knobText));
+    controls.compressReadout =
+        Add(g, new ControlDigits(plugin, {40, 225, 64, 237}, kCompressParam, knobText));
     controls.mixReadout = Add(g, new ControlDigits(plugin, {40, 389, 64, 401}, kMixParam, knobText));
     Link(controls.compressKnob, controls.compressReadout);
     Link(controls.mixKnob, controls.mixReadout);
@@ -88,7 +90,8 @@ void BuildGravlenEditor(IGraphics& g, IEffectBase* plugin, GravlenEditorControls
     // Overlaps the Input slider in columns 160..163 and wins there.
     controls.makeupSlider = Add(g, new ControlSliderKnob(plugin, 160, 433, kMakeUpParam, slider));
     controls.inputReadout = Add(g, new ControlDigits(plugin, {117, 432, 142, 441}, kInputParam, sliderText));
-    controls.makeupReadout = Add(g, new ControlDigits(plugin, {169, 432, 194, 441}, kMakeUpParam, sliderText));
+    controls.makeupReadout =
+        Add(g, new ControlDigits(plugin, {169, 432, 194, 441}, kMakeUpParam, sliderText));
     Link(controls.inputSlider, controls.inputReadout);
     Link(controls.makeupSlider, controls.makeupReadout);
 }

@@ -22,8 +22,8 @@ class BenchPlugin : public IEffectBase
 {
 public:
     BenchPlugin()
-        : IEffectBase(5, "1-1 2-2", 1, "Layout bench", "", "Bench", PackVersion(1, 0, 1), FourCharCode("LytB"),
-                      FourCharCode("Bnch"), false, false, false)
+        : IEffectBase(5, "1-1 2-2", 1, "Layout bench", "", "Bench", PackVersion(1, 0, 1),
+                      FourCharCode("LytB"), FourCharCode("Bnch"), false, false, false)
     {
         ParamAt(kBypassParam)->DefineBool("Bypass", false, "");
         ParamAt(kCompressParam)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);

@@ -57,7 +57,8 @@ protected:
     {
         module = LoadLibraryA(GRAVLEN_MODULE_PATH);
         ASSERT_NE(nullptr, module) << GRAVLEN_MODULE_PATH;
-        auto entry = reinterpret_cast<VstPluginMainProc>(reinterpret_cast<void*>(GetProcAddress(module, "VSTPluginMain")));
+        auto entry = reinterpret_cast<VstPluginMainProc>(
+            reinterpret_cast<void*>(GetProcAddress(module, "VSTPluginMain")));
         ASSERT_NE(nullptr, entry);
         effect = entry(HostCallback);
         ASSERT_NE(nullptr, effect);
@@ -97,7 +98,8 @@ protected:
             FreeLibrary(module);
     }
 
-    intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0)
+    intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0)
     {
         return effect->dispatcher(effect, opcode, index, value, ptr, opt);
     }
@@ -143,7 +145,8 @@ protected:
             for (int32_t i = 0; i < 512; ++i)
             {
                 const double t = (b * 512 + i) / 44100.0;
-                left[i] = right[i] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * 220.0 * t));
+                left[i] = right[i] =
+                    static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * 220.0 * t));
             }
             effect->processReplacing(effect, inputs, outputs, 512);
             Pump(b % 4 == 0 ? 10 : 0);
@@ -207,7 +210,8 @@ TEST_F(HostedEditor, ShowsTheDefaultBypassedAndCompressingEditor)
     EXPECT_LT(GoldPixels(bypassed, 40, 225, 64, 237), GoldPixels(idle, 40, 225, 64, 237));
     EXPECT_NE(Brightness(idle, 60, 110, 150, 200), Brightness(bypassed, 60, 110, 150, 200)) << "knob faded";
     EXPECT_NE(Brightness(idle, 27, 29, 97, 70), Brightness(bypassed, 27, 29, 97, 70)) << "switch lit";
-    EXPECT_EQ(Brightness(idle, 183, 22, 308, 147), Brightness(bypassed, 183, 22, 308, 147)) << "mascot unchanged";
+    EXPECT_EQ(Brightness(idle, 183, 22, 308, 147), Brightness(bypassed, 183, 22, 308, 147))
+        << "mascot unchanged";
 
     effect->setParameter(effect, 0, 0.0f);
     effect->setParameter(effect, 1, 0.8f); // Compress 80
@@ -216,10 +220,12 @@ TEST_F(HostedEditor, ShowsTheDefaultBypassedAndCompressingEditor)
     const std::unique_ptr<KitMemBitmap> compressingShot = Screenshot();
     const KitBitmap& compressing = *compressingShot;
     ASSERT_TRUE(WritePngArtifact(compressing, ArtifactPath("window-compressing.png")));
-    EXPECT_NE(Brightness(idle, 231, 157, 240, 396), Brightness(compressing, 231, 157, 240, 396)) << "level meter";
+    EXPECT_NE(Brightness(idle, 231, 157, 240, 396), Brightness(compressing, 231, 157, 240, 396))
+        << "level meter";
     EXPECT_NE(Brightness(idle, 257, 157, 266, 396), Brightness(compressing, 257, 157, 266, 396))
         << "reduction meter";
-    EXPECT_NE(Brightness(idle, 183, 22, 308, 147), Brightness(compressing, 183, 22, 308, 147)) << "mascot strains";
+    EXPECT_NE(Brightness(idle, 183, 22, 308, 147), Brightness(compressing, 183, 22, 308, 147))
+        << "mascot strains";
 }
 
 } // namespace

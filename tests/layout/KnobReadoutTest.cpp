@@ -91,7 +91,8 @@ TEST_F(KnobReadout, ATypedValueMovesTheSliderAndChangesTheParameterOnce)
     ASSERT_EQ(1u, rig.plugin.reported.size());
     EXPECT_DOUBLE_EQ(typed, rig.plugin.reported[0].normalized);
     EXPECT_DOUBLE_EQ(typed, rig.controls.inputSlider->Value());
-    EXPECT_EQ(44, FrameForValue(rig.controls.inputSlider->Value(), 101)) << "the slider shows the matching frame";
+    EXPECT_EQ(44, FrameForValue(rig.controls.inputSlider->Value(), 101))
+        << "the slider shows the matching frame";
     rig.PaintAll();
     EXPECT_EQ("-3.5", Shown(rig.controls.inputReadout));
 }
@@ -159,7 +160,8 @@ TEST_F(KnobReadout, GreyingFadesKnobsToHalfSlidersToAQuarterAndReadoutTextToAlph
         IControl* control;
         float greyedWeight;
     };
-    const Look looks[] = {{c.compressKnob, 0.5f}, {c.mixKnob, 0.5f}, {c.inputSlider, 0.25f}, {c.makeupSlider, 0.25f}};
+    const Look looks[] = {
+        {c.compressKnob, 0.5f}, {c.mixKnob, 0.5f}, {c.inputSlider, 0.25f}, {c.makeupSlider, 0.25f}};
     ControlDigits* const readouts[] = {c.compressReadout, c.mixReadout, c.inputReadout, c.makeupReadout};
 
     rig.PaintAll();

@@ -58,15 +58,16 @@ public:
     {
     }
 
-    bool OpenUrl(const char* url, const char* windowTitle, const char* confirmText, const char* errorText) override
+    bool OpenUrl(const char* url, const char* windowTitle, const char* confirmText,
+                 const char* errorText) override
     {
         urls.push_back(url ? url : "(null)");
         urlHadTexts = urlHadTexts || windowTitle || confirmText || errorText;
         return false;
     }
 
-    void ShowTextEntry(IControl* control, const TextStyle& style, const ControlRect& rect, const char* initialText,
-                       IEffectParam* param) override
+    void ShowTextEntry(IControl* control, const TextStyle& style, const ControlRect& rect,
+                       const char* initialText, IEffectParam* param) override
     {
         entryControl = control;
         entryStyleSize = style.size;

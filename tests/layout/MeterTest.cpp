@@ -197,8 +197,14 @@ TEST_F(ReductionMeter, ShowsTheDeepestReductionSinceTheLastDraw)
         int32_t frame;
     };
     const Case cases[] = {
-        {0.0, 1},   {-0.21, 2}, {-10.5, 51}, {-21.0, 101}, {-40.0, 101},
-        {3.0, 1},   {-0.1, 1},  {-std::numeric_limits<double>::infinity(), 101},
+        {0.0, 1},
+        {-0.21, 2},
+        {-10.5, 51},
+        {-21.0, 101},
+        {-40.0, 101},
+        {3.0, 1},
+        {-0.1, 1},
+        {-std::numeric_limits<double>::infinity(), 101},
         {std::numeric_limits<double>::quiet_NaN(), 1},
     };
     for (const Case& c : cases)

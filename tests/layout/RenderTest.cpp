@@ -98,7 +98,8 @@ struct EffectEditor
         for (int32_t b = 0; b < blocks; ++b)
         {
             for (int32_t i = 0; i < 441; ++i)
-                left[i] = right[i] = amplitude * std::sin(2.0 * std::numbers::pi * 220.0 * (b * 441 + i) / 44100.0);
+                left[i] = right[i] =
+                    amplitude * std::sin(2.0 * std::numbers::pi * 220.0 * (b * 441 + i) / 44100.0);
             effect->ProcessDoubleReplacing(inputs, outputs, 441);
             if (b % 4 == 3)
                 Tick();
@@ -151,7 +152,8 @@ TEST(EditorRender, BypassFadesTheLevelControlsAndLeavesTheRestAlone)
     EXPECT_NE(Brightness(*active.graphics, knobFace), Brightness(*bypassed.graphics, knobFace));
     EXPECT_NE(Brightness(*active.graphics, sliderTrack), Brightness(*bypassed.graphics, sliderTrack));
     EXPECT_NE(Brightness(*active.graphics, bypassSwitch), Brightness(*bypassed.graphics, bypassSwitch));
-    EXPECT_LT(GoldPixels(*bypassed.graphics, At(bypassed, 9)->Rect()), GoldPixels(*active.graphics, At(active, 9)->Rect()))
+    EXPECT_LT(GoldPixels(*bypassed.graphics, At(bypassed, 9)->Rect()),
+              GoldPixels(*active.graphics, At(active, 9)->Rect()))
         << "the faded text leaves less strong gold";
     EXPECT_EQ(Brightness(*active.graphics, mascot), Brightness(*bypassed.graphics, mascot));
 
