@@ -24,21 +24,21 @@ std::string TempFile(const std::string& name)
     return testing::TempDir() + "hostcmd-" + name;
 }
 
-ProcessResult Host(std::vector<std::string> args)
+ProgramResult Host(std::vector<std::string> args)
 {
     args.insert(args.begin(), HostPath());
-    return RunProcess(args);
+    return RunProgram(args);
 }
 
 // Runs the host on a plug-in; in sanitizer builds, leak checking is turned off for plug-ins whose
 // own leaks cannot be told apart from the host's.
-ProcessResult HostOn(const PluginUnderTest& plugin, std::vector<std::string> args)
+ProgramResult HostOn(const PluginUnderTest& plugin, std::vector<std::string> args)
 {
     args.insert(args.begin(), HostPath());
     if (plugin.leakCheckable)
-        return RunProcess(args);
+        return RunProgram(args);
     const char* options = std::getenv("ASAN_OPTIONS");
-    return RunProcess(
+    return RunProgram(
         args, {std::string("ASAN_OPTIONS=") + (options != nullptr ? options : "") + ":detect_leaks=0"});
 }
 
@@ -77,7 +77,7 @@ Loaded Load(const std::string& path)
     return loaded;
 }
 
-std::string Describe(const ProcessResult& result)
+std::string Describe(const ProgramResult& result)
 {
     return "exit " + std::to_string(result.exitCode) + "\n--- stdout\n" + result.out + "--- stderr\n" +
            result.err;
@@ -90,7 +90,7 @@ class PluginCommands : public testing::TestWithParam<PluginUnderTest>
 TEST_P(PluginCommands, InfoDescribesThePlugin)
 {
     const PluginUnderTest& plugin = GetParam();
-    const ProcessResult result = HostOn(plugin, {"info", plugin.path});
+    const ProgramResult result = HostOn(plugin, {"info", plugin.path});
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
     EXPECT_NE(result.out.find("Magic              0x56737450 (VstP)"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Effect name        " + plugin.effectName + "\n"), std::string::npos)
@@ -134,7 +134,7 @@ TEST_P(PluginCommands, ProcessKeepsLengthRateAndGivesFiniteAudio)
         const std::string in = TempFile(tag + "-in.wav");
         const std::string out = TempFile(tag + "-out.wav");
         WriteInput(in, c.channels, c.rate, c.frames);
-        const ProcessResult result =
+        const ProgramResult result =
             HostOn(plugin, {"process", plugin.path, in, out, "--block", c.block, "--precision", c.precision});
         ASSERT_EQ(result.exitCode, 0) << tag << "\n" << Describe(result);
         const Loaded rendered = Load(out);
@@ -153,7 +153,7 @@ TEST_P(PluginCommands, ProcessKeepsLengthRateAndGivesFiniteAudio)
 
 TEST_P(PluginCommands, FailsCleanlyOnAMissingInputFile)
 {
-    const ProcessResult result =
+    const ProgramResult result =
         HostOn(GetParam(),
                {"process", GetParam().path, TempFile("no-such-input.wav"), TempFile("never-written.wav")});
     EXPECT_EQ(result.exitCode, 1) << Describe(result);
@@ -192,7 +192,7 @@ protected:
         TempFile(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-in.wav");
     std::string out =
         TempFile(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-out.wav");
-    ProcessResult lastResult;
+    ProgramResult lastResult;
 };
 
 TEST_F(GainRender, SetFindsTheDisplayTextWhenThePluginRefusesIt)
@@ -282,7 +282,7 @@ TEST(HostErrors, BadInputsEndWithAMessageAndFailure)
     };
     for (const Case& c : cases)
     {
-        const ProcessResult result = Host(c.args);
+        const ProgramResult result = Host(c.args);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.what << "\n" << Describe(result);
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << "\n" << result.err;
     }
@@ -293,7 +293,7 @@ TEST(HostErrors, BadInputsEndWithAMessageAndFailure)
 TEST(HostGenerate, WritesTheRequestedShape)
 {
     const std::string out = TempFile("generated.wav");
-    const ProcessResult result =
+    const ProgramResult result =
         Host({"generate", out, "--seconds", "0.5", "--rate", "22050", "--channels", "1"});
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
     const Loaded generated = Load(out);

@@ -40,6 +40,21 @@ const std::string& NoEntryPluginPath()
     return path;
 }
 
+const std::string& FaultyPluginPath()
+{
+    static const std::string path = HOST_TEST_FAULTY_PATH;
+    return path;
+}
+
+std::vector<PluginUnderTest> PeerPlugins()
+{
+    std::vector<PluginUnderTest> peers;
+    for (const PluginUnderTest& plugin : PluginsUnderTest())
+        if (plugin.label != "TestGain" && plugin.label != "Gravlen")
+            peers.push_back(plugin);
+    return peers;
+}
+
 std::string GravlenPath()
 {
     return GRAVLEN_PLUGIN_PATH;

@@ -30,7 +30,10 @@ const std::string& HostPath();
 const std::string& TestPluginPath(); // the working gain module of TestPlugin.cpp
 const std::string& BadMagicPluginPath();
 const std::string& NoEntryPluginPath();
+const std::string& FaultyPluginPath(); // the gain module with planted faults
 // Gravlen and, on Linux, the installed peers; only those whose module exists.
 std::vector<PluginUnderTest> PluginsUnderTest();
+// The installed peers alone (Linux).
+std::vector<PluginUnderTest> PeerPlugins();
 // Gravlen's module, or empty when this build has none.
 std::string GravlenPath();

@@ -3,7 +3,11 @@
 //                       and the 64-bit one, whose effString2Parameter refuses every text (the host
 //                       must then search the display texts), and two programs;
 //   TEST_PLUGIN_KIND 1: an entry point that returns a record without the VST magic;
-//   TEST_PLUGIN_KIND 2: a library without any entry point.
+//   TEST_PLUGIN_KIND 2: a library without any entry point;
+//   TEST_PLUGIN_KIND 3: the gain plug-in with four planted faults the validator must find: its
+//                       output latches NaN once the input had one, its second parameter reads
+//                       back outside 0..1, effSetBlockSize(0) crashes it, and denormal-range
+//                       input makes it forty times slower.
 #include "VstInterface.h"
 
 #include <cmath>
@@ -16,9 +20,11 @@
 #define TEST_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-#if TEST_PLUGIN_KIND == 0
+#if TEST_PLUGIN_KIND == 0 || TEST_PLUGIN_KIND == 3
 namespace
 {
+
+constexpr bool kFaulty = TEST_PLUGIN_KIND == 3;
 
 constexpr int kGain = 0;
 constexpr int kMode = 1;
@@ -29,6 +35,7 @@ struct GainPlugin
     AEffect effect = {};
     audioMasterCallback host = nullptr;
     float values[kParams] = {0.5f, 0.0f};
+    double latched = 0.0; // the faulty kind adds this to every output sample
     int program = 0;
     char programNames[2][32] = {"Unity", "Quiet"};
 
@@ -50,6 +57,13 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
     {
     case effClose:
         delete plugin;
+        return 0;
+    case effSetBlockSize:
+        if (kFaulty && value == 0)
+        {
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        }
         return 0;
     case effSetProgram:
         if (value >= 0 && value < 2)
@@ -110,23 +124,53 @@ void SetParameter(AEffect* effect, int32_t index, float value)
 
 float GetParameter(AEffect* effect, int32_t index)
 {
+    if (kFaulty && index == kMode)
+        return From(effect)->values[kMode] * 1.5f;
     return index >= 0 && index < kParams ? From(effect)->values[index] : 0.0f;
+}
+
+// The faulty kind's two audio faults: a state that keeps any NaN it ever saw, and a slow path
+// for tiny inputs (a stand-in for arithmetic on denormal numbers).
+template <typename Sample> void PlantedFaults(GainPlugin* plugin, Sample** inputs, int32_t frames)
+{
+    if (!kFaulty)
+        return;
+    bool tiny = false;
+    for (int c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < frames; ++i)
+        {
+            const double x = inputs[c][i];
+            if (x != x)
+                plugin->latched = x;
+            if (x != 0.0 && std::fabs(x) < 1e-30)
+                tiny = true;
+        }
+    if (tiny)
+    {
+        volatile double sink = 0.0;
+        for (int32_t i = 0; i < frames * 40; ++i)
+            sink = sink + std::sqrt(static_cast<double>(i));
+    }
 }
 
 void Accumulate(AEffect* effect, float** inputs, float** outputs, int32_t frames)
 {
-    const double gain = From(effect)->Gain();
+    GainPlugin* plugin = From(effect);
+    PlantedFaults(plugin, inputs, frames);
+    const double gain = plugin->Gain();
     for (int c = 0; c < 2; ++c)
         for (int32_t i = 0; i < frames; ++i)
-            outputs[c][i] += static_cast<float>(inputs[c][i] * gain);
+            outputs[c][i] += static_cast<float>(inputs[c][i] * gain + plugin->latched);
 }
 
 void ProcessDouble(AEffect* effect, double** inputs, double** outputs, int32_t frames)
 {
-    const double gain = From(effect)->Gain();
+    GainPlugin* plugin = From(effect);
+    PlantedFaults(plugin, inputs, frames);
+    const double gain = plugin->Gain();
     for (int c = 0; c < 2; ++c)
         for (int32_t i = 0; i < frames; ++i)
-            outputs[c][i] = inputs[c][i] * gain;
+            outputs[c][i] = inputs[c][i] * gain + plugin->latched;
 }
 
 } // namespace

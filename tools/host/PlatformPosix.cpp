@@ -34,8 +34,11 @@ void WriteText(const char* text)
 // Async-signal-safe: write() and _exit() only.
 void OnCrash(int signal)
 {
-    const char* name = signal == SIGSEGV ? "SIGSEGV" : signal == SIGABRT ? "SIGABRT" : signal == SIGBUS ? "SIGBUS"
-                       : signal == SIGFPE ? "SIGFPE" : "SIGILL";
+    const char* name = signal == SIGSEGV   ? "SIGSEGV"
+                       : signal == SIGABRT ? "SIGABRT"
+                       : signal == SIGBUS  ? "SIGBUS"
+                       : signal == SIGFPE  ? "SIGFPE"
+                                           : "SIGILL";
     WriteText("\nFAIL  the plug-in crashed the host (");
     WriteText(name);
     WriteText(") during: ");

@@ -184,9 +184,10 @@ CheckOutcome OpcodeSweep(Validation& validation)
         const OpcodeRule rule = RuleFor(opcode);
         for (const Variant& variant : VariantsFor(rule, reinterpret_cast<intptr_t>(second.bytes.data())))
         {
-            const std::string context = Format("dispatcher/opcodes-0-80: opcode %d, index %d, value %lld, opt %g%s",
-                                               opcode, variant.index, static_cast<long long>(variant.value),
-                                               variant.opt, rule.buffer ? ", zeroed 1 KiB buffer" : ", null ptr");
+            const std::string context =
+                Format("dispatcher/opcodes-0-80: opcode %d, index %d, value %lld, opt %g%s", opcode,
+                       variant.index, static_cast<long long>(variant.value), variant.opt,
+                       rule.buffer ? ", zeroed 1 KiB buffer" : ", null ptr");
             SetCrashContext(context.c_str());
             void* bytes = buffer.Reset();
             void* ptr = rule.buffer ? bytes : nullptr;
@@ -194,8 +195,9 @@ CheckOutcome OpcodeSweep(Validation& validation)
             instance->Dispatch(opcode, variant.index, variant.value, ptr, variant.opt);
             ++calls;
             if (!buffer.GuardIntact() || !second.GuardIntact())
-                return CheckOutcome::Fail(Format("opcode %d (index %d, value %lld) wrote beyond its 1 KiB buffer",
-                                                 opcode, variant.index, static_cast<long long>(variant.value)));
+                return CheckOutcome::Fail(
+                    Format("opcode %d (index %d, value %lld) wrote beyond its 1 KiB buffer", opcode,
+                           variant.index, static_cast<long long>(variant.value)));
         }
     }
 
@@ -203,10 +205,13 @@ CheckOutcome OpcodeSweep(Validation& validation)
     // Back to sane settings: the instance must still work. The sweep handed it empty speaker
     // arrangements, which may have disconnected its channels: connect them all again.
     instance->Dispatch(effMainsChanged, 0, 0);
-    auto arrangementFor = [](int32_t channels) {
+    auto arrangementFor = [](int32_t channels)
+    {
         VstSpeakerArrangement arrangement = {};
         arrangement.numChannels = channels;
-        arrangement.type = channels == 1 ? kSpeakerArrMono : channels == 2 ? kSpeakerArrStereo : kSpeakerArrUserDefined;
+        arrangement.type = channels == 1   ? kSpeakerArrMono
+                           : channels == 2 ? kSpeakerArrStereo
+                                           : kSpeakerArrUserDefined;
         return arrangement;
     };
     VstSpeakerArrangement inputs = arrangementFor(instance->NumInputs());
@@ -222,11 +227,13 @@ CheckOutcome OpcodeSweep(Validation& validation)
     const RenderResult result = Render(processor, signal.left, signal.right, FixedBlocks(512));
     instance->Close();
     if (result.nonFinite > 0)
-        return CheckOutcome::Fail(Format("after the sweep the plug-in gives %lld non-finite frames of 0.5 s at 44.1 kHz",
-                                         static_cast<long long>(result.nonFinite)));
-    return CheckOutcome::Pass(Format("%d calls over opcodes 0-80 (not 1 and 14); buffers kept, audio afterwards "
-                                     "finite",
-                                     calls));
+        return CheckOutcome::Fail(
+            Format("after the sweep the plug-in gives %lld non-finite frames of 0.5 s at 44.1 kHz",
+                   static_cast<long long>(result.nonFinite)));
+    return CheckOutcome::Pass(
+        Format("%d calls over opcodes 0-80 (not 1 and 14); buffers kept, audio afterwards "
+               "finite",
+               calls));
 }
 
 CheckOutcome CanDoAnswers(Validation& validation)
@@ -235,18 +242,30 @@ CheckOutcome CanDoAnswers(Validation& validation)
     std::unique_ptr<PluginInstance> instance = validation.NewInstance(error);
     if (!instance)
         return CheckOutcome::Fail(error);
-    static const char* const kTexts[] = {"sendVstEvents",    "sendVstMidiEvent", "receiveVstEvents",
-                                         "receiveVstMidiEvent", "receiveVstTimeInfo", "offline",
-                                         "midiProgramNames", "bypass",           "noRealTime",
-                                         "plugAsChannelInsert", "plugAsSend",      "mixDryWet",
-                                         "1in1out",          "2in2out",          "hasCockosExtensions",
-                                         "", "a text no plug-in knows"};
+    static const char* const kTexts[] = {"sendVstEvents",
+                                         "sendVstMidiEvent",
+                                         "receiveVstEvents",
+                                         "receiveVstMidiEvent",
+                                         "receiveVstTimeInfo",
+                                         "offline",
+                                         "midiProgramNames",
+                                         "bypass",
+                                         "noRealTime",
+                                         "plugAsChannelInsert",
+                                         "plugAsSend",
+                                         "mixDryWet",
+                                         "1in1out",
+                                         "2in2out",
+                                         "hasCockosExtensions",
+                                         "",
+                                         "a text no plug-in knows"};
     std::string yes;
     for (const char* text : kTexts)
     {
         std::vector<char> copy(text, text + std::strlen(text) + 1);
         const intptr_t answer = instance->Dispatch(effCanDo, 0, 0, copy.data());
-        const bool valid = answer == -1 || answer == 0 || answer == 1 || answer == static_cast<intptr_t>(0xBEEF0000);
+        const bool valid =
+            answer == -1 || answer == 0 || answer == 1 || answer == static_cast<intptr_t>(0xBEEF0000);
         if (!valid)
             return CheckOutcome::Fail(Format("canDo \"%s\" answered %lld (expected -1, 0 or 1)", text,
                                              static_cast<long long>(answer)));

@@ -34,16 +34,18 @@ CheckOutcome EditorWhileProcessing(Validation& validation)
     instance->Resume();
     std::atomic<bool> stop{false};
     std::atomic<int64_t> blocks{0};
-    std::thread audio([&] {
-        ProcessLevelScope level(kVstProcessLevelRealtime);
-        while (!stop.load(std::memory_order_relaxed))
+    std::thread audio(
+        [&]
         {
-            processor.FillInputs(0.3, 256);
-            processor.Run(256);
-            blocks.fetch_add(1, std::memory_order_relaxed);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    });
+            ProcessLevelScope level(kVstProcessLevelRealtime);
+            while (!stop.load(std::memory_order_relaxed))
+            {
+                processor.FillInputs(0.3, 256);
+                processor.Run(256);
+                blocks.fetch_add(1, std::memory_order_relaxed);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
 
     ERect* rect = nullptr;
     instance->Dispatch(effEditGetRect, 0, 0, &rect);
@@ -81,8 +83,8 @@ CheckOutcome EditorWhileProcessing(Validation& validation)
     window.Destroy();
     if (!failure.empty())
         return CheckOutcome::Fail(failure);
-    return CheckOutcome::Pass(Format("opened and closed %d times (%dx%d) during %lld audio blocks", rounds, width, height,
-                                     static_cast<long long>(blocks.load())));
+    return CheckOutcome::Pass(Format("opened and closed %d times (%dx%d) during %lld audio blocks", rounds,
+                                     width, height, static_cast<long long>(blocks.load())));
 }
 
 } // namespace

@@ -46,9 +46,10 @@ CheckOutcome RepeatedLifecycle(Validation& validation)
         if (!OneLife(validation, round, error))
             return CheckOutcome::Fail(Format("instance %d: %s", round + 1, error.c_str()));
     }
-    return CheckOutcome::Pass(Format("%d instances created and closed (some opened, resumed and processed, some "
-                                     "closed unopened)",
-                                     rounds));
+    return CheckOutcome::Pass(
+        Format("%d instances created and closed (some opened, resumed and processed, some "
+               "closed unopened)",
+               rounds));
 }
 
 CheckOutcome ConcurrentLifecycle(Validation& validation)
@@ -56,7 +57,8 @@ CheckOutcome ConcurrentLifecycle(Validation& validation)
     const int rounds = validation.Quick() ? 4 : 16;
     std::atomic<int> failures{0};
     std::string errors[2];
-    auto worker = [&](int thread) {
+    auto worker = [&](int thread)
+    {
         for (int round = 0; round < rounds; ++round)
         {
             std::string error;
@@ -75,7 +77,8 @@ CheckOutcome ConcurrentLifecycle(Validation& validation)
     if (failures.load() != 0)
         return CheckOutcome::Fail("creation failed while another thread created instances: " +
                                   (errors[0].empty() ? errors[1] : errors[0]));
-    return CheckOutcome::Pass(Format("two threads created, used and closed %d instances each at the same time", rounds));
+    return CheckOutcome::Pass(
+        Format("two threads created, used and closed %d instances each at the same time", rounds));
 }
 
 CheckOutcome SideBySide(Validation& validation)

@@ -35,17 +35,19 @@ CheckOutcome NamesAndLabels(Validation& validation)
             ++unnamed;
         for (const std::string& text : {name, instance->ParameterLabel(i), instance->ParameterDisplay(i)})
             if (text.size() >= 1023)
-                return CheckOutcome::Fail(Format("parameter %d wrote a text that fills the whole 1 KiB buffer", i));
+                return CheckOutcome::Fail(
+                    Format("parameter %d wrote a text that fills the whole 1 KiB buffer", i));
             else if (text.size() > kVstMaxParamStrLen)
                 ++longTexts;
     }
     if (unnamed > 0)
         return CheckOutcome::Fail(Format("%d of %d parameters have no name", unnamed, count));
     return CheckOutcome::Pass(Format("%d parameters named%s", count,
-                                     longTexts > 0 ? Format("; %d texts longer than the nominal %d characters",
-                                                            longTexts, static_cast<int>(kVstMaxParamStrLen))
-                                                         .c_str()
-                                                   : ""));
+                                     longTexts > 0
+                                         ? Format("; %d texts longer than the nominal %d characters",
+                                                  longTexts, static_cast<int>(kVstMaxParamStrLen))
+                                               .c_str()
+                                         : ""));
 }
 
 CheckOutcome NormalizedSweep(Validation& validation)
@@ -68,7 +70,8 @@ CheckOutcome NormalizedSweep(Validation& validation)
             instance->SetParameter(i, wanted);
             const float back = instance->GetParameter(i);
             if (!(back >= 0.0f && back <= 1.0f))
-                return CheckOutcome::Fail(Format("parameter %d set to %g reads back %g, outside 0..1", i, wanted, back));
+                return CheckOutcome::Fail(
+                    Format("parameter %d set to %g reads back %g, outside 0..1", i, wanted, back));
             // Stepped parameters snap; a large snap is reported, not failed.
             if (std::fabs(back - wanted) > largestSnap)
             {
@@ -77,15 +80,17 @@ CheckOutcome NormalizedSweep(Validation& validation)
             }
             const std::string display = instance->ParameterDisplay(i);
             if (display.size() >= 1023)
-                return CheckOutcome::Fail(Format("parameter %d at %g: display text fills the 1 KiB buffer", i, wanted));
+                return CheckOutcome::Fail(
+                    Format("parameter %d at %g: display text fills the 1 KiB buffer", i, wanted));
         }
         instance->SetParameter(i, original);
         if (instance->GetParameter(i) != original)
-            return CheckOutcome::Fail(Format("parameter %d does not return to its first value %g", i, original));
+            return CheckOutcome::Fail(
+                Format("parameter %d does not return to its first value %g", i, original));
     }
-    return CheckOutcome::Pass(Format("%d parameters x %d values read back inside 0..1; largest snap %.3g%s", count,
-                                     kSweepSteps + 1, largestSnap,
-                                     largestSnapIndex >= 0 ? Format(" (parameter %d)", largestSnapIndex).c_str() : ""));
+    return CheckOutcome::Pass(Format(
+        "%d parameters x %d values read back inside 0..1; largest snap %.3g%s", count, kSweepSteps + 1,
+        largestSnap, largestSnapIndex >= 0 ? Format(" (parameter %d)", largestSnapIndex).c_str() : ""));
 }
 
 CheckOutcome TextRoundTrip(Validation& validation)
@@ -113,17 +118,19 @@ CheckOutcome TextRoundTrip(Validation& validation)
             ++accepted;
             const std::string back = instance->ParameterDisplay(i);
             if (back != display)
-                return CheckOutcome::Fail(Format("parameter %d (%s): effString2Parameter(\"%s\") shows \"%s\"", i,
-                                                 instance->ParameterName(i).c_str(), display.c_str(), back.c_str()));
+                return CheckOutcome::Fail(
+                    Format("parameter %d (%s): effString2Parameter(\"%s\") shows \"%s\"", i,
+                           instance->ParameterName(i).c_str(), display.c_str(), back.c_str()));
         }
         instance->SetParameter(i, original);
     }
     if (count == 0)
         return CheckOutcome::Pass("no parameters");
     if (accepted == 0)
-        return CheckOutcome::Pass(Format("effString2Parameter accepts no text (%d tried); nothing to round-trip", tried));
-    return CheckOutcome::Pass(Format("%d of %d display texts accepted by effString2Parameter, each shown again exactly",
-                                     accepted, tried));
+        return CheckOutcome::Pass(
+            Format("effString2Parameter accepts no text (%d tried); nothing to round-trip", tried));
+    return CheckOutcome::Pass(Format(
+        "%d of %d display texts accepted by effString2Parameter, each shown again exactly", accepted, tried));
 }
 
 CheckOutcome OutOfRangeIndices(Validation& validation)
@@ -148,7 +155,8 @@ CheckOutcome OutOfRangeIndices(Validation& validation)
     for (int32_t i = 0; i < static_cast<int32_t>(before.size()); ++i)
         if (instance->GetParameter(i) != before[i])
             return CheckOutcome::Fail(Format("a call with an out-of-range index changed parameter %d", i));
-    return CheckOutcome::Pass("setParameter, getParameter and effString2Parameter ignore indices -1, count and beyond");
+    return CheckOutcome::Pass(
+        "setParameter, getParameter and effString2Parameter ignore indices -1, count and beyond");
 }
 
 } // namespace

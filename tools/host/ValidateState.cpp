@@ -71,11 +71,12 @@ CheckOutcome ParameterState(Validation& validation)
     {
         const int32_t index = static_cast<int32_t>(i);
         if (source->ParameterDisplay(index) != target->ParameterDisplay(index))
-            return CheckOutcome::Fail(Format("parameter %d shows \"%s\" after the restore, \"%s\" before", index,
-                                             target->ParameterDisplay(index).c_str(),
+            return CheckOutcome::Fail(Format("parameter %d shows \"%s\" after the restore, \"%s\" before",
+                                             index, target->ParameterDisplay(index).c_str(),
                                              source->ParameterDisplay(index).c_str()));
     }
-    return CheckOutcome::Pass(Format("%zu normalized values restored exactly into a fresh instance", saved.size()));
+    return CheckOutcome::Pass(
+        Format("%zu normalized values restored exactly into a fresh instance", saved.size()));
 }
 
 // Saves a chunk (bank when index is 0, program otherwise) and restores it into a fresh instance.
@@ -101,28 +102,48 @@ CheckOutcome ChunkRoundTrip(Validation& validation, int32_t index)
     if (size <= 0 || data == nullptr)
     {
         if (flagged)
-            return CheckOutcome::Fail(Format("effFlagsProgramChunks is set but effGetChunk gives no %s chunk", kind));
-        return CheckOutcome::Pass(Format("no %s chunk (and effFlagsProgramChunks not set): hosts save parameters", kind));
+            return CheckOutcome::Fail(
+                Format("effFlagsProgramChunks is set but effGetChunk gives no %s chunk", kind));
+        return CheckOutcome::Pass(
+            Format("no %s chunk (and effFlagsProgramChunks not set): hosts save parameters", kind));
     }
     // The plug-in owns the data only until its next call: copy it now.
     std::vector<unsigned char> bytes(static_cast<const unsigned char*>(data),
                                      static_cast<const unsigned char*>(data) + size);
     const intptr_t accepted = target->Dispatch(effSetChunk, index, size, bytes.data());
-    const std::string difference = FirstDifference(*target, saved, ReadAll(*target));
-    if (!difference.empty())
-        return CheckOutcome::Fail(Format("%s chunk of %lld bytes restored (answer %lld): %s", kind,
-                                         static_cast<long long>(size), static_cast<long long>(accepted),
-                                         difference.c_str()));
+    // The sound is the same when every parameter shows the same text. A chunk may hold a
+    // parameter in its own terms (a switch as on/off), so the normalized value read back can
+    // differ from the one the source reported without any audible difference: counted, not failed.
+    const int32_t count = source->NumParams() < kMaxParams ? source->NumParams() : kMaxParams;
+    for (int32_t i = 0; i < count; ++i)
+        if (source->ParameterDisplay(i) != target->ParameterDisplay(i))
+            return CheckOutcome::Fail(
+                Format("%s chunk of %lld bytes restored (answer %lld): parameter %d (%s) shows "
+                       "\"%s\" instead of \"%s\"",
+                       kind, static_cast<long long>(size), static_cast<long long>(accepted), i,
+                       source->ParameterName(i).c_str(), target->ParameterDisplay(i).c_str(),
+                       source->ParameterDisplay(i).c_str()));
+    const std::vector<float> restored = ReadAll(*target);
+    int normalizedDifferences = 0;
+    for (size_t i = 0; i < saved.size() && i < restored.size(); ++i)
+        if (saved[i] != restored[i])
+            ++normalizedDifferences;
     if (!programName.empty() && index == 0 && target->DispatchText(effGetProgramName) != programName)
         return CheckOutcome::Fail(Format("bank chunk restored the program name as \"%s\" instead of \"%s\"",
-                                         target->DispatchText(effGetProgramName).c_str(), programName.c_str()));
+                                         target->DispatchText(effGetProgramName).c_str(),
+                                         programName.c_str()));
     // The chunk the fresh instance gives now holds the same state: saving again must not drift.
     void* again = nullptr;
     const intptr_t againSize = target->Dispatch(effGetChunk, index, 0, &again);
-    const bool sameBytes = againSize == size && again != nullptr && std::memcmp(again, bytes.data(), bytes.size()) == 0;
-    return CheckOutcome::Pass(Format("%s chunk of %lld bytes%s restores every parameter exactly%s", kind,
-                                     static_cast<long long>(size), flagged ? "" : " (offered without effFlagsProgramChunks)",
-                                     sameBytes ? "; saved again byte for byte" : "; saved again with other bytes"));
+    const bool sameBytes =
+        againSize == size && again != nullptr && std::memcmp(again, bytes.data(), bytes.size()) == 0;
+    return CheckOutcome::Pass(Format(
+        "%s chunk of %lld bytes%s restores every parameter%s%s", kind, static_cast<long long>(size),
+        flagged ? "" : " (offered without effFlagsProgramChunks)",
+        normalizedDifferences == 0
+            ? " exactly"
+            : Format(" as shown (%d normalized values read back otherwise)", normalizedDifferences).c_str(),
+        sameBytes ? "; saved again byte for byte" : "; saved again with other bytes"));
 }
 
 CheckOutcome ProgramChunk(Validation& validation)
@@ -153,8 +174,8 @@ CheckOutcome ProgramSwitching(Validation& validation)
                                              static_cast<long long>(instance->Dispatch(effGetProgram))));
         const std::string name = instance->DispatchText(effGetProgramName);
         if (name != names[p])
-            return CheckOutcome::Fail(Format("program %d is listed as \"%s\" but called \"%s\" when current", p,
-                                             names[p].c_str(), name.c_str()));
+            return CheckOutcome::Fail(Format("program %d is listed as \"%s\" but called \"%s\" when current",
+                                             p, names[p].c_str(), name.c_str()));
         for (int32_t i = 0; i < instance->NumParams() && i < kMaxParams; ++i)
         {
             const float value = instance->GetParameter(i);
@@ -163,17 +184,18 @@ CheckOutcome ProgramSwitching(Validation& validation)
         }
     }
     const intptr_t current = instance->Dispatch(effGetProgram);
-    for (intptr_t bad : {static_cast<intptr_t>(-1), static_cast<intptr_t>(count), static_cast<intptr_t>(count) + 100})
+    for (intptr_t bad :
+         {static_cast<intptr_t>(-1), static_cast<intptr_t>(count), static_cast<intptr_t>(count) + 100})
     {
         instance->Dispatch(effSetProgram, 0, bad);
         const intptr_t now = instance->Dispatch(effGetProgram);
         if (now < 0 || now >= count)
-            return CheckOutcome::Fail(Format("effSetProgram %lld makes the current program %lld", static_cast<long long>(bad),
-                                             static_cast<long long>(now)));
+            return CheckOutcome::Fail(Format("effSetProgram %lld makes the current program %lld",
+                                             static_cast<long long>(bad), static_cast<long long>(now)));
     }
     (void)current;
-    return CheckOutcome::Pass(Format("%d programs selected in turn, names consistent, out-of-range numbers refused",
-                                     count));
+    return CheckOutcome::Pass(
+        Format("%d programs selected in turn, names consistent, out-of-range numbers refused", count));
 }
 
 CheckOutcome ProgramRenaming(Validation& validation)
@@ -191,18 +213,20 @@ CheckOutcome ProgramRenaming(Validation& validation)
     instance->Dispatch(effSetProgramName, 0, 0, name);
     const std::string current = instance->DispatchText(effGetProgramName);
     if (current != "Renamed 1")
-        return CheckOutcome::Fail(Format("program %d renamed \"Renamed 1\" is called \"%s\"", program, current.c_str()));
+        return CheckOutcome::Fail(
+            Format("program %d renamed \"Renamed 1\" is called \"%s\"", program, current.c_str()));
     if (count > 1)
     {
         // Leave and come back: the new name belongs to the program, not to the moment.
         instance->Dispatch(effSetProgram, 0, 0);
         instance->Dispatch(effSetProgram, 0, program);
         if (instance->DispatchText(effGetProgramName) != "Renamed 1")
-            return CheckOutcome::Fail(Format("program %d lost its new name after switching away and back", program));
+            return CheckOutcome::Fail(
+                Format("program %d lost its new name after switching away and back", program));
         const std::vector<std::string> names = ProgramNames(*instance);
         if (names[program] != "Renamed 1")
-            return CheckOutcome::Fail(Format("the program list still calls program %d \"%s\"", program,
-                                             names[program].c_str()));
+            return CheckOutcome::Fail(
+                Format("the program list still calls program %d \"%s\"", program, names[program].c_str()));
     }
     return CheckOutcome::Pass(Format("program %d renamed; the name stays with the program", program));
 }

@@ -32,24 +32,26 @@ CheckOutcome AutomationDuringProcessing(Validation& validation)
     std::atomic<bool> stop{false};
     std::atomic<int64_t> blocks{0};
     std::atomic<int64_t> nonFinite{0};
-    std::thread audio([&] {
-        ProcessLevelScope level(kVstProcessLevelRealtime);
-        const double* channels[2] = {signal.left.data(), signal.right.data()};
-        int64_t offset = 0;
-        while (!stop.load(std::memory_order_relaxed))
+    std::thread audio(
+        [&]
         {
-            if (offset + 256 > signal.Frames())
-                offset = 0;
-            processor.LoadPlanar(channels, offset, 256);
-            processor.Run(256);
-            for (int32_t c = 0; c < processor.PluginOutputs(); ++c)
-                for (int32_t i = 0; i < 256; ++i)
-                    if (!std::isfinite(processor.Output(c, i)))
-                        nonFinite.fetch_add(1, std::memory_order_relaxed);
-            offset += 256;
-            blocks.fetch_add(1, std::memory_order_relaxed);
-        }
-    });
+            ProcessLevelScope level(kVstProcessLevelRealtime);
+            const double* channels[2] = {signal.left.data(), signal.right.data()};
+            int64_t offset = 0;
+            while (!stop.load(std::memory_order_relaxed))
+            {
+                if (offset + 256 > signal.Frames())
+                    offset = 0;
+                processor.LoadPlanar(channels, offset, 256);
+                processor.Run(256);
+                for (int32_t c = 0; c < processor.PluginOutputs(); ++c)
+                    for (int32_t i = 0; i < 256; ++i)
+                        if (!std::isfinite(processor.Output(c, i)))
+                            nonFinite.fetch_add(1, std::memory_order_relaxed);
+                offset += 256;
+                blocks.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
 
     const auto duration = std::chrono::milliseconds(validation.Quick() ? 150 : 600);
     const auto until = std::chrono::steady_clock::now() + duration;
@@ -75,8 +77,9 @@ CheckOutcome AutomationDuringProcessing(Validation& validation)
     if (nonFinite.load() > 0)
         return CheckOutcome::Fail(Format("%lld non-finite samples while parameters changed",
                                          static_cast<long long>(nonFinite.load())));
-    return CheckOutcome::Pass(Format("%lld parameter changes on one thread during %lld blocks on another, output finite",
-                                     static_cast<long long>(changes), static_cast<long long>(blocks.load())));
+    return CheckOutcome::Pass(
+        Format("%lld parameter changes on one thread during %lld blocks on another, output finite",
+               static_cast<long long>(changes), static_cast<long long>(blocks.load())));
 }
 
 } // namespace

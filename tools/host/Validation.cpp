@@ -7,7 +7,8 @@
 namespace host
 {
 
-Validation::Validation(std::shared_ptr<PluginModule> module, bool quick) : module(std::move(module)), quick(quick)
+Validation::Validation(std::shared_ptr<PluginModule> module, bool quick)
+    : module(std::move(module)), quick(quick)
 {
 }
 
@@ -16,7 +17,8 @@ std::unique_ptr<PluginInstance> Validation::NewRawInstance(std::string& error)
     return PluginInstance::Create(module, error);
 }
 
-std::unique_ptr<PluginInstance> Validation::NewInstance(std::string& error, double sampleRate, int32_t blockFrames)
+std::unique_ptr<PluginInstance> Validation::NewInstance(std::string& error, double sampleRate,
+                                                        int32_t blockFrames)
 {
     std::unique_ptr<PluginInstance> instance = PluginInstance::Create(module, error);
     if (!instance)
@@ -29,11 +31,12 @@ std::unique_ptr<PluginInstance> Validation::NewInstance(std::string& error, doub
 
 BlockSchedule FixedBlocks(int32_t frames)
 {
-    return [frames](int64_t remaining) { return static_cast<int32_t>(remaining < frames ? remaining : frames); };
+    return [frames](int64_t remaining)
+    { return static_cast<int32_t>(remaining < frames ? remaining : frames); };
 }
 
-RenderResult Render(BlockProcessor& processor, const std::vector<double>& left, const std::vector<double>& right,
-                    const BlockSchedule& nextBlock, bool keepOutput)
+RenderResult Render(BlockProcessor& processor, const std::vector<double>& left,
+                    const std::vector<double>& right, const BlockSchedule& nextBlock, bool keepOutput)
 {
     RenderResult result;
     const double* channels[2] = {left.data(), right.data()};

@@ -69,8 +69,9 @@ struct RenderResult
 // Renders a stereo signal through an opened, resumed instance, blocks sized by nextBlock (called
 // with the frames left, returns 1..maxFrames of the processor).
 using BlockSchedule = std::function<int32_t(int64_t remaining)>;
-RenderResult Render(BlockProcessor& processor, const std::vector<double>& left, const std::vector<double>& right,
-                    const BlockSchedule& nextBlock, bool keepOutput = false);
+RenderResult Render(BlockProcessor& processor, const std::vector<double>& left,
+                    const std::vector<double>& right, const BlockSchedule& nextBlock,
+                    bool keepOutput = false);
 BlockSchedule FixedBlocks(int32_t frames);
 
 // Text helpers for reasons.

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-struct ProcessResult
+namespace host
+{
+
+struct ProgramResult
 {
     int exitCode = -1; // -1 when the program could not be started or was killed by a signal
     std::string out;
@@ -13,5 +16,10 @@ struct ProcessResult
 };
 
 // extraEnvironment: "NAME=VALUE" entries set for the child on top of this process's environment.
-ProcessResult RunProcess(const std::vector<std::string>& argv,
+ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::vector<std::string>& extraEnvironment = {});
+
+// The path of the running program, for starting it again.
+std::string ExecutablePath();
+
+} // namespace host

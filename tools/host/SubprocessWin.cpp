@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+namespace host
+{
+
 namespace
 {
 std::string ReadAndRemove(const std::string& path)
@@ -59,13 +62,13 @@ HANDLE CreateCaptureFile(const std::string& path)
 }
 } // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv,
+ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::vector<std::string>& extraEnvironment)
 {
     // Only the sanitizer settings of the Linux build use extra variables; the Windows build has
     // no sanitizers, so the child simply inherits this process's environment.
     (void)extraEnvironment;
-    ProcessResult result;
+    ProgramResult result;
     char directory[MAX_PATH];
     GetTempPathA(MAX_PATH, directory);
     char outPath[MAX_PATH];
@@ -100,3 +103,12 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
     result.err = ReadAndRemove(errPath);
     return result;
 }
+
+std::string ExecutablePath()
+{
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::string(path, length) : std::string();
+}
+
+} // namespace host

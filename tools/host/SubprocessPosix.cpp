@@ -1,5 +1,6 @@
 #include "Subprocess.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -8,6 +9,9 @@
 #include <unistd.h>
 
 extern char** environ;
+
+namespace host
+{
 
 namespace
 {
@@ -27,14 +31,17 @@ std::string ReadAndRemove(const std::string& path)
 }
 } // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv,
+ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::vector<std::string>& extraEnvironment)
 {
-    ProcessResult result;
-    char outPath[] = "/tmp/host-test-out-XXXXXX";
-    char errPath[] = "/tmp/host-test-err-XXXXXX";
-    const int outFd = mkstemp(outPath);
-    const int errFd = mkstemp(errPath);
+    ProgramResult result;
+    const char* directory = std::getenv("TMPDIR");
+    const std::string base =
+        std::string(directory != nullptr && *directory != 0 ? directory : "/tmp") + "/gravlen-host-";
+    std::string outPath = base + "out-XXXXXX";
+    std::string errPath = base + "err-XXXXXX";
+    const int outFd = mkstemp(outPath.data());
+    const int errFd = mkstemp(errPath.data());
     if (outFd < 0 || errFd < 0)
         return result;
     posix_spawn_file_actions_t actions;
@@ -78,3 +85,15 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
     result.err = ReadAndRemove(errPath);
     return result;
 }
+
+std::string ExecutablePath()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0)
+        return "";
+    path[length] = 0;
+    return path;
+}
+
+} // namespace host
