@@ -1,9 +1,9 @@
-// Gravlen's editor with the real images: building it the first time in a process (every image
-// decoded) against building it again (every image a cache hit), repainting all of it, the
-// memory one more instance costs, and the per-frame cost of feeding the meters.
+// Gravlen with its editor and the real images: creating an instance the first time in a process
+// (every image decoded) against creating another (every image a cache hit), repainting the whole
+// editor, the memory one more instance costs, and the per-frame cost of feeding the meters.
+#include "EffectFactory.h"
+#include "Gravlen.h"
 #include "GravlenEditor.h"
-#include "IEffectBase.h"
-#include "IEffectParam.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,33 +18,19 @@
 namespace
 {
 
-class BenchPlugin : public IEffectBase
-{
-public:
-    BenchPlugin()
-        : IEffectBase(5, "1-1 2-2", 1, "Layout bench", "", "Bench", PackVersion(1, 0, 1),
-                      FourCharCode("LytB"), FourCharCode("Bnch"), false, false, false)
-    {
-        ParamAt(kBypassParam)->DefineBool("Bypass", false, "");
-        ParamAt(kCompressParam)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);
-        ParamAt(kMixParam)->DefineDouble("Mix", 70.0, 0.0, 100.0, 1.0, "%", 1.0);
-        ParamAt(kInputParam)->DefineDouble("Input", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
-        ParamAt(kMakeUpParam)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
-    }
-};
-
-// One plug-in with its editor built and attached, as the effect's constructor leaves it.
+// One Gravlen instance as the entry point creates it: parameters, editor with all its controls
+// attached, presets and engine.
 struct Instance
 {
-    Instance()
+    Instance() : effect(static_cast<Gravlen*>(CreateEffect(nullptr)))
     {
-        GravlenEditorControls controls;
-        plugin.AttachEditor(CreateGravlenEditor(&plugin, controls));
-        meters = controls;
+        IGraphics* graphics = Graphics();
+        meters.peakMeter = dynamic_cast<ControlPeakMeter*>(graphics->ControlAt(4));
+        meters.reductionMeter = dynamic_cast<ControlReductionMeter*>(graphics->ControlAt(5));
     }
-    IGraphics* Graphics() const { return static_cast<IGraphics*>(plugin.Editor()); }
+    IGraphics* Graphics() const { return dynamic_cast<IGraphics*>(effect->Editor()); }
 
-    BenchPlugin plugin;
+    std::unique_ptr<Gravlen> effect;
     GravlenEditorControls meters;
 };
 
@@ -59,7 +45,8 @@ size_t HeapInUse()
 }
 
 // Must run first: the image cache lives for the whole process, so only the very first instance
-// decodes the seven images. One iteration, timed by hand.
+// decodes the seven images. One iteration, timed by hand; repetitions after the first measure
+// cache hits.
 void BM_FirstInstanceDecodesEveryImage(benchmark::State& state)
 {
     for (auto _ : state)
@@ -85,8 +72,8 @@ void BM_LaterInstanceHitsTheImageCache(benchmark::State& state)
 }
 BENCHMARK(BM_LaterInstanceHitsTheImageCache)->Unit(benchmark::kMicrosecond);
 
-// What one more plug-in instance's editor keeps on the heap once the images are cached: the
-// drawing surface, the controls and the lists that hold them.
+// What one more plug-in instance keeps on the heap once the images are cached: the editor's
+// drawing surface and controls, parameters, presets and the engine.
 void BM_HeapOfOneInstance(benchmark::State& state)
 {
     std::unique_ptr<Instance> warm = std::make_unique<Instance>();
