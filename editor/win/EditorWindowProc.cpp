@@ -155,7 +155,8 @@ LRESULT IGraphicsWin::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
 
 LRESULT IGraphicsWin::HandleButtonDown(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const EntryEvent event = message == WM_MBUTTONDOWN ? EntryEvent::EditorMiddlePress : EntryEvent::EditorPress;
+    const EntryEvent event =
+        message == WM_MBUTTONDOWN ? EntryEvent::EditorMiddlePress : EntryEvent::EditorPress;
     const EntryStep step = NextEntryStep(entryBox != nullptr, entryState, event);
     entryState = step.state;
     if (step.action == EntryAction::Ignore)

@@ -11,37 +11,37 @@
 // What the next timer tick does with an open entry box.
 enum EntryState : int32_t
 {
-    EntryIdle = 0,     // nothing pending
-    EntryFocused = 1,  // the box received the focus through its replacement procedure
-    EntryRedrawn = 2,  // the editor was repainted around the open box on the last tick
-    EntryCancel = 3,   // close the box without applying its text
-    EntryCommit = 4,   // apply the text, then close the box
+    EntryIdle = 0,    // nothing pending
+    EntryFocused = 1, // the box received the focus through its replacement procedure
+    EntryRedrawn = 2, // the editor was repainted around the open box on the last tick
+    EntryCancel = 3,  // close the box without applying its text
+    EntryCommit = 4,  // apply the text, then close the box
 };
 
 // Things that happen while an entry box may be open.
 enum class EntryEvent : int32_t
 {
-    BoxFocus,            // the box's replacement procedure saw WM_SETFOCUS
-    BoxKillFocus,        // ... WM_KILLFOCUS
-    BoxEnter,            // ... Return pressed
-    BoxEscape,           // ... Escape pressed
-    BoxCommand,          // ... WM_COMMAND from an accelerator (high word 1)
-    EditorPress,         // left or right button pressed in the editor window
-    EditorMiddlePress,   // middle button pressed in the editor window
-    EditorWheel,         // wheel turned over the editor window
-    Tick,                // the redraw timer fired
-    RepaintedAroundBox,  // the tick repainted dirty controls while the box stayed open
+    BoxFocus,           // the box's replacement procedure saw WM_SETFOCUS
+    BoxKillFocus,       // ... WM_KILLFOCUS
+    BoxEnter,           // ... Return pressed
+    BoxEscape,          // ... Escape pressed
+    BoxCommand,         // ... WM_COMMAND from an accelerator (high word 1)
+    EditorPress,        // left or right button pressed in the editor window
+    EditorMiddlePress,  // middle button pressed in the editor window
+    EditorWheel,        // wheel turned over the editor window
+    Tick,               // the redraw timer fired
+    RepaintedAroundBox, // the tick repainted dirty controls while the box stayed open
 };
 
 // What the window does with the event once the state has been updated.
 enum class EntryAction : int32_t
 {
-    Handle,    // no box is open: handle the message as usual
-    Ignore,    // leave the message to the default window procedure
-    Consume,   // the state change was all; the message is answered with 0
-    Apply,     // timer: read the box's text, give its value to the control, close the box
-    Close,     // timer: close the box without applying anything
-    Repaint,   // timer: repaint the dirty controls
+    Handle,  // no box is open: handle the message as usual
+    Ignore,  // leave the message to the default window procedure
+    Consume, // the state change was all; the message is answered with 0
+    Apply,   // timer: read the box's text, give its value to the control, close the box
+    Close,   // timer: close the box without applying anything
+    Repaint, // timer: repaint the dirty controls
 };
 
 struct EntryStep

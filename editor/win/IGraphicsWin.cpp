@@ -26,6 +26,19 @@ void RegisterEditorClass(HINSTANCE instance)
     RegisterClassA(&windowClass);
 }
 
+// The screen rectangle of the parent's client area: child windows are placed relative to it,
+// not to the parent's outer frame (a host window with a caption and borders would otherwise
+// push a reopened editor down and right by the frame's size each time).
+ControlRect ClientScreenRect(HWND hwnd)
+{
+    RECT r = {};
+    if (!hwnd || !GetClientRect(hwnd, &r))
+        return {};
+    MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return {static_cast<int32_t>(r.left), static_cast<int32_t>(r.top), static_cast<int32_t>(r.right),
+            static_cast<int32_t>(r.bottom)};
+}
+
 ControlRect ScreenRect(HWND hwnd)
 {
     RECT r = {};
@@ -54,7 +67,7 @@ void* IGraphicsWin::OpenWindow(void* parent)
     if (window)
     {
         // Reopening: the new window takes the old one's place and size within the parent.
-        const ControlRect parentRect = ScreenRect(static_cast<HWND>(parent));
+        const ControlRect parentRect = ClientScreenRect(static_cast<HWND>(parent));
         const ControlRect windowRect = ScreenRect(window);
         CloseWindow();
         placement = ReopenPlacement(parentRect, windowRect);

@@ -97,7 +97,7 @@ private:
     WNDPROC entryBoxProc = nullptr;
     EntryState entryState = EntryIdle;
 
-    HFONT entryFont = nullptr;  // the box's font, released with the box
+    HFONT entryFont = nullptr;     // the box's font, released with the box
     bool destroyingWindow = false; // inside CloseWindow's DestroyWindow
     IShellLayer* shell;
 };

@@ -12,7 +12,7 @@ namespace
 {
 // WM_GETTEXT reads the box into this many bytes, so at most one less is ever applied.
 constexpr int32_t kEntryTextBytes = 32;
-}
+} // namespace
 
 void IGraphicsWin::ShowTextEntry(IControl* control, const TextStyle& style, const ControlRect& rect,
                                  const char* initialText, IEffectParam* param)
@@ -25,18 +25,19 @@ void IGraphicsWin::ShowTextEntry(IControl* control, const TextStyle& style, cons
         windowStyle |= ES_CENTER;
     else if (style.align == 2)
         windowStyle |= ES_RIGHT;
-    HWND box = CreateWindowExA(0, "EDIT", initialText ? initialText : "", windowStyle, rect.left, rect.top,
-                               rect.right - rect.left + 1, rect.bottom - rect.top + 1, window,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEntryBoxId)), moduleInstance,
-                               nullptr);
+    HWND box =
+        CreateWindowExA(0, "EDIT", initialText ? initialText : "", windowStyle, rect.left, rect.top,
+                        rect.right - rect.left + 1, rect.bottom - rect.top + 1, window,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEntryBoxId)), moduleInstance, nullptr);
     if (!box)
         return;
     entryBox = box;
 
     char face[LF_FACESIZE] = {};
     std::snprintf(face, sizeof face, "%.*s", kFontNameSize - 1, style.fontName);
-    entryFont = CreateFontA(style.size, 0, 0, 0, style.style == 1 ? FW_BOLD : 0, style.style == 2, FALSE, FALSE,
-                            0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
+    entryFont =
+        CreateFontA(style.size, 0, 0, 0, style.style == 1 ? FW_BOLD : 0, style.style == 2, FALSE, FALSE, 0,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
     if (entryFont)
         SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(entryFont), FALSE);
 
@@ -57,7 +58,8 @@ void IGraphicsWin::ShowTextEntry(IControl* control, const TextStyle& style, cons
 LRESULT CALLBACK IGraphicsWin::EntryWindowProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND parent = GetParent(box);
-    auto* editor = parent ? reinterpret_cast<IGraphicsWin*>(GetWindowLongPtrA(parent, GWLP_USERDATA)) : nullptr;
+    auto* editor =
+        parent ? reinterpret_cast<IGraphicsWin*>(GetWindowLongPtrA(parent, GWLP_USERDATA)) : nullptr;
     if (!editor || editor->entryBox != box || !editor->entryBoxProc)
         return DefWindowProcA(box, message, wParam, lParam);
     return editor->HandleEntryMessage(box, message, wParam, lParam);

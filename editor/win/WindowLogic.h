@@ -57,7 +57,8 @@ struct WindowPlacement
 };
 
 // Where a window that is reopened goes: its old screen rectangle expressed relative to the
-// parent's screen rectangle, at its old size.
+// screen rectangle of the parent's client area (where child positions count from), at its old
+// size.
 WindowPlacement ReopenPlacement(const ControlRect& parentScreenRect, const ControlRect& windowScreenRect);
 
 // Milliseconds between redraw ticks: 1000 / frameRate truncated to whole milliseconds (40 at

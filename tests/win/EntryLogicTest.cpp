@@ -18,12 +18,12 @@ TEST(EntryFilter, CharactersPerParameterKind)
         bool doubleKind;
     };
     const Case cases[] = {
-        {'0', true, true}, {'5', true, true}, {'9', true, true}, {'+', true, true}, {'-', true, true},
-        {8, true, true},                                           // backspace
-        {'.', false, true},                                        // only continuous values have a point
-        {',', false, false}, {'e', false, false}, {'E', false, false}, {'a', false, false},
-        {'Z', false, false}, {' ', false, false}, {'\r', false, false}, {'\n', false, false},
-        {'\t', false, false}, {27, false, false}, {127, false, false}, {0, false, false},
+        {'0', true, true},    {'5', true, true},   {'9', true, true},    {'+', true, true},
+        {'-', true, true},    {8, true, true}, // backspace
+        {'.', false, true},                    // only continuous values have a point
+        {',', false, false},  {'e', false, false}, {'E', false, false},  {'a', false, false},
+        {'Z', false, false},  {' ', false, false}, {'\r', false, false}, {'\n', false, false},
+        {'\t', false, false}, {27, false, false},  {127, false, false},  {0, false, false},
         {0xE9, false, false}, {'/', false, false}, {':', false, false},
     };
     for (const Case& c : cases)
@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"PressAfterRedraw", true, EntryRedrawn, E::EditorPress, EntryCommit, A::Consume},
         StepCase{"PressWhenFocusedCancels", true, EntryFocused, E::EditorPress, EntryCancel, A::Consume},
         StepCase{"MiddleCommits", true, EntryIdle, E::EditorMiddlePress, EntryCommit, A::Consume},
-        StepCase{"MiddleWhenFocusedIgnored", true, EntryFocused, E::EditorMiddlePress, EntryFocused, A::Ignore},
+        StepCase{"MiddleWhenFocusedIgnored", true, EntryFocused, E::EditorMiddlePress, EntryFocused,
+                 A::Ignore},
         StepCase{"WheelCancels", true, EntryIdle, E::EditorWheel, EntryCancel, A::Consume},
         StepCase{"WheelWhenFocusedIgnored", true, EntryFocused, E::EditorWheel, EntryFocused, A::Ignore},
         // Ticks.
@@ -146,12 +147,33 @@ TEST_F(EntryText, ContinuousValuesTakeTheLeadingDecimalNumberOnly)
         double value;
     };
     const Case cases[] = {
-        {"12.5", 12.5}, {"-3", -3.0}, {"+4.25", 4.25}, {".5", 0.5}, {"7.", 7.0}, {"1e1", 10.0},
-        {"2.5E-1", 0.25}, {"  6", 6.0}, {"3dB", 3.0}, {"1.2.3", 1.2}, {"4e", 4.0}, {"5e+", 5.0},
-        {"", 0.0}, {"-", 0.0}, {".", 0.0}, {"+-1", 0.0}, {"abc", 0.0},
+        {"12.5", 12.5},
+        {"-3", -3.0},
+        {"+4.25", 4.25},
+        {".5", 0.5},
+        {"7.", 7.0},
+        {"1e1", 10.0},
+        {"2.5E-1", 0.25},
+        {"  6", 6.0},
+        {"3dB", 3.0},
+        {"1.2.3", 1.2},
+        {"4e", 4.0},
+        {"5e+", 5.0},
+        {"", 0.0},
+        {"-", 0.0},
+        {".", 0.0},
+        {"+-1", 0.0},
+        {"abc", 0.0},
         // Pasted text never yields a non-finite or hexadecimal reading.
-        {"inf", 0.0}, {"-infinity", 0.0}, {"nan", 0.0}, {"NAN(1)", 0.0}, {"0x10", 0.0}, {"0x1p3", 0.0},
-        {"1e999", 1.7976931348623157e308}, {"-1e999", -1.7976931348623157e308}, {"1e-999", 0.0},
+        {"inf", 0.0},
+        {"-infinity", 0.0},
+        {"nan", 0.0},
+        {"NAN(1)", 0.0},
+        {"0x10", 0.0},
+        {"0x1p3", 0.0},
+        {"1e999", 1.7976931348623157e308},
+        {"-1e999", -1.7976931348623157e308},
+        {"1e-999", 0.0},
     };
     for (const Case& c : cases)
     {

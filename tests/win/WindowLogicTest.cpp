@@ -17,14 +17,30 @@ TEST(KeyCodes, TableAndKeysWithoutCode)
         int32_t keyCode;
     };
     const Case cases[] = {
-        {32, 0},  {38, 1},  {40, 2},  {37, 3},  {39, 4},          // space and arrows
-        {'0', 5}, {'5', 10}, {'9', 14}, {'A', 15}, {'M', 27}, {'Z', 40}, // digits, letters
-        {0x70, kNoKeyCode},                                          // F1
-        {0x60, kNoKeyCode}, {0x69, kNoKeyCode},                      // numeric keypad 0 and 9
-        {'a', kNoKeyCode},                                           // lower case is not a virtual key
-        {0x0D, kNoKeyCode}, {0x1B, kNoKeyCode}, {0x21, kNoKeyCode},  // return, escape, page up
-        {36, kNoKeyCode},   {41, kNoKeyCode},                        // home and select beside the arrows
-        {'/', kNoKeyCode},  {':', kNoKeyCode}, {'@', kNoKeyCode}, {'[', kNoKeyCode}, // neighbours of the ranges
+        {32, 0},
+        {38, 1},
+        {40, 2},
+        {37, 3},
+        {39, 4}, // space and arrows
+        {'0', 5},
+        {'5', 10},
+        {'9', 14},
+        {'A', 15},
+        {'M', 27},
+        {'Z', 40},          // digits, letters
+        {0x70, kNoKeyCode}, // F1
+        {0x60, kNoKeyCode},
+        {0x69, kNoKeyCode}, // numeric keypad 0 and 9
+        {'a', kNoKeyCode},  // lower case is not a virtual key
+        {0x0D, kNoKeyCode},
+        {0x1B, kNoKeyCode},
+        {0x21, kNoKeyCode}, // return, escape, page up
+        {36, kNoKeyCode},
+        {41, kNoKeyCode}, // home and select beside the arrows
+        {'/', kNoKeyCode},
+        {':', kNoKeyCode},
+        {'@', kNoKeyCode},
+        {'[', kNoKeyCode}, // neighbours of the ranges
         {0x10000 + 'A', kNoKeyCode},
     };
     for (const Case& c : cases)
@@ -66,7 +82,7 @@ TEST(MousePosition, SignedHalvesOfLParam)
     const Case cases[] = {
         {0, 0, 0},
         {(20 << 16) | 10, 10, 20},
-        {static_cast<intptr_t>(0xFFFFFFFEu), -2, -1},          // captured mouse left of and above the window
+        {static_cast<intptr_t>(0xFFFFFFFEu), -2, -1}, // captured mouse left of and above the window
         {static_cast<intptr_t>(0x7FFF8000u), -32768, 32767},
         {static_cast<intptr_t>(0xABCD00000005ull), 5, 0}, // bits above 32 are not part of the point
     };
@@ -85,9 +101,8 @@ TEST(WheelNotches, SignedHighWordOverOneTwentyTruncatedTowardZero)
         int32_t delta;
         int32_t notches;
     };
-    const Case cases[] = {{120, 1}, {240, 2}, {-120, -1}, {60, 0},   {-60, 0},
-                          {119, 0}, {-119, 0}, {-239, -1}, {0, 0},   {32767, 273},
-                          {-32768, -273}};
+    const Case cases[] = {{120, 1},  {240, 2},   {-120, -1}, {60, 0},      {-60, 0},      {119, 0},
+                          {-119, 0}, {-239, -1}, {0, 0},     {32767, 273}, {-32768, -273}};
     for (const Case& c : cases)
     {
         // The low word carries key bits, which must not leak into the delta.
@@ -100,7 +115,7 @@ TEST(MenuCommand, ItemIndexOnlyForMenuChoicesNamingAnItem)
 {
     EXPECT_EQ(ChosenIndexFromMenuCommand(0, 3), 0);
     EXPECT_EQ(ChosenIndexFromMenuCommand(2, 3), 2);
-    EXPECT_EQ(ChosenIndexFromMenuCommand(3, 3), -1);          // beyond the items
+    EXPECT_EQ(ChosenIndexFromMenuCommand(3, 3), -1);              // beyond the items
     EXPECT_EQ(ChosenIndexFromMenuCommand((1u << 16) | 2, 3), -1); // an accelerator
     EXPECT_EQ(ChosenIndexFromMenuCommand(0, 0), -1);
 }
@@ -136,7 +151,8 @@ TEST(ImageNames, ExtensionAfterTheLastPointIsPngInAnyCase)
 {
     for (const char* name : {"resources/img/background.png", "a.PNG", "b.PnG", "x.tar.png", ".png"})
         EXPECT_TRUE(HasPngExtension(name)) << name;
-    for (const char* name : {"background.bmp", "png", "a.png.bak", "a.pngx", "a.pn", "a.", "", "dir.png/file"})
+    for (const char* name :
+         {"background.bmp", "png", "a.png.bak", "a.pngx", "a.pn", "a.", "", "dir.png/file"})
         EXPECT_FALSE(HasPngExtension(name)) << name;
     EXPECT_FALSE(HasPngExtension(nullptr));
 }
