@@ -5,8 +5,43 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstring>
+
 namespace host
 {
+
+namespace
+{
+char crashContext[256] = "";
+
+LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception)
+{
+    char text[400];
+    const DWORD code = exception != nullptr && exception->ExceptionRecord != nullptr
+                           ? exception->ExceptionRecord->ExceptionCode
+                           : 0;
+    const int length =
+        wsprintfA(text, "\r\nFAIL  the plug-in crashed the host (exception 0x%08lX) during: %s\r\n",
+                  static_cast<unsigned long>(code), crashContext);
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, static_cast<DWORD>(length), &written, nullptr);
+    ExitProcess(3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+} // namespace
+
+void SetCrashContext(const char* text)
+{
+    size_t i = 0;
+    for (; text[i] != 0 && i + 1 < sizeof(crashContext); ++i)
+        crashContext[i] = text[i];
+    crashContext[i] = 0;
+}
+
+void InstallCrashReporter()
+{
+    SetUnhandledExceptionFilter(OnCrash);
+}
 
 bool ModuleHandle::Load(const std::string& path, std::string& error)
 {

@@ -75,11 +75,14 @@ RenderResult Render(BlockProcessor& processor, const std::vector<double>& left,
 BlockSchedule FixedBlocks(int32_t frames);
 
 // Text helpers for reasons.
-std::string Format(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
+#if defined(__MINGW32__)
+// MinGW's C++ runtime formats with the C99 rules (%zu, %lld), not those of the Windows CRT.
+std::string Format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+#elif defined(__GNUC__)
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#else
+std::string Format(const char* format, ...);
 #endif
-    ;
 
 // The check groups, each adding its checks to the list.
 struct Check
