@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -288,6 +289,87 @@ TEST(HostErrors, BadInputsEndWithAMessageAndFailure)
     }
     for (const std::string& path : {textFile, fakeModule, in, out})
         std::remove(path.c_str());
+}
+
+// Gravlen through the host: its presets and parameters by name change the sound as they should.
+class GravlenRender : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (GravlenPath().empty())
+            GTEST_SKIP() << "this build has no Gravlen module";
+        const ProgramResult generated = Host({"generate", in, "--seconds", "2", "--rate", "44100"});
+        ASSERT_EQ(generated.exitCode, 0) << Describe(generated);
+    }
+    void TearDown() override
+    {
+        std::remove(in.c_str());
+        std::remove(out.c_str());
+    }
+
+    Loaded Render(const std::vector<std::string>& extra)
+    {
+        std::vector<std::string> args = {"process", GravlenPath(), in, out};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ProgramResult result = Host(args);
+        EXPECT_EQ(result.exitCode, 0) << Describe(result);
+        return Load(out);
+    }
+
+    std::string in = TempFile("gravlen-in.wav");
+    std::string out = TempFile("gravlen-out.wav");
+};
+
+// The gain from input to output over 20 ms windows, in dB: constant for a plain gain, varying
+// with the level for a compressor.
+std::vector<double> WindowGainsDb(const Loaded& input, const Loaded& output)
+{
+    const int64_t window = input.info.sampleRate / 50;
+    std::vector<double> gains;
+    for (int64_t start = window * 5; start + window <= input.info.frames; start += window)
+    {
+        double in = 0.0;
+        double out = 0.0;
+        for (int64_t i = start * 2; i < (start + window) * 2; ++i)
+        {
+            in += input.samples[i] * input.samples[i];
+            out += output.samples[i] * output.samples[i];
+        }
+        if (in > 1e-8)
+            gains.push_back(10.0 * std::log10(out / in));
+    }
+    return gains;
+}
+
+TEST_F(GravlenRender, DrumsPunchCompressesTheDrumLoop)
+{
+    const Loaded input = Load(in);
+    for (const char* precision : {"32", "64"})
+    {
+        const Loaded punched = Render({"--preset", "Drums Punch", "--precision", precision});
+        ASSERT_EQ(punched.info.frames, input.info.frames);
+        const std::vector<double> gains = WindowGainsDb(input, punched);
+        ASSERT_FALSE(gains.empty());
+        const auto [low, high] = std::minmax_element(gains.begin(), gains.end());
+        // Loud stretches are turned down more than quiet ones: the gain moves by several dB.
+        EXPECT_GT(*high - *low, 3.0) << precision;
+        // The preset's 9.1 dB of make-up keeps the loop louder overall.
+        EXPECT_GT(punched.stats.RmsDb(), input.stats.RmsDb()) << precision;
+        EXPECT_EQ(punched.stats.nonFinite, 0);
+    }
+}
+
+TEST_F(GravlenRender, BypassByDisplayTextPassesTheInputThrough)
+{
+    const Loaded input = Load(in);
+    const Loaded bypassed = Render({"--preset", "Compressed", "--set", "Bypass=on"});
+    ASSERT_EQ(bypassed.info.frames, input.info.frames);
+    // After the 20 ms fade-in of a new instance the output is the input.
+    double largest = 0.0;
+    for (int64_t i = 4410 * 2; i < input.info.frames * 2; ++i)
+        largest = std::max(largest, std::fabs(bypassed.samples[i] - input.samples[i]));
+    EXPECT_LT(largest, 1e-4);
 }
 
 TEST(HostGenerate, WritesTheRequestedShape)
