@@ -246,10 +246,10 @@ TEST(ThreadingStress, FourThreadsLoseNothing)
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const Counts& c = run.counts;
-    std::printf("stress: %s, %.2f s: %lld blocks (%lld frames), %lld automation events, %lld state loads "
+    std::printf("stress: %.2f s: %lld blocks (%lld frames), %lld automation events, %lld state loads "
                 "(%lld round trips compared, %lld overlapped an automation change), %lld program switches, "
                 "%lld paints%s\n",
-                PluginIsRealEffect() ? "Gravlen" : "stand-in effect", elapsed,
+                elapsed,
                 static_cast<long long>(c.blocks), static_cast<long long>(c.frames),
                 static_cast<long long>(c.automationEvents), static_cast<long long>(c.stateLoads),
                 static_cast<long long>(c.roundTrips), static_cast<long long>(c.roundTripsRaced),

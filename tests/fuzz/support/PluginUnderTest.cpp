@@ -35,12 +35,3 @@ IGraphics* EditorOf(AEffect* effect)
     IEffectVST* plugin = IEffectVST::FromEffect(effect);
     return plugin ? dynamic_cast<IGraphics*>(plugin->Editor()) : nullptr;
 }
-
-bool PluginIsRealEffect()
-{
-#if defined(GRAVLEN_REAL_EFFECT)
-    return true;
-#else
-    return false;
-#endif
-}

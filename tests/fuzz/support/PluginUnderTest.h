@@ -1,8 +1,7 @@
 #pragma once
-// The plug-in the fuzz targets and the stress test drive: one instance created exactly as a host
-// gets it from the module's entry point (creation lock, undefined presets filled), reached only
-// through its effect record. Which effect that is depends on what the build has: the Gravlen
-// effect when its library exists, otherwise a stand-in with the same parameters and presets.
+// The plug-in the fuzz targets and the stress test drive: one Gravlen instance created exactly as
+// a host gets it from the module's entry point (creation lock, undefined presets filled), reached
+// through its effect record.
 #include "VstInterface.h"
 
 #include <cstdint>
@@ -22,9 +21,6 @@ void ClosePluginUnderTest(AEffect* effect);
 // The instance's editor object when it has one (it exists whether or not a window is open), or
 // null. Only its drawing entry points are meant to be used, from one thread at a time.
 IGraphics* EditorOf(AEffect* effect);
-
-// Whether the instance is the real effect rather than the stand-in.
-bool PluginIsRealEffect();
 
 // Convenience wrapper around the record's dispatcher.
 inline intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index = 0, intptr_t value = 0,
