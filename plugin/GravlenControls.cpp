@@ -54,21 +54,26 @@ void Gravlen::ResetMeters(double sampleRate)
 
 void Gravlen::PushMeters(const double* left, const double* right, const double* reductionDb, int32_t frames)
 {
-    if (peakMeter != nullptr)
+    // The compressor's gain change is shown scaled by the unsmoothed Mix share: at Mix 0 the
+    // meter shows no reduction.
+    const double mixShare = engine.mix;
+    if (peakMeter != nullptr && reductionMeter != nullptr)
     {
+        // One loop for both: each meter's follower is a chain from frame to frame, and in one
+        // loop the two chains run side by side.
         for (int32_t i = 0; i < frames; ++i)
         {
             peakMeter->PushPeak(std::fmax(std::fabs(left[i]), std::fabs(right[i])));
-        }
-    }
-    if (reductionMeter != nullptr)
-    {
-        // The compressor's gain change scaled by the unsmoothed Mix share: at Mix 0 the meter
-        // shows no reduction.
-        const double mixShare = engine.mix;
-        for (int32_t i = 0; i < frames; ++i)
-        {
             reductionMeter->PushReduction(mixShare * reductionDb[i]);
         }
+        return;
+    }
+    for (int32_t i = 0; peakMeter != nullptr && i < frames; ++i)
+    {
+        peakMeter->PushPeak(std::fmax(std::fabs(left[i]), std::fabs(right[i])));
+    }
+    for (int32_t i = 0; reductionMeter != nullptr && i < frames; ++i)
+    {
+        reductionMeter->PushReduction(mixShare * reductionDb[i]);
     }
 }
