@@ -30,6 +30,7 @@ struct Contender
     BlockProcessor processor;
     std::string name;
     std::vector<double> nsPerFrame; // one figure per round
+    Precision precision = Precision::Single;
 };
 
 // One pass over the whole signal; only the plug-in's processing calls are timed, not the copying
@@ -102,9 +103,13 @@ int RunBench(const std::vector<std::string>& args)
         setup.blockFrames = static_cast<int32_t>(block);
         setup.settings = parsed.Values("set");
         setup.skipMissingParameters = true;
+        // A plug-in without 64-bit processing is measured at 32 bits, marked in the table.
+        contender.precision = precision;
+        if (precision == Precision::Double && !contender.instance->Supports(Precision::Double))
+            contender.precision = Precision::Single;
         if (!SetUpInstance(*contender.instance, setup, error) ||
-            !contender.processor.Prepare(*contender.instance, 2, static_cast<int32_t>(block), precision,
-                                         error))
+            !contender.processor.Prepare(*contender.instance, 2, static_cast<int32_t>(block),
+                                         contender.precision, error))
         {
             std::fprintf(stderr, "gravlen-host bench: %s: %s\n", parsed.Positional()[i].c_str(),
                          error.c_str());
@@ -128,17 +133,28 @@ int RunBench(const std::vector<std::string>& args)
     }
 
     const double reference = Median(contenders[0].nsPerFrame);
-    std::printf("%-28s %12s %12s %12s %10s\n", "plug-in", "ns/frame", "min ns/frame", "CPU @48kHz", "ratio");
+    std::printf("%-28s %6s %12s %12s %12s %10s\n", "plug-in", "bits", "ns/frame", "min ns/frame",
+                "CPU @48kHz", "ratio");
     for (Contender& contender : contenders)
     {
         const double median = Median(contender.nsPerFrame);
         const double fastest = *std::min_element(contender.nsPerFrame.begin(), contender.nsPerFrame.end());
         // Real-time share: the time one second of audio takes, over one second.
         const double cpuPercent = median * kBenchRate / 1e9 * 100.0;
-        std::printf("%-28s %12.2f %12.2f %11.3f%% %10.3f\n", contender.name.c_str(), median, fastest,
-                    cpuPercent, reference > 0.0 ? median / reference : 0.0);
+        const bool fellBack = contender.precision != precision;
+        std::printf("%-28s %6s %12.2f %12.2f %11.3f%% %10.3f\n", contender.name.c_str(),
+                    contender.precision == Precision::Double ? "64"
+                    : fellBack                               ? "32*"
+                                                             : "32",
+                    median, fastest, cpuPercent, reference > 0.0 ? median / reference : 0.0);
         contender.instance->Close();
     }
+    for (const Contender& contender : contenders)
+        if (contender.precision != precision)
+        {
+            std::printf("* no 64-bit processing: measured at 32 bits\n");
+            break;
+        }
     return kExitOk;
 }
 
