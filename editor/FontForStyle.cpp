@@ -29,26 +29,26 @@ int SystemQuality(int32_t quality)
 
 KitFont* CreateFontForStyle(const TextStyle& style)
 {
-    KitFontSpec spec;
-    spec.height = style.size;
-    spec.width = 0;
-    spec.escapement = style.orientation * 10; // tenths of a degree
-    spec.orientation = style.orientation * 10;
-    spec.weight = style.style == 1 ? kWeightBold : kWeightNormal;
-    spec.italic = style.style == 2;
-    spec.underline = false;
-    spec.strikeOut = false;
-    spec.charSet = 0;
-    spec.outPrecision = 0;
-    spec.clipPrecision = 0;
-    spec.quality = SystemQuality(style.quality);
-    spec.pitchAndFamily = 0;
-    static_assert(sizeof spec.face == sizeof style.fontName);
-    std::memcpy(spec.face, style.fontName, sizeof spec.face);
-    spec.face[sizeof spec.face - 1] = '\0';
+    KitFontSpec fontDesc;
+    fontDesc.height = style.size;
+    fontDesc.width = 0;
+    fontDesc.escapement = style.orientation * 10; // tenths of a degree
+    fontDesc.orientation = style.orientation * 10;
+    fontDesc.weight = style.style == 1 ? kWeightBold : kWeightNormal;
+    fontDesc.italic = style.style == 2;
+    fontDesc.underline = false;
+    fontDesc.strikeOut = false;
+    fontDesc.charSet = 0;
+    fontDesc.outPrecision = 0;
+    fontDesc.clipPrecision = 0;
+    fontDesc.quality = SystemQuality(style.quality);
+    fontDesc.pitchAndFamily = 0;
+    static_assert(sizeof fontDesc.face == sizeof style.fontName);
+    std::memcpy(fontDesc.face, style.fontName, sizeof fontDesc.face);
+    fontDesc.face[sizeof fontDesc.face - 1] = '\0';
 
     auto* font = new KitCachedFont;
-    void* systemFont = KitCreateSystemFont(spec);
+    void* systemFont = KitCreateSystemFont(fontDesc);
     if (!systemFont || !font->TakeSystemFont(systemFont, kKitFontOwnsSystemFont | kKitFontUseSystemRenderer))
     {
         KitDestroySystemFont(systemFont);

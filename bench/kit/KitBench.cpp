@@ -72,10 +72,10 @@ void BM_DrawValueText(benchmark::State& state)
 {
     KitSysBitmap surface(kEditorWidth, kEditorHeight);
     FillOpaque(surface);
-    KitFontSpec spec;
-    spec.height = 12;
+    KitFontSpec fontDesc;
+    fontDesc.height = 12;
     KitCachedFont font;
-    if (!font.TakeSystemFont(KitCreateSystemFont(spec), kKitFontOwnsSystemFont))
+    if (!font.TakeSystemFont(KitCreateSystemFont(fontDesc), kKitFontOwnsSystemFont))
     {
         state.SkipWithError("no system font");
         return;

@@ -29,6 +29,6 @@ struct KitFontSpec
 // Elsewhere: a FreeType face chosen by fontconfig for the face name (a missing face such as
 // Verdana falls back to the closest installed sans face), bold for weight >= 700, italic.
 // Window thread or start-up; thread-safe.
-void* KitCreateSystemFont(const KitFontSpec& spec);
+void* KitCreateSystemFont(const KitFontSpec& fontDesc);
 // Destroys a font from KitCreateSystemFont; null is ignored.
 void KitDestroySystemFont(void* systemFont);

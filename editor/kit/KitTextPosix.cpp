@@ -55,21 +55,21 @@ std::mutex& FontconfigMutex()
 }
 
 // The file and face index fontconfig picks for the description, with the weight and slant it found.
-bool MatchFace(const KitFontSpec& spec, FcChar8** file, int* index, int* weight, int* slant)
+bool MatchFace(const KitFontSpec& fontDesc, FcChar8** file, int* index, int* weight, int* slant)
 {
     std::lock_guard<std::mutex> hold(FontconfigMutex());
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
         return false;
-    char face[sizeof(spec.face) + 1] = {};
-    for (size_t i = 0; i < sizeof(spec.face) && spec.face[i]; ++i)
-        face[i] = spec.face[i];
+    char face[sizeof(fontDesc.face) + 1] = {};
+    for (size_t i = 0; i < sizeof(fontDesc.face) && fontDesc.face[i]; ++i)
+        face[i] = fontDesc.face[i];
     if (face[0])
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
     // A family that is not installed falls back to the closest sans face, not to a serif default.
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, spec.weight >= kBoldWeight ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, spec.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddInteger(pattern, FC_WEIGHT, fontDesc.weight >= kBoldWeight ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, fontDesc.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -223,28 +223,28 @@ void DrawDecorations(FreeTypeFont& font, int32_t x0, int32_t x1, int32_t baselin
 
 } // namespace
 
-void* KitCreateSystemFont(const KitFontSpec& spec)
+void* KitCreateSystemFont(const KitFontSpec& fontDesc)
 {
     FcChar8* file = nullptr;
     int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-    if (!MatchFace(spec, &file, &index, &weight, &slant))
+    if (!MatchFace(fontDesc, &file, &index, &weight, &slant))
         return nullptr;
 
     auto* font = new (std::nothrow) FreeTypeFont;
     bool ok = font && FT_Init_FreeType(&font->library) == 0 &&
               FT_New_Face(font->library, reinterpret_cast<const char*>(file), index, &font->face) == 0 &&
-              SetSize(font->face, spec.height);
+              SetSize(font->face, fontDesc.height);
     FcStrFree(file);
     if (!ok)
     {
         delete font;
         return nullptr;
     }
-    font->synthBold = spec.weight >= kBoldWeight && weight < FC_WEIGHT_DEMIBOLD;
-    font->synthOblique = spec.italic && slant == FC_SLANT_ROMAN;
-    font->mono = spec.quality == kNonAntialiasedQuality;
-    font->underline = spec.underline;
-    font->strikeOut = spec.strikeOut;
+    font->synthBold = fontDesc.weight >= kBoldWeight && weight < FC_WEIGHT_DEMIBOLD;
+    font->synthOblique = fontDesc.italic && slant == FC_SLANT_ROMAN;
+    font->mono = fontDesc.quality == kNonAntialiasedQuality;
+    font->underline = fontDesc.underline;
+    font->strikeOut = fontDesc.strikeOut;
     const FT_Size_Metrics& metrics = font->face->size->metrics;
     font->ascenderPx = static_cast<int32_t>((metrics.ascender + 63) >> 6);
     font->descenderPx = static_cast<int32_t>((-metrics.descender + 63) >> 6);

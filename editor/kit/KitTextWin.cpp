@@ -11,15 +11,15 @@
 
 #include <cstring>
 
-void* KitCreateSystemFont(const KitFontSpec& spec)
+void* KitCreateSystemFont(const KitFontSpec& fontDesc)
 {
-    char face[sizeof(spec.face) + 1] = {};
-    std::memcpy(face, spec.face, sizeof(spec.face)); // the extra byte guarantees the terminator
-    HFONT font = CreateFontA(spec.height, spec.width, spec.escapement, spec.orientation, spec.weight,
-                             spec.italic ? TRUE : FALSE, spec.underline ? TRUE : FALSE,
-                             spec.strikeOut ? TRUE : FALSE, static_cast<DWORD>(spec.charSet),
-                             static_cast<DWORD>(spec.outPrecision), static_cast<DWORD>(spec.clipPrecision),
-                             static_cast<DWORD>(spec.quality), static_cast<DWORD>(spec.pitchAndFamily), face);
+    char face[sizeof(fontDesc.face) + 1] = {};
+    std::memcpy(face, fontDesc.face, sizeof(fontDesc.face)); // the extra byte guarantees the terminator
+    HFONT font = CreateFontA(fontDesc.height, fontDesc.width, fontDesc.escapement, fontDesc.orientation, fontDesc.weight,
+                             fontDesc.italic ? TRUE : FALSE, fontDesc.underline ? TRUE : FALSE,
+                             fontDesc.strikeOut ? TRUE : FALSE, static_cast<DWORD>(fontDesc.charSet),
+                             static_cast<DWORD>(fontDesc.outPrecision), static_cast<DWORD>(fontDesc.clipPrecision),
+                             static_cast<DWORD>(fontDesc.quality), static_cast<DWORD>(fontDesc.pitchAndFamily), face);
     return font;
 }
 

@@ -51,11 +51,11 @@ class KitText : public testing::Test
 protected:
     void SetUp() override
     {
-        KitFontSpec spec;
-        spec.height = 16;
-        spec.weight = 400;
+        KitFontSpec fontDesc;
+        fontDesc.height = 16;
+        fontDesc.weight = 400;
         font = std::make_unique<KitCachedFont>();
-        void* system = KitCreateSystemFont(spec);
+        void* system = KitCreateSystemFont(fontDesc);
         ASSERT_NE(system, nullptr);
         ASSERT_TRUE(font->TakeSystemFont(system, kKitFontOwnsSystemFont | kKitFontUseSystemRenderer));
     }
@@ -196,9 +196,9 @@ TEST(KitCachedFontOwnership, WithoutAFontNothingIsDrawn)
 
 TEST(KitCachedFontOwnership, ABorrowedFontOutlivesTheCachedFont)
 {
-    KitFontSpec spec;
-    spec.height = 12;
-    void* system = KitCreateSystemFont(spec);
+    KitFontSpec fontDesc;
+    fontDesc.height = 12;
+    void* system = KitCreateSystemFont(fontDesc);
     ASSERT_NE(system, nullptr);
     {
         KitCachedFont borrowing;
@@ -225,10 +225,10 @@ TEST(KitSystemFont, BoldAndItalicFacesAreMadeAndDiffer)
     KitFontSpec missing = regular;
     std::snprintf(missing.face, sizeof(missing.face), "%s", "No Such Face Anywhere");
 
-    auto inkOf = [](const KitFontSpec& spec)
+    auto inkOf = [](const KitFontSpec& fontDesc)
     {
         KitCachedFont font;
-        EXPECT_TRUE(font.TakeSystemFont(KitCreateSystemFont(spec), kKitFontOwnsSystemFont));
+        EXPECT_TRUE(font.TakeSystemFont(KitCreateSystemFont(fontDesc), kKitFontOwnsSystemFont));
         GuardedBitmap bitmap(120, 30);
         font.SetTextColor(0xFF000000u);
         font.DrawText(bitmap, "Verdana 40", -1, KitRect{0, 0, 120, 30}, kKitTextLeft);

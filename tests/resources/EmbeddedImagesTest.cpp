@@ -38,13 +38,13 @@ TEST(EmbeddedImages, RegistrationGivesTheKitEveryImage)
 {
     RegisterEmbeddedImages();
     RegisterEmbeddedImages(); // a second call replaces the same entries
-    for (const ImageSpec& spec : EditorImages())
+    for (const ImageSpec& imageInfo : EditorImages())
     {
-        SCOPED_TRACE(spec.fileName);
+        SCOPED_TRACE(imageInfo.fileName);
         const void* data = nullptr;
         size_t size = 0;
-        ASSERT_TRUE(KitFindEmbeddedResource(spec.resourceId, &data, &size));
-        const std::vector<std::uint8_t> file = ReadImageFile(spec.fileName);
+        ASSERT_TRUE(KitFindEmbeddedResource(imageInfo.resourceId, &data, &size));
+        const std::vector<std::uint8_t> file = ReadImageFile(imageInfo.fileName);
         ASSERT_EQ(file.size(), size);
         EXPECT_EQ(0, std::memcmp(file.data(), data, size));
     }

@@ -67,12 +67,12 @@ protected:
         if (found == cache.end())
         {
             Strip strip;
-            for (const ImageSpec& spec : EditorImages())
+            for (const ImageSpec& imageInfo : EditorImages())
             {
-                if (std::string(spec.fileName) == fileName)
+                if (std::string(imageInfo.fileName) == fileName)
                 {
-                    strip.frames = spec.frames;
-                    strip.frameHeight = spec.frameHeight;
+                    strip.frames = imageInfo.frames;
+                    strip.frameHeight = imageInfo.frameHeight;
                 }
             }
             strip.image = DecodeRgba(ReadImageFile(fileName));

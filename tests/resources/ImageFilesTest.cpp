@@ -16,12 +16,12 @@ class ImageFile : public ::testing::TestWithParam<ImageSpec>
 
 TEST_P(ImageFile, HeaderMatchesLayout)
 {
-    const ImageSpec& spec = GetParam();
-    const std::vector<std::uint8_t> png = ReadImageFile(spec.fileName);
-    ASSERT_GE(png.size(), 33u) << spec.fileName << " is missing or too short";
+    const ImageSpec& imageInfo = GetParam();
+    const std::vector<std::uint8_t> png = ReadImageFile(imageInfo.fileName);
+    ASSERT_GE(png.size(), 33u) << imageInfo.fileName << " is missing or too short";
 
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    ASSERT_EQ(0, std::memcmp(png.data(), signature, 8)) << spec.fileName;
+    ASSERT_EQ(0, std::memcmp(png.data(), signature, 8)) << imageInfo.fileName;
 
     bool complete = false;
     const std::vector<PngChunk> chunks = ReadChunks(png, &complete);
@@ -30,23 +30,23 @@ TEST_P(ImageFile, HeaderMatchesLayout)
     ASSERT_EQ(13u, chunks[0].length);
     const std::uint8_t* ihdr = &png[chunks[0].dataOffset];
     const auto be32 = [](const std::uint8_t* p) { return (p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; };
-    EXPECT_EQ(spec.width, be32(ihdr));
-    EXPECT_EQ(spec.height, be32(ihdr + 4));
+    EXPECT_EQ(imageInfo.width, be32(ihdr));
+    EXPECT_EQ(imageInfo.height, be32(ihdr + 4));
     EXPECT_EQ(8, ihdr[8]) << "bit depth";
-    EXPECT_EQ(spec.colourType, ihdr[9]) << "colour type";
+    EXPECT_EQ(imageInfo.colourType, ihdr[9]) << "colour type";
 
     // Frames are stacked vertically and must divide the strip exactly, or every frame after the
     // first would be drawn shifted.
-    EXPECT_EQ(spec.frameWidth, spec.width);
-    EXPECT_EQ(0, spec.height % spec.frames);
-    EXPECT_EQ(spec.frameHeight, spec.height / spec.frames);
+    EXPECT_EQ(imageInfo.frameWidth, imageInfo.width);
+    EXPECT_EQ(0, imageInfo.height % imageInfo.frames);
+    EXPECT_EQ(imageInfo.frameHeight, imageInfo.height / imageInfo.frames);
 }
 
 TEST_P(ImageFile, HoldsOnlyImageDataWithValidChecksums)
 {
-    const ImageSpec& spec = GetParam();
-    const std::vector<std::uint8_t> png = ReadImageFile(spec.fileName);
-    ASSERT_FALSE(png.empty()) << spec.fileName;
+    const ImageSpec& imageInfo = GetParam();
+    const std::vector<std::uint8_t> png = ReadImageFile(imageInfo.fileName);
+    ASSERT_FALSE(png.empty()) << imageInfo.fileName;
 
     bool complete = false;
     const std::vector<PngChunk> chunks = ReadChunks(png, &complete);
@@ -67,10 +67,10 @@ TEST_P(ImageFile, HoldsOnlyImageDataWithValidChecksums)
 
 TEST_P(ImageFile, DecodesToItsFullSize)
 {
-    const ImageSpec& spec = GetParam();
-    const RgbaImage image = DecodeRgba(ReadImageFile(spec.fileName));
-    EXPECT_EQ(spec.width, image.width);
-    EXPECT_EQ(spec.height, image.height);
+    const ImageSpec& imageInfo = GetParam();
+    const RgbaImage image = DecodeRgba(ReadImageFile(imageInfo.fileName));
+    EXPECT_EQ(imageInfo.width, image.width);
+    EXPECT_EQ(imageInfo.height, image.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(EditorImages, ImageFile, ::testing::ValuesIn(EditorImages()),

@@ -29,20 +29,20 @@ void* ImageModule()
 TEST(KitLoad, EveryImageDecodesToTheFilesPixels)
 {
     RegisterEmbeddedImages();
-    for (const ImageSpec& spec : EditorImages())
+    for (const ImageSpec& imageInfo : EditorImages())
     {
-        SCOPED_TRACE(spec.fileName);
-        const std::unique_ptr<KitBitmap> bitmap(KitLoadPngResource(ImageModule(), spec.resourceId));
+        SCOPED_TRACE(imageInfo.fileName);
+        const std::unique_ptr<KitBitmap> bitmap(KitLoadPngResource(ImageModule(), imageInfo.resourceId));
         ASSERT_NE(nullptr, bitmap);
-        ASSERT_EQ(spec.width, bitmap->Width());
-        ASSERT_EQ(spec.height, bitmap->Height());
-        const RgbaImage expected = DecodeRgba(ReadImageFile(spec.fileName));
-        ASSERT_EQ(spec.width, expected.width);
+        ASSERT_EQ(imageInfo.width, bitmap->Width());
+        ASSERT_EQ(imageInfo.height, bitmap->Height());
+        const RgbaImage expected = DecodeRgba(ReadImageFile(imageInfo.fileName));
+        ASSERT_EQ(imageInfo.width, expected.width);
         int mismatches = 0;
-        for (int y = 0; y < spec.height && mismatches < 5; ++y)
+        for (int y = 0; y < imageInfo.height && mismatches < 5; ++y)
         {
             const uint32_t* row = bitmap->Row(y);
-            for (int x = 0; x < spec.width && mismatches < 5; ++x)
+            for (int x = 0; x < imageInfo.width && mismatches < 5; ++x)
             {
                 const std::uint8_t* p = expected.At(x, y);
                 const uint32_t argb =

@@ -18,16 +18,16 @@ TEST(WinResources, EveryImageIsAPngResourceIdenticalToItsFile)
 {
     RegisterEmbeddedImages(); // nothing to do on Windows, but callers may call it
     HMODULE module = GetModuleHandleA(nullptr);
-    for (const ImageSpec& spec : EditorImages())
+    for (const ImageSpec& imageInfo : EditorImages())
     {
-        SCOPED_TRACE(spec.fileName);
-        HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(spec.resourceId), "PNG");
+        SCOPED_TRACE(imageInfo.fileName);
+        HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(imageInfo.resourceId), "PNG");
         ASSERT_NE(nullptr, found);
         HGLOBAL loaded = LoadResource(module, found);
         ASSERT_NE(nullptr, loaded);
         const void* data = LockResource(loaded);
         const DWORD size = SizeofResource(module, found);
-        const std::vector<std::uint8_t> file = ReadImageFile(spec.fileName);
+        const std::vector<std::uint8_t> file = ReadImageFile(imageInfo.fileName);
         ASSERT_FALSE(file.empty());
         ASSERT_EQ(file.size(), size);
         EXPECT_EQ(0, std::memcmp(file.data(), data, size));
