@@ -117,7 +117,8 @@ public:
 
     void Automation()
     {
-        static constexpr std::array<const char*, 8> kTexts = {"12.5", "-3", "on", "off", "250", "abc", "0.5", "-1e9"};
+        static constexpr std::array<const char*, 8> kTexts = {"12.5", "-3",  "on",  "off",
+                                                              "250",  "abc", "0.5", "-1e9"};
         for (int64_t n = 0; !stop.load(std::memory_order_relaxed); ++n)
         {
             const auto index = static_cast<int32_t>(n % effect->numParams);
@@ -125,7 +126,8 @@ public:
             // expect its two saves to match.
             automationEpoch.fetch_add(1);
             if (n % 8 == 7)
-                Dispatch(effect, effString2Parameter, index, 0, const_cast<char*>(kTexts[(n / 8) % kTexts.size()]));
+                Dispatch(effect, effString2Parameter, index, 0,
+                         const_cast<char*>(kTexts[(n / 8) % kTexts.size()]));
             else
                 effect->setParameter(effect, index, static_cast<float>((n * 37 % 101) / 100.0));
             automationEpoch.fetch_add(1);
@@ -249,8 +251,7 @@ TEST(ThreadingStress, FourThreadsLoseNothing)
     std::printf("stress: %.2f s: %lld blocks (%lld frames), %lld automation events, %lld state loads "
                 "(%lld round trips compared, %lld overlapped an automation change), %lld program switches, "
                 "%lld paints%s\n",
-                elapsed,
-                static_cast<long long>(c.blocks), static_cast<long long>(c.frames),
+                elapsed, static_cast<long long>(c.blocks), static_cast<long long>(c.frames),
                 static_cast<long long>(c.automationEvents), static_cast<long long>(c.stateLoads),
                 static_cast<long long>(c.roundTrips), static_cast<long long>(c.roundTripsRaced),
                 static_cast<long long>(c.programSwitches), static_cast<long long>(c.paints),

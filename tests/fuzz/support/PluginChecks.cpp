@@ -43,7 +43,8 @@ bool ParametersAreSane(AEffect* effect)
         const double v = param->Value();
         if (!std::isfinite(v) || v < param->Min() || v > param->Max())
         {
-            std::fprintf(stderr, "parameter %d: value %.17g outside %g..%g\n", i, v, param->Min(), param->Max());
+            std::fprintf(stderr, "parameter %d: value %.17g outside %g..%g\n", i, v, param->Min(),
+                         param->Max());
             return false;
         }
         const float normalized = effect->getParameter(effect, i);

@@ -4,7 +4,8 @@
 #include "IGraphics.h"
 #include "PluginEntry.h"
 
-intptr_t SilentHostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+intptr_t SilentHostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                            float opt)
 {
     (void)effect, (void)opcode, (void)index, (void)value, (void)ptr, (void)opt;
     return 0;

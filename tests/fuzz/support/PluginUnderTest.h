@@ -10,7 +10,8 @@ class IGraphics;
 
 // A host that answers 0 to every question. Safe on any number of threads at once (it keeps
 // nothing), so the stress test's threads may all call back into it.
-intptr_t SilentHostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+intptr_t SilentHostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                            float opt);
 
 // Creates one instance through the entry logic with the silent host, opens it and gives it a
 // sample rate and the largest block size the tests use. Null when creation failed.
