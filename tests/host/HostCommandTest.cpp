@@ -317,8 +317,11 @@ protected:
         return Load(out);
     }
 
-    std::string in = TempFile("gravlen-in.wav");
-    std::string out = TempFile("gravlen-out.wav");
+    // Named after the test: ctest runs the cases of this fixture side by side.
+    std::string in = TempFile(std::string("gravlen-") +
+                              testing::UnitTest::GetInstance()->current_test_info()->name() + "-in.wav");
+    std::string out = TempFile(std::string("gravlen-") +
+                               testing::UnitTest::GetInstance()->current_test_info()->name() + "-out.wav");
 };
 
 // The gain from input to output over 20 ms windows, in dB: constant for a plain gain, varying
