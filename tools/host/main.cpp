@@ -19,7 +19,7 @@ const char* const kUsage =
     "                       [--block N] [--precision 32|64] [--format same|16|24|32|float] [--quiet]\n"
     "  gravlen-host bench PLUGIN [PLUGIN...] [--block N] [--seconds S] [--rounds R]\n"
     "                     [--precision 32|64] [--set NAME=VALUE]...\n"
-    "  gravlen-host validate PLUGIN [--quick]\n"
+    "  gravlen-host validate PLUGIN [--quick] [--only TEXT] [--in-process]\n"
     "\n"
     "--set NAME=VALUE sets a parameter by its name (or #INDEX): VALUE is the plug-in's own display\n"
     "text (e.g. Compress=31, Bypass=on), or n:X for the normalized value X from 0 to 1.\n";
