@@ -38,7 +38,7 @@ void CompressorEngine::SetSampleRate(double newSampleRate)
 // the exponentials of stage 3 no longer wait for each other: the processor overlaps them.
 namespace
 {
-// Stages 1 and 2 of the frame (detector, level): the RMS level in dB.
+// Stage 1: the mean-square detector, then the RMS level in dB.
 inline double DetectLevelDb(OnePoleSmoother& detector, double inLeft, double inRight, double meanSquareFloor)
 {
     // Mean square of the mid magnitude, updated on every frame. A non-finite square (NaN or
@@ -60,8 +60,8 @@ inline double DetectLevelDb(OnePoleSmoother& detector, double inLeft, double inR
                                          : kDbPerNeperOfPower * std::log(meanSquare);
 }
 
-// Steps 3 to 6: smoothed threshold, hard-knee static curve, attack/release. Returns the gain
-// change in dB (zero or negative).
+// Stage 2: smoothed threshold, hard-knee static curve, attack/release. Returns the gain change
+// in dB (zero or negative).
 inline double FollowReductionDb(OnePoleSmoother& threshold, EnvelopeFollower& envelope,
                                 double thresholdTarget, double slope, double levelDb)
 {
@@ -75,7 +75,7 @@ inline double FollowReductionDb(OnePoleSmoother& threshold, EnvelopeFollower& en
     return -envelope.Step(-g);
 }
 
-// Steps 6 to 9: gain factor, parallel blend, make-up, bypass crossfade. left and right hold the
+// Stage 3: gain factor, parallel blend, make-up, bypass crossfade. left and right hold the
 // samples as they entered the frame and receive the output.
 inline void ApplyGain(double reductionDb, OnePoleSmoother& mixer, OnePoleSmoother& makeup,
                       OnePoleSmoother& bypasser, double mixTarget, double makeupTarget, double bypassTarget,
