@@ -153,6 +153,14 @@ template <typename Sample> void PlantedFaults(GainPlugin* plugin, Sample** input
     }
 }
 
+// Inputs below 1e-30 become silence: arithmetic on denormal numbers is slow on many processors,
+// and the sound kind must pass the validator's timing check on any of them. (Comparing and
+// taking the magnitude cost nothing extra.)
+double Flushed(double x)
+{
+    return std::fabs(x) < 1e-30 ? 0.0 : x;
+}
+
 void Accumulate(AEffect* effect, float** inputs, float** outputs, int32_t frames)
 {
     GainPlugin* plugin = From(effect);
@@ -160,7 +168,7 @@ void Accumulate(AEffect* effect, float** inputs, float** outputs, int32_t frames
     const double gain = plugin->Gain();
     for (int c = 0; c < 2; ++c)
         for (int32_t i = 0; i < frames; ++i)
-            outputs[c][i] += static_cast<float>(inputs[c][i] * gain + plugin->latched);
+            outputs[c][i] += static_cast<float>(Flushed(inputs[c][i]) * gain + plugin->latched);
 }
 
 void ProcessDouble(AEffect* effect, double** inputs, double** outputs, int32_t frames)
@@ -170,7 +178,7 @@ void ProcessDouble(AEffect* effect, double** inputs, double** outputs, int32_t f
     const double gain = plugin->Gain();
     for (int c = 0; c < 2; ++c)
         for (int32_t i = 0; i < frames; ++i)
-            outputs[c][i] = inputs[c][i] * gain + plugin->latched;
+            outputs[c][i] = Flushed(inputs[c][i]) * gain + plugin->latched;
 }
 
 } // namespace
