@@ -9,14 +9,14 @@ using namespace host;
 namespace
 {
 
-const std::vector<OptionSpec> kSpecs = {{"block", true}, {"set", true}, {"quiet", false}};
+const std::vector<OptionRule> kRules = {{"block", true}, {"set", true}, {"quiet", false}};
 
 TEST(CommandLine, KeepsPositionalsAndRepeatedOptionsInOrder)
 {
     ParsedArgs args;
     std::string error;
     ASSERT_TRUE(args.Parse(
-        {"a.so", "--set", "Mix=50", "in.wav", "--block=64", "--set=Bypass=on", "--quiet", "out.wav"}, kSpecs,
+        {"a.so", "--set", "Mix=50", "in.wav", "--block=64", "--set=Bypass=on", "--quiet", "out.wav"}, kRules,
         error))
         << error;
     EXPECT_EQ(args.Positional(), (std::vector<std::string>{"a.so", "in.wav", "out.wav"}));
@@ -43,7 +43,7 @@ TEST(CommandLine, RejectsMalformedOptions)
     {
         ParsedArgs args;
         std::string error;
-        EXPECT_FALSE(args.Parse(c.args, kSpecs, error));
+        EXPECT_FALSE(args.Parse(c.args, kRules, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }
@@ -54,14 +54,14 @@ TEST(CommandLine, IntegerOptionsMustBeWholeAndInRange)
     {
         ParsedArgs args;
         std::string error;
-        ASSERT_TRUE(args.Parse({"--block", bad}, kSpecs, error));
+        ASSERT_TRUE(args.Parse({"--block", bad}, kRules, error));
         long long value = 0;
         EXPECT_FALSE(args.Integer("block", 1, 8192, 512, value, error)) << bad;
         EXPECT_NE(error.find("--block"), std::string::npos);
     }
     ParsedArgs none;
     std::string error;
-    ASSERT_TRUE(none.Parse({}, kSpecs, error));
+    ASSERT_TRUE(none.Parse({}, kRules, error));
     long long value = 0;
     EXPECT_TRUE(none.Integer("block", 1, 8192, 512, value, error));
     EXPECT_EQ(value, 512);

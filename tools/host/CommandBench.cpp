@@ -64,12 +64,12 @@ int RunBench(const std::vector<std::string>& args)
 {
     ParsedArgs parsed;
     std::string error;
-    const std::vector<OptionSpec> specs = {
+    const std::vector<OptionRule> rules = {
         {"block", true}, {"seconds", true}, {"rounds", true}, {"precision", true}, {"set", true}};
     long long block = 512;
     long long rounds = 7;
     double seconds = 5.0;
-    if (!parsed.Parse(args, specs, error) || parsed.Positional().empty() ||
+    if (!parsed.Parse(args, rules, error) || parsed.Positional().empty() ||
         !parsed.Integer("block", 1, 65536, 512, block, error) ||
         !parsed.Integer("rounds", 1, 1000, 7, rounds, error) ||
         !parsed.Number("seconds", 0.01, 3600.0, 5.0, seconds, error))

@@ -7,7 +7,7 @@
 namespace host
 {
 
-bool ParsedArgs::Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+bool ParsedArgs::Parse(const std::vector<std::string>& args, const std::vector<OptionRule>& rules,
                        std::string& error)
 {
     positional.clear();
@@ -30,16 +30,16 @@ bool ParsedArgs::Parse(const std::vector<std::string>& args, const std::vector<O
             name = name.substr(0, equals);
             hasInlineValue = true;
         }
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& candidate : specs)
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& candidate : rules)
             if (name == candidate.name)
-                spec = &candidate;
-        if (spec == nullptr)
+                rule = &candidate;
+        if (rule == nullptr)
         {
             error = "unknown option --" + name;
             return false;
         }
-        if (spec->takesValue && !hasInlineValue)
+        if (rule->takesValue && !hasInlineValue)
         {
             if (i + 1 >= args.size())
             {
@@ -48,7 +48,7 @@ bool ParsedArgs::Parse(const std::vector<std::string>& args, const std::vector<O
             }
             value = args[++i];
         }
-        else if (!spec->takesValue && hasInlineValue)
+        else if (!rule->takesValue && hasInlineValue)
         {
             error = "option --" + name + " takes no value";
             return false;

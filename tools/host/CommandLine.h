@@ -12,7 +12,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-struct OptionSpec
+struct OptionRule
 {
     const char* name; // without the leading dashes
     bool takesValue;
@@ -21,7 +21,7 @@ struct OptionSpec
 class ParsedArgs
 {
 public:
-    bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+    bool Parse(const std::vector<std::string>& args, const std::vector<OptionRule>& rules,
                std::string& error);
 
     const std::vector<std::string>& Positional() const { return positional; }

@@ -51,12 +51,12 @@ int RunProcess(const std::vector<std::string>& args)
 {
     ParsedArgs parsed;
     std::string error;
-    const std::vector<OptionSpec> specs = {{"program", true}, {"preset", true},    {"set", true},
+    const std::vector<OptionRule> rules = {{"program", true}, {"preset", true},    {"set", true},
                                            {"block", true},   {"precision", true}, {"format", true},
                                            {"quiet", false}};
     long long block = 512;
     long long program = -1;
-    if (!parsed.Parse(args, specs, error) || parsed.Positional().size() != 3 ||
+    if (!parsed.Parse(args, rules, error) || parsed.Positional().size() != 3 ||
         !parsed.Integer("block", 1, 1 << 20, 512, block, error) ||
         !parsed.Integer("program", 0, 1 << 30, -1, program, error))
     {
