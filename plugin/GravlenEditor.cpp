@@ -15,14 +15,20 @@ constexpr RgbaColor kReadoutGold = {255, 230, 165, 18};
 constexpr int32_t kKnobReadoutSize = 13;
 constexpr int32_t kSliderReadoutSize = 11;
 
+// The control once the graphics object owns it. When its list cannot grow, AddControl deletes
+// the control at once: the result is then null, so the effect never holds a freed control.
 template <class Control> Control* Add(IGraphics& graphics, Control* control)
 {
+    const int32_t countBefore = graphics.ControlCount();
     graphics.AddControl(control);
-    return control;
+    return graphics.ControlCount() > countBefore ? control : nullptr;
 }
 
+// Links a pair only when both partners were kept.
 template <class ValueControl> void Link(ValueControl* control, ControlDigits* readout)
 {
+    if (!control || !readout)
+        return;
     control->SetReadout(readout);
     readout->SetKnob(control);
 }

@@ -1,11 +1,13 @@
 // The editor face: every control's class, place, parameter and blend in drawing order, the
 // images behind them, the text styles, the links, and which control a click reaches.
 #include "ControlUrl.h"
+#include "GrowableBuffer.h"
 #include "IBitmapControl.h"
 #include "LayoutTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -295,6 +297,43 @@ TEST(MascotFace, FollowsTheCompressAmountInSixSteps)
             mascot->SetAmount(compress / 100.0);
             EXPECT_EQ(face, mascot->CurrentFrame()) << "Compress " << compress;
         }
+}
+
+// While it lives, every list and text store is refused memory, as on a full heap.
+class FullHeap
+{
+public:
+    FullHeap() { GrowableBuffer::SetAllocatorForTesting(&refusing); }
+    ~FullHeap() { GrowableBuffer::SetAllocatorForTesting(nullptr); }
+    FullHeap(const FullHeap&) = delete;
+    FullHeap& operator=(const FullHeap&) = delete;
+
+private:
+    static void* Refuse(void*, size_t) { return nullptr; }
+    static void* RefuseFresh(size_t) { return nullptr; }
+    static void Release(void* block) { std::free(block); }
+    static constexpr GrowableBuffer::Allocator refusing{Refuse, RefuseFresh, Release};
+};
+
+// A control the graphics object could not keep is deleted there at once; the effect must not be
+// handed a pointer to it, or its first parameter change would write into freed memory.
+TEST(LayoutOnAFullHeap, ReportsNoControlThatTheEditorCouldNotKeep)
+{
+    const LayoutRig loaded; // leaves every image in the process-wide cache, so no load needs memory
+    LayoutPlugin plugin;
+    LayoutGraphics graphics(&plugin);
+    GravlenEditorControls controls;
+    {
+        const FullHeap full;
+        BuildGravlenEditor(graphics, &plugin, controls);
+    }
+    EXPECT_EQ(0, graphics.ControlCount());
+    const IControl* const reported[] = {
+        controls.mascot,       controls.peakMeter,       controls.reductionMeter, controls.compressKnob,
+        controls.mixKnob,      controls.compressReadout, controls.mixReadout,     controls.inputSlider,
+        controls.makeupSlider, controls.inputReadout,    controls.makeupReadout};
+    for (const IControl* control : reported)
+        EXPECT_EQ(nullptr, control);
 }
 
 } // namespace
