@@ -174,14 +174,23 @@ bool IEffectVST::HostArraysPresent(const void* inputs, const void* outputs) cons
     return true;
 }
 
+// The callbacks below are where host threads enter the plug-in: whatever the effect or the lock
+// throws ends here, since nothing may unwind into the host. The lock guards sit inside the try
+// blocks, so an exception releases the lock before it is caught.
 void IEffectVST::RenderFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate)
 {
-    PluginLockGuard guard(pluginLock);
-    if (doesMidi)
-        CallHost(audioMasterWantMidi);
-    if (frames <= 0 || !HostArraysPresent(inputs, outputs))
-        return;
-    ProcessFloatBlock(inputs, outputs, frames, accumulate);
+    try
+    {
+        PluginLockGuard guard(pluginLock);
+        if (doesMidi)
+            CallHost(audioMasterWantMidi);
+        if (frames <= 0 || !HostArraysPresent(inputs, outputs))
+            return;
+        ProcessFloatBlock(inputs, outputs, frames, accumulate);
+    }
+    catch (...)
+    {
+    }
 }
 
 void IEffectVST::VSTProcess(AEffect* effect, float** inputs, float** outputs, int32_t frames)
@@ -201,12 +210,18 @@ void IEffectVST::VSTProcessDoubleReplacing(AEffect* effect, double** inputs, dou
     IEffectVST* plugin = FromEffect(effect);
     if (!plugin)
         return;
-    PluginLockGuard guard(plugin->pluginLock);
-    if (plugin->doesMidi)
-        plugin->CallHost(audioMasterWantMidi);
-    if (frames <= 0 || !plugin->HostArraysPresent(inputs, outputs))
-        return;
-    plugin->ProcessDoubleBlock(inputs, outputs, frames);
+    try
+    {
+        PluginLockGuard guard(plugin->pluginLock);
+        if (plugin->doesMidi)
+            plugin->CallHost(audioMasterWantMidi);
+        if (frames <= 0 || !plugin->HostArraysPresent(inputs, outputs))
+            return;
+        plugin->ProcessDoubleBlock(inputs, outputs, frames);
+    }
+    catch (...)
+    {
+    }
 }
 
 // ---- Parameter callbacks ------------------------------------------------------------------------
@@ -216,9 +231,16 @@ float IEffectVST::VSTGetParameter(AEffect* effect, int32_t index)
     IEffectVST* plugin = FromEffect(effect);
     if (!plugin)
         return 0.0f;
-    PluginLockGuard guard(plugin->pluginLock);
-    const IEffectParam* param = plugin->ParamAt(index);
-    return param ? static_cast<float>(param->NormalizedValue()) : 0.0f;
+    try
+    {
+        PluginLockGuard guard(plugin->pluginLock);
+        const IEffectParam* param = plugin->ParamAt(index);
+        return param ? static_cast<float>(param->NormalizedValue()) : 0.0f;
+    }
+    catch (...)
+    {
+        return 0.0f;
+    }
 }
 
 void IEffectVST::VSTSetParameter(AEffect* effect, int32_t index, float value)
@@ -229,12 +251,18 @@ void IEffectVST::VSTSetParameter(AEffect* effect, int32_t index, float value)
     // A NaN or infinity would survive the range limit of some mappings and reach the engine.
     if (!std::isfinite(value))
         return;
-    PluginLockGuard guard(plugin->pluginLock);
-    IEffectParam* param = plugin->ParamAt(index);
-    if (!param)
-        return;
-    if (plugin->editor)
-        plugin->editor->SetParameterFromPlugin(index, value, true);
-    param->SetFromNormalized(value);
-    plugin->ParameterChanged(index);
+    try
+    {
+        PluginLockGuard guard(plugin->pluginLock);
+        IEffectParam* param = plugin->ParamAt(index);
+        if (!param)
+            return;
+        if (plugin->editor)
+            plugin->editor->SetParameterFromPlugin(index, value, true);
+        param->SetFromNormalized(value);
+        plugin->ParameterChanged(index);
+    }
+    catch (...)
+    {
+    }
 }

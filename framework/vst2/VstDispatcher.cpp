@@ -48,9 +48,9 @@ intptr_t IEffectVST::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t inde
         delete plugin;
         return 0;
     }
-    PluginLockGuard guard(plugin->pluginLock);
     try
     {
+        PluginLockGuard guard(plugin->pluginLock); // inside the try: taking the lock may throw too
         return plugin->Dispatch(opcode, index, value, ptr, opt);
     }
     catch (...)

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace
@@ -142,6 +144,47 @@ TEST_F(AudioTest, OutOfRangeAndNonFiniteParameterValuesChangeNothing)
     EXPECT_TRUE(plugin->log.empty());
     for (int32_t i = 0; i < 5; ++i)
         EXPECT_TRUE(std::isfinite(e->getParameter(e, i)));
+}
+
+// An effect whose hooks throw, as allocating effect code could: the callbacks stop the exception
+// at the boundary, and the lock it was thrown under is free again afterwards.
+class ThrowingEffect : public TestEffect
+{
+public:
+    void Reset() override { throw std::runtime_error("Reset"); }
+    void ParameterChanged(int32_t) override { throw std::runtime_error("ParameterChanged"); }
+    void ProcessDoubleReplacing(double**, double**, int32_t) override { throw std::runtime_error("process"); }
+};
+
+TEST(AudioCallbackBoundary, ExceptionsFromTheEffectNeverReachTheHost)
+{
+    ThrowingEffect plugin;
+    AEffect* e = plugin.Effect();
+    std::vector<float> in(16, 1.0f), out(16, 0.0f);
+    std::vector<double> din(16, 1.0), dout(16, 0.0);
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {out.data(), out.data()};
+    double* dinputs[2] = {din.data(), din.data()};
+    double* doutputs[2] = {dout.data(), dout.data()};
+
+    EXPECT_NO_THROW(e->setParameter(e, kMix, 0.25f));
+    EXPECT_NO_THROW(e->processReplacing(e, inputs, outputs, 16));
+    EXPECT_NO_THROW(e->process(e, inputs, outputs, 16));
+    EXPECT_NO_THROW(e->processDoubleReplacing(e, dinputs, doutputs, 16));
+    EXPECT_EQ(e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 48000.0f), 0);
+    EXPECT_EQ(e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f), 0);
+    EXPECT_DOUBLE_EQ(plugin.Value(kMix), 25.0) << "the value was stored before the hook threw";
+
+    bool lockFree = false;
+    std::thread other(
+        [&]
+        {
+            lockFree = plugin.Lock().TryLock();
+            if (lockFree)
+                plugin.Lock().Unlock();
+        });
+    other.join();
+    EXPECT_TRUE(lockFree);
 }
 
 TEST_F(AudioTest, NullPointersForEveryOpcodeThatTakesOne)
