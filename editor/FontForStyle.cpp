@@ -29,7 +29,7 @@ int SystemQuality(int32_t quality)
 
 KitFont* CreateFontForStyle(const TextStyle& style)
 {
-    KitFontSpec fontDesc;
+    KitFontDesc fontDesc;
     fontDesc.height = style.size;
     fontDesc.width = 0;
     fontDesc.escapement = style.orientation * 10; // tenths of a degree

@@ -5,7 +5,7 @@
 // The description of a system font. The fields have the meaning and the values of the Windows
 // logical font (height < 0: character height in pixels, > 0: cell height, ascent + descent;
 // weight 400 normal, 700 bold; quality 3 = non-antialiased, and so on).
-struct KitFontSpec
+struct KitFontDesc
 {
     int height = 0;
     int width = 0;
@@ -29,6 +29,6 @@ struct KitFontSpec
 // Elsewhere: a FreeType face chosen by fontconfig for the face name (a missing face such as
 // Verdana falls back to the closest installed sans face), bold for weight >= 700, italic.
 // Window thread or start-up; thread-safe.
-void* KitCreateSystemFont(const KitFontSpec& fontDesc);
+void* KitCreateSystemFont(const KitFontDesc& fontDesc);
 // Destroys a font from KitCreateSystemFont; null is ignored.
 void KitDestroySystemFont(void* systemFont);

@@ -55,7 +55,7 @@ std::mutex& FontconfigMutex()
 }
 
 // The file and face index fontconfig picks for the description, with the weight and slant it found.
-bool MatchFace(const KitFontSpec& fontDesc, FcChar8** file, int* index, int* weight, int* slant)
+bool MatchFace(const KitFontDesc& fontDesc, FcChar8** file, int* index, int* weight, int* slant)
 {
     std::lock_guard<std::mutex> hold(FontconfigMutex());
     FcPattern* pattern = FcPatternCreate();
@@ -68,7 +68,8 @@ bool MatchFace(const KitFontSpec& fontDesc, FcChar8** file, int* index, int* wei
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
     // A family that is not installed falls back to the closest sans face, not to a serif default.
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, fontDesc.weight >= kBoldWeight ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_WEIGHT,
+                        fontDesc.weight >= kBoldWeight ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, fontDesc.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -223,7 +224,7 @@ void DrawDecorations(FreeTypeFont& font, int32_t x0, int32_t x1, int32_t baselin
 
 } // namespace
 
-void* KitCreateSystemFont(const KitFontSpec& fontDesc)
+void* KitCreateSystemFont(const KitFontDesc& fontDesc)
 {
     FcChar8* file = nullptr;
     int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;

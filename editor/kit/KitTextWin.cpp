@@ -11,15 +11,16 @@
 
 #include <cstring>
 
-void* KitCreateSystemFont(const KitFontSpec& fontDesc)
+void* KitCreateSystemFont(const KitFontDesc& fontDesc)
 {
     char face[sizeof(fontDesc.face) + 1] = {};
     std::memcpy(face, fontDesc.face, sizeof(fontDesc.face)); // the extra byte guarantees the terminator
-    HFONT font = CreateFontA(fontDesc.height, fontDesc.width, fontDesc.escapement, fontDesc.orientation, fontDesc.weight,
-                             fontDesc.italic ? TRUE : FALSE, fontDesc.underline ? TRUE : FALSE,
-                             fontDesc.strikeOut ? TRUE : FALSE, static_cast<DWORD>(fontDesc.charSet),
-                             static_cast<DWORD>(fontDesc.outPrecision), static_cast<DWORD>(fontDesc.clipPrecision),
-                             static_cast<DWORD>(fontDesc.quality), static_cast<DWORD>(fontDesc.pitchAndFamily), face);
+    HFONT font =
+        CreateFontA(fontDesc.height, fontDesc.width, fontDesc.escapement, fontDesc.orientation,
+                    fontDesc.weight, fontDesc.italic ? TRUE : FALSE, fontDesc.underline ? TRUE : FALSE,
+                    fontDesc.strikeOut ? TRUE : FALSE, static_cast<DWORD>(fontDesc.charSet),
+                    static_cast<DWORD>(fontDesc.outPrecision), static_cast<DWORD>(fontDesc.clipPrecision),
+                    static_cast<DWORD>(fontDesc.quality), static_cast<DWORD>(fontDesc.pitchAndFamily), face);
     return font;
 }
 

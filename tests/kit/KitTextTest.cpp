@@ -51,7 +51,7 @@ class KitText : public testing::Test
 protected:
     void SetUp() override
     {
-        KitFontSpec fontDesc;
+        KitFontDesc fontDesc;
         fontDesc.height = 16;
         fontDesc.weight = 400;
         font = std::make_unique<KitCachedFont>();
@@ -196,7 +196,7 @@ TEST(KitCachedFontOwnership, WithoutAFontNothingIsDrawn)
 
 TEST(KitCachedFontOwnership, ABorrowedFontOutlivesTheCachedFont)
 {
-    KitFontSpec fontDesc;
+    KitFontDesc fontDesc;
     fontDesc.height = 12;
     void* system = KitCreateSystemFont(fontDesc);
     ASSERT_NE(system, nullptr);
@@ -216,16 +216,16 @@ TEST(KitCachedFontOwnership, ABorrowedFontOutlivesTheCachedFont)
 
 TEST(KitSystemFont, BoldAndItalicFacesAreMadeAndDiffer)
 {
-    KitFontSpec regular;
+    KitFontDesc regular;
     regular.height = 20;
-    KitFontSpec bold = regular;
+    KitFontDesc bold = regular;
     bold.weight = 700;
-    KitFontSpec italic = regular;
+    KitFontDesc italic = regular;
     italic.italic = true;
-    KitFontSpec missing = regular;
+    KitFontDesc missing = regular;
     std::snprintf(missing.face, sizeof(missing.face), "%s", "No Such Face Anywhere");
 
-    auto inkOf = [](const KitFontSpec& fontDesc)
+    auto inkOf = [](const KitFontDesc& fontDesc)
     {
         KitCachedFont font;
         EXPECT_TRUE(font.TakeSystemFont(KitCreateSystemFont(fontDesc), kKitFontOwnsSystemFont));
