@@ -3,6 +3,7 @@
 #include "IGraphicsWin.h"
 
 #include "IControl.h"
+#include "ImageNames.h"
 #include "WindowLogic.h"
 #include "kit/KitResources.h"
 #include "kit/KitSysBitmap.h"

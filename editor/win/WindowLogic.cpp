@@ -1,7 +1,6 @@
 #include "WindowLogic.h"
 
 #include <cmath>
-#include <cstring>
 
 int32_t KeyCodeForVirtualKey(uint32_t virtualKey)
 {
@@ -77,18 +76,4 @@ uint32_t TimerIntervalMs(double frameRate)
     const double rate = (std::isfinite(frameRate) && frameRate > 0.0) ? frameRate : kFallbackRate;
     const double periodMs = std::trunc(1000.0 / rate);
     return periodMs < 1.0 ? 1u : static_cast<uint32_t>(periodMs);
-}
-
-bool HasPngExtension(const char* name)
-{
-    if (!name)
-        return false;
-    const char* dot = std::strrchr(name, '.');
-    if (!dot)
-        return false;
-    const char* ext = dot + 1;
-    if (std::strlen(ext) != 3)
-        return false;
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(ext[0]) == 'p' && lower(ext[1]) == 'n' && lower(ext[2]) == 'g';
 }

@@ -66,7 +66,3 @@ WindowPlacement ReopenPlacement(const ControlRect& parentScreenRect, const Contr
 // produce no period at all, so it gives the period of 25 frames per second; rates above 1000
 // give 1 ms, the shortest period a window timer has.
 uint32_t TimerIntervalMs(double frameRate);
-
-// Whether the text after the last '.' of name equals "png", ignoring letter case. A null name,
-// a name without a '.' and a name ending in '.' do not.
-bool HasPngExtension(const char* name);

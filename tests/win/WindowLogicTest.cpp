@@ -1,5 +1,5 @@
 // The window's message arithmetic: key codes, modifiers, mouse positions, wheel notches, menu
-// commands, reopening placement, timer period and the image name test.
+// commands, reopening placement and timer period.
 #include "WindowLogic.h"
 
 #include <gtest/gtest.h>
@@ -145,15 +145,5 @@ TEST(TimerInterval, WholeMillisecondsAndSafeForBadRates)
     EXPECT_EQ(TimerIntervalMs(-25.0), 40u);
     EXPECT_EQ(TimerIntervalMs(std::numeric_limits<double>::quiet_NaN()), 40u);
     EXPECT_EQ(TimerIntervalMs(std::numeric_limits<double>::infinity()), 40u);
-}
-
-TEST(ImageNames, ExtensionAfterTheLastPointIsPngInAnyCase)
-{
-    for (const char* name : {"resources/img/background.png", "a.PNG", "b.PnG", "x.tar.png", ".png"})
-        EXPECT_TRUE(HasPngExtension(name)) << name;
-    for (const char* name :
-         {"background.bmp", "png", "a.png.bak", "a.pngx", "a.pn", "a.", "", "dir.png/file"})
-        EXPECT_FALSE(HasPngExtension(name)) << name;
-    EXPECT_FALSE(HasPngExtension(nullptr));
 }
 } // namespace
