@@ -18,6 +18,15 @@ bool KitSizeIsSane(int32_t w, int32_t h)
     return w > 0 && h > 0 && w <= kKitMaxWidth && h <= kKitMaxHeight;
 }
 
+uint32_t* KitAllocPixels(int32_t w, int32_t h)
+{
+    if (!KitSizeIsSane(w, h))
+        return nullptr;
+    // calloc checks the multiplication itself and hands back zeroed (transparent) pixels.
+    return static_cast<uint32_t*>(
+        std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), sizeof(uint32_t)));
+}
+
 KitMemBitmap::KitMemBitmap(int32_t w, int32_t h)
 {
     Resize(w, h);
@@ -30,11 +39,7 @@ KitMemBitmap::~KitMemBitmap()
 
 bool KitMemBitmap::Resize(int32_t w, int32_t h)
 {
-    if (!KitSizeIsSane(w, h))
-        return false;
-    // calloc checks the multiplication itself and hands back zeroed (transparent) pixels.
-    auto* fresh = static_cast<uint32_t*>(
-        std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), sizeof(uint32_t)));
+    uint32_t* fresh = KitAllocPixels(w, h);
     if (!fresh)
         return false;
     std::free(pixels);

@@ -68,3 +68,6 @@ private:
 
 // Whether w x h is a size the kit will allocate.
 bool KitSizeIsSane(int32_t w, int32_t h);
+// Zeroed (transparent black) pixels for a w x h bitmap in plain memory, released with std::free;
+// null when the size is not sane or memory ran out.
+uint32_t* KitAllocPixels(int32_t w, int32_t h);

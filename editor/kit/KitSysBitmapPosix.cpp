@@ -28,10 +28,7 @@ void KitSysBitmap::Release()
 
 bool KitSysBitmap::Resize(int32_t w, int32_t h)
 {
-    if (!KitSizeIsSane(w, h))
-        return false;
-    auto* fresh = static_cast<uint32_t*>(
-        std::calloc(static_cast<size_t>(w) * static_cast<size_t>(h), sizeof(uint32_t)));
+    uint32_t* fresh = KitAllocPixels(w, h);
     if (!fresh)
         return false;
     Release();
