@@ -56,14 +56,8 @@ LRESULT IGraphicsWin::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
             // Destroyed from outside (a host that destroys its own window without closing the
             // editor first): forget the window, so that closing or reopening later neither
             // destroys a handle the system may have reused nor keeps the class counted.
-            entryBox = nullptr;
-            entryControl = nullptr;
-            entryParam = nullptr;
-            entryBoxProc = nullptr;
-            entryState = EntryIdle;
-            if (entryFont)
-                DeleteObject(entryFont);
-            entryFont = nullptr;
+            ForgetEntry(); // the box, a child, was destroyed before its parent
+            ReleaseEntryFont();
             window = nullptr;
             ReleaseWindowClass();
         }

@@ -85,6 +85,9 @@ private:
     void RepaintDirtyControls();
     void ApplyEntryText();
     void CloseEntryBox();
+    // Clears the entry fields without touching the box (it is gone or about to be destroyed).
+    void ForgetEntry();
+    void ReleaseEntryFont();
     void ApplyEntryEvent(EntryEvent event);
     void CopySurfaceTo(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
     void ReleaseWindowClass();

@@ -128,17 +128,28 @@ void IGraphicsWin::CloseEntryBox()
     HWND box = entryBox;
     WNDPROC boxProc = entryBoxProc;
     // Cleared first: the messages the destruction causes (focus changes) find no open entry.
-    entryBox = nullptr;
-    entryParam = nullptr;
-    entryControl = nullptr;
-    entryBoxProc = nullptr;
-    entryState = EntryIdle;
+    ForgetEntry();
     if (box)
     {
         if (boxProc)
             SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(boxProc));
         DestroyWindow(box);
     }
+    // Released only once the box that used it is gone.
+    ReleaseEntryFont();
+}
+
+void IGraphicsWin::ForgetEntry()
+{
+    entryBox = nullptr;
+    entryParam = nullptr;
+    entryControl = nullptr;
+    entryBoxProc = nullptr;
+    entryState = EntryIdle;
+}
+
+void IGraphicsWin::ReleaseEntryFont()
+{
     if (entryFont)
         DeleteObject(entryFont);
     entryFont = nullptr;
