@@ -43,7 +43,17 @@ LRESULT CALLBACK IGraphicsWin::EditorWindowProc(HWND hwnd, UINT message, WPARAM 
     // window yet), and messages for a window that is not the object's, get the default.
     if (!editor || editor->window != hwnd)
         return DefWindowProcA(hwnd, message, wParam, lParam);
-    return editor->HandleMessage(hwnd, message, wParam, lParam);
+    // The system calls this procedure from the host's message loop: an exception thrown by a
+    // control (or by running out of memory) must end here, not unwind through the system's and
+    // the host's frames. The message then gets the default treatment (a paint is validated).
+    try
+    {
+        return editor->HandleMessage(hwnd, message, wParam, lParam);
+    }
+    catch (...)
+    {
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
 }
 
 LRESULT IGraphicsWin::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -62,7 +62,17 @@ LRESULT CALLBACK IGraphicsWin::EntryWindowProc(HWND box, UINT message, WPARAM wP
         parent ? reinterpret_cast<IGraphicsWin*>(GetWindowLongPtrA(parent, GWLP_USERDATA)) : nullptr;
     if (!editor || editor->entryBox != box || !editor->entryBoxProc)
         return DefWindowProcA(box, message, wParam, lParam);
-    return editor->HandleEntryMessage(box, message, wParam, lParam);
+    // Called from the host's message loop like the editor's own procedure: nothing may unwind
+    // into it.
+    const WNDPROC boxProc = editor->entryBoxProc;
+    try
+    {
+        return editor->HandleEntryMessage(box, message, wParam, lParam);
+    }
+    catch (...)
+    {
+        return CallWindowProcA(boxProc, box, message, wParam, lParam);
+    }
 }
 
 void IGraphicsWin::ApplyEntryEvent(EntryEvent event)

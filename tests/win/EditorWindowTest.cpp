@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace
 {
@@ -178,6 +179,35 @@ TEST_F(EditorWindow, MiddleAndRightButtonsPressAndReleaseLikeTheLeft)
     const std::vector<std::string> expected = {"begin 0", "end 0", "begin 0", "change 0", "end 0"};
     EXPECT_EQ(editor.plugin->calls, expected);
     EXPECT_EQ(editor.graphics->CaptureIndex(), -1);
+}
+
+// A control whose press handler throws, standing in for any fault below the window procedure.
+class ThrowingControl : public IControl
+{
+public:
+    explicit ThrowingControl(const ControlRect& rect) : IControl(nullptr, rect, -1, DrawBlend{}) {}
+    void MouseDown(int32_t, int32_t, const MouseModifiers&) override { throw std::runtime_error("press"); }
+    bool Draw(IGraphics*) override { return true; }
+};
+
+TEST_F(EditorWindow, AnExceptionBelowTheWindowProcedureStaysInsideIt)
+{
+    editor.graphics->AddControl(new ThrowingControl({250, 200, 300, 250}));
+    bool escaped = false;
+    try
+    {
+        SendMouse(WM_LBUTTONDOWN, MK_LBUTTON, 260, 210);
+        SendMouse(WM_LBUTTONUP, 0, 260, 210);
+    }
+    catch (...)
+    {
+        escaped = true;
+    }
+    EXPECT_FALSE(escaped);
+    // The editor goes on working.
+    SendMouse(WM_LBUTTONDOWN, MK_LBUTTON, 70, 70);
+    SendMouse(WM_LBUTTONUP, 0, 70, 70);
+    EXPECT_EQ(editor.plugin->calls, (std::vector<std::string>{"begin 0", "end 0"}));
 }
 
 TEST_F(EditorWindow, InjectedInputDragsTheKnob)
