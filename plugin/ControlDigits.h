@@ -12,8 +12,8 @@ public:
     // Value entry is on; the entry box opens one pixel wider on the left than the readout.
     ControlDigits(IEffectBase* plugin, const ControlRect& rect, int32_t paramIndex, const TextStyle& style);
 
-    // A press must not start anything here: the readout sits on top of its knob and would
-    // otherwise hide nothing but swallow the drag. The double-click is what it answers.
+    // A press starts nothing: the readout sits over its knob and takes the clicks there, so a
+    // drag that begins on it turns no knob. The double-click is what it answers.
     void MouseDown(int32_t x, int32_t y, const MouseModifiers& mods) override;
     // Window thread. Opens the value entry over entryRect; the typed value comes back through
     // SetValueFromUser.
