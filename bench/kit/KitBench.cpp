@@ -72,7 +72,7 @@ void BM_DrawValueText(benchmark::State& state)
 {
     KitSysBitmap surface(kEditorWidth, kEditorHeight);
     FillOpaque(surface);
-    KitFontSpec fontDesc;
+    KitFontDesc fontDesc;
     fontDesc.height = 12;
     KitCachedFont font;
     if (!font.TakeSystemFont(KitCreateSystemFont(fontDesc), kKitFontOwnsSystemFont))
