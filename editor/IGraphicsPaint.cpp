@@ -31,14 +31,27 @@ bool IGraphics::Paint(const ControlRect& updateRect)
 {
     drawRect = updateRect;
     // List order is drawing order: the background first by plain copy, then every control that
-    // meets the rectangle composited on top. Every control is marked clean, drawn or not.
+    // meets the rectangle composited on top.
+    //
+    // A drawn control is marked clean before it draws: a value pushed from a host or audio thread
+    // while it draws marks it dirty again and is drawn at the next tick instead of being lost.
+    // A dirty control outside the rectangle stays dirty for the same reason: it became dirty
+    // after the rectangle was collected, or the system asked for only part of the window, and
+    // clearing its mark would leave a stale picture until its next change. Controls that can
+    // never be drawn (an all-zero rectangle) are simply marked clean.
     const int32_t count = controls.Count();
     for (int32_t i = 0; i < count; ++i)
     {
         IControl* control = controls.Get(i);
         if (RectsMeet(updateRect, control->Rect()))
+        {
+            control->MarkClean();
             control->Draw(this);
-        control->MarkClean();
+        }
+        else if (control->Rect().IsEmpty() || !control->NeedsDraw())
+        {
+            control->MarkClean();
+        }
     }
     return UpdateScreen(updateRect);
 }

@@ -183,8 +183,33 @@ TEST_F(PaintOrder, TouchingAtTheRightOrBottomEdgeMeets)
     // of "below": both count as meeting. Its left edge is the right edge of "left": that does not.
     graphics.Paint({10, 0, 20, 10});
     EXPECT_EQ(log, (std::vector<std::string>{"right draw", "below draw"}));
-    for (int32_t i = 0; i < graphics.ControlCount(); ++i)
-        EXPECT_FALSE(graphics.ControlAt(i)->IsDirty()) << i; // every control marked clean
+    EXPECT_FALSE(graphics.ControlAt(1)->IsDirty()); // drawn: clean
+    EXPECT_FALSE(graphics.ControlAt(2)->IsDirty());
+    EXPECT_FALSE(graphics.ControlAt(3)->IsDirty()); // never drawable: clean
+    EXPECT_TRUE(graphics.ControlAt(0)->IsDirty());  // dirty but not drawn: still to be drawn
+}
+
+TEST_F(PaintOrder, AChangeAfterTheRectangleWasCollectedIsDrawnAtTheNextTick)
+{
+    graphics.Paint({0, 0, 40, 30});
+    log.clear();
+    graphics.ControlAt(1)->MarkDirty(false);
+    ControlRect rect;
+    ASSERT_TRUE(graphics.CollectDirtyRect(rect));
+    // A host thread moves another control between the collection and the paint.
+    graphics.ControlAt(0)->MarkDirty(false);
+    graphics.Paint(rect);
+    EXPECT_EQ(log, (std::vector<std::string>{"right draw"}));
+
+    log.clear();
+    rect = {};
+    ASSERT_TRUE(graphics.CollectDirtyRect(rect));
+    EXPECT_EQ(rect, (ControlRect{0, 0, 10, 10}));
+    graphics.Paint(rect);
+    // "below" touches the rectangle's bottom-right corner, which counts as meeting.
+    EXPECT_EQ(log, (std::vector<std::string>{"left draw", "below draw"}));
+    rect = {};
+    EXPECT_FALSE(graphics.CollectDirtyRect(rect));
 }
 
 TEST_F(PaintOrder, EmptyRectanglesAreNeverDrawnOrPainted)
