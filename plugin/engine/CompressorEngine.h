@@ -8,6 +8,8 @@
 #include "EnvelopeFollower.h"
 #include "OnePoleSmoother.h"
 
+struct EngineKernels;
+
 class CompressorEngine
 {
 public:
@@ -26,7 +28,11 @@ public:
     // Audio thread. Compresses frames frames of left and right in place, with exactly the results
     // of as many ProcessFrame calls. When gainReductionDbOut is not null it receives each frame's
     // gainReductionDb. frames <= 0 does nothing. left and right may be the same array.
+    // Runs the fastest kernel set the processor has (EngineKernels.h).
     void ProcessBlock(double* left, double* right, int frames, double* gainReductionDbOut = nullptr);
+    // The same with a given kernel set; every set gives the same bits (tests run each).
+    void ProcessBlock(const EngineKernels& kernels, double* left, double* right, int frames,
+                      double* gainReductionDbOut = nullptr);
 
     // ---- Fields, in this order ------------------------------------------------------------------
     double sampleRate = 44100.0;

@@ -1,0 +1,78 @@
+#pragma once
+// The compressor's frame algorithm, one small function per step. CompressorEngine::ProcessFrame
+// calls them once per frame; ProcessBlock runs each over a whole chunk of frames before the next
+// (the SIMD passes in EngineKernels). Each step carries only its own state from frame to frame
+// (the detector, the threshold smoother, the envelope, the mix, make-up and bypass smoothers), so
+// both orders compute the same thing, and since both call these functions, with the engine's own
+// exp and log, they give the same bits.
+//
+// `static` and always inlined for the reason given in EngineMath.h. Any thread, no state.
+#include "CompressorEngine.h"
+#include "EngineMath.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace engine_stages
+{
+// 20 log10(sqrt(ms)) = 10 log10(ms) = ln(ms) x 10 / ln 10: one logarithm, no square root.
+inline constexpr double kDbPerNeperOfPower = 4.342944819032518; // 10 / ln 10, correctly rounded
+// 10^(dB / 20) = exp(dB x ln 10 / 20).
+inline constexpr double kNepersPerDb = 0.11512925464970228; // ln 10 / 20, correctly rounded
+
+// Detector input of one frame: the square of the mid magnitude and the share of the distance
+// the mean square covers towards it. A non-finite square (NaN or infinite input, or a square
+// beyond the double range) gets a share of 0 and leaves the mean square as it was: once inside
+// it would stay infinite or NaN for good and silence or poison every later frame. That frame's
+// output still carries the non-finite sample.
+[[gnu::always_inline]] static inline void DetectorInput(double left, double right, double coefficient,
+                                                        double& square, double& share)
+{
+    const double mid = (std::fabs(left) + std::fabs(right)) * 0.5;
+    const double midSquare = mid * mid;
+    const bool usable = midSquare <= DBL_MAX; // false for NaN
+    square = usable ? midSquare : 0.0;
+    share = usable ? coefficient : 0.0;
+}
+
+// The mean-square recurrence, updated on every frame. With a share of 0 it returns meanSquare
+// itself: meanSquare + (0 - meanSquare) x 0 adds a zero.
+[[gnu::always_inline]] static inline double DetectorStep(double meanSquare, double square, double share)
+{
+    return FlushDenormal(meanSquare + (square - meanSquare) * share);
+}
+
+// 20 log10(rms) with rms = sqrt(mean square), as 10 log10(mean square); at or below the floor
+// the level reads -96 dB (rms <= floor <=> mean square <= floor^2, up to rounding). The
+// logarithm is taken either way, so that a loop of these has no branch: the detector holds a
+// finite, non-negative mean square with subnormals flushed, and whatever the logarithm gives
+// for 0 is replaced by the floor reading.
+[[gnu::always_inline]] static inline double LevelDb(double meanSquare, double meanSquareFloor)
+{
+    const double levelDb = kDbPerNeperOfPower * EngineLogOfNormal(meanSquare);
+    return meanSquare <= meanSquareFloor ? CompressorEngine::kSilenceDb : levelDb;
+}
+
+// The hard-knee static curve: (1 - 1/ratio) dB of reduction per dB above the threshold, never a
+// boost. Returns the wanted reduction, zero or positive.
+[[gnu::always_inline]] static inline double WantedReductionDb(double slope, double thresholdDb, double levelDb)
+{
+    const double g = slope * (thresholdDb - levelDb);
+    return g > 0.0 ? -0.0 : -g;
+}
+
+// G = 10^(reduction / 20); exactly 1 for a reduction of 0.
+[[gnu::always_inline]] static inline double GainFactor(double reductionDb)
+{
+    return EngineExp(reductionDb * kNepersPerDb);
+}
+
+// Mix, make-up and bypass fold into one factor per frame, the same for both channels:
+// (1 - b) k ((1 - m) s + m G s) + b s = s (((1 - m) + m G) k (1 - b) + b).
+// A settled bypass (b = 1) gives exactly 1, so the output is the input bit for bit; mix 0 gives
+// exactly k.
+[[gnu::always_inline]] static inline double OutputFactor(double gain, double m, double k, double b)
+{
+    return ((1.0 - m) + m * gain) * k * (1.0 - b) + b;
+}
+} // namespace engine_stages
