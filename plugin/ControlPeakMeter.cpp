@@ -2,6 +2,8 @@
 
 #include "IGraphics.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr double kDefaultSampleRate = 44100.0;
@@ -45,4 +47,51 @@ void ControlPeakMeter::Reset(double sampleRate)
     ballistics.SetSampleRate(sampleRate);
     displayDb.store(floorDb, std::memory_order_relaxed);
     heldPeak.store(floorLevel, std::memory_order_relaxed);
+}
+
+void ControlPeakMeter::PushPeakBlock(const double* left, const double* right, int frames)
+{
+    if (bypassed || frames <= 0)
+        return;
+    double expected = heldPeak.load(std::memory_order_relaxed);
+    // A draw comes every 40 ms and a block takes microseconds, so a second retry never happens in
+    // practice; the bound only keeps the audio thread from ever looping on a misbehaving reader.
+    for (int attempt = 0;; ++attempt)
+    {
+        EnvelopeFollower follower = ballistics;
+        double peak = lastHeldPeak;
+        double peakDb = lastHeldDb;
+        double held = expected;
+        for (int i = 0; i < frames; ++i)
+        {
+            // max(held, fmax(|l|, |r|)) with NaN ignored equals the NaN-ignoring maximum of the
+            // three, taken one side at a time.
+            const double magnitudeLeft = std::fabs(left[i]);
+            const double magnitudeRight = std::fabs(right[i]);
+            if (magnitudeLeft > held) // false for NaN, as in PushPeak
+                held = magnitudeLeft;
+            if (magnitudeRight > held)
+                held = magnitudeRight;
+            if (held <= floorLevel)
+                held = floorLevel;
+            else if (held >= 1.0)
+                held = 1.0;
+            if (held != peak)
+            {
+                peak = held;
+                peakDb = 20.0 * std::log10(held);
+            }
+            follower.Step(peakDb);
+        }
+        if (attempt < 2 && !heldPeak.compare_exchange_strong(expected, held, std::memory_order_relaxed))
+            continue; // expected now holds the draw's reset
+        if (attempt >= 2)
+            heldPeak.store(held, std::memory_order_relaxed);
+        ballistics = follower;
+        lastHeldPeak = peak;
+        lastHeldDb = peakDb;
+        displayDb.store(follower.value, std::memory_order_relaxed);
+        dirty.store(true, std::memory_order_relaxed);
+        return;
+    }
 }

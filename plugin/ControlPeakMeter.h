@@ -50,6 +50,14 @@ public:
         dirty.store(true, std::memory_order_relaxed);
     }
 
+    // Audio thread, under the plug-in lock, never waits: frames PushPeak calls in one, with
+    // level = max(|left[i]|, |right[i]|) (a NaN on one side counts as the other side), giving
+    // exactly their displayDb, heldPeak and ballistics. The hold is read once and written once
+    // per block; a draw that resets it meanwhile is noticed (compare-and-swap) and the block is
+    // run again from the reset hold, as if that draw had come just before the block, which is
+    // also what the draw showed. The logarithm is only taken when the held peak changes.
+    void PushPeakBlock(const double* left, const double* right, int frames);
+
     // Under the plug-in lock: retunes the ballistics for the new rate and shows the floor again.
     // The follower's own value is kept, so a running signal continues without a jump.
     void Reset(double sampleRate);

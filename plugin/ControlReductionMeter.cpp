@@ -46,3 +46,35 @@ void ControlReductionMeter::Reset(double sampleRate)
     displayDb.store(0.0, std::memory_order_relaxed);
     heldDb.store(0.0, std::memory_order_relaxed);
 }
+
+void ControlReductionMeter::PushReductionBlock(const double* reductionDb, double mixShare, int frames)
+{
+    if (bypassed || frames <= 0)
+        return;
+    double expected = heldDb.load(std::memory_order_relaxed);
+    // See ControlPeakMeter::PushPeakBlock for the bound on the retries.
+    for (int attempt = 0;; ++attempt)
+    {
+        EnvelopeFollower follower = ballistics;
+        double held = expected;
+        for (int i = 0; i < frames; ++i)
+        {
+            const double db = mixShare * reductionDb[i];
+            if (db < held) // false for NaN, as in PushReduction
+                held = db;
+            if (held < floorDb)
+                held = floorDb;
+            else if (held > 0.0)
+                held = 0.0;
+            follower.Step(held);
+        }
+        if (attempt < 2 && !heldDb.compare_exchange_strong(expected, held, std::memory_order_relaxed))
+            continue; // expected now holds the draw's reset
+        if (attempt >= 2)
+            heldDb.store(held, std::memory_order_relaxed);
+        ballistics = follower;
+        displayDb.store(follower.value, std::memory_order_relaxed);
+        dirty.store(true, std::memory_order_relaxed);
+        return;
+    }
+}

@@ -41,6 +41,13 @@ public:
         dirty.store(true, std::memory_order_relaxed);
     }
 
+    // Audio thread, under the plug-in lock, never waits: frames PushReduction calls in one, with
+    // db = mixShare x reductionDb[i], giving exactly their displayDb, heldDb and ballistics. The
+    // hold is read once and written once per block; a draw that resets it meanwhile is noticed
+    // (compare-and-swap) and the block is run again from the reset hold, as if that draw had come
+    // just before the block, which is also what the draw showed.
+    void PushReductionBlock(const double* reductionDb, double mixShare, int frames);
+
     // Under the plug-in lock: retunes the ballistics and shows no reduction; the follower's own
     // value is kept.
     void Reset(double sampleRate);

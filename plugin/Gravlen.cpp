@@ -1,9 +1,11 @@
 #include "Gravlen.h"
 
+#include "EngineKernels.h"
 #include "GravlenEditor.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -149,8 +151,8 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
 
     // Per frame: input gain, the engine's frame, the meter pushes, the outputs. Each of these
     // stages carries only its own state from frame to frame, so the block runs them stage by
-    // stage over chunks of frames with exactly the per-frame results, and the engine runs its
-    // cheaper block loop. All inputs of a chunk are read before any of its outputs is written,
+    // stage over chunks of frames with exactly the per-frame results: the engine and the meters
+    // take whole chunks. All inputs of a chunk are read before any of its outputs is written,
     // which keeps in-place processing (outputs == inputs) correct.
     double left[kChunkFrames];
     double right[kChunkFrames];
@@ -158,6 +160,7 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
     OnePoleSmoother gainSmoother = inputGainSmoother;
     // While bypassed the input gain glides to unity, so the bypassed output is the untouched input.
     const double gainTarget = bypassed ? 1.0 : inputGain;
+    const EngineKernels& kernels = BestEngineKernels();
     const double* inLeft = inputs[0];
     const double* inRight = inputs[1];
     double* outLeft = outputs[0];
@@ -166,19 +169,27 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
     for (int32_t start = 0; start < frames; start += kChunkFrames)
     {
         const int32_t count = std::min(frames - start, kChunkFrames);
-        for (int32_t i = 0; i < count; ++i)
+        const size_t bytes = static_cast<size_t>(count) * sizeof(double);
+        if (gainSmoother.value == gainTarget)
         {
-            const double g = gainSmoother.Step(gainTarget);
-            left[i] = inLeft[start + i] * g;
-            right[i] = inRight[start + i] * g;
+            // A settled smoother returns its value on every Step: one factor for the chunk.
+            std::memcpy(left, inLeft + start, bytes);
+            std::memcpy(right, inRight + start, bytes);
+            kernels.scale(left, right, gainSmoother.value, count);
         }
-        engine.ProcessBlock(left, right, count, reductionDb);
+        else
+        {
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const double g = gainSmoother.Step(gainTarget);
+                left[i] = inLeft[start + i] * g;
+                right[i] = inRight[start + i] * g;
+            }
+        }
+        engine.ProcessBlock(kernels, left, right, count, reductionDb);
         PushMeters(left, right, reductionDb, count);
-        for (int32_t i = 0; i < count; ++i)
-        {
-            outLeft[start + i] = left[i];
-            outRight[start + i] = right[i];
-        }
+        std::memcpy(outLeft + start, left, bytes);
+        std::memcpy(outRight + start, right, bytes);
     }
     inputGainSmoother = gainSmoother;
 }

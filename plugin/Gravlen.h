@@ -61,7 +61,7 @@ private:
     void ApplyBypassToControls(bool isBypassed);
     void ApplyCompressToMascot(double amount);
     void ResetMeters(double sampleRate);
-    // Feeds the meters one chunk of output and the engine's reductions, frame by frame.
+    // Feeds the meters one chunk of output and the engine's reductions.
     void PushMeters(const double* left, const double* right, const double* reductionDb, int32_t frames);
 
     // Borrowed: the controls belong to the editor's graphics object, which lives as long as the

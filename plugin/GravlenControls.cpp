@@ -56,24 +56,12 @@ void Gravlen::PushMeters(const double* left, const double* right, const double* 
 {
     // The compressor's gain change is shown scaled by the unsmoothed Mix share: at Mix 0 the
     // meter shows no reduction.
-    const double mixShare = engine.mix;
-    if (peakMeter != nullptr && reductionMeter != nullptr)
+    if (peakMeter != nullptr)
     {
-        // One loop for both: each meter's follower is a chain from frame to frame, and in one
-        // loop the two chains run side by side.
-        for (int32_t i = 0; i < frames; ++i)
-        {
-            peakMeter->PushPeak(std::fmax(std::fabs(left[i]), std::fabs(right[i])));
-            reductionMeter->PushReduction(mixShare * reductionDb[i]);
-        }
-        return;
+        peakMeter->PushPeakBlock(left, right, frames);
     }
-    for (int32_t i = 0; peakMeter != nullptr && i < frames; ++i)
+    if (reductionMeter != nullptr)
     {
-        peakMeter->PushPeak(std::fmax(std::fabs(left[i]), std::fabs(right[i])));
-    }
-    for (int32_t i = 0; reductionMeter != nullptr && i < frames; ++i)
-    {
-        reductionMeter->PushReduction(mixShare * reductionDb[i]);
+        reductionMeter->PushReductionBlock(reductionDb, engine.mix, frames);
     }
 }

@@ -43,7 +43,9 @@ void CompressorEngine::ProcessFrame(double& left, double& right)
     const double levelDb =
         detector.value <= meanSquareFloor ? kSilenceDb : LevelDb(detector.value, meanSquareFloor);
     const double t = thresholdSmoother.Step(thresholdDb);
-    gainReductionDb = -envelope.Step(WantedReductionDb(1.0 - 1.0 / ratio, t, levelDb));
+    envelope.value = EnvelopeStep(envelope.value, WantedReductionDb(1.0 - 1.0 / ratio, t, levelDb),
+                                  envelope.riseCoefficient, envelope.fallCoefficient);
+    gainReductionDb = -envelope.value;
     const double m = mixSmoother.Step(mix);
     const double k = makeupSmoother.Step(makeupGain);
     const double b = bypassSmoother.Step(bypass);
@@ -73,7 +75,9 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
     OnePoleSmoother mixer = mixSmoother;
     OnePoleSmoother makeup = makeupSmoother;
     OnePoleSmoother bypasser = bypassSmoother;
-    EnvelopeFollower env = envelope;
+    double envelopeDb = envelope.value;
+    const double riseCoefficient = envelope.riseCoefficient;
+    const double fallCoefficient = envelope.fallCoefficient;
     double meanSquare = detector.value;
     const double thresholdTarget = thresholdDb;
     const double mixTarget = mix;
@@ -120,14 +124,19 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
             kernels.wantedReductions(work, share, thresholdTarget, slope, meanSquareFloor, count);
         }
 
-        // (c) Attack and release, serial. Notes whether any frame reduces at all.
-        bool reduces = false;
+        // (c) Attack and release, serial; then whether any frame reduces at all, side by side (in
+        // the serial loop the test would lengthen its chain).
         for (int i = 0; i < count; ++i)
         {
-            const double reduction = -env.Step(work[i]);
-            reductionDb[i] = reduction;
-            reduces |= reduction != 0.0;
+            envelopeDb = EnvelopeStep(envelopeDb, work[i], riseCoefficient, fallCoefficient);
+            reductionDb[i] = -envelopeDb;
         }
+        int reducingFrames = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            reducingFrames += reductionDb[i] != 0.0 ? 1 : 0;
+        }
+        const bool reduces = reducingFrames != 0;
 
         // (d, e) Gains, mix, make-up and bypass, side by side. Settled smoothers return their
         // values on every Step, so with all three settled only the gains vary, and without any
@@ -169,5 +178,5 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
     mixSmoother = mixer;
     makeupSmoother = makeup;
     bypassSmoother = bypasser;
-    envelope = env;
+    envelope.value = envelopeDb;
 }

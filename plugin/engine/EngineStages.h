@@ -36,10 +36,14 @@ inline constexpr double kNepersPerDb = 0.11512925464970228; // ln 10 / 20, corre
 }
 
 // The mean-square recurrence, updated on every frame. With a share of 0 it returns meanSquare
-// itself: meanSquare + (0 - meanSquare) x 0 adds a zero.
+// itself: meanSquare + (0 - meanSquare) x 0 adds a zero. The flush is FlushDenormal's, written
+// as one magnitude test so that it adds two cheap operations to the frame-to-frame chain rather
+// than branches; it differs from FlushDenormal only in giving +0 for -0, which the detector's
+// sums of squares never produce.
 [[gnu::always_inline]] static inline double DetectorStep(double meanSquare, double square, double share)
 {
-    return FlushDenormal(meanSquare + (square - meanSquare) * share);
+    const double next = meanSquare + (square - meanSquare) * share;
+    return std::fabs(next) < kDenormalBound ? 0.0 : next;
 }
 
 // 20 log10(rms) with rms = sqrt(mean square), as 10 log10(mean square); at or below the floor
@@ -59,6 +63,23 @@ inline constexpr double kNepersPerDb = 0.11512925464970228; // ln 10 / 20, corre
 {
     const double g = slope * (thresholdDb - levelDb);
     return g > 0.0 ? -0.0 : -g;
+}
+
+// One step of the attack/release follower (EnvelopeFollower::Step) without branches, so that a
+// serial loop over the frames neither mispredicts at every turn between attack and release nor
+// waits for its comparisons: the snap to the target is decided on the step's distance, which is
+// ready before the sum. For a target of 0, or of a magnitude above 1e-283, it gives exactly what
+// Step gives, NaN included: there a distance below the snap distance either makes the sum round
+// to the target anyway (Step's test sees 0), or the target is 0 and the sum is the distance
+// itself. The engine's wanted reductions are always of that kind: 0, or at least slope x 1e-38.
+[[gnu::always_inline]] static inline double EnvelopeStep(double value, double target, double riseCoefficient,
+                                                         double fallCoefficient)
+{
+    const double retained = target > value ? riseCoefficient : fallCoefficient;
+    const double distance = (value - target) * retained;
+    // Sitting on the target keeps the value as it is (also its sign, for a zero).
+    const double landed = target == value ? value : target;
+    return std::fabs(distance) < kEnvelopeSnapDistance ? landed : target + distance;
 }
 
 // G = 10^(reduction / 20); exactly 1 for a reduction of 0.
