@@ -2,12 +2,18 @@
 // 20 log10(sqrt(ms)), exp for the power of ten, nothing at all for a reduction of exactly 0) and
 // keeps its state in locals. Here it is checked against a literal transcription of the ten steps.
 #include "CompressorEngine.h"
+#include "EngineKernels.h"
+#include "EngineStages.h"
 #include "ProgramSignal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -172,5 +178,104 @@ TEST(CompressorEngineEquivalence, SameArrayForBothChannelsIsAMonoFrame)
     mono.ProcessBlock(shared.data(), shared.data(), 5000);
     stereo.ProcessBlock(pair.left.data(), pair.right.data(), 5000);
     EXPECT_EQ(shared, pair.left);
+}
+
+// Every kernel set this processor runs (the baseline SSE2 one, and the AVX2 one where there is
+// one) gives exactly the per-frame bits, with every smoother gliding at some point, bypass,
+// silence, and a non-finite sample in the middle.
+TEST(CompressorEngineEquivalence, EveryKernelSetMatchesSingleFramesBitForBit)
+{
+    std::vector<const EngineKernels*> sets = {&BaselineEngineKernels()};
+    if (Avx2EngineKernels() != nullptr)
+    {
+        sets.push_back(Avx2EngineKernels());
+    }
+    else
+    {
+        std::printf("no AVX2 on this processor: only the baseline kernels run\n");
+    }
+    StereoSignal program = MakeProgramSignal(30000);
+    program.left[12345] = std::numeric_limits<double>::quiet_NaN();
+    program.right[23456] = std::numeric_limits<double>::infinity();
+    for (const EngineKernels* kernels : sets)
+    {
+        CompressorEngine byFrame;
+        byFrame.envelope.SetRiseTime(15.0);
+        byFrame.envelope.SetFallTime(50.0);
+        byFrame.ratio = 8.0;
+        CompressorEngine byBlock = byFrame;
+        size_t position = 0;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            for (const Scenario& s : kScenarios)
+            {
+                byFrame.thresholdDb = byBlock.thresholdDb = s.thresholdDb;
+                byFrame.mix = byBlock.mix = s.mix;
+                byFrame.makeupGain = byBlock.makeupGain = s.makeupGain;
+                byFrame.bypass = byBlock.bypass = s.bypass;
+                std::vector<double> frameLeft(static_cast<size_t>(s.frames)), frameRight(frameLeft.size());
+                for (size_t i = 0; i < frameLeft.size(); ++i)
+                {
+                    frameLeft[i] = program.left[(position + i) % program.left.size()] * s.inputScale;
+                    frameRight[i] = program.right[(position + i) % program.left.size()] * s.inputScale;
+                }
+                position += frameLeft.size();
+                std::vector<double> blockLeft = frameLeft, blockRight = frameRight;
+                std::vector<double> frameReductions(frameLeft.size()), blockReductions(frameLeft.size());
+                for (size_t i = 0; i < frameLeft.size(); ++i)
+                {
+                    byFrame.ProcessFrame(frameLeft[i], frameRight[i]);
+                    frameReductions[i] = byFrame.gainReductionDb;
+                }
+                // Blocks of odd sizes, so that chunks start everywhere relative to the changes.
+                for (size_t at = 0; at < blockLeft.size();)
+                {
+                    const int size = std::min<int>(at % 3 == 0 ? 333 : 97, static_cast<int>(blockLeft.size() - at));
+                    byBlock.ProcessBlock(*kernels, &blockLeft[at], &blockRight[at], size, &blockReductions[at]);
+                    at += static_cast<size_t>(size);
+                }
+                // Compared as bits: NaN outputs must match too.
+                ASSERT_EQ(0, std::memcmp(frameLeft.data(), blockLeft.data(), frameLeft.size() * sizeof(double)))
+                    << kernels->name << " threshold " << s.thresholdDb;
+                ASSERT_EQ(0, std::memcmp(frameRight.data(), blockRight.data(), frameRight.size() * sizeof(double)))
+                    << kernels->name;
+                ASSERT_EQ(frameReductions, blockReductions) << kernels->name;
+            }
+        }
+        EXPECT_EQ(byFrame.detector.value, byBlock.detector.value) << kernels->name;
+        EXPECT_EQ(byFrame.envelope.value, byBlock.envelope.value) << kernels->name;
+        EXPECT_EQ(byFrame.mixSmoother.value, byBlock.mixSmoother.value) << kernels->name;
+    }
+}
+
+// The engine's branch-free follower step is EnvelopeFollower::Step for every target the engine
+// produces: 0, or a magnitude far above the snap distance; and for NaN.
+TEST(CompressorEngineEquivalence, BranchFreeEnvelopeStepIsTheFollowersStep)
+{
+    EnvelopeFollower follower(44100.0, 15.0, 50.0, 0.0, -5.0);
+    follower.SetSampleRate(44100.0);
+    const double values[] = {0.0, -0.0, 1e-290, 1e-30, 0.3, 10.5, 10.5 + 1e-14, 60.0, 2900.0};
+    const double targets[] = {0.0, -0.0, 1e-30, 0.3, 10.5, 60.0, 2900.0, std::numeric_limits<double>::quiet_NaN()};
+    for (double value : values)
+    {
+        for (double target : targets)
+        {
+            follower.value = value;
+            const double expected = follower.Step(target);
+            const double actual = engine_stages::EnvelopeStep(value, target, follower.riseCoefficient,
+                                                              follower.fallCoefficient);
+            EXPECT_EQ(0, std::memcmp(&expected, &actual, sizeof expected)) << value << " -> " << target;
+        }
+    }
+    // A release that reaches the subnormal range lands on 0 in both.
+    double value = 1e-290;
+    follower.value = value;
+    for (int i = 0; i < 20000; ++i)
+    {
+        value = engine_stages::EnvelopeStep(value, 0.0, follower.riseCoefficient, follower.fallCoefficient);
+        follower.Step(0.0);
+        ASSERT_EQ(value, follower.value) << i;
+    }
+    EXPECT_EQ(value, 0.0);
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -249,6 +250,89 @@ TEST_F(ReductionMeter, ResetRetunesTheRecoveryAndShowsNoReduction)
     EXPECT_DOUBLE_EQ(0.0, meter->DisplayDb());
     EXPECT_DOUBLE_EQ(0.0, meter->HeldDb());
     EXPECT_DOUBLE_EQ(-12.0, meter->Ballistics().value);
+}
+
+// A stretch of output with loud and quiet parts, peaks above full scale and a NaN on one side.
+void MakeMeterSignal(std::vector<double>& left, std::vector<double>& right, std::vector<double>& reductionDb)
+{
+    uint32_t noise = 777;
+    for (int32_t i = 0; i < 30000; ++i)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        const double shape = (i / 3000) % 3 == 0 ? 1.3 : ((i / 3000) % 3 == 1 ? 0.02 : 0.4);
+        const double x = shape * (static_cast<double>(noise >> 8) / (1u << 24) - 0.5) * 2.0;
+        left.push_back(x);
+        right.push_back(i % 7 == 0 ? -0.9 * x : 0.5 * x);
+        reductionDb.push_back(-30.0 * std::fabs(x));
+    }
+    left[4321] = std::numeric_limits<double>::quiet_NaN();
+    right[9876] = std::numeric_limits<double>::infinity();
+    reductionDb[5555] = std::numeric_limits<double>::quiet_NaN();
+}
+
+// The block pushes are the per-frame pushes run over a block: the same shown level, hold and
+// follower after every block, whatever the block sizes, with draws between blocks and a
+// stretch of bypass.
+TEST(MeterBlockPush, PeakBlocksGiveExactlyThePerFrameState)
+{
+    std::vector<double> left, right, reductionDb;
+    MakeMeterSignal(left, right, reductionDb);
+    MeterRig<ControlPeakMeter> byFrame;
+    MeterRig<ControlPeakMeter> byBlock;
+    const int32_t sizes[] = {512, 64, 1, 333, 1764, 7};
+    size_t at = 0;
+    for (int32_t block = 0; at < left.size(); ++block)
+    {
+        const int32_t size =
+            std::min<int32_t>(sizes[block % std::size(sizes)], static_cast<int32_t>(left.size() - at));
+        const bool bypass = block >= 40 && block < 44;
+        byFrame.meter->SetBypassed(bypass);
+        byBlock.meter->SetBypassed(bypass);
+        for (int32_t i = 0; i < size; ++i)
+            byFrame.meter->PushPeak(std::fmax(std::fabs(left[at + i]), std::fabs(right[at + i])));
+        byBlock.meter->PushPeakBlock(&left[at], &right[at], size);
+        at += static_cast<size_t>(size);
+        ASSERT_EQ(byFrame.meter->DisplayDb(), byBlock.meter->DisplayDb()) << "block " << block;
+        ASSERT_EQ(byFrame.meter->HeldPeak(), byBlock.meter->HeldPeak()) << "block " << block;
+        ASSERT_EQ(byFrame.meter->Ballistics().value, byBlock.meter->Ballistics().value) << "block " << block;
+        ASSERT_EQ(byFrame.meter->NeedsDraw(), byBlock.meter->NeedsDraw()) << "block " << block;
+        if (block % 3 == 2)
+        {
+            ASSERT_EQ(byFrame.DrawnFrame(), byBlock.DrawnFrame()) << "block " << block;
+        }
+    }
+    byBlock.meter->PushPeakBlock(left.data(), right.data(), 0);
+    EXPECT_EQ(byFrame.meter->DisplayDb(), byBlock.meter->DisplayDb()) << "an empty block changes nothing";
+}
+
+TEST(MeterBlockPush, ReductionBlocksGiveExactlyThePerFrameState)
+{
+    std::vector<double> left, right, reductionDb;
+    MakeMeterSignal(left, right, reductionDb);
+    MeterRig<ControlReductionMeter> byFrame;
+    MeterRig<ControlReductionMeter> byBlock;
+    const int32_t sizes[] = {512, 64, 1, 333, 1764, 7};
+    const double mixShare = 0.71;
+    size_t at = 0;
+    for (int32_t block = 0; at < reductionDb.size(); ++block)
+    {
+        const int32_t size =
+            std::min<int32_t>(sizes[block % std::size(sizes)], static_cast<int32_t>(reductionDb.size() - at));
+        const bool bypass = block >= 40 && block < 44;
+        byFrame.meter->SetBypassed(bypass);
+        byBlock.meter->SetBypassed(bypass);
+        for (int32_t i = 0; i < size; ++i)
+            byFrame.meter->PushReduction(mixShare * reductionDb[at + i]);
+        byBlock.meter->PushReductionBlock(&reductionDb[at], mixShare, size);
+        at += static_cast<size_t>(size);
+        ASSERT_EQ(byFrame.meter->DisplayDb(), byBlock.meter->DisplayDb()) << "block " << block;
+        ASSERT_EQ(byFrame.meter->HeldDb(), byBlock.meter->HeldDb()) << "block " << block;
+        ASSERT_EQ(byFrame.meter->Ballistics().value, byBlock.meter->Ballistics().value) << "block " << block;
+        if (block % 3 == 2)
+        {
+            ASSERT_EQ(byFrame.DrawnFrame(), byBlock.DrawnFrame()) << "block " << block;
+        }
+    }
 }
 
 } // namespace
