@@ -15,14 +15,18 @@ namespace host
 namespace
 {
 
-std::vector<Precision> Precisions(PluginInstance& instance)
+// The precisions the plug-in offers, asked of a throw-away instance.
+bool OfferedPrecisions(Validation& validation, std::vector<Precision>& precisions, std::string& error)
 {
-    std::vector<Precision> precisions;
-    if (instance.Supports(Precision::Single))
+    std::unique_ptr<PluginInstance> probe = validation.NewInstance(error);
+    if (!probe)
+        return false;
+    precisions.clear();
+    if (probe->Supports(Precision::Single))
         precisions.push_back(Precision::Single);
-    if (instance.Supports(Precision::Double))
+    if (probe->Supports(Precision::Double))
         precisions.push_back(Precision::Double);
-    return precisions;
+    return true;
 }
 
 const char* Bits(Precision precision)
@@ -58,11 +62,9 @@ StereoSignal Constant(int64_t frames, double value)
 CheckOutcome SampleRates(Validation& validation)
 {
     std::string error;
-    std::unique_ptr<PluginInstance> probe = validation.NewInstance(error);
-    if (!probe)
+    std::vector<Precision> precisions;
+    if (!OfferedPrecisions(validation, precisions, error))
         return CheckOutcome::Fail(error);
-    const std::vector<Precision> precisions = Precisions(*probe);
-    probe.reset();
     const double rates[] = {8000,  11025, 16000,  22050,  32000,  44100, 48000,
                             88200, 96000, 176400, 192000, 352800, 384000};
     double largestPeak = 0.0;
@@ -89,11 +91,9 @@ CheckOutcome SampleRates(Validation& validation)
 CheckOutcome BlockSizes(Validation& validation)
 {
     std::string error;
-    std::unique_ptr<PluginInstance> probe = validation.NewInstance(error);
-    if (!probe)
+    std::vector<Precision> precisions;
+    if (!OfferedPrecisions(validation, precisions, error))
         return CheckOutcome::Fail(error);
-    const std::vector<Precision> precisions = Precisions(*probe);
-    probe.reset();
     const int32_t sizes[] = {1, 2, 3, 16, 63, 64, 100, 256, 511, 512, 1000, 1024, 2048, 4096, 8192};
     const StereoSignal signal = GenerateDrumAndBass(44100, validation.Quick() ? 16384 : 44100);
     double largestDifference = 0.0;
@@ -153,11 +153,9 @@ CheckOutcome BlockSizes(Validation& validation)
 CheckOutcome SpecialInputs(Validation& validation)
 {
     std::string error;
-    std::unique_ptr<PluginInstance> probe = validation.NewInstance(error);
-    if (!probe)
+    std::vector<Precision> precisions;
+    if (!OfferedPrecisions(validation, precisions, error))
         return CheckOutcome::Fail(error);
-    const std::vector<Precision> precisions = Precisions(*probe);
-    probe.reset();
     const int64_t frames = validation.Quick() ? 22050 : 88200;
     std::string summary;
     for (Precision precision : precisions)
@@ -211,11 +209,9 @@ CheckOutcome SpecialInputs(Validation& validation)
 CheckOutcome NonFiniteRecovery(Validation& validation)
 {
     std::string error;
-    std::unique_ptr<PluginInstance> probe = validation.NewInstance(error);
-    if (!probe)
+    std::vector<Precision> precisions;
+    if (!OfferedPrecisions(validation, precisions, error))
         return CheckOutcome::Fail(error);
-    const std::vector<Precision> precisions = Precisions(*probe);
-    probe.reset();
     const int32_t rate = 44100;
     const int64_t recoveryFrames = rate / 10; // 100 ms
     struct Poison
@@ -288,11 +284,9 @@ CheckOutcome DenormalCost(Validation& validation)
     const int32_t rate = 44100;
     const int32_t block = 512;
     std::string error;
-    std::unique_ptr<PluginInstance> probe = validation.NewInstance(error);
-    if (!probe)
+    std::vector<Precision> precisions;
+    if (!OfferedPrecisions(validation, precisions, error))
         return CheckOutcome::Fail(error);
-    const std::vector<Precision> precisions = Precisions(*probe);
-    probe.reset();
     const int64_t frames = validation.Quick() ? rate / 2 : rate * 2;
     double worstRatio = 0.0;
     std::string worstCase;
