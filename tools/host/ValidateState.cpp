@@ -183,7 +183,6 @@ CheckOutcome ProgramSwitching(Validation& validation)
                 return CheckOutcome::Fail(Format("program %d leaves parameter %d at %g", p, i, value));
         }
     }
-    const intptr_t current = instance->Dispatch(effGetProgram);
     for (intptr_t bad :
          {static_cast<intptr_t>(-1), static_cast<intptr_t>(count), static_cast<intptr_t>(count) + 100})
     {
@@ -193,7 +192,6 @@ CheckOutcome ProgramSwitching(Validation& validation)
             return CheckOutcome::Fail(Format("effSetProgram %lld makes the current program %lld",
                                              static_cast<long long>(bad), static_cast<long long>(now)));
     }
-    (void)current;
     return CheckOutcome::Pass(
         Format("%d programs selected in turn, names consistent, out-of-range numbers refused", count));
 }
