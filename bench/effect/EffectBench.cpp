@@ -1,5 +1,7 @@
 // The whole effect's audio loop (input gain, compressor, meter pushes) per stereo frame, in
-// host-sized blocks of 512 and 64 frames. The counter per_frame is the figure to compare.
+// host-sized blocks of 512 and 64 frames, for a music-like program, digital silence, a
+// full-scale square wave and a tone decaying into the subnormal range. The counter per_frame is
+// the figure to compare.
 #include "EffectFactory.h"
 #include "Gravlen.h"
 #include "ProgramSignal.h"
@@ -7,7 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -26,13 +30,56 @@ std::unique_ptr<Gravlen> OpenEffect(int32_t preset)
     return effect;
 }
 
+enum Signal
+{
+    kProgram,
+    kSilence,
+    kSquare,
+    kDenormalDecay
+};
+
+StereoSignal MakeSignal(int signal)
+{
+    switch (signal)
+    {
+    case kSilence:
+        return StereoSignal{std::vector<double>(kRate), std::vector<double>(kRate)};
+    case kSquare:
+    {
+        StereoSignal square;
+        for (int i = 0; i < kRate; ++i)
+        {
+            const double s = (i / 50) % 2 == 0 ? 1.0 : -1.0; // 441 Hz at full scale
+            square.left.push_back(s);
+            square.right.push_back(-s);
+        }
+        return square;
+    }
+    case kDenormalDecay:
+    {
+        // Half a second of program, then a tone decaying by 6300 dB in 6 s into the subnormal
+        // range, where it lies for the rest of the 12 s.
+        StereoSignal decay = MakeProgramSignal(12 * kRate);
+        const double floorLog = std::log(1e-315 / 0.5);
+        for (int i = kRate / 2; i < 12 * kRate; ++i)
+        {
+            const double amplitude = 0.5 * std::exp(std::max(floorLog * (i - kRate / 2) / (6.0 * kRate), floorLog));
+            const double tone = amplitude * std::sin(2.0 * std::numbers::pi * 1000.0 * i / kRate);
+            decay.left[static_cast<size_t>(i)] = tone;
+            decay.right[static_cast<size_t>(i)] = 0.8 * tone;
+        }
+        return decay;
+    }
+    default:
+        return MakeProgramSignal(10 * kRate);
+    }
+}
+
 void BM_EffectProcessDoubleReplacing(benchmark::State& state)
 {
     const int32_t block = static_cast<int32_t>(state.range(0));
-    const bool silent = state.range(1) != 0;
     std::unique_ptr<Gravlen> effect = OpenEffect(1);
-    const StereoSignal program = silent ? StereoSignal{std::vector<double>(kRate), std::vector<double>(kRate)}
-                                        : MakeProgramSignal(10 * kRate);
+    const StereoSignal program = MakeSignal(static_cast<int>(state.range(1)));
     std::vector<double> outLeft(static_cast<size_t>(block));
     std::vector<double> outRight(static_cast<size_t>(block));
     size_t position = 0;
@@ -57,10 +104,9 @@ void BM_EffectProcessDoubleReplacing(benchmark::State& state)
 }
 } // namespace
 
+// signal: 0 program, 1 silence, 2 full-scale square, 3 decay into the subnormal range.
 BENCHMARK(BM_EffectProcessDoubleReplacing)
-    ->ArgNames({"block", "silent"})
-    ->Args({512, 0})
-    ->Args({64, 0})
-    ->Args({512, 1});
+    ->ArgNames({"block", "signal"})
+    ->ArgsProduct({{512, 64}, {kProgram, kSilence, kSquare, kDenormalDecay}});
 
 BENCHMARK_MAIN();

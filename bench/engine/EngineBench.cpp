@@ -1,7 +1,11 @@
-// Cost of the compressor engine per stereo frame, in 512-frame blocks, for several kinds of
-// signal, against a bare loop evaluating one sqrt, one log10 and one pow(10, x) per frame.
-// The counter per_frame (time per stereo frame) is the figure to compare.
+// Cost of the compressor engine per stereo frame, in blocks of 512 and 64 frames, for several
+// kinds of signal, with the fastest kernel set and with the baseline (SSE2) one, against a bare
+// loop evaluating one sqrt, one log10 and one pow(10, x) per frame, and the engine's own exp and
+// log against the C library's. The counter per_frame (time per stereo frame) is the figure to
+// compare.
 #include "CompressorEngine.h"
+#include "EngineKernels.h"
+#include "EngineMath.h"
 #include "ProgramSignal.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +17,7 @@
 
 namespace
 {
-constexpr int kBlock = 512;
+constexpr int kBlock = 512; // the work buffers' size; a benchmark may use a shorter block
 constexpr double kRate = 44100.0;
 
 enum class Condition
@@ -81,31 +85,36 @@ CompressorEngine MakeEffectEngine()
 
 struct BlockFeeder
 {
-    explicit BlockFeeder(Condition condition) : signal(MakeCondition(condition)) {}
+    explicit BlockFeeder(Condition condition, int blockFrames = kBlock)
+        : signal(MakeCondition(condition)), frames(blockFrames)
+    {
+    }
 
     // Copies the next block of the signal into the work buffers.
     void Next()
     {
-        if (position + kBlock > signal.left.size())
+        const size_t count = static_cast<size_t>(frames);
+        if (position + count > signal.left.size())
         {
             position = 0;
         }
-        std::memcpy(left, &signal.left[position], sizeof left);
-        std::memcpy(right, &signal.right[position], sizeof right);
-        position += kBlock;
+        std::memcpy(left, &signal.left[position], count * sizeof(double));
+        std::memcpy(right, &signal.right[position], count * sizeof(double));
+        position += count;
     }
 
     StereoSignal signal;
+    int frames;
     size_t position = 0;
     double left[kBlock];
     double right[kBlock];
 };
 
 // Seconds per stereo frame, shown with an SI prefix (21.3n is 21.3 ns).
-void SetFrameCounter(benchmark::State& state)
+void SetFrameCounter(benchmark::State& state, int blockFrames = kBlock)
 {
     state.counters["per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+        benchmark::Counter(static_cast<double>(state.iterations()) * blockFrames,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -126,17 +135,65 @@ void BM_EngineProcessFrame(benchmark::State& state)
     SetFrameCounter(state);
 }
 
+// range(0): condition, range(1): block frames, range(2): 1 for the baseline kernels.
 void BM_EngineProcessBlock(benchmark::State& state)
 {
-    BlockFeeder feeder(static_cast<Condition>(state.range(0)));
+    const int block = static_cast<int>(state.range(1));
+    const EngineKernels& kernels = state.range(2) != 0 ? BaselineEngineKernels() : BestEngineKernels();
+    state.SetLabel(kernels.name);
+    BlockFeeder feeder(static_cast<Condition>(state.range(0)), block);
     CompressorEngine engine = MakeEffectEngine();
     double reductions[kBlock];
     for (auto _ : state)
     {
         feeder.Next();
-        engine.ProcessBlock(feeder.left, feeder.right, kBlock, reductions);
+        engine.ProcessBlock(kernels, feeder.left, feeder.right, block, reductions);
         benchmark::DoNotOptimize(feeder.left);
         benchmark::DoNotOptimize(reductions);
+    }
+    SetFrameCounter(state, block);
+}
+
+// The engine's own exp and log over a block of arguments from its own ranges (reductions in
+// nepers, mean squares), against the C library's, per value. This file is built without the
+// engine's vectorising flags, so these are the one-value-at-a-time costs that ProcessFrame pays;
+// the block loop's cost is in BM_EngineProcessBlock.
+template <bool own> void BM_ExpOverABlock(benchmark::State& state)
+{
+    double arguments[kBlock];
+    double results[kBlock];
+    for (int i = 0; i < kBlock; ++i)
+    {
+        arguments[i] = -0.0123 * i;
+    }
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(arguments);
+        for (int i = 0; i < kBlock; ++i)
+        {
+            results[i] = own ? EngineExp(arguments[i]) : std::exp(arguments[i]);
+        }
+        benchmark::DoNotOptimize(results);
+    }
+    SetFrameCounter(state);
+}
+
+template <bool own> void BM_LogOverABlock(benchmark::State& state)
+{
+    double arguments[kBlock];
+    double results[kBlock];
+    for (int i = 0; i < kBlock; ++i)
+    {
+        arguments[i] = 1e-9 * std::exp(0.04 * i);
+    }
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(arguments);
+        for (int i = 0; i < kBlock; ++i)
+        {
+            results[i] = own ? EngineLog(arguments[i]) : std::log(arguments[i]);
+        }
+        benchmark::DoNotOptimize(results);
     }
     SetFrameCounter(state);
 }
@@ -193,13 +250,30 @@ void BM_ReleaseFromSubnormal(benchmark::State& state)
     SetFrameCounter(state);
 }
 
+constexpr Condition kConditions[] = {Condition::Music, Condition::Silence, Condition::DenormalDecay,
+                                     Condition::FullScaleSquare};
+
 void Conditions(benchmark::internal::Benchmark* b)
 {
     b->ArgName("condition");
-    for (Condition c :
-         {Condition::Music, Condition::Silence, Condition::DenormalDecay, Condition::FullScaleSquare})
+    for (Condition c : kConditions)
     {
         b->Arg(static_cast<int>(c));
+    }
+}
+
+void BlockConditions(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"condition", "block", "baseline"});
+    for (int baseline : {0, 1})
+    {
+        for (int block : {512, 64})
+        {
+            for (Condition c : kConditions)
+            {
+                b->Args({static_cast<int>(c), block, baseline});
+            }
+        }
     }
 }
 } // namespace
@@ -207,7 +281,11 @@ void Conditions(benchmark::internal::Benchmark* b)
 // condition: 0 music-like program, 1 digital silence, 2 decay into the subnormal range,
 // 3 full-scale square wave.
 BENCHMARK(BM_EngineProcessFrame)->Apply(Conditions);
-BENCHMARK(BM_EngineProcessBlock)->Apply(Conditions);
+BENCHMARK(BM_EngineProcessBlock)->Apply(BlockConditions);
+BENCHMARK(BM_ExpOverABlock<true>)->Name("BM_EngineExpOverABlock");
+BENCHMARK(BM_ExpOverABlock<false>)->Name("BM_LibraryExpOverABlock");
+BENCHMARK(BM_LogOverABlock<true>)->Name("BM_EngineLogOverABlock");
+BENCHMARK(BM_LogOverABlock<false>)->Name("BM_LibraryLogOverABlock");
 BENCHMARK(BM_ReferenceSqrtLog10Pow);
 BENCHMARK(BM_ReleaseFromSubnormal)->ArgName("snapping")->Arg(0)->Arg(1);
 
