@@ -63,7 +63,8 @@ StereoSignal MakeSignal(int signal)
         const double floorLog = std::log(1e-315 / 0.5);
         for (int i = kRate / 2; i < 12 * kRate; ++i)
         {
-            const double amplitude = 0.5 * std::exp(std::max(floorLog * (i - kRate / 2) / (6.0 * kRate), floorLog));
+            const double amplitude =
+                0.5 * std::exp(std::max(floorLog * (i - kRate / 2) / (6.0 * kRate), floorLog));
             const double tone = amplitude * std::sin(2.0 * std::numbers::pi * 1000.0 * i / kRate);
             decay.left[static_cast<size_t>(i)] = tone;
             decay.right[static_cast<size_t>(i)] = 0.8 * tone;

@@ -49,8 +49,8 @@ static void ApplySettled(double* left, double* right, const double* reductionDb,
     }
 }
 
-static void ApplyGliding(double* left, double* right, const double* reductionDb, const double* m, const double* k,
-                         const double* b, int frames)
+static void ApplyGliding(double* left, double* right, const double* reductionDb, const double* m,
+                         const double* k, const double* b, int frames)
 {
     for (int i = 0; i < frames; ++i)
     {

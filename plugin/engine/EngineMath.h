@@ -81,7 +81,8 @@ inline constexpr uint64_t kTwoTo52Bits = 0x4330000000000000ull;
     constexpr double c9 = 2.75572664186123e-06;
     constexpr double c10 = 2.7621338669142925e-07;
     constexpr double c11 = 2.510134692835034e-08;
-    const double q = c2 + r * (c3 + r * (c4 + r * (c5 + r * (c6 + r * (c7 + r * (c8 + r * (c9 + r * (c10 + r * c11))))))));
+    const double q =
+        c2 + r * (c3 + r * (c4 + r * (c5 + r * (c6 + r * (c7 + r * (c8 + r * (c9 + r * (c10 + r * c11))))))));
     // Summed from the small end, so that only the last addition to 1 rounds at full weight.
     const double expR = 1.0 + (r + (r * r) * q);
 
@@ -136,7 +137,7 @@ inline constexpr uint64_t kTwoTo52Bits = 0x4330000000000000ull;
     constexpr double kSmallestNormal = std::numeric_limits<double>::min();
     constexpr double kTwoTo54 = 0x1p54;
     constexpr double kLn2TimesMinus54 = -54.0 * 0.6931471805599453; // rounded once: 54 ln 2
-    const bool subnormal = x < kSmallestNormal; // also 0 and negatives: replaced below
+    const bool subnormal = x < kSmallestNormal;                     // also 0 and negatives: replaced below
     const double scaled = x * kTwoTo54;
     const double y = subnormal ? scaled : x;
     const double result = EngineLogOfNormal(y) + (subnormal ? kLn2TimesMinus54 : 0.0);

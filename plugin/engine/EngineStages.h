@@ -59,7 +59,8 @@ inline constexpr double kNepersPerDb = 0.11512925464970228; // ln 10 / 20, corre
 
 // The hard-knee static curve: (1 - 1/ratio) dB of reduction per dB above the threshold, never a
 // boost. Returns the wanted reduction, zero or positive.
-[[gnu::always_inline]] static inline double WantedReductionDb(double slope, double thresholdDb, double levelDb)
+[[gnu::always_inline]] static inline double WantedReductionDb(double slope, double thresholdDb,
+                                                              double levelDb)
 {
     const double g = slope * (thresholdDb - levelDb);
     return g > 0.0 ? -0.0 : -g;

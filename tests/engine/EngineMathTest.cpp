@@ -45,13 +45,15 @@ TEST(EngineMath, ExpIsWithinFourTenthsOfAQuadrillionthOverItsNormalRange)
         int points;
     };
     // The engine's own range first: reductions of 0 to about 2900 dB times ln 10 / 20.
-    const Range ranges[] = {{-335.0, 0.0, 400000}, {-708.3, 709.7, 400000}, {-1e-3, 1e-3, 100000},
-                            {-0.35, 0.35, 100000}};
+    const Range ranges[] = {
+        {-335.0, 0.0, 400000}, {-708.3, 709.7, 400000}, {-1e-3, 1e-3, 100000}, {-0.35, 0.35, 100000}};
     for (const Range& range : ranges)
     {
         double worst = 0.0;
-        Sweep(range.from, range.to, range.points, [&](double x)
-              { worst = std::max(worst, RelativeError(EngineExp(x), std::exp(static_cast<long double>(x)))); });
+        Sweep(range.from, range.to, range.points,
+              [&](double x) {
+                  worst = std::max(worst, RelativeError(EngineExp(x), std::exp(static_cast<long double>(x))));
+              });
         EXPECT_LE(worst, kMaxRelativeError) << range.from << ".." << range.to;
     }
 }
@@ -103,10 +105,19 @@ TEST(EngineMath, SpecialValuesAreThoseOfTheCLibrary)
         double x, exp, log;
     };
     const Case cases[] = {
-        {0.0, 1.0, -kInf},      {-0.0, 1.0, -kInf},  {1.0, std::numbers::e, 0.0},      {kInf, kInf, kInf},
-        {-kInf, 0.0, kNaN},     {kNaN, kNaN, kNaN},  {-1.0, 1.0 / std::numbers::e, kNaN}, {710.0, kInf, 6.565264970035361},
-        {1e300, kInf, 690.7755278982137}, {-746.0, 0.0, kNaN}, {-1e300, 0.0, kNaN},
-        {DBL_MAX, kInf, 709.782712893384}, {DBL_MIN, 1.0, -708.3964185322641},
+        {0.0, 1.0, -kInf},
+        {-0.0, 1.0, -kInf},
+        {1.0, std::numbers::e, 0.0},
+        {kInf, kInf, kInf},
+        {-kInf, 0.0, kNaN},
+        {kNaN, kNaN, kNaN},
+        {-1.0, 1.0 / std::numbers::e, kNaN},
+        {710.0, kInf, 6.565264970035361},
+        {1e300, kInf, 690.7755278982137},
+        {-746.0, 0.0, kNaN},
+        {-1e300, 0.0, kNaN},
+        {DBL_MAX, kInf, 709.782712893384},
+        {DBL_MIN, 1.0, -708.3964185322641},
     };
     for (const Case& c : cases)
     {

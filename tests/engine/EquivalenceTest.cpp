@@ -230,14 +230,18 @@ TEST(CompressorEngineEquivalence, EveryKernelSetMatchesSingleFramesBitForBit)
                 // Blocks of odd sizes, so that chunks start everywhere relative to the changes.
                 for (size_t at = 0; at < blockLeft.size();)
                 {
-                    const int size = std::min<int>(at % 3 == 0 ? 333 : 97, static_cast<int>(blockLeft.size() - at));
-                    byBlock.ProcessBlock(*kernels, &blockLeft[at], &blockRight[at], size, &blockReductions[at]);
+                    const int size =
+                        std::min<int>(at % 3 == 0 ? 333 : 97, static_cast<int>(blockLeft.size() - at));
+                    byBlock.ProcessBlock(*kernels, &blockLeft[at], &blockRight[at], size,
+                                         &blockReductions[at]);
                     at += static_cast<size_t>(size);
                 }
                 // Compared as bits: NaN outputs must match too.
-                ASSERT_EQ(0, std::memcmp(frameLeft.data(), blockLeft.data(), frameLeft.size() * sizeof(double)))
+                ASSERT_EQ(0,
+                          std::memcmp(frameLeft.data(), blockLeft.data(), frameLeft.size() * sizeof(double)))
                     << kernels->name << " threshold " << s.thresholdDb;
-                ASSERT_EQ(0, std::memcmp(frameRight.data(), blockRight.data(), frameRight.size() * sizeof(double)))
+                ASSERT_EQ(
+                    0, std::memcmp(frameRight.data(), blockRight.data(), frameRight.size() * sizeof(double)))
                     << kernels->name;
                 ASSERT_EQ(frameReductions, blockReductions) << kernels->name;
             }
@@ -255,7 +259,8 @@ TEST(CompressorEngineEquivalence, BranchFreeEnvelopeStepIsTheFollowersStep)
     EnvelopeFollower follower(44100.0, 15.0, 50.0, 0.0, -5.0);
     follower.SetSampleRate(44100.0);
     const double values[] = {0.0, -0.0, 1e-290, 1e-30, 0.3, 10.5, 10.5 + 1e-14, 60.0, 2900.0};
-    const double targets[] = {0.0, -0.0, 1e-30, 0.3, 10.5, 60.0, 2900.0, std::numeric_limits<double>::quiet_NaN()};
+    const double targets[] = {0.0,  -0.0, 1e-30,  0.3,
+                              10.5, 60.0, 2900.0, std::numeric_limits<double>::quiet_NaN()};
     for (double value : values)
     {
         for (double target : targets)
