@@ -2,6 +2,7 @@
 // The Gravlen effect: five parameters, six factory presets, the editor, and the compressor with
 // an input-gain stage in front of it, fed one sample frame at a time while it feeds the meters.
 #include "CompressorEngine.h"
+#include "GravlenParams.h"
 #include "IEffectVST.h"
 #include "OnePoleSmoother.h"
 
@@ -14,18 +15,6 @@ class ControlKnob;
 class ControlDigits;
 class ControlSliderKnob;
 
-// Parameter indices.
-enum GravlenParam : int32_t
-{
-    kParamBypass = 0,
-    kParamCompress = 1,
-    kParamMix = 2,
-    kParamInput = 3,
-    kParamMakeUp = 4,
-    kGravlenParamCount = 5
-};
-
-constexpr int32_t kGravlenPresetCount = 6;
 
 class Gravlen : public IEffectVST
 {

@@ -76,28 +76,28 @@ void BuildGravlenEditor(IGraphics& g, IEffectBase* plugin, GravlenEditorControls
         Add(g, new ControlReductionMeter(plugin, StripFrameRect(257, 157, reduction), reduction));
 
     const BitmapStrip bypass = g.LoadBitmapStrip(kBypassImage, "resources/img/bypass.png", kBypassFrames);
-    Add(g, new ISwitchControl(plugin, 27, 29, kBypassParam, bypass, kAlphaOver));
+    Add(g, new ISwitchControl(plugin, 27, 29, kParamBypass, bypass, kAlphaOver));
 
     const TextStyle knobText = ReadoutStyle(kKnobReadoutSize);
     const BitmapStrip knob = g.LoadBitmapStrip(kKnobImage, "resources/img/knob.png", kStripFrames);
-    controls.compressKnob = Add(g, new ControlKnob(plugin, 31, 85, kCompressParam, knob));
-    controls.mixKnob = Add(g, new ControlKnob(plugin, 31, 249, kMixParam, knob));
+    controls.compressKnob = Add(g, new ControlKnob(plugin, 31, 85, kParamCompress, knob));
+    controls.mixKnob = Add(g, new ControlKnob(plugin, 31, 249, kParamMix, knob));
     // Each readout sits in the display window in the knob's lower left corner and, being added
     // later, takes the clicks there.
     controls.compressReadout =
-        Add(g, new ControlDigits(plugin, {40, 225, 64, 237}, kCompressParam, knobText));
-    controls.mixReadout = Add(g, new ControlDigits(plugin, {40, 389, 64, 401}, kMixParam, knobText));
+        Add(g, new ControlDigits(plugin, {40, 225, 64, 237}, kParamCompress, knobText));
+    controls.mixReadout = Add(g, new ControlDigits(plugin, {40, 389, 64, 401}, kParamMix, knobText));
     Link(controls.compressKnob, controls.compressReadout);
     Link(controls.mixKnob, controls.mixReadout);
 
     const TextStyle sliderText = ReadoutStyle(kSliderReadoutSize);
     const BitmapStrip slider = g.LoadBitmapStrip(kSliderImage, "resources/img/slider.png", kStripFrames);
-    controls.inputSlider = Add(g, new ControlSliderKnob(plugin, 27, 433, kInputParam, slider));
+    controls.inputSlider = Add(g, new ControlSliderKnob(plugin, 27, 433, kParamInput, slider));
     // Overlaps the Input slider in columns 160..163 and wins there.
-    controls.makeupSlider = Add(g, new ControlSliderKnob(plugin, 160, 433, kMakeUpParam, slider));
-    controls.inputReadout = Add(g, new ControlDigits(plugin, {117, 432, 142, 441}, kInputParam, sliderText));
+    controls.makeupSlider = Add(g, new ControlSliderKnob(plugin, 160, 433, kParamMakeUp, slider));
+    controls.inputReadout = Add(g, new ControlDigits(plugin, {117, 432, 142, 441}, kParamInput, sliderText));
     controls.makeupReadout =
-        Add(g, new ControlDigits(plugin, {169, 432, 194, 441}, kMakeUpParam, sliderText));
+        Add(g, new ControlDigits(plugin, {169, 432, 194, 441}, kParamMakeUp, sliderText));
     Link(controls.inputSlider, controls.inputReadout);
     Link(controls.makeupSlider, controls.makeupReadout);
 }

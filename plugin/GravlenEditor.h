@@ -8,18 +8,13 @@
 #include "ControlPeakMeter.h"
 #include "ControlReductionMeter.h"
 #include "ControlSliderKnob.h"
+#include "GravlenParams.h"
 #include "IGraphics.h"
 
 constexpr int32_t kEditorWidth = 326;
 constexpr int32_t kEditorHeight = 518;
 constexpr int32_t kEditorFrameRate = 25;
 
-// Parameter indices the editor binds.
-constexpr int32_t kBypassParam = 0;
-constexpr int32_t kCompressParam = 1;
-constexpr int32_t kMixParam = 2;
-constexpr int32_t kInputParam = 3;
-constexpr int32_t kMakeUpParam = 4;
 
 // Image resources: id and file name.
 constexpr int32_t kBackgroundImage = 101;

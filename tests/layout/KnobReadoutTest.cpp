@@ -43,16 +43,16 @@ TEST_F(KnobReadout, ReadoutsShowTheDefaultsAfterTheFirstPaint)
 
 TEST_F(KnobReadout, Dragging304PixelsUpFromZeroSetsCompressTo50AndTheReadoutFollows)
 {
-    rig.plugin.AutomateFromHost(kCompressParam, 0.0);
+    rig.plugin.AutomateFromHost(kParamCompress, 0.0);
     rig.PaintAll();
     rig.plugin.reported.clear();
 
     Drag(100, 150, 100, 150 - 304);
     EXPECT_DOUBLE_EQ(0.5, rig.controls.compressKnob->Value());
-    EXPECT_DOUBLE_EQ(50.0, Real(kCompressParam));
+    EXPECT_DOUBLE_EQ(50.0, Real(kParamCompress));
     EXPECT_DOUBLE_EQ(0.5, rig.controls.compressReadout->Value());
     ASSERT_EQ(1u, rig.plugin.reported.size()) << "one drag step, one report";
-    EXPECT_EQ(kCompressParam, rig.plugin.reported[0].index);
+    EXPECT_EQ(kParamCompress, rig.plugin.reported[0].index);
 
     EXPECT_TRUE(rig.controls.compressReadout->NeedsDraw());
     rig.PaintAll();
@@ -61,12 +61,12 @@ TEST_F(KnobReadout, Dragging304PixelsUpFromZeroSetsCompressTo50AndTheReadoutFoll
 
 TEST_F(KnobReadout, Dragging137PixelsRightMovesASliderByHalfItsRange)
 {
-    rig.plugin.AutomateFromHost(kInputParam, 0.0);
-    EXPECT_DOUBLE_EQ(-24.0, Real(kInputParam));
+    rig.plugin.AutomateFromHost(kParamInput, 0.0);
+    EXPECT_DOUBLE_EQ(-24.0, Real(kParamInput));
     Drag(60, 470, 60 + 137, 470); // ends over the MakeUp slider: the capture keeps the Input one
     EXPECT_DOUBLE_EQ(0.5, rig.controls.inputSlider->Value());
-    EXPECT_NEAR(0.0, Real(kInputParam), 1e-12);
-    EXPECT_DOUBLE_EQ(0.0, Real(kMakeUpParam));
+    EXPECT_NEAR(0.0, Real(kParamInput), 1e-12);
+    EXPECT_DOUBLE_EQ(0.0, Real(kParamMakeUp));
     rig.PaintAll();
     EXPECT_EQ("0.0", Shown(rig.controls.inputReadout));
 }
@@ -76,7 +76,7 @@ TEST_F(KnobReadout, ATypedValueMovesTheSliderAndChangesTheParameterOnce)
     rig.graphics->HandleMouseDoubleClick(130, 436, kLeft);
     ASSERT_EQ(1, rig.graphics->entriesShown);
     EXPECT_EQ(rig.controls.inputReadout, rig.graphics->entryControl);
-    EXPECT_EQ(rig.plugin.ParamAt(kInputParam), rig.graphics->entryParam);
+    EXPECT_EQ(rig.plugin.ParamAt(kParamInput), rig.graphics->entryParam);
     EXPECT_EQ((ControlRect{116, 432, 142, 441}), rig.graphics->entryRect) << "one pixel wider on the left";
     EXPECT_EQ("0.0", rig.graphics->entryText);
     EXPECT_EQ(11, rig.graphics->entryStyleSize);
@@ -84,10 +84,10 @@ TEST_F(KnobReadout, ATypedValueMovesTheSliderAndChangesTheParameterOnce)
 
     // The window commits "-3.5".
     rig.plugin.changed.clear();
-    const double typed = rig.plugin.ParamAt(kInputParam)->ToNormalized(-3.5);
+    const double typed = rig.plugin.ParamAt(kParamInput)->ToNormalized(-3.5);
     rig.graphics->entryControl->SetValueFromUser(typed);
-    EXPECT_DOUBLE_EQ(-3.5, Real(kInputParam));
-    EXPECT_EQ(std::vector<int32_t>{kInputParam}, rig.plugin.changed);
+    EXPECT_DOUBLE_EQ(-3.5, Real(kParamInput));
+    EXPECT_EQ(std::vector<int32_t>{kParamInput}, rig.plugin.changed);
     ASSERT_EQ(1u, rig.plugin.reported.size());
     EXPECT_DOUBLE_EQ(typed, rig.plugin.reported[0].normalized);
     EXPECT_DOUBLE_EQ(typed, rig.controls.inputSlider->Value());
@@ -100,14 +100,14 @@ TEST_F(KnobReadout, ATypedValueMovesTheSliderAndChangesTheParameterOnce)
 TEST_F(KnobReadout, HostAutomationMovesKnobAndReadoutWithoutEchoingToTheHost)
 {
     rig.PaintAll();
-    rig.plugin.AutomateFromHost(kMixParam, 0.25);
+    rig.plugin.AutomateFromHost(kParamMix, 0.25);
     EXPECT_DOUBLE_EQ(0.25, rig.controls.mixKnob->Value());
     EXPECT_DOUBLE_EQ(0.25, rig.controls.mixReadout->Value());
     EXPECT_TRUE(rig.controls.mixKnob->NeedsDraw());
     EXPECT_TRUE(rig.controls.mixReadout->NeedsDraw());
     EXPECT_FALSE(rig.controls.compressKnob->NeedsDraw());
     EXPECT_TRUE(rig.plugin.reported.empty());
-    EXPECT_EQ(std::vector<int32_t>{kMixParam}, rig.plugin.changed) << "announced once, by the host side";
+    EXPECT_EQ(std::vector<int32_t>{kParamMix}, rig.plugin.changed) << "announced once, by the host side";
     rig.PaintAll();
     EXPECT_EQ("25", Shown(rig.controls.mixReadout));
 }
@@ -115,7 +115,7 @@ TEST_F(KnobReadout, HostAutomationMovesKnobAndReadoutWithoutEchoingToTheHost)
 TEST_F(KnobReadout, APressOnAReadoutNeitherTurnsTheKnobNorChangesTheParameter)
 {
     Drag(50, 230, 50, 100);
-    EXPECT_DOUBLE_EQ(40.0, Real(kCompressParam));
+    EXPECT_DOUBLE_EQ(40.0, Real(kParamCompress));
     EXPECT_DOUBLE_EQ(0.4, rig.controls.compressKnob->Value());
     EXPECT_TRUE(rig.plugin.reported.empty());
     EXPECT_EQ(0, rig.graphics->entriesShown);
@@ -131,10 +131,10 @@ TEST_F(KnobReadout, DoubleClickOnAReadoutOpensEntryButOnItsKnobRestoresTheDefaul
     EXPECT_TRUE(rig.plugin.reported.empty());
 
     Drag(100, 150, 100, 50);
-    ASSERT_NE(40.0, Real(kCompressParam));
+    ASSERT_NE(40.0, Real(kParamCompress));
     rig.graphics->HandleMouseDoubleClick(100, 150, kLeft);
     EXPECT_EQ(1, rig.graphics->entriesShown);
-    EXPECT_DOUBLE_EQ(40.0, Real(kCompressParam));
+    EXPECT_DOUBLE_EQ(40.0, Real(kParamCompress));
     EXPECT_DOUBLE_EQ(0.4, rig.controls.compressReadout->Value());
 }
 
@@ -148,7 +148,7 @@ TEST_F(KnobReadout, AReadoutWithEntryDisabledOpensNothing)
 TEST_F(KnobReadout, WheelStepsTheKnobAndTheReadoutFollows)
 {
     rig.graphics->HandleMouseWheel(100, 150, {}, 3);
-    EXPECT_DOUBLE_EQ(43.0, Real(kCompressParam));
+    EXPECT_DOUBLE_EQ(43.0, Real(kParamCompress));
     EXPECT_DOUBLE_EQ(0.43, rig.controls.compressReadout->Value());
 }
 
@@ -199,7 +199,7 @@ TEST_F(KnobReadout, AGreyedControlStillFollowsThePlugin)
 {
     rig.controls.makeupSlider->SetGrayed(true);
     rig.controls.makeupReadout->SetGrayed(true);
-    rig.plugin.AutomateFromHost(kMakeUpParam, 0.75);
+    rig.plugin.AutomateFromHost(kParamMakeUp, 0.75);
     EXPECT_DOUBLE_EQ(0.75, rig.controls.makeupSlider->Value());
     rig.PaintAll();
     EXPECT_EQ("12.0", Shown(rig.controls.makeupReadout));

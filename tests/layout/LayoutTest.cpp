@@ -68,15 +68,15 @@ const Row kLayout[] = {
     {Kind::Mascot, {183, 22, 308, 147}, -1, kBlendAlphaOver},
     {Kind::PeakMeter, {231, 157, 240, 396}, -1, kBlendAlphaOver},
     {Kind::ReductionMeter, {257, 157, 266, 396}, -1, kBlendAlphaOver},
-    {Kind::Switch, {27, 29, 97, 70}, kBypassParam, kBlendAlphaOver},
-    {Kind::Knob, {31, 85, 183, 237}, kCompressParam, kBlendAlphaOver},
-    {Kind::Knob, {31, 249, 183, 401}, kMixParam, kBlendAlphaOver},
-    {Kind::Digits, {40, 225, 64, 237}, kCompressParam, kBlendAlphaOver},
-    {Kind::Digits, {40, 389, 64, 401}, kMixParam, kBlendAlphaOver},
-    {Kind::Slider, {27, 433, 164, 502}, kInputParam, kBlendAlphaOver},
-    {Kind::Slider, {160, 433, 297, 502}, kMakeUpParam, kBlendAlphaOver},
-    {Kind::Digits, {117, 432, 142, 441}, kInputParam, kBlendAlphaOver},
-    {Kind::Digits, {169, 432, 194, 441}, kMakeUpParam, kBlendAlphaOver},
+    {Kind::Switch, {27, 29, 97, 70}, kParamBypass, kBlendAlphaOver},
+    {Kind::Knob, {31, 85, 183, 237}, kParamCompress, kBlendAlphaOver},
+    {Kind::Knob, {31, 249, 183, 401}, kParamMix, kBlendAlphaOver},
+    {Kind::Digits, {40, 225, 64, 237}, kParamCompress, kBlendAlphaOver},
+    {Kind::Digits, {40, 389, 64, 401}, kParamMix, kBlendAlphaOver},
+    {Kind::Slider, {27, 433, 164, 502}, kParamInput, kBlendAlphaOver},
+    {Kind::Slider, {160, 433, 297, 502}, kParamMakeUp, kBlendAlphaOver},
+    {Kind::Digits, {117, 432, 142, 441}, kParamInput, kBlendAlphaOver},
+    {Kind::Digits, {169, 432, 194, 441}, kParamMakeUp, kBlendAlphaOver},
 };
 
 class Layout : public ::testing::Test
@@ -252,11 +252,11 @@ TEST_F(Layout, AGreyedKnobPassesTheClickToTheBackground)
     EXPECT_EQ(0, rig.graphics->ControlIndexAt(100, 150));
 
     const MouseModifiers left{true};
-    const double before = rig.plugin.ParamAt(kCompressParam)->Value();
+    const double before = rig.plugin.ParamAt(kParamCompress)->Value();
     rig.graphics->HandleMouseDown(100, 150, left);
     rig.graphics->HandleMouseDrag(100, 50, left);
     rig.graphics->HandleMouseUp(100, 50, left);
-    EXPECT_EQ(before, rig.plugin.ParamAt(kCompressParam)->Value());
+    EXPECT_EQ(before, rig.plugin.ParamAt(kParamCompress)->Value());
     EXPECT_TRUE(rig.plugin.reported.empty());
 }
 

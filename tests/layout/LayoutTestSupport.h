@@ -18,11 +18,11 @@ public:
         : IEffectBase(5, "1-1 2-2", 1, "Layout test", "", "Test maker", PackVersion(1, 0, 1),
                       FourCharCode("Lyt1"), FourCharCode("TMkr"), false, false, false)
     {
-        ParamAt(kBypassParam)->DefineBool("Bypass", false, "");
-        ParamAt(kCompressParam)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);
-        ParamAt(kMixParam)->DefineDouble("Mix", 70.0, 0.0, 100.0, 1.0, "%", 1.0);
-        ParamAt(kInputParam)->DefineDouble("Input", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
-        ParamAt(kMakeUpParam)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
+        ParamAt(kParamBypass)->DefineBool("Bypass", false, "");
+        ParamAt(kParamCompress)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);
+        ParamAt(kParamMix)->DefineDouble("Mix", 70.0, 0.0, 100.0, 1.0, "%", 1.0);
+        ParamAt(kParamInput)->DefineDouble("Input", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
+        ParamAt(kParamMakeUp)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
     }
 
     void ParameterChanged(int32_t index) override { changed.push_back(index); }

@@ -21,7 +21,7 @@ intptr_t RecordingHost(AEffect*, int32_t opcode, int32_t index, intptr_t, void*,
 }
 
 // The Compress knob of the editor's layout: (31, 85, 183, 237), parameter 1.
-constexpr int32_t kCompressParam = 1;
+constexpr int32_t kParamCompress = 1;
 constexpr int32_t kKnobX = 107;
 constexpr int32_t kKnobY = 160;
 
@@ -109,13 +109,13 @@ TEST_F(GravlenModule, DraggingTheCompressKnobAutomatesItsParameter)
     HWND child = EditorChild();
     ASSERT_NE(child, nullptr);
     PumpFor(200);
-    const float before = effect->getParameter(effect, kCompressParam);
+    const float before = effect->getParameter(effect, kParamCompress);
     hostCalls.clear();
     SendMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(kKnobX, kKnobY));
     for (int32_t y = kKnobY - 4; y >= kKnobY - 40; y -= 4)
         SendMessageA(child, WM_MOUSEMOVE, MK_LBUTTON, PointParam(kKnobX, y));
     SendMessageA(child, WM_LBUTTONUP, 0, PointParam(kKnobX, kKnobY - 40));
-    const float after = effect->getParameter(effect, kCompressParam);
+    const float after = effect->getParameter(effect, kParamCompress);
     // 40 pixels up on a 152-pixel knob with gearing 4.
     EXPECT_NEAR(after - before, 40.0 / 608.0, 1e-4);
 
@@ -124,7 +124,7 @@ TEST_F(GravlenModule, DraggingTheCompressKnobAutomatesItsParameter)
     {
         if (opcode != audioMasterBeginEdit && opcode != audioMasterAutomate && opcode != audioMasterEndEdit)
             continue;
-        EXPECT_EQ(index, kCompressParam);
+        EXPECT_EQ(index, kParamCompress);
         if (opcodes.empty() || opcodes.back() != opcode)
             opcodes.push_back(opcode);
     }

@@ -1,0 +1,16 @@
+#pragma once
+// Gravlen's parameter indices, shared by the effect and its editor layout (which cannot include
+// the effect's adapter-dependent header).
+#include <cstdint>
+
+enum GravlenParam : int32_t
+{
+    kParamBypass = 0,
+    kParamCompress = 1,
+    kParamMix = 2,
+    kParamInput = 3,
+    kParamMakeUp = 4,
+    kGravlenParamCount = 5
+};
+
+constexpr int32_t kGravlenPresetCount = 6;
