@@ -276,6 +276,10 @@ TEST(HostErrors, BadInputsEndWithAMessageAndFailure)
         {"bad precision", {"process", TestPluginPath(), in, out, "--precision", "16"}, 2, "32 or 64"},
         {"missing argument", {"process", TestPluginPath(), in}, 2, "usage"},
         {"unknown command", {"frobnicate"}, 2, "unknown command"},
+        {"plug-in claiming a billion inputs",
+         {"process", AbsurdPluginPath(), in, out},
+         1,
+         "1073741824 inputs"},
         {"output in a missing folder",
          {"process", TestPluginPath(), in, TempFile("no/such/dir/out.wav")},
          1,
@@ -289,6 +293,19 @@ TEST(HostErrors, BadInputsEndWithAMessageAndFailure)
     }
     for (const std::string& path : {textFile, fakeModule, in, out})
         std::remove(path.c_str());
+}
+
+TEST(HostErrors, InfoOnAbsurdCountsListsABoundedNumberOfItems)
+{
+    // Two billion parameters and programs whose texts carry no terminating zero: the listing
+    // stops at a bound, each text ends inside its buffer, and nothing is allocated per claim.
+    const ProgramResult result = Host({"info", AbsurdPluginPath()});
+    EXPECT_EQ(result.exitCode, 0) << Describe(result);
+    EXPECT_NE(result.out.find("Parameters         2147483647"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("only the first 4096 parameters and programs are listed"), std::string::npos)
+        << result.out.substr(result.out.size() > 300 ? result.out.size() - 300 : 0);
+    EXPECT_NE(result.out.find(std::string(1023, 'x')), std::string::npos);
+    EXPECT_EQ(result.out.find(std::string(1024, 'x')), std::string::npos) << "a text ran past its buffer";
 }
 
 // Gravlen through the host: its presets and parameters by name change the sound as they should.

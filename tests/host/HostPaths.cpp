@@ -28,6 +28,12 @@ const std::string& TestPluginPath()
     return path;
 }
 
+const std::string& AbsurdPluginPath()
+{
+    static const std::string path = HOST_TEST_ABSURD_PATH;
+    return path;
+}
+
 const std::string& BadMagicPluginPath()
 {
     static const std::string path = HOST_TEST_BADMAGIC_PATH;

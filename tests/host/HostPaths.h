@@ -31,6 +31,7 @@ const std::string& TestPluginPath(); // the working gain module of TestPlugin.cp
 const std::string& BadMagicPluginPath();
 const std::string& NoEntryPluginPath();
 const std::string& FaultyPluginPath(); // the gain module with planted faults
+const std::string& AbsurdPluginPath(); // a record with absurd counts, sizes and texts
 // Gravlen and, on Linux, the installed peers; only those whose module exists.
 std::vector<PluginUnderTest> PluginsUnderTest();
 // The installed peers alone (Linux).

@@ -7,10 +7,14 @@
 //   TEST_PLUGIN_KIND 3: the gain plug-in with four planted faults the validator must find: its
 //                       output latches NaN once the input had one, its second parameter reads
 //                       back outside 0..1, effSetBlockSize(0) crashes it, and denormal-range
-//                       input makes it forty times slower.
+//                       input makes it forty times slower;
+//   TEST_PLUGIN_KIND 4: a record with absurd counts (two billion parameters and programs, a
+//                       billion inputs) whose effGetChunk claims the largest possible size and
+//                       whose texts fill the host's buffer without a terminating zero.
 #include "VstInterface.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -215,6 +219,64 @@ TEST_EXPORT AEffect* VSTPluginMain(audioMasterCallback)
     static AEffect notAnEffect = {};
     notAnEffect.magic = 0x12345678;
     return &notAnEffect;
+}
+
+#elif TEST_PLUGIN_KIND == 4
+
+namespace
+{
+
+constexpr size_t kHostTextBuffer = 1024; // what gravlen-host hands out for texts
+
+intptr_t AbsurdDispatch(AEffect* effect, int32_t opcode, int32_t, intptr_t, void* ptr, float)
+{
+    static char chunk[16] = {};
+    switch (opcode)
+    {
+    case effClose:
+        delete effect;
+        return 0;
+    case effGetChunk:
+        if (ptr == nullptr)
+            return 0;
+        *static_cast<void**>(ptr) = chunk;
+        return INTPTR_MAX;
+    case effGetParamName:
+    case effGetParamDisplay:
+    case effGetProgramName:
+    case effGetProgramNameIndexed:
+    case effGetEffectName:
+        if (ptr == nullptr)
+            return 0;
+        std::memset(ptr, 'x', kHostTextBuffer);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void AbsurdSetParameter(AEffect*, int32_t, float) {}
+
+float AbsurdGetParameter(AEffect*, int32_t)
+{
+    return 0.5f;
+}
+
+} // namespace
+
+TEST_EXPORT AEffect* VSTPluginMain(audioMasterCallback)
+{
+    AEffect* effect = new AEffect{};
+    effect->magic = kEffectMagic;
+    effect->dispatcher = AbsurdDispatch;
+    effect->setParameter = AbsurdSetParameter;
+    effect->getParameter = AbsurdGetParameter;
+    effect->numPrograms = INT32_MAX;
+    effect->numParams = INT32_MAX;
+    effect->numInputs = 1 << 30;
+    effect->numOutputs = 2;
+    effect->ioRatio = 1.0f;
+    return effect;
 }
 
 #else

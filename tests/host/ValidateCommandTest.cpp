@@ -74,6 +74,33 @@ TEST(Validate, FindsEachPlantedFaultAndGoesOnAfterACrash)
     EXPECT_NE(result.out.find("Summary: "), std::string::npos);
 }
 
+TEST(Validate, AbsurdAnswersFailWithAReasonInsteadOfCrashingTheHost)
+{
+    // A chunk size of INTPTR_MAX, two billion parameters and programs, a billion inputs, no audio
+    // callback: each
+    // check that meets one says so; none ends without a result.
+    const ProgramResult result = Validate(AbsurdPluginPath(), {"--in-process", "--quick"});
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_NE(LineOf(result.out, "state/program-chunk").find("FAIL  effGetChunk claims a program chunk of"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(LineOf(result.out, "state/bank-chunk").find("FAIL  effGetChunk claims a bank chunk"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(
+        LineOf(result.out, "lifecycle/repeat").find("FAIL  instance 1: the plug-in claims 1073741824 inputs"),
+        std::string::npos)
+        << result.out;
+    // No processing callback at all: the audio checks fail rather than pass on nothing.
+    for (const char* check : {"audio/sample-rates", "audio/denormal-cost"})
+        EXPECT_NE(LineOf(result.out, check).find("FAIL  the plug-in offers no processing callback"),
+                  std::string::npos)
+            << check << "\n"
+            << result.out;
+    EXPECT_NE(result.out.find("Summary: "), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("ended without a result"), std::string::npos) << result.out;
+}
+
 TEST(Validate, InProcessRunStopsAtTheCrashButStillReportsIt)
 {
     const ProgramResult result = Validate(FaultyPluginPath(), {"--in-process", "--only", "dispatcher"});

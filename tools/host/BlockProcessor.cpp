@@ -6,6 +6,9 @@ namespace
 {
 constexpr intptr_t kProcessPrecision32 = 0;
 constexpr intptr_t kProcessPrecision64 = 1;
+// More pins than any real plug-in has: a larger count in the record is taken as garbage rather
+// than allocated for (a billion channels would overflow the buffer size or exhaust memory).
+constexpr int32_t kMaxChannels = 1024;
 } // namespace
 
 bool BlockProcessor::Prepare(PluginInstance& plugin, int32_t fileChannels, int32_t frames, Precision wanted,
@@ -16,6 +19,13 @@ bool BlockProcessor::Prepare(PluginInstance& plugin, int32_t fileChannels, int32
     maxFrames = frames;
     inputs = plugin.NumInputs() > 0 ? plugin.NumInputs() : 0;
     outputs = plugin.NumOutputs() > 0 ? plugin.NumOutputs() : 0;
+    if (inputs > kMaxChannels || outputs > kMaxChannels)
+    {
+        error = "the plug-in claims " + std::to_string(plugin.NumInputs()) + " inputs and " +
+                std::to_string(plugin.NumOutputs()) + " outputs; at most " + std::to_string(kMaxChannels) +
+                " of each are supported";
+        return false;
+    }
     if (outputs == 0)
     {
         error = "the plug-in has no audio outputs";
@@ -118,7 +128,7 @@ void BlockProcessor::LoadPlanar(const double* const* channels, int64_t offset, i
 
 void BlockProcessor::Run(int32_t frames)
 {
-    instance->Process(precision, inputPointers.data(), outputPointers.data(), frames);
+    instance->Process(precision, inputPointers.data(), outputPointers.data(), outputs, frames);
 }
 
 double BlockProcessor::Output(int32_t output, int32_t frame) const

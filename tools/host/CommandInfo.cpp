@@ -74,7 +74,7 @@ std::string FourChars(int32_t code)
 
 void PrintPins(PluginInstance& instance, int32_t opcode, int32_t count, const char* title)
 {
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < ListedCount(count); ++i)
     {
         VstPinProperties pin = {};
         if (instance.Dispatch(opcode, i, 0, &pin) == 0)
@@ -139,7 +139,7 @@ int RunInfo(const std::vector<std::string>& args)
     PrintPins(*instance, effGetOutputProperties, effect->numOutputs, "output");
 
     std::printf("Parameters (index, name, display, label, normalized)\n");
-    for (int32_t i = 0; i < effect->numParams; ++i)
+    for (int32_t i = 0; i < ListedCount(effect->numParams); ++i)
     {
         std::printf("  %3d  %-24s %-16s %-8s %.6f\n", i, instance->ParameterName(i).c_str(),
                     instance->ParameterDisplay(i).c_str(), instance->ParameterLabel(i).c_str(),
@@ -149,6 +149,8 @@ int RunInfo(const std::vector<std::string>& args)
     const std::vector<std::string> names = ProgramNames(*instance);
     for (size_t i = 0; i < names.size(); ++i)
         std::printf("  %3zu  %s\n", i, names[i].c_str());
+    if (effect->numParams > kMaxListedItems || effect->numPrograms > kMaxListedItems)
+        std::printf("(only the first %d parameters and programs are listed)\n", kMaxListedItems);
     instance->Close();
     return kExitOk;
 }

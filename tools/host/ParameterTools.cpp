@@ -53,7 +53,7 @@ int32_t FindParameter(PluginInstance& instance, const std::string& name)
 {
     const std::string wanted = Trim(name);
     const int32_t count = instance.NumParams();
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < ListedCount(count); ++i)
         if (EqualsIgnoringCase(Trim(instance.ParameterName(i)), wanted))
             return i;
     long long index = 0;
@@ -175,8 +175,8 @@ bool ApplySetting(PluginInstance& instance, const std::string& setting, std::str
 
 std::vector<std::string> ProgramNames(PluginInstance& instance)
 {
-    const int32_t count = instance.NumPrograms();
-    std::vector<std::string> names(count > 0 ? count : 0);
+    const int32_t count = ListedCount(instance.NumPrograms());
+    std::vector<std::string> names(count);
     std::vector<int32_t> missing;
     for (int32_t i = 0; i < count; ++i)
     {

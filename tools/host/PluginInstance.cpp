@@ -188,7 +188,8 @@ bool PluginInstance::Supports(Precision precision) const
            effect->process != nullptr;
 }
 
-void PluginInstance::Process(Precision precision, void** inputs, void** outputs, int32_t frames)
+void PluginInstance::Process(Precision precision, void** inputs, void** outputs, int32_t outputChannels,
+                             int32_t frames)
 {
     if (precision == Precision::Double)
     {
@@ -204,7 +205,7 @@ void PluginInstance::Process(Precision precision, void** inputs, void** outputs,
     {
         // Only the accumulating callback: it adds into the outputs, which must start silent.
         float** out = reinterpret_cast<float**>(outputs);
-        for (int32_t c = 0; c < effect->numOutputs; ++c)
+        for (int32_t c = 0; c < outputChannels; ++c)
             std::memset(out[c], 0, sizeof(float) * static_cast<size_t>(frames));
         effect->process(effect, reinterpret_cast<float**>(inputs), out, frames);
     }

@@ -94,7 +94,9 @@ public:
 
     // Processes one block with the plug-in's replacing callback of the given precision (for
     // Single without effFlagsCanReplacing: the accumulating callback on zeroed outputs).
-    void Process(Precision precision, void** inputs, void** outputs, int32_t frames);
+    // outputChannels is the number of arrays in outputs, counted when they were allocated: the
+    // record's numOutputs may have changed since (a plug-in that reconfigures on resume).
+    void Process(Precision precision, void** inputs, void** outputs, int32_t outputChannels, int32_t frames);
 
 private:
     PluginInstance(std::shared_ptr<PluginModule> module, AEffect* effect);
@@ -104,6 +106,14 @@ private:
     HostContext context;
     bool resumed = false;
 };
+
+// How many parameters, programs or pins of a count the record gives are listed or searched: a
+// plug-in may claim billions, and the host must neither allocate for nor loop over all of them.
+constexpr int32_t kMaxListedItems = 4096;
+inline int32_t ListedCount(int32_t count)
+{
+    return count < 0 ? 0 : (count > kMaxListedItems ? kMaxListedItems : count);
+}
 
 // The effect's name (effGetEffectName), or the module's file name when it has none.
 std::string DisplayName(PluginInstance& instance);

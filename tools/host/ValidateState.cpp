@@ -14,6 +14,10 @@ namespace
 {
 
 constexpr int32_t kMaxParams = 512;
+// The largest chunk taken as real. Banks of sample-based instruments run to tens of megabytes; a
+// size beyond this is a plug-in answering garbage, which must not make the host copy gigabytes
+// out of a small buffer or fail to allocate.
+constexpr intptr_t kMaxChunkBytes = intptr_t{256} << 20;
 
 // Sets every parameter to a value of a fixed pseudo-random sequence (not 0, 0.5 or 1, which
 // defaults often are) and returns what the plug-in reports back.
@@ -107,6 +111,10 @@ CheckOutcome ChunkRoundTrip(Validation& validation, int32_t index)
         return CheckOutcome::Pass(
             Format("no %s chunk (and effFlagsProgramChunks not set): hosts save parameters", kind));
     }
+    if (size > kMaxChunkBytes)
+        return CheckOutcome::Fail(Format("effGetChunk claims a %s chunk of %lld bytes (more than %lld MiB)",
+                                         kind, static_cast<long long>(size),
+                                         static_cast<long long>(kMaxChunkBytes >> 20)));
     // The plug-in owns the data only until its next call: copy it now.
     std::vector<unsigned char> bytes(static_cast<const unsigned char*>(data),
                                      static_cast<const unsigned char*>(data) + size);

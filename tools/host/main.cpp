@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,7 @@ const char* const kUsage =
     "--set NAME=VALUE sets a parameter by its name (or #INDEX): VALUE is the plug-in's own display\n"
     "text (e.g. Compress=31, Bypass=on), or n:X for the normalized value X from 0 to 1.\n";
 
-} // namespace
-
-int main(int argc, char** argv)
+int RunCommand(int argc, char** argv)
 {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
         std::strcmp(argv[1], "help") == 0)
@@ -50,4 +49,25 @@ int main(int argc, char** argv)
         return host::RunAnalyze(args);
     std::fprintf(stderr, "gravlen-host: unknown command \"%s\"\n\n%s", command.c_str(), kUsage);
     return host::kExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A plug-in's absurd answers (sizes, counts) can still end in a failed allocation somewhere;
+    // that is a failure with a message, not an abort.
+    try
+    {
+        return RunCommand(argc, argv);
+    }
+    catch (const std::exception& exception)
+    {
+        std::fprintf(stderr, "gravlen-host: %s\n", exception.what());
+    }
+    catch (...)
+    {
+        std::fprintf(stderr, "gravlen-host: unexpected exception\n");
+    }
+    return host::kExitFailure;
 }
