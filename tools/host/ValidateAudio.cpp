@@ -26,7 +26,11 @@ bool OfferedPrecisions(Validation& validation, std::vector<Precision>& precision
         precisions.push_back(Precision::Single);
     if (probe->Supports(Precision::Double))
         precisions.push_back(Precision::Double);
-    return true;
+    // Without any callback every audio check would pass on zero renders.
+    if (precisions.empty())
+        error = "the plug-in offers no processing callback (process, processReplacing or "
+                "processDoubleReplacing)";
+    return !precisions.empty();
 }
 
 const char* Bits(Precision precision)
@@ -281,6 +285,8 @@ double MedianBlockNs(BlockProcessor& processor, const StereoSignal& signal, int3
 CheckOutcome DenormalCost(Validation& validation)
 {
     constexpr double kLimit = 5.0;
+    // 5 µs per 512-frame block: under 0.05 % of the block's 11.6 ms of real time at 44.1 kHz.
+    constexpr double kNoiseFloorNs = 5000.0;
     const int32_t rate = 44100;
     const int32_t block = 512;
     std::string error;
@@ -317,6 +323,11 @@ CheckOutcome DenormalCost(Validation& validation)
         std::vector<double> normalTimes;
         std::vector<double> denormalTimes;
         std::vector<double> tailTimes;
+        // One untimed pass each first: first calls pay for lazy set-up, page faults and cold
+        // caches, which would count against whichever signal came first.
+        MedianBlockNs(normalRig.processor, music, block);
+        MedianBlockNs(denormalRig.processor, denormal, block);
+        MedianBlockNs(tailRig.processor, tail, block);
         const int rounds = validation.Quick() ? 3 : 5;
         for (int round = 0; round < rounds; ++round)
         {
@@ -330,9 +341,14 @@ CheckOutcome DenormalCost(Validation& validation)
             std::sort(values.begin(), values.end());
             return values[values.size() / 2];
         };
+        // The ratio is judged only on a slowdown that matters: a few microseconds per block are
+        // timer resolution and scheduling noise for a plug-in that does little work (under Wine
+        // the clock ticks in 100 ns steps), not a denormal problem. Below the floor the extra
+        // time is counted as none.
         const double normal = std::max(median(normalTimes), 1.0);
-        const double denormalRatio = median(denormalTimes) / normal;
-        const double tailRatio = median(tailTimes) / normal;
+        auto ratioOf = [&](double slowNs) { return slowNs - normal < kNoiseFloorNs ? 1.0 : slowNs / normal; };
+        const double denormalRatio = ratioOf(median(denormalTimes));
+        const double tailRatio = ratioOf(median(tailTimes));
         if (denormalRatio > worstRatio)
         {
             worstRatio = denormalRatio;

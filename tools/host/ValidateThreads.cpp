@@ -21,7 +21,7 @@ CheckOutcome AutomationDuringProcessing(Validation& validation)
     std::unique_ptr<PluginInstance> instance = validation.NewInstance(error, 44100.0, 256);
     if (!instance)
         return CheckOutcome::Fail(error);
-    if (instance->NumParams() == 0)
+    if (instance->NumParams() <= 0)
         return CheckOutcome::Skip("no parameters to automate");
     BlockProcessor processor;
     if (!processor.Prepare(*instance, 2, 256, precision, error))
@@ -53,13 +53,25 @@ CheckOutcome AutomationDuringProcessing(Validation& validation)
             }
         });
 
-    const auto duration = std::chrono::milliseconds(validation.Quick() ? 150 : 600);
-    const auto until = std::chrono::steady_clock::now() + duration;
+    // Automation goes on for the given time and until the audio thread has processed a few
+    // blocks. A plug-in lock is rarely fair: on a loaded machine with two cores the automation
+    // loop can hold it for the whole of a short window while the audio thread waits, which
+    // proves nothing about the plug-in. Only an audio thread that gets no block through in
+    // half a minute is a failure.
+    constexpr int64_t kMinBlocks = 16;
+    const auto started = std::chrono::steady_clock::now();
+    const auto until = started + std::chrono::milliseconds(validation.Quick() ? 150 : 600);
+    const auto deadline = started + std::chrono::seconds(30);
     const int32_t count = instance->NumParams();
     uint32_t seed = 4242u;
     int64_t changes = 0;
-    while (std::chrono::steady_clock::now() < until)
+    for (;;)
     {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || (now >= until && blocks.load(std::memory_order_relaxed) >= kMinBlocks))
+            break;
+        if (now >= until)
+            std::this_thread::yield();
         seed = seed * 1664525u + 1013904223u;
         const int32_t index = static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(count));
         seed = seed * 1664525u + 1013904223u;
@@ -73,7 +85,7 @@ CheckOutcome AutomationDuringProcessing(Validation& validation)
     audio.join();
     instance->Close();
     if (blocks.load() == 0)
-        return CheckOutcome::Fail("the audio thread processed no block while parameters changed");
+        return CheckOutcome::Fail("the audio thread processed no block in 30 s while parameters changed");
     if (nonFinite.load() > 0)
         return CheckOutcome::Fail(Format("%lld non-finite samples while parameters changed",
                                          static_cast<long long>(nonFinite.load())));
