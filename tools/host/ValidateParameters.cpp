@@ -5,6 +5,7 @@
 #include "Validation.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace host
 {
@@ -143,7 +144,9 @@ CheckOutcome OutOfRangeIndices(Validation& validation)
     std::vector<float> before;
     for (int32_t i = 0; i < count && i < kMaxSwept; ++i)
         before.push_back(instance->GetParameter(i));
-    for (int32_t index : {-1, count, count + 1, 1 << 20, INT32_MIN})
+    // One past the count, saturated: a plug-in may claim INT32_MAX parameters.
+    const int32_t beyond = count < INT32_MAX ? count + 1 : INT32_MAX;
+    for (int32_t index : {-1, count, beyond, 1 << 20, INT32_MIN})
     {
         instance->SetParameter(index, 0.5f);
         const float value = instance->GetParameter(index);
