@@ -1,6 +1,7 @@
 #include "IEffectBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -132,6 +133,7 @@ void IEffectBase::ParameterChanged(int32_t index)
 {
     (void)index;
     PluginLockGuard guard(pluginLock);
+    MarkParameterChanged();
 }
 
 void IEffectBase::ActivationChanged(bool active)
@@ -158,6 +160,7 @@ void IEffectBase::NotifyAllParameters()
     const int32_t count = ParamCount();
     for (int32_t i = 0; i < count; ++i)
         ParameterChanged(i);
+    MarkParameterChanged();
 }
 
 void IEffectBase::SetParameterFromEditor(int32_t index, double normalized)
@@ -169,6 +172,194 @@ void IEffectBase::SetParameterFromEditor(int32_t index, double normalized)
     param->SetFromNormalized(normalized);
     ReportParameterChange(index, normalized);
     ParameterChanged(index);
+    MarkParameterChanged();
+}
+
+void IEffectBase::SetParameterFromHost(int32_t index, double normalized)
+{
+    // A NaN or infinity would survive the range limit of some mappings and reach the engine.
+    if (!std::isfinite(normalized))
+        return;
+    PluginLockGuard guard(pluginLock);
+    IEffectParam* param = ParamAt(index);
+    if (!param)
+        return;
+    if (editor)
+        editor->SetParameterFromPlugin(index, normalized, true);
+    param->SetFromNormalized(normalized);
+    ParameterChanged(index);
+    MarkParameterChanged();
+}
+
+// The writer (one at a time: it holds the plug-in lock) makes the sequence odd before touching a
+// value and even again after the last; a reader that saw the same even sequence before and after
+// its reads got one whole state. The values themselves are atomic, so no read is ever torn.
+bool IEffectBase::ReadParameterSnapshot(double* values, int32_t count, uint64_t* version) const
+{
+    const uint32_t sequence = stateSequence.load(std::memory_order_acquire);
+    const uint32_t changes = parameterChanges.load(std::memory_order_acquire);
+    const uint64_t now = (static_cast<uint64_t>(sequence) << 32) | changes;
+    if ((sequence & 1u) != 0 || now == *version)
+        return false;
+    const int32_t n = std::min(count, ParamCount());
+    for (int32_t i = 0; i < n; ++i)
+        values[i] = ParamAt(i)->Value();
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (stateSequence.load(std::memory_order_relaxed) != sequence)
+        return false;
+    *version = now;
+    return true;
+}
+
+IEffectBase::StateLoad::StateLoad(IEffectBase& effect) : effect(effect)
+{
+    effect.pluginLock.Lock();
+    if (effect.stateLoadDepth++ == 0)
+    {
+        effect.stateSequence.store(effect.stateSequence.load(std::memory_order_relaxed) + 1,
+                                   std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+    }
+}
+
+IEffectBase::StateLoad::~StateLoad()
+{
+    if (--effect.stateLoadDepth == 0)
+        effect.stateSequence.store(effect.stateSequence.load(std::memory_order_relaxed) + 1,
+                                   std::memory_order_release);
+    effect.pluginLock.Unlock();
+}
+
+// ---- The host ------------------------------------------------------------------------------------
+
+void IEffectBase::SetHost(IEffectHost* newHost)
+{
+    host = newHost;
+    pluginLock.SetSink(newHost ? this : nullptr);
+}
+
+void IEffectBase::Notify(const PendingHostCall& call)
+{
+    if (!host)
+        return;
+    if (pluginLock.HeldByThisThread())
+        pluginLock.Defer(call);
+    else
+        SendHostCall(call);
+}
+
+void IEffectBase::SendHostCall(const PendingHostCall& call)
+{
+    if (!host)
+        return;
+    switch (call.kind)
+    {
+    case HostCallKind::BeginEdit:
+        host->BeginEdit(call.index);
+        break;
+    case HostCallKind::Automate:
+        host->Automate(call.index, call.normalized);
+        break;
+    case HostCallKind::EndEdit:
+        host->EndEdit(call.index);
+        break;
+    case HostCallKind::UpdateDisplay:
+        host->UpdateDisplay();
+        break;
+    case HostCallKind::Midi:
+        host->SendMidi(call.midi);
+        break;
+    }
+}
+
+void IEffectBase::BeginParameterEdit(int32_t index)
+{
+    Notify({HostCallKind::BeginEdit, index, 0.0, {}});
+}
+
+void IEffectBase::ReportParameterChange(int32_t index, double normalized)
+{
+    Notify({HostCallKind::Automate, index, normalized, {}});
+}
+
+void IEffectBase::EndParameterEdit(int32_t index)
+{
+    Notify({HostCallKind::EndEdit, index, 0.0, {}});
+}
+
+void IEffectBase::ReportPresetChange()
+{
+    Notify({HostCallKind::UpdateDisplay, 0, 0.0, {}});
+}
+
+bool IEffectBase::SendMidiMessage(const MidiMessage& message)
+{
+    if (!host)
+        return false;
+    if (pluginLock.HeldByThisThread())
+        return pluginLock.Defer({HostCallKind::Midi, 0, 0.0, message});
+    return host->SendMidi(message);
+}
+
+bool IEffectBase::SendSysEx(const SysExMessage& message)
+{
+    return host ? host->SendSysEx(message) : false;
+}
+
+bool IEffectBase::IsRenderingOffline()
+{
+    return host ? host->IsRenderingOffline() : false;
+}
+
+int32_t IEffectBase::SamplePosition()
+{
+    return host ? host->SamplePosition() : 0;
+}
+
+double IEffectBase::Tempo()
+{
+    return host ? host->Tempo() : 0.0;
+}
+
+void IEffectBase::TimeSignature(int32_t* numerator, int32_t* denominator)
+{
+    if (host)
+        host->TimeSignature(numerator, denominator);
+}
+
+void IEffectBase::TransportState(TransportInfo* info)
+{
+    if (host)
+        host->TransportState(info);
+}
+
+int32_t IEffectBase::HostId()
+{
+    if (hostId == -1 && host)
+    {
+        int32_t version = 0;
+        const int32_t id = host->IdentifyHost(&version);
+        hostVersion = version;
+        hostId = id;
+    }
+    return hostId;
+}
+
+void IEffectBase::EditorSizeChanged(int32_t width, int32_t height)
+{
+    (void)width, (void)height; // the editor's own size is the one that counts
+    if (!editor)
+        return;
+    if (host)
+        host->EditorChanged();
+    EditorResized();
+}
+
+void IEffectBase::SetLatency(int32_t samples)
+{
+    latency = samples;
+    if (host)
+        host->LatencyChanged(samples);
 }
 
 // The editor's controls start from the parameters' values, and its surface exists, before the
@@ -188,6 +379,8 @@ void IEffectBase::AttachEditor(IEditorLink* newEditor)
     if (editor != newEditor)
         delete editor;
     editor = newEditor;
+    if (host)
+        host->EditorChanged();
 }
 
 void IEffectBase::RefreshParameterControls()

@@ -13,12 +13,13 @@ bool IEffectBase::SerializeParams(StateChunk& chunk)
     return ok;
 }
 
-// Any thread; takes the plug-in lock. Reads one double per parameter from position. Where the
+// Any thread but the audio thread; takes the plug-in lock, and reaches the audio thread as
+// one whole state. Reads one double per parameter from position. Where the
 // data runs out the parameter gets 0.0 (limited to its range) and the rest keep their values;
 // nothing is rolled back, and every parameter is announced either way.
 int32_t IEffectBase::UnserializeParams(const StateChunk& chunk, int32_t position)
 {
-    PluginLockGuard guard(pluginLock);
+    StateLoad load(*this);
     const int32_t count = ParamCount();
     for (int32_t i = 0; i < count && position >= 0; ++i)
     {
@@ -55,7 +56,7 @@ bool IEffectBase::SerializePresets(StateChunk& chunk)
 // after a failure.
 int32_t IEffectBase::UnserializePresets(const StateChunk& chunk, int32_t position)
 {
-    PluginLockGuard guard(pluginLock);
+    StateLoad load(*this); // every preset passes through the parameters: only the last counts
     TextBuffer names;
     const int32_t count = presets.Count();
     for (int32_t i = 0; i < count && position >= 0; ++i)

@@ -1,5 +1,6 @@
 // The dispatcher: every opcode the host sends through the record, translated into operations of
-// the plug-in base. The host's user-interface thread; under the plug-in lock.
+// the plug-in base. The host's user-interface thread; under the plug-in lock, which is why the
+// host is asked nothing here: the base keeps its notifications until the lock is released.
 #include "IEffectVST.h"
 
 #include "DecimalText.h"
@@ -36,22 +37,27 @@ int32_t IndexFromValue(intptr_t value)
 intptr_t IEffectVST::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                    float opt)
 {
-    IEffectVST* plugin = FromEffect(effect);
-    if (!plugin)
+    IEffectVST* adapter = FromEffect(effect);
+    if (!adapter)
         return 0;
     if (opcode == effClose)
     {
         // Wait for a callback still running on another thread, then let go of the lock before the
         // object that holds it (and the record the host called through) is destroyed.
-        plugin->pluginLock.Lock();
-        plugin->pluginLock.Unlock();
-        delete plugin;
+        adapter->Lock().Lock();
+        adapter->Lock().Unlock();
+        delete adapter;
         return 0;
     }
     try
     {
-        PluginLockGuard guard(plugin->pluginLock); // inside the try: taking the lock may throw too
-        return plugin->Dispatch(opcode, index, value, ptr, opt);
+        // What an opcode needs to ask the host is asked before the lock is taken.
+        if (opcode == effOpen)
+            adapter->plugin->HostId();
+        else if (opcode == effMainsChanged && value != 0 && adapter->plugin->DoesMidi())
+            adapter->CallHost(audioMasterWantMidi);
+        PluginLockGuard guard(adapter->Lock()); // inside the try: taking the lock may throw too
+        return adapter->Dispatch(opcode, index, value, ptr, opt);
     }
     catch (...)
     {
@@ -62,36 +68,40 @@ intptr_t IEffectVST::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t inde
 intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
     char* text = static_cast<char*>(ptr);
-    IEffectParam* param = ParamAt(index);
+    IEffectParam* param = plugin->ParamAt(index);
 
     switch (opcode)
     {
     case effOpen:
         InitForHost();
-        NotifyAllParameters();
+        plugin->NotifyAllParameters();
         return 0;
 
     case effClose: // handled by VSTDispatcher, which must release the lock first
         return 0;
 
     case effSetProgram:
-        if (!doesStateChunks)
-            ModifyCurrentPreset();
-        LoadPreset(IndexFromValue(value));
+    {
+        // Storing the old program and loading the new one reach the audio thread as one step.
+        IEffectBase::StateLoad load(*plugin);
+        if (!plugin->DoesStateChunks())
+            plugin->ModifyCurrentPreset();
+        plugin->LoadPreset(IndexFromValue(value));
         return 0;
+    }
 
     case effGetProgram:
-        return currentPreset;
+        return plugin->CurrentPreset();
 
     case effSetProgramName:
         if (!text)
             return 0;
-        ModifyCurrentPreset(text);
-        PresetsChanged();
+        plugin->ModifyCurrentPreset(text);
+        plugin->PresetsChanged();
         return 0;
 
     case effGetProgramName:
-        CopyHostText(text, PresetName(currentPreset), kVstMaxProgNameLen);
+        CopyHostText(text, plugin->PresetName(plugin->CurrentPreset()), kVstMaxProgNameLen);
         return 0;
 
     case effGetParamLabel:
@@ -113,26 +123,26 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         // A rate of 0, below 0 or not a number would turn every time constant into NaN or infinity.
         if (!std::isfinite(opt) || opt <= 0.0f)
             return 0;
-        sampleRate = static_cast<double>(opt);
-        Reset();
+        plugin->SetSampleRate(static_cast<double>(opt));
+        plugin->Reset();
         return 0;
 
     case effSetBlockSize:
         // Without a positive block size no channel buffer could hold a frame.
         if (value <= 0 || value > INT32_MAX)
             return 0;
-        SetBlockSize(static_cast<int32_t>(value));
-        Reset();
+        plugin->SetBlockSize(static_cast<int32_t>(value));
+        plugin->Reset();
         return 0;
 
     case effMainsChanged:
-        ActivationChanged(value != 0);
+        plugin->ActivationChanged(value != 0);
         if (value == 0)
-            Reset();
+            plugin->Reset();
         return 0;
 
     case effEditGetRect:
-        if (!ptr || !editor)
+        if (!ptr || !plugin->Editor())
             return 0;
         *static_cast<ERect**>(ptr) = &editRect;
         return 1;
@@ -141,10 +151,10 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         return EditOpen(ptr);
 
     case effEditClose:
-        if (!editor)
+        if (!plugin->Editor())
             return 0;
-        EditorClosed();
-        editor->CloseWindow();
+        plugin->EditorClosed();
+        plugin->Editor()->CloseWindow();
         return 1;
 
     case effEditIdle: // the editor redraws from its own timer
@@ -171,7 +181,7 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
     case effGetProgramNameIndexed:
         if (!text)
             return 0;
-        CopyHostText(text, PresetName(index), kVstMaxProgNameLen);
+        CopyHostText(text, plugin->PresetName(index), kVstMaxProgNameLen);
         return text[0] != '\0' ? 1 : 0;
 
     case effGetInputProperties:
@@ -181,7 +191,7 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         return PinProperties(false, index, static_cast<VstPinProperties*>(ptr));
 
     case effGetPlugCategory:
-        return isInstrument ? kPlugCategSynth : kPlugCategEffect;
+        return plugin->IsInstrument() ? kPlugCategSynth : kPlugCategEffect;
 
     case effProcessVarIo:
         return 0;
@@ -193,19 +203,19 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
     case effGetEffectName:
         if (!text)
             return 0;
-        CopyHostText(text, effectName, kVstMaxEffectNameLen);
+        CopyHostText(text, plugin->EffectName(), kVstMaxEffectNameLen);
         return 1;
 
     case effGetVendorString:
         if (!text)
             return 0;
-        CopyHostText(text, makerName, kVstMaxVendorStrLen);
+        CopyHostText(text, plugin->MakerName(), kVstMaxVendorStrLen);
         return 1;
 
     case effGetProductString:
         if (!text)
             return 0;
-        CopyHostText(text, productName, kVstMaxProductStrLen);
+        CopyHostText(text, plugin->ProductName(), kVstMaxProductStrLen);
         return 1;
 
     case effGetVendorVersion:
@@ -218,7 +228,7 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         return CanDo(text);
 
     case effGetTailSize:
-        return tailSize;
+        return plugin->TailSize();
 
     case effIdle:
         return 0;
@@ -232,7 +242,7 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         if (!key)
             return 0;
         key->keyName[0] = '\0';
-        const bool named = MidiNoteName(key->thisKeyNumber, key->keyName);
+        const bool named = plugin->MidiNoteName(key->thisKeyNumber, key->keyName);
         key->keyName[kVstMaxNameLen - 1] = '\0';
         return named ? 1 : 0;
     }
@@ -251,11 +261,11 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
 
 intptr_t IEffectVST::EditOpen(void* parent)
 {
-    if (!editor || !PlatformHasEditorWindow())
+    if (!plugin->Editor() || !PlatformHasEditorWindow())
         return 0;
-    if (!editor->OpenWindow(parent))
+    if (!plugin->Editor()->OpenWindow(parent))
         return 0;
-    EditorOpened();
+    plugin->EditorOpened();
     return 1;
 }
 
@@ -267,12 +277,12 @@ intptr_t IEffectVST::GetChunk(bool isBank, void* ptr)
     bool written = WriteChunkHeader(chunk);
     if (written && isBank)
     {
-        ModifyCurrentPreset();
-        written = SerializePresets(chunk);
+        plugin->ModifyCurrentPreset();
+        written = plugin->SerializePresets(chunk);
     }
     else if (written)
     {
-        written = WriteState(chunk);
+        written = plugin->WriteState(chunk);
     }
     if (!written || chunk.Size() <= 0)
         return 0;
@@ -293,20 +303,21 @@ intptr_t IEffectVST::SetChunk(bool isBank, intptr_t byteCount, const void* ptr)
     if (size > 0)
         std::memcpy(chunk.Data(), ptr, static_cast<size_t>(size));
 
+    IEffectBase::StateLoad load(*plugin);
     int32_t position = 0;
     const int32_t chunkVersion = ReadChunkHeader(chunk, &position);
     if (isBank && chunkVersion >= kChunkVersion)
     {
-        position = UnserializePresets(chunk, position);
+        position = plugin->UnserializePresets(chunk, position);
     }
     else
     {
-        position = ReadState(chunk, position);
-        ModifyCurrentPreset();
+        position = plugin->ReadState(chunk, position);
+        plugin->ModifyCurrentPreset();
     }
     if (position < 0)
         return 0;
-    RefreshParameterControls();
+    plugin->RefreshParameterControls();
     return 1;
 }
 
@@ -327,7 +338,7 @@ intptr_t IEffectVST::ProcessEvents(const VstEvents* events)
             message.status = static_cast<uint8_t>(midi->midiData[0]);
             message.data1 = static_cast<uint8_t>(midi->midiData[1]);
             message.data2 = static_cast<uint8_t>(midi->midiData[2]);
-            HandleMidiMessage(message);
+            plugin->HandleMidiMessage(message);
         }
         else if (event->type == kVstSysExType)
         {
@@ -336,7 +347,7 @@ intptr_t IEffectVST::ProcessEvents(const VstEvents* events)
             message.offset = sysex->deltaFrames;
             message.size = sysex->dumpBytes;
             message.data = reinterpret_cast<const uint8_t*>(sysex->sysexDump);
-            HandleSysEx(message);
+            plugin->HandleSysEx(message);
         }
     }
     return 1;
@@ -344,7 +355,7 @@ intptr_t IEffectVST::ProcessEvents(const VstEvents* events)
 
 intptr_t IEffectVST::String2Parameter(int32_t index, const char* text)
 {
-    IEffectParam* param = ParamAt(index);
+    IEffectParam* param = plugin->ParamAt(index);
     if (!param)
         return 0;
     if (!text)
@@ -361,10 +372,11 @@ intptr_t IEffectVST::String2Parameter(int32_t index, const char* text)
     {
         ReadLeadingDecimal(text, &value); // no number reads as 0
     }
-    if (editor)
-        editor->SetParameterFromPlugin(index, value, false);
+    if (plugin->Editor())
+        plugin->Editor()->SetParameterFromPlugin(index, value, false);
     param->SetValue(value);
-    ParameterChanged(index);
+    plugin->ParameterChanged(index);
+    plugin->MarkParameterChanged();
     return 1;
 }
 
@@ -374,8 +386,8 @@ intptr_t IEffectVST::CanDo(const char* text)
         return 0;
     if (TextIs(text, "receiveVstTimeInfo"))
         return 1;
-    if (doesMidi && (TextIs(text, "sendVstEvents") || TextIs(text, "sendVstMidiEvent") ||
-                     TextIs(text, "receiveVstEvents") || TextIs(text, "receiveVstMidiEvent")))
+    if (plugin->DoesMidi() && (TextIs(text, "sendVstEvents") || TextIs(text, "sendVstMidiEvent") ||
+                               TextIs(text, "receiveVstEvents") || TextIs(text, "receiveVstMidiEvent")))
         return 1;
     if (TextIs(text, "hasCockosExtensions"))
     {
@@ -392,14 +404,15 @@ intptr_t IEffectVST::CanDo(const char* text)
 
 intptr_t IEffectVST::PinProperties(bool isInput, int32_t index, VstPinProperties* properties) const
 {
-    const int32_t count = isInput ? InputCount() : OutputCount();
+    const int32_t count = isInput ? plugin->InputCount() : plugin->OutputCount();
     if (!properties || index < 0 || index >= count)
         return 0;
     // Pairs of channels form stereo pins: the even one below the last is the pair's first.
     properties->flags = kVstPinIsActive;
     if (index % 2 == 0 && index < count - 1)
         properties->flags |= kVstPinIsStereo;
-    const char* label = isInput ? InputChannelAt(index)->label.Get() : OutputChannelAt(index)->label.Get();
+    const char* label =
+        isInput ? plugin->InputChannelAt(index)->label.Get() : plugin->OutputChannelAt(index)->label.Get();
     if (label[0] != '\0')
         std::snprintf(properties->label, sizeof(properties->label), "%s", label);
     else
@@ -413,22 +426,22 @@ intptr_t IEffectVST::SetSpeakerArrangement(const VstSpeakerArrangement* inputs,
 {
     if (inputs)
     {
-        const int32_t n = std::clamp(inputs->numChannels, 0, InputCount());
-        ConnectInputs(0, n, true);
-        ConnectInputs(n, InputCount() - n, false);
+        const int32_t n = std::clamp(inputs->numChannels, 0, plugin->InputCount());
+        plugin->ConnectInputs(0, n, true);
+        plugin->ConnectInputs(n, plugin->InputCount() - n, false);
     }
     if (outputs)
     {
-        const int32_t n = std::clamp(outputs->numChannels, 0, OutputCount());
-        ConnectOutputs(0, n, true);
-        ConnectOutputs(n, OutputCount() - n, false);
+        const int32_t n = std::clamp(outputs->numChannels, 0, plugin->OutputCount());
+        plugin->ConnectOutputs(0, n, true);
+        plugin->ConnectOutputs(n, plugin->OutputCount() - n, false);
     }
     return 1;
 }
 
 intptr_t IEffectVST::VendorSpecific(int32_t index, intptr_t value, void* ptr, float opt)
 {
-    const IEffectParam* param = ParamAt(IndexFromValue(value));
+    const IEffectParam* param = plugin->ParamAt(IndexFromValue(value));
     if (index == kVendorFormatValue)
     {
         if (!ptr)
