@@ -51,6 +51,15 @@ intptr_t IEffectVST::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t inde
     }
     try
     {
+        // The editor's idle work is the window thread's, which never holds the plug-in lock (the
+        // editor takes it where it changes parameters), as on a system that delivers window
+        // events itself.
+        if (opcode == effEditIdle)
+        {
+            if (IEditorLink* editor = adapter->plugin->Editor())
+                editor->IdleWindow();
+            return 0;
+        }
         // What an opcode needs to ask the host is asked before the lock is taken.
         if (opcode == effOpen)
             adapter->plugin->HostId();
@@ -157,7 +166,7 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         plugin->Editor()->CloseWindow();
         return 1;
 
-    case effEditIdle: // the editor redraws from its own timer
+    case effEditIdle: // handled by VSTDispatcher, outside the lock
         return 0;
 
     case effIdentify:
