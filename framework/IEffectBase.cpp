@@ -42,6 +42,9 @@ IEffectBase::IEffectBase(int32_t paramCount, const char* channelText, int32_t pr
         }
     }
 
+    for (auto& slot : published)
+        slot.reset(new (std::nothrow) std::atomic<double>[static_cast<size_t>(params.Count())]);
+
     CopyName(this->effectName, effectName);
     CopyName(this->productName, productName);
     CopyName(this->makerName, makerName);
@@ -191,42 +194,62 @@ void IEffectBase::SetParameterFromHost(int32_t index, double normalized)
     MarkParameterChanged();
 }
 
-// The writer (one at a time: it holds the plug-in lock) makes the sequence odd before touching a
-// value and even again after the last; a reader that saw the same even sequence before and after
-// its reads got one whole state. The values themselves are atomic, so no read is ever torn.
+void IEffectBase::MarkParameterChanged()
+{
+    PluginLockGuard guard(pluginLock);
+    if (stateLoadDepth == 0)
+        PublishParameters();
+}
+
+// Under the plug-in lock: the one writer. It fills the slot the generation does not name (a
+// reader may still be in it from two publications ago: its sequence tells it), then names it.
+void IEffectBase::PublishParameters()
+{
+    const uint32_t generation = publishedGeneration.load(std::memory_order_relaxed) + 1;
+    const int32_t slot = static_cast<int32_t>(generation & 1u);
+    std::atomic<double>* values = published[slot].get();
+    if (!values)
+        return;
+    std::atomic<uint32_t>& sequence = publishedSequence[slot];
+    sequence.store(sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    const int32_t count = ParamCount();
+    for (int32_t i = 0; i < count; ++i)
+        values[i].store(ParamAt(i)->Value(), std::memory_order_relaxed);
+    sequence.store(sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    publishedGeneration.store(generation, std::memory_order_release);
+}
+
 bool IEffectBase::ReadParameterSnapshot(double* values, int32_t count, uint64_t* version) const
 {
-    const uint32_t sequence = stateSequence.load(std::memory_order_acquire);
-    const uint32_t changes = parameterChanges.load(std::memory_order_acquire);
-    const uint64_t now = (static_cast<uint64_t>(sequence) << 32) | changes;
-    if ((sequence & 1u) != 0 || now == *version)
+    const uint32_t generation = publishedGeneration.load(std::memory_order_acquire);
+    if (generation == 0 || generation == *version)
+        return false;
+    const int32_t slot = static_cast<int32_t>(generation & 1u);
+    const std::atomic<double>* from = published[slot].get();
+    const uint32_t sequence = publishedSequence[slot].load(std::memory_order_acquire);
+    if (!from || (sequence & 1u) != 0)
         return false;
     const int32_t n = std::min(count, ParamCount());
     for (int32_t i = 0; i < n; ++i)
-        values[i] = ParamAt(i)->Value();
+        values[i] = from[i].load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
-    if (stateSequence.load(std::memory_order_relaxed) != sequence)
+    if (publishedSequence[slot].load(std::memory_order_relaxed) != sequence)
         return false;
-    *version = now;
+    *version = generation;
     return true;
 }
 
 IEffectBase::StateLoad::StateLoad(IEffectBase& effect) : effect(effect)
 {
     effect.pluginLock.Lock();
-    if (effect.stateLoadDepth++ == 0)
-    {
-        effect.stateSequence.store(effect.stateSequence.load(std::memory_order_relaxed) + 1,
-                                   std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
-    }
+    ++effect.stateLoadDepth;
 }
 
 IEffectBase::StateLoad::~StateLoad()
 {
     if (--effect.stateLoadDepth == 0)
-        effect.stateSequence.store(effect.stateSequence.load(std::memory_order_relaxed) + 1,
-                                   std::memory_order_release);
+        effect.PublishParameters();
     effect.pluginLock.Unlock();
 }
 

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 constexpr int32_t kEffectNameSize = 128;
@@ -126,12 +127,13 @@ public:
     // Non-finite values and indexes outside the parameters change nothing.
     void SetParameterFromHost(int32_t index, double normalized);
 
-    // Any thread, also the audio thread: tells the audio side that a parameter's value changed.
-    // The base's entry points do it; an effect's own ParameterChanged should too.
-    void MarkParameterChanged() { parameterChanges.fetch_add(1, std::memory_order_release); }
-    // Audio thread: copies every parameter's value into values (count of them) when something
-    // changed since *version and the values form one whole state; *version then takes the new
-    // version. False otherwise (nothing new, a state load under way, or a load that came in
+    // Any thread but the audio thread; takes the plug-in lock. Publishes the parameters' values
+    // to the audio side as one whole state (outside a state load; a load publishes once, at its
+    // end). The base's entry points do it; an effect's own ParameterChanged should too.
+    void MarkParameterChanged();
+    // Audio thread: copies the last published state (count values, one per parameter) into
+    // values when one was published since *version, which then takes the new version. False
+    // otherwise (nothing new, nothing published yet, or a rare overtaking by two publications
     // while reading): keep the settings you have and ask again at the next block.
     bool ReadParameterSnapshot(double* values, int32_t count, uint64_t* version) const;
 
@@ -294,8 +296,12 @@ private:
     std::atomic<int32_t> audioBlocksInside{0};
     std::atomic<bool> rerouting{false};
     bool continuingBlock = false; // audio thread
-    // Odd while a state load is under way; moves by one at its start and one at its end.
-    std::atomic<uint32_t> stateSequence{0};
-    std::atomic<uint32_t> parameterChanges{0};
+    // The published parameter states: two slots, the newer one named by the generation (0 is
+    // none yet). A slot's sequence is odd while it is written, so a reader that saw the same
+    // even sequence before and after its reads got one whole state; the writer holds the lock.
+    void PublishParameters();
+    std::unique_ptr<std::atomic<double>[]> published[2];
+    std::atomic<uint32_t> publishedSequence[2] = {};
+    std::atomic<uint32_t> publishedGeneration{0};
     int32_t stateLoadDepth = 0; // under the plug-in lock
 };
