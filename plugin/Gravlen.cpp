@@ -2,6 +2,7 @@
 
 #include "EngineKernels.h"
 #include "GravlenEditor.h"
+#include "GravlenVersion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,8 @@ double GainFromDb(double db)
 } // namespace
 
 Gravlen::Gravlen()
-    : IEffectBase(kParamCount, "1-1 2-2", kPresetCount, "Gravlen", "", "Tessavoryworks", PackVersion(1, 0, 1),
+    : IEffectBase(kParamCount, "1-1 2-2", kPresetCount, "Gravlen", "", "Tessavoryworks",
+                  PackVersion(kGravlenVersionMajor, kGravlenVersionMinor, kGravlenVersionPatch),
                   FourCharCode("Rzt7"), FourCharCode("Qn5d"), false, false, false)
 {
     // The engine, inputGain, bypassed and the input-gain smoother (20 ms, 44100 Hz, from 0) are

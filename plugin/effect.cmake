@@ -11,5 +11,6 @@ if(TARGET gravlen_framework AND TARGET gravlen_engine AND TARGET gravlen_editor 
     )
     target_include_directories(gravlen_effect PUBLIC ${CMAKE_CURRENT_LIST_DIR})
     target_link_libraries(gravlen_effect PUBLIC gravlen_framework gravlen_engine gravlen_editor_layout)
+    target_link_libraries(gravlen_effect PRIVATE gravlen_version)
     target_compile_features(gravlen_effect PUBLIC cxx_std_20)
 endif()
