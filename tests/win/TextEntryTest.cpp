@@ -128,33 +128,6 @@ TEST_F(TextEntry, ContinuousParameterAcceptsDigitsSignAndPointOnly)
 // is far wider than the box.
 TEST_F(TextEntry, InjectedKeysFillTheLimitOfABoxAsSmallAsAReadout)
 {
-    auto press = [](WORD key, bool down)
-    {
-        INPUT input = {};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key;
-        input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
-        input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-        SendInput(1, &input, sizeof input);
-    };
-    auto typeKeys = [&](const char* text)
-    {
-        for (const char* c = text; *c; ++c)
-        {
-            const SHORT scan = VkKeyScanA(*c);
-            ASSERT_NE(scan, -1) << "no key for " << *c;
-            const bool shift = (scan & 0x100) != 0;
-            if (shift)
-                press(VK_SHIFT, true);
-            press(static_cast<WORD>(scan & 0xFF), true);
-            press(static_cast<WORD>(scan & 0xFF), false);
-            if (shift)
-                press(VK_SHIFT, false);
-            PumpFor(10);
-        }
-        PumpFor(50);
-    };
-
     struct Case
     {
         const char* keys;
@@ -183,10 +156,9 @@ TEST_F(TextEntry, InjectedKeysFillTheLimitOfABoxAsSmallAsAReadout)
         ASSERT_EQ(r.bottom, 13);
         ASSERT_TRUE(PumpUntil([&] { return GetFocus() == box; }, 1000));
 
-        typeKeys(c.keys);
+        ASSERT_TRUE(TypeKeys(c.keys));
         EXPECT_EQ(BoxText(box), c.text) << c.keys;
-        press(c.commit ? VK_RETURN : VK_ESCAPE, true);
-        press(c.commit ? VK_RETURN : VK_ESCAPE, false);
+        PressKey(c.commit ? VK_RETURN : VK_ESCAPE);
         ASSERT_TRUE(WaitForBoxToClose()) << c.keys;
         if (c.commit)
         {
