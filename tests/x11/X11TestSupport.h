@@ -22,6 +22,7 @@ public:
     ~PrivateXServer();
     bool Running() const { return pid > 0 && !display.empty(); }
     const std::string& Display() const { return display; }
+    int Pid() const { return pid; }
 
 private:
     int pid = -1;
