@@ -30,23 +30,12 @@ constexpr int32_t kReadoutY = 231;
 constexpr int32_t kMarkX = 150;
 constexpr int32_t kMarkY = 45;
 
-class ServerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { server = std::make_unique<PrivateXServer>(); }
-    void TearDown() override { server.reset(); }
-    std::unique_ptr<PrivateXServer> server;
-};
-ServerEnvironment* const serverEnvironment =
-    static_cast<ServerEnvironment*>(::testing::AddGlobalTestEnvironment(new ServerEnvironment));
-
 class GravlenWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(serverEnvironment->server && serverEnvironment->server->Running())
-            << "Xvfb did not start";
+        ASSERT_TRUE(TestXServerRunning()) << "Xvfb did not start";
         ASSERT_TRUE(module.Loaded()) << GRAVLEN_MODULE_PATH << ": " << dlerror();
         host = std::make_unique<TestHost>();
         ASSERT_NE(host->Connection(), nullptr);

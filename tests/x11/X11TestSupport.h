@@ -29,6 +29,10 @@ private:
     std::string display;
 };
 
+// Whether the private server of this test process runs. A global test environment starts it
+// before the first test and stops it after the last.
+bool TestXServerRunning();
+
 // One host callback the plug-in made.
 struct HostCall
 {
