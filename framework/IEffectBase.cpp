@@ -172,6 +172,7 @@ void IEffectBase::SetParameterFromEditor(int32_t index, double normalized)
     IEffectParam* param = ParamAt(index);
     if (!param)
         return;
+    normalized = IEffectParam::LimitNormalized(normalized); // the host hears what was stored
     param->SetFromNormalized(normalized);
     ReportParameterChange(index, normalized);
     ParameterChanged(index);
@@ -187,6 +188,8 @@ void IEffectBase::SetParameterFromHost(int32_t index, double normalized)
     IEffectParam* param = ParamAt(index);
     if (!param)
         return;
+    // Limited here too, so the controls never hold a value the parameter cannot take.
+    normalized = IEffectParam::LimitNormalized(normalized);
     if (editor)
         editor->SetParameterFromPlugin(index, normalized, true);
     param->SetFromNormalized(normalized);
@@ -315,9 +318,10 @@ void IEffectBase::ReportPresetChange()
     Notify({HostCallKind::UpdateDisplay, 0, 0.0, {}});
 }
 
+// A host told that the plug-in sends no MIDI has no port for it: nothing goes out then.
 bool IEffectBase::SendMidiMessage(const MidiMessage& message)
 {
-    if (!host)
+    if (!host || !doesMidi)
         return false;
     if (pluginLock.HeldByThisThread())
         return pluginLock.Defer({HostCallKind::Midi, 0, 0.0, message});
@@ -326,7 +330,7 @@ bool IEffectBase::SendMidiMessage(const MidiMessage& message)
 
 bool IEffectBase::SendSysEx(const SysExMessage& message)
 {
-    return host ? host->SendSysEx(message) : false;
+    return host && doesMidi ? host->SendSysEx(message) : false;
 }
 
 bool IEffectBase::IsRenderingOffline()

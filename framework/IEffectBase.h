@@ -126,6 +126,10 @@ public:
     // get the value first (they only become dirty), then the parameter, then ParameterChanged.
     // Non-finite values and indexes outside the parameters change nothing.
     void SetParameterFromHost(int32_t index, double normalized);
+    // The two-state parameter that bypasses the effect, which a host's own bypass control may
+    // drive; -1 when the effect has none. The effect names it during construction.
+    int32_t BypassParameter() const { return bypassParam; }
+    void SetBypassParameter(int32_t index) { bypassParam = ParamAt(index) ? index : -1; }
 
     // Any thread but the audio thread; takes the plug-in lock. Publishes the parameters' values
     // to the audio side as one whole state (outside a state load; a load publishes once, at its
@@ -277,6 +281,7 @@ protected:
     int32_t blockSize = 0;
     int32_t latency = 0;
     int32_t tailSize = 0;
+    int32_t bypassParam = -1;
     IEditorLink* editor = nullptr;
     PointerList<IEffectParam> params;
     PointerList<IEffectPreset> presets;

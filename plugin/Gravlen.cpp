@@ -47,6 +47,7 @@ void Gravlen::InitParameters()
     ParamAt(kParamMix)->DefineDouble("Mix", 70.0, 0.0, 100.0, 1.0, "%", 1.0);
     ParamAt(kParamInput)->DefineDouble("Input", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
     ParamAt(kParamMakeUp)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
+    SetBypassParameter(kParamBypass);
 }
 
 void Gravlen::CreateEditor()

@@ -66,6 +66,8 @@ intptr_t IEffectVST::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t inde
         else if (opcode == effMainsChanged && value != 0 && adapter->plugin->DoesMidi())
             adapter->CallHost(audioMasterWantMidi);
         PluginLockGuard guard(adapter->Lock()); // inside the try: taking the lock may throw too
+        // Host calls that come up under the lock (automation, display updates) are sent when
+        // the guard releases it.
         return adapter->Dispatch(opcode, index, value, ptr, opt);
     }
     catch (...)
@@ -95,7 +97,8 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         IEffectBase::StateLoad load(*plugin);
         if (!plugin->DoesStateChunks())
             plugin->ModifyCurrentPreset();
-        plugin->LoadPreset(IndexFromValue(value));
+        if (plugin->LoadPreset(IndexFromValue(value)))
+            plugin->ReportPresetChange(); // hosts re-read the parameters only when told
         return 0;
     }
 
@@ -245,6 +248,17 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
     case effGetVstVersion:
         return kVstVersion;
 
+    case effGetParameterProperties:
+        return ParameterProperties(index, static_cast<VstParameterProperties*>(ptr));
+
+    case effSetBypass:
+        // The host's bypass button moves the bypass parameter as its automation would, so the
+        // effect's own click-free fade runs and getParameter reads the same state back.
+        if (plugin->BypassParameter() < 0)
+            return 0;
+        plugin->SetParameterFromHost(plugin->BypassParameter(), value != 0 ? 1.0 : 0.0);
+        return 1;
+
     case effGetMidiKeyName:
     {
         MidiKeyName* key = static_cast<MidiKeyName*>(ptr);
@@ -263,7 +277,7 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
             *static_cast<VstSpeakerArrangement**>(ptr) = &outputArrangement;
         return 1;
 
-    default: // effGetVu, effEditDraw, effGetParameterProperties, effSetBypass, effStartProcess, ...
+    default: // effGetVu, effEditDraw, effStartProcess, effStopProcess, effSetProcessPrecision, ...
         return 0;
     }
 }
@@ -312,6 +326,8 @@ intptr_t IEffectVST::SetChunk(bool isBank, intptr_t byteCount, const void* ptr)
     if (size > 0)
         std::memcpy(chunk.Data(), ptr, static_cast<size_t>(size));
 
+    // The readers change nothing unless the chunk was read whole, so a refused chunk leaves the
+    // current preset as it was too. A whole chunk reaches the audio thread as one step.
     IEffectBase::StateLoad load(*plugin);
     int32_t position = 0;
     const int32_t chunkVersion = ReadChunkHeader(chunk, &position);
@@ -322,11 +338,13 @@ intptr_t IEffectVST::SetChunk(bool isBank, intptr_t byteCount, const void* ptr)
     else
     {
         position = plugin->ReadState(chunk, position);
-        plugin->ModifyCurrentPreset();
+        if (position >= 0)
+            plugin->ModifyCurrentPreset();
     }
     if (position < 0)
         return 0;
     plugin->RefreshParameterControls();
+    plugin->ReportPresetChange(); // hosts re-read the parameters only when told
     return 1;
 }
 
@@ -398,6 +416,8 @@ intptr_t IEffectVST::CanDo(const char* text)
     if (plugin->DoesMidi() && (TextIs(text, "sendVstEvents") || TextIs(text, "sendVstMidiEvent") ||
                                TextIs(text, "receiveVstEvents") || TextIs(text, "receiveVstMidiEvent")))
         return 1;
+    if (TextIs(text, "bypass"))
+        return plugin->BypassParameter() >= 0 ? 1 : 0;
     if (TextIs(text, "hasCockosExtensions"))
     {
         hostExtensionFlags |= 1;
@@ -427,6 +447,20 @@ intptr_t IEffectVST::PinProperties(bool isInput, int32_t index, VstPinProperties
     else
         std::snprintf(properties->label, sizeof(properties->label), isInput ? "Input %d" : "Output %d",
                       index + 1);
+    return 1;
+}
+
+// A two-state parameter is a switch to the host (shown as a toggle, not as a slider); the other
+// parameters have no properties beyond what the parameter opcodes tell.
+intptr_t IEffectVST::ParameterProperties(int32_t index, VstParameterProperties* properties) const
+{
+    const IEffectParam* param = plugin->ParamAt(index);
+    if (!param || !properties || param->Kind() != ParamKind::Bool)
+        return 0;
+    *properties = VstParameterProperties{};
+    properties->flags = kVstParameterIsSwitch;
+    CopyHostText(properties->label, param->Name(), kVstMaxLabelLen - 1);
+    CopyHostText(properties->shortLabel, param->Name(), kVstMaxShortLabelLen - 1);
     return 1;
 }
 

@@ -138,6 +138,8 @@ int32_t IEffectVST::IdentifyHost(int32_t* version)
 
 bool IEffectVST::SendMidi(const MidiMessage& message)
 {
+    if (!plugin->DoesMidi())
+        return false;
     VstMidiEvent midi{};
     midi.type = kVstMidiType;
     midi.byteSize = sizeof(VstMidiEvent);
@@ -153,6 +155,8 @@ bool IEffectVST::SendMidi(const MidiMessage& message)
 
 bool IEffectVST::SendSysEx(const SysExMessage& message)
 {
+    if (!plugin->DoesMidi())
+        return false;
     VstMidiSysexEvent sysex{};
     sysex.type = kVstSysExType;
     sysex.byteSize = sizeof(VstMidiSysexEvent);

@@ -91,13 +91,9 @@ TEST(PluginLock, HostCallsUnderTheLockWaitForItsRelease)
         effect.SetParameterFromEditor(1, 0.5); // locks again and reports the change inside
         effect.EndParameterEdit(1);
         effect.ReportPresetChange();
-        MidiMessage note;
-        note.status = 0x90;
-        EXPECT_TRUE(effect.SendMidiMessage(note)) << "kept for the release";
         EXPECT_TRUE(host.calls.empty());
     }
-    const std::vector<std::string> expected = {"begin 1", "automate 1 0.500000", "end 1", "update",
-                                               "midi 144"};
+    const std::vector<std::string> expected = {"begin 1", "automate 1 0.500000", "end 1", "update"};
     EXPECT_EQ(host.calls, expected);
     EXPECT_FALSE(host.calledUnderLock);
 

@@ -34,7 +34,7 @@ TEST(Validate, ASoundPluginPassesEveryCheck)
 {
     const ProgramResult result = Validate(TestPluginPath());
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("Summary: 20 passed, 0 failed, 1 skipped"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Summary: 22 passed, 0 failed, 2 skipped"), std::string::npos) << result.out;
     // No editor: skipped with its reason.
     EXPECT_NE(
         LineOf(result.out, "editor/open-close-while-processing").find("SKIP  the plug-in has no editor"),
@@ -58,6 +58,10 @@ TEST(Validate, FindsEachPlantedFaultAndGoesOnAfterACrash)
         {"parameters/normalized-sweep", "FAIL  parameter 1 set to"},
         {"audio/nan-and-infinity", "FAIL  32-bit, NaN in the input: output still non-finite"},
         {"audio/denormal-cost", "FAIL  time per block"},
+        {"parameters/text-after-float-round-trip",
+         "FAIL  after getParameter and setParameter on a fresh instance"},
+        {"midi/none-unless-announced", "FAIL  256 events sent through audioMasterProcessEvents"},
+        {"state/refused-chunk-changes-nothing", "FAIL  effSetChunk refused the program chunk cut in half"},
     };
     for (const Expected& expected : failures)
         EXPECT_NE(LineOf(result.out, expected.check).find(expected.text), std::string::npos)

@@ -46,7 +46,7 @@ public:
 class TestEffect : public IEffectBase
 {
 public:
-    explicit TestEffect(const char* channels = "1-1 2-2", int32_t presetCount = 6);
+    explicit TestEffect(const char* channels = "1-1 2-2", int32_t presetCount = 6, bool doesMidi = false);
 
     void Reset() override;
     void ParameterChanged(int32_t index) override;
@@ -67,8 +67,8 @@ class TestPlugin : public IEffectVST
 {
 public:
     explicit TestPlugin(audioMasterCallback host = &RecordingHost::Callback, const char* channels = "1-1 2-2",
-                        int32_t presetCount = 6)
-        : IEffectVST(host, new TestEffect(channels, presetCount))
+                        int32_t presetCount = 6, bool doesMidi = false)
+        : IEffectVST(host, new TestEffect(channels, presetCount, doesMidi))
     {
     }
     // Takes ownership of effect, a TestEffect or one derived from it.
