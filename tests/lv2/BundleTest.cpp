@@ -343,6 +343,34 @@ TEST(Lv2Audio, RunAllocatesNothingWhileControlsMove)
     EXPECT_EQ(StopCountingAllocations(), 0);
 }
 
+// Hosts may hand the same buffers for input and output (Ardour does unless a plug-in forbids it).
+TEST(Lv2Audio, InPlaceBuffersGiveTheSameOutput)
+{
+    const std::vector<float> input = TestSignal();
+    Lv2Host separate(World(), kRate, 1024);
+    Lv2Host inPlace(World(), kRate, 1024);
+    ASSERT_TRUE(separate.Ok() && inPlace.Ok());
+    const std::vector<float> expected = separate.Render(input, 300);
+    std::vector<float> output;
+    for (size_t start = 0; start < input.size() / 2; start += 300)
+    {
+        const size_t count = std::min<size_t>(300, input.size() / 2 - start);
+        std::vector<float> l(count), r(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            l[i] = input[2 * (start + i)];
+            r[i] = input[2 * (start + i) + 1];
+        }
+        inPlace.RunBlock(l.data(), r.data(), l.data(), r.data(), static_cast<uint32_t>(count));
+        for (size_t i = 0; i < count; ++i)
+        {
+            output.push_back(l[i]);
+            output.push_back(r[i]);
+        }
+    }
+    EXPECT_EQ(FirstDifference(output, expected), -1);
+}
+
 // What hosts do that they should not, or need not: no sample rate, no control ports connected,
 // NaN on a port, no URID map.
 TEST(Lv2Audio, SurvivesUnusualHosts)
