@@ -30,23 +30,12 @@ constexpr int32_t kReadoutY = 231;
 constexpr int32_t kMarkX = 150;
 constexpr int32_t kMarkY = 45;
 
-class ServerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { server = std::make_unique<PrivateXServer>(); }
-    void TearDown() override { server.reset(); }
-    std::unique_ptr<PrivateXServer> server;
-};
-ServerEnvironment* const serverEnvironment =
-    static_cast<ServerEnvironment*>(::testing::AddGlobalTestEnvironment(new ServerEnvironment));
-
 class GravlenWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(serverEnvironment->server && serverEnvironment->server->Running())
-            << "Xvfb did not start";
+        ASSERT_TRUE(TestXServerRunning()) << "Xvfb did not start";
         ASSERT_TRUE(module.Loaded()) << GRAVLEN_MODULE_PATH << ": " << dlerror();
         host = std::make_unique<TestHost>();
         ASSERT_NE(host->Connection(), nullptr);
@@ -76,6 +65,14 @@ protected:
     }
 
     float Param(int32_t index) const { return effect->getParameter(effect, index); }
+
+    unsigned long FocusWindow() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(host->Connection(), &focus, &revert);
+        return focus;
+    }
 
     // Drags from the knob's centre dy pixels (up when negative) in steps of 8, as a hand does.
     void DragKnob(unsigned long editor, int32_t dy)
@@ -267,8 +264,12 @@ TEST_F(GravlenWindow, DoubleClickResetsTheKnobAndOpensTheEntryBoxOnTheReadout)
     host->Pump(50);
     EXPECT_NEAR(Param(kParamCompress), 0.9, 1e-4);
 
+    // The host has the keyboard; the box takes it while open and gives it back after.
+    XSetInputFocus(host->Connection(), host->Window(), RevertToParent, CurrentTime);
+    host->Pump(30);
     DoubleClick(editor, kReadoutX, kReadoutY);
     host->Pump(60);
+    EXPECT_EQ(FocusWindow(), editor) << "the box has the keyboard";
     const std::unique_ptr<KitMemBitmap> shot = host->Screenshot(editor);
     ASSERT_NE(shot, nullptr);
     WritePngArtifact(*shot, ArtifactPath("window-entry-box.png"));
@@ -282,6 +283,7 @@ TEST_F(GravlenWindow, DoubleClickResetsTheKnobAndOpensTheEntryBoxOnTheReadout)
     host->Pump(100);
     const std::unique_ptr<KitMemBitmap> closed = host->Screenshot(editor);
     EXPECT_FALSE(IsWhite(closed->Row(226)[39])) << "the box is gone";
+    EXPECT_EQ(FocusWindow(), host->Window()) << "and the host has the keyboard again";
 }
 
 TEST_F(GravlenWindow, TypedValuesCommitOnceWithEnterAndEscapeChangesNothing)

@@ -18,16 +18,6 @@
 
 namespace
 {
-class ServerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { server = std::make_unique<PrivateXServer>(); }
-    void TearDown() override { server.reset(); }
-    std::unique_ptr<PrivateXServer> server;
-};
-ServerEnvironment* const serverEnvironment =
-    static_cast<ServerEnvironment*>(::testing::AddGlobalTestEnvironment(new ServerEnvironment));
-
 // The two meter columns: their ballistics run on the clock as well as on the samples, so they
 // are only required to move, not to match. The Mix readout too: the meters' paints cut through
 // it at row 396, and text is drawn without clipping to the paint, so its lowest rows come out
@@ -141,7 +131,7 @@ long Brightness(const KitBitmap& shot, const ControlRect& r)
 
 TEST(WindowShots, DefaultCompressingAndBypassedMatchTheWindowlessRender)
 {
-    ASSERT_TRUE(serverEnvironment->server && serverEnvironment->server->Running()) << "Xvfb did not start";
+    ASSERT_TRUE(TestXServerRunning()) << "Xvfb did not start";
     LoadedModule module;
     ASSERT_TRUE(module.Loaded()) << GRAVLEN_MODULE_PATH;
     TestHost host;

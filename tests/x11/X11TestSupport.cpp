@@ -2,6 +2,8 @@
 
 #include "PngArtifact.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -74,6 +76,24 @@ PrivateXServer::~PrivateXServer()
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }
+}
+
+namespace
+{
+class ServerEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { server = std::make_unique<PrivateXServer>(); }
+    void TearDown() override { server.reset(); }
+    std::unique_ptr<PrivateXServer> server;
+};
+ServerEnvironment* const serverEnvironment =
+    static_cast<ServerEnvironment*>(::testing::AddGlobalTestEnvironment(new ServerEnvironment));
+} // namespace
+
+bool TestXServerRunning()
+{
+    return serverEnvironment->server && serverEnvironment->server->Running();
 }
 
 // ---- LoadedModule ------------------------------------------------------------------------------------

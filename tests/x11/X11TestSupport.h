@@ -22,11 +22,16 @@ public:
     ~PrivateXServer();
     bool Running() const { return pid > 0 && !display.empty(); }
     const std::string& Display() const { return display; }
+    int Pid() const { return pid; }
 
 private:
     int pid = -1;
     std::string display;
 };
+
+// Whether the private server of this test process runs. A global test environment starts it
+// before the first test and stops it after the last.
+bool TestXServerRunning();
 
 // One host callback the plug-in made.
 struct HostCall

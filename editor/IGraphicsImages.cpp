@@ -1,0 +1,116 @@
+// Image loading of the core: strips laid out from the images' header sizes at construction,
+// pixels decoded by the first paint of a window.
+#include "BitmapCache.h"
+#include "IGraphics.h"
+#include "kit/KitBitmap.h"
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+BitmapStrip IGraphics::LoadBitmapStrip(int32_t resourceId, const char* name, int32_t frames)
+{
+    // Find and add are separate steps, each under the cache's lock only: two editors caching the
+    // same image at once both read its size, and the first to add it wins.
+    CachedImage* image = BitmapCacheFind(resourceId);
+    if (!image)
+        image = CacheImage(resourceId, name);
+    if (image)
+        RememberImage(image, resourceId, name);
+    BitmapStrip strip;
+    strip.image = image;
+    strip.width = image ? image->Width() : 0;
+    strip.height = image ? image->Height() : 0;
+    strip.frames = frames;
+    return strip;
+}
+
+CachedImage* IGraphics::CacheImage(int32_t resourceId, const char* name)
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    if (ReadResourceBitmapSize(resourceId, name, width, height))
+        return BitmapCacheAdd(new CachedImage(width, height), resourceId);
+
+    // Without a header to read, the size comes from the pixels. An image that does not load
+    // is not cached, so the next editor tries again.
+    KitBitmap* bitmap = LoadResourceBitmap(resourceId, name);
+    if (!bitmap)
+        return nullptr;
+    auto* image = new CachedImage(bitmap->Width(), bitmap->Height());
+    image->Publish(bitmap);
+    return BitmapCacheAdd(image, resourceId);
+}
+
+void IGraphics::RememberImage(CachedImage* image, int32_t resourceId, const char* name)
+{
+    for (int32_t i = 0; i < images.Count(); ++i)
+        if (images.Get(i)->image == image)
+            return;
+    auto* entry = new EditorImage{image, resourceId, name ? name : ""};
+    if (!images.Add(entry))
+        delete entry; // this editor will not decode it; another editor's window may
+}
+
+void IGraphics::DecodeImage(const EditorImage& entry)
+{
+    // Runs on a thread of its own: nothing may escape it. A failure leaves the image without
+    // pixels, to be tried again by the next window.
+    try
+    {
+        entry.image->Publish(LoadResourceBitmap(entry.resourceId, entry.name.c_str()));
+    }
+    catch (...)
+    {
+    }
+}
+
+int32_t IGraphics::DecodeImages()
+{
+    std::vector<const EditorImage*> missing;
+    try
+    {
+        for (int32_t i = 0; i < images.Count(); ++i)
+            if (!images.Get(i)->image->Pixels())
+                missing.push_back(images.Get(i));
+    }
+    catch (...)
+    {
+        return images.Count(); // no memory for the list: nothing decoded this time
+    }
+    if (missing.empty())
+        return 0;
+
+    // Decoding is inflating and unfiltering, one image per thread at best; the largest image
+    // (the knob strip takes about as long as all the others together) decides when all are
+    // done, so it goes to this thread and the rest to their own.
+    std::sort(missing.begin(), missing.end(),
+              [](const EditorImage* a, const EditorImage* b)
+              {
+                  return static_cast<int64_t>(a->image->Width()) * a->image->Height() >
+                         static_cast<int64_t>(b->image->Width()) * b->image->Height();
+              });
+    std::vector<std::thread> workers;
+    for (size_t i = 1; i < missing.size(); ++i)
+    {
+        try
+        {
+            workers.reserve(missing.size() - 1);
+            workers.emplace_back([this, entry = missing[i]] { DecodeImage(*entry); });
+        }
+        catch (...)
+        {
+            DecodeImage(*missing[i]); // no thread to be had: decode it here
+        }
+    }
+    DecodeImage(*missing[0]);
+    for (std::thread& worker : workers)
+        worker.join();
+
+    int32_t stillMissing = 0;
+    for (const EditorImage* entry : missing)
+        if (!entry->image->Pixels())
+            ++stillMissing;
+    return stillMissing;
+}
