@@ -93,9 +93,14 @@ void IGraphics::SetBackground(int32_t resourceId, const char* name)
 
 void IGraphics::CreateDrawSurface()
 {
-    if (drawSurface)
-        return;
-    drawSurface = new KitSysBitmap(width, height);
+    drawSurfaceWanted = true;
+}
+
+KitSysBitmap* IGraphics::DrawSurface() const
+{
+    if (!drawSurface && drawSurfaceWanted)
+        drawSurface = new KitSysBitmap(width, height);
+    return drawSurface;
 }
 
 // ---- Parameters ------------------------------------------------------------------------------------

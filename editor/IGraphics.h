@@ -61,7 +61,10 @@ public:
     // Host threads under the plug-in lock, or the window thread. A real value is first converted
     // with the parameter's ToNormalized. Nothing is drawn; bound controls only become dirty.
     void SetParameterFromPlugin(int32_t paramIndex, double value, bool isNormalized) override;
-    // A KitSysBitmap of width x height. Called once when the editor is attached.
+    // Asks for a KitSysBitmap of width x height, made when first used (DrawSurface, Paint): an
+    // instance whose editor never shows needs none, and on some systems the first drawing
+    // context a process makes costs a host scanning the plug-in tens of milliseconds (Wine
+    // loads its display driver then). Called once when the editor is attached.
     void CreateDrawSurface() override;
 
     // ---- Construction -------------------------------------------------------------------------------
@@ -119,7 +122,8 @@ public:
     IControl* ControlAt(int32_t index) const { return controls.Get(index); }
     IEffectBase* Plugin() const { return plugin; }
     const ControlRect& DrawRect() const { return drawRect; }
-    KitSysBitmap* DrawSurface() const { return drawSurface; }
+    // Window thread. The surface, made now if it was asked for and is not there yet; or null.
+    KitSysBitmap* DrawSurface() const;
     int32_t Width() const { return width; }
     int32_t Height() const { return height; }
     int32_t FrameRate() const { return frameRate; }
@@ -147,7 +151,8 @@ protected:
     void* imagesTriedWindow = nullptr;
     IEffectBase* plugin;
     ControlRect drawRect;
-    KitSysBitmap* drawSurface = nullptr;
+    mutable KitSysBitmap* drawSurface = nullptr; // made by DrawSurface on first use
+    bool drawSurfaceWanted = false;
     int32_t width;
     int32_t height;
     int32_t frameRate;

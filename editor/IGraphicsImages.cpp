@@ -83,7 +83,7 @@ int32_t IGraphics::DecodeImages()
         return 0;
 
     // Decoding is inflating and unfiltering, one image per thread at best; the largest image
-    // (the knob strip takes about as long as all the others together) decides when all are
+    // (the knob strip takes longer than all the others together) decides when all are
     // done, so it goes to this thread and the rest to their own.
     std::sort(missing.begin(), missing.end(),
               [](const EditorImage* a, const EditorImage* b)
@@ -96,7 +96,6 @@ int32_t IGraphics::DecodeImages()
     {
         try
         {
-            workers.reserve(missing.size() - 1);
             workers.emplace_back([this, entry = missing[i]] { DecodeImage(*entry); });
         }
         catch (...)

@@ -40,6 +40,7 @@ bool IGraphics::Paint(const ControlRect& updateRect)
         DecodeImages();
     }
 
+    DrawSurface(); // made now if this is its first use
     drawRect = updateRect;
     // List order is drawing order: the background first by plain copy, then every control that
     // meets the rectangle composited on top.
@@ -100,10 +101,11 @@ bool IGraphics::DrawBitmapRegion(const BitmapStrip& strip, const ControlRect& de
 
     // A rectangle that only touches the paint rectangle meets it but clips to nothing.
     KitBitmap* pixels = StripPixels(strip);
-    if (drawSurface && pixels && clip.Width() > 0 && clip.Height() > 0)
+    KitSysBitmap* surface = DrawSurface();
+    if (surface && pixels && clip.Width() > 0 && clip.Height() > 0)
     {
         const KitRect source{srcX, srcY, srcX + clip.Width(), srcY + clip.Height()};
-        KitBlit(*drawSurface, *pixels, clip.left, clip.top, source, weight, mode);
+        KitBlit(*surface, *pixels, clip.left, clip.top, source, weight, mode);
     }
     return true;
 }
@@ -127,8 +129,8 @@ bool IGraphics::DrawStyledText(TextStyle& style, const char* text, const Control
         flags |= kKitTextRight;
     if ((color >> 24) < 255)
         flags |= kKitTextHonourAlpha;
-    if (drawSurface)
-        font->DrawText(*drawSurface, text, -1, KitRect{rect.left, rect.top, rect.right, rect.bottom}, flags);
+    if (KitSysBitmap* surface = DrawSurface())
+        font->DrawText(*surface, text, -1, KitRect{rect.left, rect.top, rect.right, rect.bottom}, flags);
     return true;
 }
 

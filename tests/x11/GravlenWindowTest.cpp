@@ -174,6 +174,23 @@ TEST_F(GravlenWindow, RefusesToOpenWithoutAParentWindow)
     EXPECT_NE(OpenEditor(), 0u) << "and a real one still works";
 }
 
+TEST_F(GravlenWindow, SurvivesAHostThatDestroysItsWindowBeforeClosingTheEditor)
+{
+    auto frame = std::make_unique<TestHost>(200, 200);
+    ASSERT_NE(OpenEditor(effect, frame.get()), 0u);
+    effect->setParameter(effect, kParamCompress, 0.7f);
+    frame.reset(); // the host's frame and with it the editor's window are gone
+    for (int i = 0; i < 10; ++i)
+        Dispatch(effect, effEditIdle); // events of a window that is gone; paints that fail
+    EXPECT_EQ(Dispatch(effect, effEditClose), 1);
+    // The instance goes on as if nothing happened.
+    const unsigned long editor = OpenEditor();
+    ASSERT_NE(editor, 0u);
+    effect->setParameter(effect, kParamCompress, 0.0f);
+    DragKnob(editor, -152);
+    EXPECT_NEAR(Param(kParamCompress), 0.25, 1e-3);
+}
+
 TEST_F(GravlenWindow, TwoInstancesHaveAWindowEachAndAnswerOnlyTheirOwnInput)
 {
     AEffect* second = module.NewInstance();
