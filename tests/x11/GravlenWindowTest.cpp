@@ -12,10 +12,12 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -189,6 +191,34 @@ TEST_F(GravlenWindow, SurvivesAHostThatDestroysItsWindowBeforeClosingTheEditor)
     effect->setParameter(effect, kParamCompress, 0.0f);
     DragKnob(editor, -152);
     EXPECT_NEAR(Param(kParamCompress), 0.25, 1e-3);
+}
+
+TEST_F(GravlenWindow, IdleCallsFromAnotherThreadAreIgnored)
+{
+    const unsigned long editor = OpenEditor();
+    ASSERT_NE(editor, 0u);
+    host->idleEffects.clear();
+    effect->setParameter(effect, kParamCompress, 0.0f);
+    host->MoveTo(editor, kKnobX, kKnobY);
+    host->Press(1);
+    host->MoveTo(editor, kKnobX, kKnobY - 76);
+    host->Release(1);
+    // The events wait in the editor's connection: only the thread that opened it takes them,
+    // and then in their order (the motion before the press is no drag, the one after it is).
+    std::thread other(
+        [this]
+        {
+            for (int i = 0; i < 20; ++i)
+            {
+                Dispatch(effect, effEditIdle);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    other.join();
+    EXPECT_EQ(Param(kParamCompress), 0.0f);
+    host->idleEffects.push_back(effect);
+    host->Pump(100);
+    EXPECT_NEAR(Param(kParamCompress), 0.125, 1e-3);
 }
 
 TEST_F(GravlenWindow, TwoInstancesHaveAWindowEachAndAnswerOnlyTheirOwnInput)
