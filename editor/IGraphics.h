@@ -76,8 +76,9 @@ public:
     // ReadResourceBitmapSize and no pixels yet. The editor remembers it for DecodeImages.
     BitmapStrip LoadBitmapStrip(int32_t resourceId, const char* name, int32_t frames);
     // Window thread, never under the plug-in lock (it takes as long as the decoding). Decodes
-    // every image this editor uses that no editor has decoded yet, each on its own thread, and
-    // returns how many are still without pixels. Paint calls it once per window.
+    // every image this editor uses that no editor has decoded yet, each on its own thread, while
+    // this thread makes the text controls' fonts, and returns how many images are still without
+    // pixels. Paint calls it once per window.
     int32_t DecodeImages();
 
     // ---- Drawing (window thread) ------------------------------------------------------------------

@@ -1,10 +1,11 @@
 // Image loading of the core: strips laid out from the images' header sizes at construction,
 // pixels decoded by the first paint of a window.
 #include "BitmapCache.h"
+#include "IControl.h"
 #include "IGraphics.h"
+#include "ITextControl.h"
 #include "kit/KitBitmap.h"
 
-#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,27 +84,28 @@ int32_t IGraphics::DecodeImages()
         return 0;
 
     // Decoding is inflating and unfiltering, one image per thread at best; the largest image
-    // (the knob strip takes longer than all the others together) decides when all are
-    // done, so it goes to this thread and the rest to their own.
-    std::sort(missing.begin(), missing.end(),
-              [](const EditorImage* a, const EditorImage* b)
-              {
-                  return static_cast<int64_t>(a->image->Width()) * a->image->Height() >
-                         static_cast<int64_t>(b->image->Width()) * b->image->Height();
-              });
+    // (the knob strip takes longer than all the others together) decides when all are done.
+    // Meanwhile this thread makes the fonts of the text controls, which the first paint would
+    // otherwise make only after the decoding (the first font of a process is slow: the system
+    // reads its font configuration then).
     std::vector<std::thread> workers;
-    for (size_t i = 1; i < missing.size(); ++i)
+    for (const EditorImage* entry : missing)
     {
         try
         {
-            workers.emplace_back([this, entry = missing[i]] { DecodeImage(*entry); });
+            workers.emplace_back([this, entry] { DecodeImage(*entry); });
         }
         catch (...)
         {
-            DecodeImage(*missing[i]); // no thread to be had: decode it here
+            DecodeImage(*entry); // no thread to be had: decode it here
         }
     }
-    DecodeImage(*missing[0]);
+    for (int32_t i = 0; i < controls.Count(); ++i)
+    {
+        IControl* control = controls.Get(i);
+        if (dynamic_cast<ITextControl*>(control) && !control->Style().cachedFont)
+            FontForStyle(control->Style());
+    }
     for (std::thread& worker : workers)
         worker.join();
 

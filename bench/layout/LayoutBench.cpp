@@ -76,7 +76,7 @@ void BM_FirstEditorOpen(benchmark::State& state)
         IGraphics* graphics = instance.Graphics();
         const size_t before = HeapInUse();
         const auto start = std::chrono::steady_clock::now();
-        graphics->DecodeImages(); // what the paint would do first, timed on its own
+        graphics->DecodeImages(); // what the paint would do first (the fonts too), timed on its own
         const auto decoded = std::chrono::steady_clock::now();
         graphics->Paint({0, 0, kEditorWidth, kEditorHeight});
         const auto stop = std::chrono::steady_clock::now();

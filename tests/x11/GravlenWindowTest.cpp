@@ -12,10 +12,12 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -26,7 +28,9 @@ constexpr int32_t kKnobX = 107;
 constexpr int32_t kKnobY = 150;
 constexpr int32_t kReadoutX = 52;
 constexpr int32_t kReadoutY = 231;
-// The maker's mark left of the mascot.
+// The mascot's face, and the maker's mark left of it.
+constexpr int32_t kMascotX = 245;
+constexpr int32_t kMascotY = 85;
 constexpr int32_t kMarkX = 150;
 constexpr int32_t kMarkY = 45;
 
@@ -189,6 +193,34 @@ TEST_F(GravlenWindow, SurvivesAHostThatDestroysItsWindowBeforeClosingTheEditor)
     effect->setParameter(effect, kParamCompress, 0.0f);
     DragKnob(editor, -152);
     EXPECT_NEAR(Param(kParamCompress), 0.25, 1e-3);
+}
+
+TEST_F(GravlenWindow, IdleCallsFromAnotherThreadAreIgnored)
+{
+    const unsigned long editor = OpenEditor();
+    ASSERT_NE(editor, 0u);
+    host->idleEffects.clear();
+    effect->setParameter(effect, kParamCompress, 0.0f);
+    host->MoveTo(editor, kKnobX, kKnobY);
+    host->Press(1);
+    host->MoveTo(editor, kKnobX, kKnobY - 76);
+    host->Release(1);
+    // The events wait in the editor's connection: only the thread that opened it takes them,
+    // and then in their order (the motion before the press is no drag, the one after it is).
+    std::thread other(
+        [this]
+        {
+            for (int i = 0; i < 20; ++i)
+            {
+                Dispatch(effect, effEditIdle);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    other.join();
+    EXPECT_EQ(Param(kParamCompress), 0.0f);
+    host->idleEffects.push_back(effect);
+    host->Pump(100);
+    EXPECT_NEAR(Param(kParamCompress), 0.125, 1e-3);
 }
 
 TEST_F(GravlenWindow, TwoInstancesHaveAWindowEachAndAnswerOnlyTheirOwnInput)
@@ -354,13 +386,13 @@ TEST_F(GravlenWindow, KeysTheEditorDoesNotUseReachTheHost)
               host->keysReceived.end());
 }
 
-TEST_F(GravlenWindow, AClickOnTheMakersMarkOpensItsAddressThroughTheOpener)
+TEST_F(GravlenWindow, AClickOnTheMascotOrTheMakersMarkOpensTheAddressThroughTheOpener)
 {
     // The desktop's opener is found on PATH: a stand-in records its arguments instead of
     // starting a browser.
     const std::string dir = ArtifactPath("opener");
     const std::string log = dir + "/log";
-    std::system(("mkdir -p '" + dir + "' && rm -f '" + log + "'").c_str());
+    std::system(("mkdir -p '" + dir + "'").c_str());
     {
         std::ofstream stub(dir + "/xdg-open");
         stub << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << log << "'\n";
@@ -370,17 +402,28 @@ TEST_F(GravlenWindow, AClickOnTheMakersMarkOpensItsAddressThroughTheOpener)
     setenv("PATH", path.c_str(), 1);
 
     const unsigned long editor = OpenEditor();
-    host->Click(editor, kMarkX, kMarkY);
-    std::string logged;
-    host->PumpUntil(
-        [&]
-        {
-            std::ifstream in(log);
-            std::getline(in, logged);
-            return !logged.empty();
-        },
-        5000);
-    EXPECT_EQ(logged, "1|https://tessavoryworks.com");
+    struct Place
+    {
+        const char* name;
+        int32_t x;
+        int32_t y;
+    };
+    for (const Place& place : {Place{"mascot", kMascotX, kMascotY}, Place{"maker's mark", kMarkX, kMarkY}})
+    {
+        std::remove(log.c_str());
+        host->Click(editor, place.x, place.y);
+        std::string logged;
+        host->PumpUntil(
+            [&]
+            {
+                std::ifstream in(log);
+                std::getline(in, logged);
+                return !logged.empty();
+            },
+            5000);
+        // One argument, the address itself: no shell came between.
+        EXPECT_EQ(logged, "1|https://tessavoryworks.com") << place.name;
+    }
 }
 
 TEST_F(GravlenWindow, BypassGreysTheControlsAndHostAutomationMovesKnobAndReadoutWithoutEcho)

@@ -18,7 +18,9 @@ struct _XDisplay;
 class PrivateXServer
 {
 public:
-    PrivateXServer();
+    // depth: bits per pixel of the screen (24 as on every desktop; 16 for a screen whose pixels
+    // the editor must convert).
+    explicit PrivateXServer(int depth = 24);
     ~PrivateXServer();
     bool Running() const { return pid > 0 && !display.empty(); }
     const std::string& Display() const { return display; }
