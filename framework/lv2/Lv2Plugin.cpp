@@ -77,6 +77,7 @@ Lv2Plugin::Lv2Plugin(std::unique_ptr<IEffectBase> ownEffect, const LV2_URID_Map*
     : effect(std::move(ownEffect)), layout(*effect), map(urids)
 {
     effect->SetHost(&host);
+    host.LatencyChanged(effect->Latency()); // a latency the effect set while it was being built
     audioInputs.assign(layout.AudioInputCount(), nullptr);
     audioOutputs.assign(layout.AudioOutputCount(), nullptr);
     controlPorts.assign(layout.ControlCount(), nullptr);
