@@ -52,6 +52,11 @@ const std::string& FaultyPluginPath()
     return path;
 }
 
+std::string TestModulePath(const std::string& name)
+{
+    return std::string(HOST_TEST_MODULE_DIR) + "/" + name + HOST_TEST_MODULE_SUFFIX;
+}
+
 std::vector<PluginUnderTest> PeerPlugins()
 {
     std::vector<PluginUnderTest> peers;

@@ -36,6 +36,18 @@ private:
 void InstallCrashReporter();
 // Any thread; copies text (cut to 255 bytes) into a static buffer the crash handler prints.
 void SetCrashContext(const char* text);
+// The text last given to SetCrashContext, followed by the plug-in calls in progress
+// (CallTracker.h), e.g. "audio/sample-rates: processReplacing". Async-signal-safe: it writes
+// into a static buffer, which is what it returns.
+const char* DescribeCrashContext();
+
+// Ends the process at once with the given status, running no exit handlers and no destructors
+// (a plug-in may hold the loader lock or be stuck in a call).
+[[noreturn]] void ExitNow(int status);
+
+// The C library's text for an errno value, starting with a small letter so that it reads well
+// after a colon ("permission denied").
+std::string SystemErrorText(int errorNumber);
 
 // True when the stream is attached to a terminal (the progress bar is drawn only then).
 bool IsTerminal(std::FILE* stream);

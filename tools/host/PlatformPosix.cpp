@@ -12,19 +12,6 @@ namespace host
 
 namespace
 {
-char crashContext[256] = "";
-} // namespace
-
-void SetCrashContext(const char* text)
-{
-    size_t i = 0;
-    for (; text[i] != 0 && i + 1 < sizeof(crashContext); ++i)
-        crashContext[i] = text[i];
-    crashContext[i] = 0;
-}
-
-namespace
-{
 void WriteText(const char* text)
 {
     ssize_t ignored = write(STDOUT_FILENO, text, std::strlen(text));
@@ -42,7 +29,7 @@ void OnCrash(int signal)
     WriteText("\nFAIL  the plug-in crashed the host (");
     WriteText(name);
     WriteText(") during: ");
-    WriteText(crashContext);
+    WriteText(DescribeCrashContext());
     WriteText("\n");
     _exit(3);
 }
@@ -52,6 +39,11 @@ void InstallCrashReporter()
 {
     for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
         std::signal(signal, OnCrash);
+}
+
+void ExitNow(int status)
+{
+    _exit(status);
 }
 
 bool ModuleHandle::Load(const std::string& path, std::string& error)

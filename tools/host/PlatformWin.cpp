@@ -12,17 +12,16 @@ namespace host
 
 namespace
 {
-char crashContext[256] = "";
 
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception)
 {
-    char text[400];
+    char text[1024]; // wsprintfA writes at most 1024 bytes
     const DWORD code = exception != nullptr && exception->ExceptionRecord != nullptr
                            ? exception->ExceptionRecord->ExceptionCode
                            : 0;
     const int length =
         wsprintfA(text, "\r\nFAIL  the plug-in crashed the host (exception 0x%08lX) during: %s\r\n",
-                  static_cast<unsigned long>(code), crashContext);
+                  static_cast<unsigned long>(code), DescribeCrashContext());
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, static_cast<DWORD>(length), &written, nullptr);
     ExitProcess(3);
@@ -30,12 +29,14 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception)
 }
 } // namespace
 
-void SetCrashContext(const char* text)
+void ExitNow(int status)
 {
-    size_t i = 0;
-    for (; text[i] != 0 && i + 1 < sizeof(crashContext); ++i)
-        crashContext[i] = text[i];
-    crashContext[i] = 0;
+    // ExitProcess would run the DLLs' detach handlers, and a plug-in stuck in its entry point
+    // can hold the loader lock they need.
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+    for (;;)
+    {
+    }
 }
 
 void InstallCrashReporter()
