@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include "Platform.h"
+#include "WavFile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -215,6 +216,14 @@ std::unique_ptr<AudioFileReader> OpenAudioFileReader(const std::string& path, st
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &sfInfo);
     if (file == nullptr)
     {
+        // libsndfile refuses a WAV file with an absurd sample rate as an incomplete description;
+        // our own codec reads the header and can say what is wrong.
+        std::string wavError;
+        if (!OpenWavReader(path, wavError) && wavError.find("sample rate") != std::string::npos)
+        {
+            error = wavError;
+            return nullptr;
+        }
         error = path + ": unsupported or unreadable audio file (" + sf_strerror(nullptr) + ")";
         return nullptr;
     }

@@ -26,6 +26,8 @@ struct ProgramOptions
     // (SIGTERM, so it can clean up), and killed when it has not ended a few seconds later; on
     // Windows it is terminated at once.
     double timeLimitSeconds = 0.0;
+    // The child's current folder, or empty for this process's.
+    std::string workingDirectory;
 };
 
 ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options = {});

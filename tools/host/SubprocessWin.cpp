@@ -66,7 +66,8 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOpti
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process = {};
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+    const char* folder = options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
+    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder, &startup,
                        &process))
     {
         const DWORD limitMs = options.timeLimitSeconds > 0.0

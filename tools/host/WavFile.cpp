@@ -241,9 +241,13 @@ private:
             error = path + ": unsupported WAV sample encoding (format tag " + std::to_string(tag) + ")";
             return false;
         }
-        if (channels < 1 || channels > kMaxChannels || sampleRate < 1 ||
-            sampleRate > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) || blockAlign <= 0 ||
-            blockAlign % channels != 0)
+        if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate)
+        {
+            error = path + ": the sample rate " + std::to_string(sampleRate) + " Hz is out of range (" +
+                    std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz)";
+            return false;
+        }
+        if (channels < 1 || channels > kMaxChannels || blockAlign <= 0 || blockAlign % channels != 0)
         {
             error = path + ": WAV format chunk with invalid values";
             return false;
