@@ -230,8 +230,8 @@ TEST_F(ProcessSafety, AFullDiskLeavesTheOldOutputByteForByte)
     if (mounted)
         result = Host({"process", TestPluginPath(), big, output});
     else
-        result = RunProgram({"/bin/sh", "-c", "ulimit -f 64 && exec \"$0\" process \"$1\" \"$2\" \"$3\"", HostPath(),
-                             TestPluginPath(), big, output});
+        result = RunProgram({"/bin/sh", "-c", "ulimit -f 64 && exec \"$0\" process \"$1\" \"$2\" \"$3\"",
+                             HostPath(), TestPluginPath(), big, output});
     const std::vector<std::string> left = [&]
     {
         std::vector<std::string> names;
@@ -261,7 +261,8 @@ TEST_F(ProcessSafety, APathWithoutAFolderIsAFileHere)
     {
         const ProgramResult result = Host({"info", name}, here);
         EXPECT_EQ(result.exitCode, 0) << name << "\n" << Describe(result);
-        EXPECT_NE(result.out.find("Effect name        Test Gain"), std::string::npos) << name << "\n" << result.out;
+        EXPECT_NE(result.out.find("Effect name        Test Gain"), std::string::npos) << name << "\n"
+                                                                                      << result.out;
     }
 }
 #endif
@@ -324,7 +325,8 @@ TEST_F(ProcessSafety, NonFiniteOutputIsCountedAndFailsUnlessAllowed)
         ASSERT_TRUE(ReadWholeAudioFile(output, info, samples, error)) << error;
         ASSERT_EQ(info.frames, 4410);
         for (int64_t i = 0; i < info.frames * info.channels; ++i)
-            ASSERT_EQ(c.zeros ? samples[i] == 0.0 : std::isnan(samples[i]), true) << c.format << " sample " << i;
+            ASSERT_EQ(c.zeros ? samples[i] == 0.0 : std::isnan(samples[i]), true)
+                << c.format << " sample " << i;
     }
 }
 
@@ -406,7 +408,9 @@ TEST_F(ProcessSafety, AbsurdFilesAndOptionsEndWithAClearMessage)
          {"process", TestPluginPath(), (folder / "wide.wav").string(), output, "--block", "1048576"},
          1,
          "samples a buffer may hold (block x channels); use --block 16777 or less"},
-        {"a missing input", {"process", TestPluginPath(), (folder / "none.wav").string(), output}, 1,
+        {"a missing input",
+         {"process", TestPluginPath(), (folder / "none.wav").string(), output},
+         1,
          "no such file or directory"},
         {"the usage lists every option", {"process"}, 2, "[--allow-nonfinite] [--quiet]"},
     };

@@ -247,7 +247,8 @@ bool ChooseOutputFormat(const std::string& path, int32_t channels, int32_t sampl
                 container = &candidate;
     if (container == nullptr)
     {
-        error = path + ": cannot write " + (extension.empty() ? "a file without an extension" : "." + extension + " files") +
+        error = path + ": cannot write " +
+                (extension.empty() ? "a file without an extension" : "." + extension + " files") +
                 "; this build writes " + Extensions();
         return false;
     }
@@ -268,7 +269,8 @@ bool ChooseOutputFormat(const std::string& path, int32_t channels, int32_t sampl
     SF_INFO sfInfo = {};
     sfInfo.channels = channels;
     sfInfo.samplerate = sampleRate;
-    sfInfo.format = container->format | (format == SampleFormat::Other ? SF_FORMAT_VORBIS : SubtypeFromFormat(format));
+    sfInfo.format =
+        container->format | (format == SampleFormat::Other ? SF_FORMAT_VORBIS : SubtypeFromFormat(format));
     if (!sf_format_check(&sfInfo))
     {
         error = path + ": " + container->name + " cannot hold " + std::to_string(channels) + " channels at " +
@@ -279,8 +281,8 @@ bool ChooseOutputFormat(const std::string& path, int32_t channels, int32_t sampl
     choice.sampleRate = sampleRate;
     choice.format = format;
     choice.backendFormat = sfInfo.format;
-    choice.description =
-        std::string(container->name) + (format == SampleFormat::Other ? "" : std::string(", ") + SampleFormatName(format));
+    choice.description = std::string(container->name) +
+                         (format == SampleFormat::Other ? "" : std::string(", ") + SampleFormatName(format));
     return true;
 }
 

@@ -64,7 +64,8 @@ double Median(std::vector<double> values)
 // turn, in one table.
 int RunRealtimeBench(const std::vector<std::string>& plugins, double seconds)
 {
-    std::fprintf(stderr, "%zu plug-in(s): blocks of %d frames at %.0f Hz, %.1f s quiet then %.1f s hammered each\n",
+    std::fprintf(stderr,
+                 "%zu plug-in(s): blocks of %d frames at %.0f Hz, %.1f s quiet then %.1f s hammered each\n",
                  plugins.size(), kRealtimeBlockFrames, kRealtimeSampleRate, seconds, seconds);
     std::printf("%-28s %12s %12s %12s %12s %12s %8s\n", "plug-in", "quiet p99", "quiet p99.9", "hammer p99",
                 "hammer p99.9", "hammer max", "waits");
@@ -79,9 +80,9 @@ int RunRealtimeBench(const std::vector<std::string>& plugins, double seconds)
             return kExitFailure;
         }
         std::string name = path.substr(path.find_last_of("/\\") + 1);
-        std::printf("%-28s %9.1f us %9.1f us %9.1f us %9.1f us %9.1f us %8s\n", name.c_str(), figures.quietP99,
-                    figures.quietP999, figures.hammeredP99, figures.hammeredP999, figures.hammeredMax,
-                    AudioThreadWaits(figures) ? "yes" : "no");
+        std::printf("%-28s %9.1f us %9.1f us %9.1f us %9.1f us %9.1f us %8s\n", name.c_str(),
+                    figures.quietP99, figures.quietP999, figures.hammeredP99, figures.hammeredP999,
+                    figures.hammeredMax, AudioThreadWaits(figures) ? "yes" : "no");
         std::fflush(stdout);
     }
     return kExitOk;

@@ -5,9 +5,9 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "HostCallback.h"
+#include "PendingOutput.h"
 #include "Platform.h"
 #include "PluginSetup.h"
-#include "PendingOutput.h"
 #include "Progress.h"
 
 #include <algorithm>
@@ -58,8 +58,8 @@ int RunProcess(const std::vector<std::string>& args)
 {
     ParsedArgs parsed;
     std::string error;
-    const std::vector<OptionRule> rules = {{"program", true}, {"preset", true},    {"set", true},
-                                           {"block", true},   {"precision", true}, {"format", true},
+    const std::vector<OptionRule> rules = {{"program", true}, {"preset", true},          {"set", true},
+                                           {"block", true},   {"precision", true},       {"format", true},
                                            {"quiet", false},  {"allow-nonfinite", false}};
     long long block = 512;
     long long program = -1;
@@ -113,7 +113,8 @@ int RunProcess(const std::vector<std::string>& args)
         if (IdentifyFile(inPath, other) && other == outIdentity)
             return Fail("the output " + outPath + " is the input file " + inPath + "; choose another output");
         if (IdentifyFile(pluginPath, other) && other == outIdentity)
-            return Fail("the output " + outPath + " is the plug-in " + pluginPath + "; choose another output");
+            return Fail("the output " + outPath + " is the plug-in " + pluginPath +
+                        "; choose another output");
     }
 
     std::unique_ptr<PluginInstance> instance = PluginInstance::Load(pluginPath, error);
@@ -148,16 +149,15 @@ int RunProcess(const std::vector<std::string>& args)
                                choice.format == SampleFormat::Pcm32;
     PendingOutput pending;
     if (!pending.Begin(outPath, error))
-        return Fail(error);
+        return Fail("cannot write " + outPath + ": " + error);
     std::unique_ptr<AudioFileWriter> writer = OpenAudioFileWriter(pending.TemporaryPath(), choice, error);
     if (!writer)
         return Fail(error);
     if (!quiet)
         std::fprintf(stderr, "%s: %d in / %d out; %s: %d ch, %d Hz, %lld frames -> %s: %d ch, %s\n",
-                     pluginName.c_str(), instance->NumInputs(), instance->NumOutputs(),
-                     inPath.c_str(), inInfo.channels, inInfo.sampleRate,
-                     static_cast<long long>(inInfo.frames), outPath.c_str(), outChannels,
-                     choice.description.c_str());
+                     pluginName.c_str(), instance->NumInputs(), instance->NumOutputs(), inPath.c_str(),
+                     inInfo.channels, inInfo.sampleRate, static_cast<long long>(inInfo.frames),
+                     outPath.c_str(), outChannels, choice.description.c_str());
 
     std::vector<double> inBlock(static_cast<size_t>(block) * inInfo.channels);
     std::vector<double> outBlock(static_cast<size_t>(block) * outChannels);
@@ -227,9 +227,11 @@ int RunProcess(const std::vector<std::string>& args)
         return Fail(message + untouched);
     }
     if (nonFinite > 0 && !parsed.Has("allow-nonfinite"))
-        return Fail(pluginName + " gave " + std::to_string(nonFinite) +
-                    " non-finite output samples (NaN or infinity); the output was not written (--allow-nonfinite "
-                    "writes it anyway" + (integerOutput ? ", with 0 in their place)" : ")") + untouched);
+        return Fail(
+            pluginName + " gave " + std::to_string(nonFinite) +
+            " non-finite output samples (NaN or infinity); the output was not written (--allow-nonfinite "
+            "writes it anyway" +
+            (integerOutput ? ", with 0 in their place)" : ")") + untouched);
     if (!pending.Commit(error))
         return Fail(error + untouched);
     if (nonFinite > 0)

@@ -117,8 +117,12 @@ struct ChildSettings
 // a result (a crash the reporter could not catch, a hang it could not report) is a failure.
 CheckStatus RunIsolated(const ChildSettings& settings, const Check& check)
 {
-    std::vector<std::string> args = {settings.self, "validate",  settings.plugin,
-                                     "--check",     check.name, "--timeout",
+    std::vector<std::string> args = {settings.self,
+                                     "validate",
+                                     settings.plugin,
+                                     "--check",
+                                     check.name,
+                                     "--timeout",
                                      Format("%g", settings.limitSeconds)};
     if (settings.quick)
         args.push_back("--quick");
@@ -190,13 +194,10 @@ int RunValidate(const std::vector<std::string>& args)
     ParsedArgs parsed;
     std::string error;
     double limitSeconds = kDefaultTimeLimitSeconds;
-    if (!parsed.Parse(args,
-                      {{"quick", false},
-                       {"only", true},
-                       {"in-process", false},
-                       {"check", true},
-                       {"timeout", true}},
-                      error) ||
+    if (!parsed.Parse(
+            args,
+            {{"quick", false}, {"only", true}, {"in-process", false}, {"check", true}, {"timeout", true}},
+            error) ||
         !parsed.Number("timeout", 0.1, 86400.0, kDefaultTimeLimitSeconds, limitSeconds, error) ||
         parsed.Positional().size() != 1)
         return UsageError(error.empty() ? "expected one plug-in" : error);
@@ -264,8 +265,9 @@ int RunValidate(const std::vector<std::string>& args)
     int passed = 0;
     int failed = 0;
     int skipped = 0;
-    auto count = [&](CheckStatus status)
-    { (status == CheckStatus::Pass ? passed : status == CheckStatus::Fail ? failed : skipped)++; };
+    auto count = [&](CheckStatus status) {
+        (status == CheckStatus::Pass ? passed : status == CheckStatus::Fail ? failed : skipped)++;
+    };
     const CheckStatus first = run(checks[0]);
     count(first);
     for (const Check* check : selected)

@@ -163,7 +163,8 @@ double DisplayTolerance(const std::string& shown)
     const size_t point = trimmed.find('.');
     int decimals = 0;
     if (point != std::string::npos)
-        for (size_t i = point + 1; i < trimmed.size() && std::isdigit(static_cast<unsigned char>(trimmed[i])); ++i)
+        for (size_t i = point + 1; i < trimmed.size() && std::isdigit(static_cast<unsigned char>(trimmed[i]));
+             ++i)
             ++decimals;
     return 0.5 * std::pow(10.0, -decimals) * (1.0 + 1e-9);
 }
@@ -277,8 +278,8 @@ bool ApplySetting(PluginInstance& instance, const std::string& setting, std::str
         std::string asked = text;
         const bool taken = instance.Dispatch(effString2Parameter, index, 0, asked.data()) != 0 &&
                            ShowsValue(instance, index, text, texts.numeric, number);
-        if (!taken &&
-            !(SearchDisplayText(instance, index, text) && ShowsValue(instance, index, text, texts.numeric, number)))
+        if (!taken && !(SearchDisplayText(instance, index, text) &&
+                        ShowsValue(instance, index, text, texts.numeric, number)))
         {
             instance.SetParameter(index, original);
             error = refusal;
