@@ -19,5 +19,8 @@ if(NOT WIN32)
     pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
     pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
     pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+    # The editor window on Linux (editor/x11) and the synthetic input of its tests.
+    pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+    pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
 endif()
 find_package(Threads REQUIRED)

@@ -18,4 +18,8 @@ public:
     // The host's user-interface thread. Returns the new window, or null.
     virtual void* OpenWindow(void* parent) = 0;
     virtual void CloseWindow() = 0;
+    // The host's user-interface thread, often and at no fixed rate while a window is open. A
+    // window layer whose system delivers no events and timers by itself handles them here; the
+    // others need nothing.
+    virtual void IdleWindow() {}
 };

@@ -14,9 +14,11 @@ if(TARGET gravlen_editor AND TARGET gravlen_engine AND TARGET gravlen_resources)
     )
     target_include_directories(gravlen_editor_layout PUBLIC ${CMAKE_CURRENT_LIST_DIR})
     target_link_libraries(gravlen_editor_layout PUBLIC gravlen_editor gravlen_engine gravlen_resources)
-    # On Windows the graphics object comes from the window layer.
+    # On Windows and with X11 the graphics object comes from the window layer.
     if(TARGET gravlen_editor_win)
         target_link_libraries(gravlen_editor_layout PUBLIC gravlen_editor_win)
+    elseif(TARGET gravlen_editor_x11)
+        target_link_libraries(gravlen_editor_layout PUBLIC gravlen_editor_x11)
     endif()
     target_compile_definitions(gravlen_editor_layout PRIVATE GRAVLEN_MAKER_PAGE_URL="${makerPageUrl}")
     target_compile_features(gravlen_editor_layout PUBLIC cxx_std_20)

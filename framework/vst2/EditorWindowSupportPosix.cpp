@@ -1,10 +1,10 @@
 #include "EditorWindowSupport.h"
 
-// No editor window layer exists outside Windows yet: the editor object still runs (it feeds the
-// meters), but there is nothing to show it in.
+// The X11 window layer opens the editor inside the host's window (the X11 window id the host
+// passes to effEditOpen). Without a display to connect to, opening answers 0.
 namespace
 {
-constexpr bool kHasEditorWindow = false;
+constexpr bool kHasEditorWindow = true;
 }
 
 bool PlatformHasEditorWindow()

@@ -50,6 +50,15 @@ intptr_t IEffectVST::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t inde
     }
     try
     {
+        // The editor's idle work is the window thread's, which never holds the plug-in lock (the
+        // editor takes it where it changes parameters), as on a system that delivers window
+        // events itself.
+        if (opcode == effEditIdle)
+        {
+            if (plugin->editor)
+                plugin->editor->IdleWindow();
+            return 0;
+        }
         PluginLockGuard guard(plugin->pluginLock); // inside the try: taking the lock may throw too
         return plugin->Dispatch(opcode, index, value, ptr, opt);
     }
@@ -147,7 +156,7 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         editor->CloseWindow();
         return 1;
 
-    case effEditIdle: // the editor redraws from its own timer
+    case effEditIdle: // handled by VSTDispatcher, outside the lock
         return 0;
 
     case effIdentify:

@@ -132,11 +132,7 @@ TEST_F(ModuleSessionTest, MainAndVSTPluginMainGiveEquivalentRecords)
     EXPECT_EQ(a->uniqueID, 0x527A7437); // "Rzt7"
     EXPECT_EQ(a->flags & ~effFlagsHasEditor,
               effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsCanMono);
-#if defined(_WIN32)
-    EXPECT_NE(a->flags & effFlagsHasEditor, 0);
-#else
-    EXPECT_EQ(a->flags & effFlagsHasEditor, 0) << "no window layer here";
-#endif
+    EXPECT_NE(a->flags & effFlagsHasEditor, 0) << "both platforms have a window layer";
     Dispatch(a, effClose);
     Dispatch(b, effClose);
 }

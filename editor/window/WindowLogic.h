@@ -1,8 +1,9 @@
 #pragma once
-// The parts of the Windows editor window that are plain arithmetic on message words: the key
-// code table, the mouse modifiers and position of a mouse message, the wheel notches, the popup
-// menu's command identifiers, where a reopened window goes and the redraw timer's interval.
-// Free of any system header, so they are built and tested on every platform.
+// The parts of the editor windows that are plain arithmetic: the key code table (by the Windows
+// virtual-key codes, which the other window layers map their keys onto), the mouse modifiers and
+// position of a Windows mouse message, the wheel notches, the popup menu's command identifiers,
+// where a reopened window goes and the redraw timer's interval. Free of any system header, so
+// every window layer shares them and they are built and tested on every platform.
 // Pure functions; any thread.
 #include "EditorTypes.h"
 

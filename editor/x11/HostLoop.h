@@ -1,0 +1,33 @@
+#pragma once
+// The layer's own redraw timer for hosts that call effEditIdle too rarely or not at all. X11 has
+// no timers, and the editor may only touch its display connection on the thread that opened it,
+// so the timer must run in that thread's event loop: when the host is a GLib program (GTK and
+// most Qt builds on Linux) and the opening thread runs GLib's default main context, a timeout and
+// a watch on the connection's socket are added there. Other hosts have only effEditIdle.
+//
+// GLib is not linked: its functions are looked up in the host process, so a host without GLib
+// loads the plug-in as before. Window thread only.
+#include <cstdint>
+#include <memory>
+
+class IGraphicsX11;
+
+class HostLoopTimer
+{
+public:
+    // The running timer, or null when the host has no GLib loop on this thread.
+    static std::unique_ptr<HostLoopTimer> Start(IGraphicsX11& editor, uint32_t periodMs);
+    // Removes the timeout and the watch from the loop.
+    ~HostLoopTimer();
+    HostLoopTimer(const HostLoopTimer&) = delete;
+    HostLoopTimer& operator=(const HostLoopTimer&) = delete;
+
+private:
+    explicit HostLoopTimer(IGraphicsX11& editor) : editor(editor) {}
+    static int OnTimeout(void* data);
+    static int OnSocket(int fd, unsigned condition, void* data);
+
+    IGraphicsX11& editor;
+    unsigned timeoutSource = 0;
+    unsigned socketSource = 0;
+};
