@@ -344,7 +344,7 @@ TEST_F(ProcessSafety, ReportsTheFormatItWritesAndRefusesWhatItCannot)
         {"out.txt", "same", 1, "cannot write .txt files; this build writes"},
         {"out", "same", 1, "cannot write a file without an extension"},
 #ifdef _WIN32
-        {"out.flac", "same", 1, "this build writes only WAV files"},
+        {"out.flac", "same", 1, "cannot write .flac files; this build writes .wav"},
 #else
         {"out.flac", "same", 0, "FLAC, 24-bit PCM"}, // the float input does not fit: the nearest
         {"out.flac", "16", 0, "FLAC, 16-bit PCM"},
@@ -387,7 +387,7 @@ TEST_F(ProcessSafety, AbsurdFilesAndOptionsEndWithAClearMessage)
     const std::string output = (folder / "out.wav").string();
     WriteBytes(folder / "rate0.wav", CraftedWav(2, 0, 4));
     WriteBytes(folder / "rate4g.wav", CraftedWav(2, 4000000000u, 4));
-    WriteBytes(folder / "wide.wav", CraftedWav(1000, 44100, 2));
+    WriteBytes(folder / "wide.wav", CraftedWav(256, 44100, 2)); // as many channels as every backend reads
     struct Case
     {
         const char* what;
@@ -404,10 +404,10 @@ TEST_F(ProcessSafety, AbsurdFilesAndOptionsEndWithAClearMessage)
          {"process", TestPluginPath(), (folder / "rate4g.wav").string(), output},
          1,
          "out of range"},
-        {"1000 channels in blocks of a million frames",
+        {"256 channels in blocks of a million frames",
          {"process", TestPluginPath(), (folder / "wide.wav").string(), output, "--block", "1048576"},
          1,
-         "samples a buffer may hold (block x channels); use --block 16777 or less"},
+         "samples a buffer may hold (block x channels); use --block 65536 or less"},
         {"a missing input",
          {"process", TestPluginPath(), (folder / "none.wav").string(), output},
          1,

@@ -15,9 +15,12 @@ bool ChooseOutputFormat(const std::string& path, int32_t channels, int32_t sampl
                         bool exact, OutputChoice& choice, std::string& error)
 {
     (void)exact; // WAV holds every sample format offered
-    if (LowerExtension(path) != "wav")
+    const std::string extension = LowerExtension(path);
+    if (extension != "wav")
     {
-        error = path + ": this build writes only WAV files (.wav)";
+        error = path + ": cannot write " +
+                (extension.empty() ? "a file without an extension" : "." + extension + " files") +
+                "; this build writes .wav";
         return false;
     }
     if (channels < 1 || channels > 65535 || sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate)

@@ -15,13 +15,10 @@ namespace host
 namespace
 {
 
-CheckOutcome AutomationDuringProcessing(Validation& validation)
+CheckOutcome AutomationDuringProcessing(Validation& validation, std::unique_ptr<PluginInstance> instance)
 {
     std::string error;
     Precision precision = Precision::Single;
-    std::unique_ptr<PluginInstance> instance = validation.NewInstance(error, 44100.0, 256);
-    if (!instance)
-        return CheckOutcome::Fail(error);
     if (instance->NumParams() <= 0)
         return CheckOutcome::Skip("no parameters to automate");
     BlockProcessor processor;
@@ -119,7 +116,8 @@ CheckOutcome AudioNeverWaits(Validation& validation)
 
 void AddThreadChecks(std::vector<Check>& checks)
 {
-    checks.push_back({"threads/automation-while-processing", AutomationDuringProcessing});
+    checks.push_back(
+        WithInstance("threads/automation-while-processing", AutomationDuringProcessing, 44100.0, 256));
     checks.push_back({"threads/audio-never-waits", AudioNeverWaits});
 }
 

@@ -29,6 +29,32 @@ std::unique_ptr<PluginInstance> Validation::NewInstance(std::string& error, doub
     return instance;
 }
 
+Check WithInstance(std::string name, InstanceCheck run, double sampleRate, int32_t blockFrames)
+{
+    return {std::move(name), [run = std::move(run), sampleRate, blockFrames](Validation& validation)
+            {
+                std::string error;
+                std::unique_ptr<PluginInstance> instance =
+                    validation.NewInstance(error, sampleRate, blockFrames);
+                if (!instance)
+                    return CheckOutcome::Fail(error);
+                return run(validation, std::move(instance));
+            }};
+}
+
+Check WithTwoInstances(std::string name, InstancePairCheck run)
+{
+    return {std::move(name), [run = std::move(run)](Validation& validation)
+            {
+                std::string error;
+                std::unique_ptr<PluginInstance> first = validation.NewInstance(error);
+                std::unique_ptr<PluginInstance> second = first ? validation.NewInstance(error) : nullptr;
+                if (!second)
+                    return CheckOutcome::Fail(error);
+                return run(validation, std::move(first), std::move(second));
+            }};
+}
+
 BlockSchedule FixedBlocks(int32_t frames)
 {
     return [frames](int64_t remaining)
