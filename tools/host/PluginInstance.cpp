@@ -139,6 +139,19 @@ std::unique_ptr<PluginInstance> PluginInstance::Create(std::shared_ptr<PluginMod
     return instance;
 }
 
+std::unique_ptr<PluginInstance> PluginInstance::CreateOpened(std::shared_ptr<PluginModule> module,
+                                                             double sampleRate, int32_t blockFrames,
+                                                             std::string& error)
+{
+    std::unique_ptr<PluginInstance> instance = Create(std::move(module), error);
+    if (!instance)
+        return nullptr;
+    instance->Open();
+    instance->SetSampleRate(sampleRate);
+    instance->SetBlockSize(blockFrames);
+    return instance;
+}
+
 std::unique_ptr<PluginInstance> PluginInstance::Load(const std::string& path, std::string& error)
 {
     std::shared_ptr<PluginModule> module = PluginModule::Load(path, error);

@@ -54,6 +54,11 @@ public:
     // Calls the entry point and checks the record. Null with error filled when the entry point
     // gives no record or one without kEffectMagic. The instance is not opened yet.
     static std::unique_ptr<PluginInstance> Create(std::shared_ptr<PluginModule> module, std::string& error);
+    // Creates an instance and opens it with a sample rate and a block size (in this order), not
+    // yet resumed, as a host prepares one. Null with error filled as for Create.
+    static std::unique_ptr<PluginInstance> CreateOpened(std::shared_ptr<PluginModule> module,
+                                                        double sampleRate, int32_t blockFrames,
+                                                        std::string& error);
     // Loads the module and creates one instance.
     static std::unique_ptr<PluginInstance> Load(const std::string& path, std::string& error);
 

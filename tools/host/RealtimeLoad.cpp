@@ -114,12 +114,10 @@ std::string Micros(double us)
 bool MeasureRealtime(const std::shared_ptr<PluginModule>& module, double secondsPerPhase,
                      RealtimeFigures& figures, std::string& error)
 {
-    std::unique_ptr<PluginInstance> instance = PluginInstance::Create(module, error);
+    std::unique_ptr<PluginInstance> instance =
+        PluginInstance::CreateOpened(module, kRealtimeSampleRate, kRealtimeBlockFrames, error);
     if (!instance)
         return false;
-    instance->Open();
-    instance->SetSampleRate(kRealtimeSampleRate);
-    instance->SetBlockSize(kRealtimeBlockFrames);
     if (!instance->Supports(Precision::Single))
     {
         error = "the plug-in offers no 32-bit processing callback";

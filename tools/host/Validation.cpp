@@ -20,13 +20,7 @@ std::unique_ptr<PluginInstance> Validation::NewRawInstance(std::string& error)
 std::unique_ptr<PluginInstance> Validation::NewInstance(std::string& error, double sampleRate,
                                                         int32_t blockFrames)
 {
-    std::unique_ptr<PluginInstance> instance = PluginInstance::Create(module, error);
-    if (!instance)
-        return nullptr;
-    instance->Open();
-    instance->SetSampleRate(sampleRate);
-    instance->SetBlockSize(blockFrames);
-    return instance;
+    return PluginInstance::CreateOpened(module, sampleRate, blockFrames, error);
 }
 
 Check WithInstance(std::string name, InstanceCheck run, double sampleRate, int32_t blockFrames)
