@@ -166,6 +166,7 @@ void IEffectBase::SetParameterFromEditor(int32_t index, double normalized)
     IEffectParam* param = ParamAt(index);
     if (!param)
         return;
+    normalized = IEffectParam::LimitNormalized(normalized); // the host hears what was stored
     param->SetFromNormalized(normalized);
     ReportParameterChange(index, normalized);
     ParameterChanged(index);

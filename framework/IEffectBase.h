@@ -105,6 +105,10 @@ public:
     int32_t ParamCount() const { return params.Count(); }
     // ParameterChanged for every parameter, index 0 first.
     void NotifyAllParameters();
+    // The two-state parameter that bypasses the effect, which a host's own bypass control may
+    // drive; -1 when the effect has none. The effect names it during construction.
+    int32_t BypassParameter() const { return bypassParam; }
+    void SetBypassParameter(int32_t index) { bypassParam = ParamAt(index) ? index : -1; }
 
     // ---- Channels and audio routing (the caller holds the plug-in lock) ---------------------------
     bool LegalIO(int32_t inputs, int32_t outputs) const;
@@ -204,6 +208,7 @@ protected:
     int32_t blockSize = 0;
     int32_t latency = 0;
     int32_t tailSize = 0;
+    int32_t bypassParam = -1;
     IEditorLink* editor = nullptr;
     PointerList<IEffectParam> params;
     PointerList<IEffectPreset> presets;

@@ -1,6 +1,8 @@
 // The parameter state and the preset bank as byte strings (see StateChunk for the encoding).
 #include "IEffectBase.h"
 
+#include <new>
+
 // Any thread; takes the plug-in lock. Appends one double per parameter after whatever the
 // chunk already holds.
 bool IEffectBase::SerializeParams(StateChunk& chunk)
@@ -13,19 +15,28 @@ bool IEffectBase::SerializeParams(StateChunk& chunk)
     return ok;
 }
 
-// Any thread; takes the plug-in lock. Reads one double per parameter from position. Where the
-// data runs out the parameter gets 0.0 (limited to its range) and the rest keep their values;
-// nothing is rolled back, and every parameter is announced either way.
+// Any thread; takes the plug-in lock. Reads one double per parameter from position, each limited
+// to its parameter's range, and announces every parameter. A state that runs out before the last
+// value changes nothing and announces nothing: a host's project holding a cut chunk must not
+// leave half of the old sound and half of the new. Bytes after the last value are not looked at.
 int32_t IEffectBase::UnserializeParams(const StateChunk& chunk, int32_t position)
 {
     PluginLockGuard guard(pluginLock);
     const int32_t count = ParamCount();
-    for (int32_t i = 0; i < count && position >= 0; ++i)
+    // Every value must be there before any is applied; the values read twice cost nothing next
+    // to a scratch copy that would have to be allocated.
+    int32_t end = position;
+    for (int32_t i = 0; i < count && end >= 0; ++i)
+    {
+        double v = 0.0;
+        end = chunk.GetDouble(&v, end);
+    }
+    if (end < 0)
+        return -1;
+    for (int32_t i = 0; i < count; ++i)
     {
         double v = 0.0;
         position = chunk.GetDouble(&v, position);
-        if (position < 0)
-            v = 0.0;
         ParamAt(i)->SetValue(v);
     }
     NotifyAllParameters();
@@ -48,19 +59,61 @@ bool IEffectBase::SerializePresets(StateChunk& chunk)
     return ok;
 }
 
+namespace
+{
+// A copy of a preset, or null when memory ran out.
+IEffectPreset* CopyOf(const IEffectPreset& preset)
+{
+    auto* copy = new (std::nothrow) IEffectPreset();
+    if (!copy)
+        return nullptr;
+    copy->SetName(preset.name);
+    copy->initialized = preset.initialized;
+    if (!copy->state.AppendChunk(preset.state))
+    {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+} // namespace
+
 // Dispatcher, under the plug-in lock. A record whose name cannot be taken (length 0) gets the
 // name taken last in this call; names are cut to what a preset holds. A defined preset's state
 // is read through ReadState, which loads it into the parameters, and then stored back from
-// them, so the preset keeps the limited values. The current preset is loaded at the end, also
-// after a failure.
+// them, so the preset keeps the limited values.
+//
+// The records are read into copies of the presets, which replace the presets only when the whole
+// bank was read; then the current preset is loaded. A bank that runs out or holds junk changes
+// nothing: no preset, no name, and no parameter (the parameters, through which each record's
+// state passes, get their old values back).
 int32_t IEffectBase::UnserializePresets(const StateChunk& chunk, int32_t position)
 {
     PluginLockGuard guard(pluginLock);
-    TextBuffer names;
     const int32_t count = presets.Count();
+    PointerList<IEffectPreset> copies;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        IEffectPreset* copy = CopyOf(*presets.Get(i));
+        if (!copy || !copies.Add(copy))
+        {
+            delete copy;
+            copies.Empty(true);
+            return -1;
+        }
+    }
+    StateChunk parametersBefore;
+    if (!WriteState(parametersBefore))
+    {
+        copies.Empty(true);
+        return -1;
+    }
+
+    bool parametersTouched = false;
+    TextBuffer names;
     for (int32_t i = 0; i < count && position >= 0; ++i)
     {
-        IEffectPreset* preset = presets.Get(i);
+        IEffectPreset* preset = copies.Get(i);
         position = chunk.GetText(&names, position, kPresetNameSize - 1);
         preset->SetName(names.Get());
 
@@ -69,18 +122,29 @@ int32_t IEffectBase::UnserializePresets(const StateChunk& chunk, int32_t positio
         if (position >= 0)
             preset->initialized = defined;
 
-        if (preset->initialized)
+        if (position >= 0 && preset->initialized)
         {
             position = ReadState(chunk, position);
             if (position > 0)
             {
+                parametersTouched = true;
                 preset->state.Clear();
-                WriteState(preset->state);
+                if (!WriteState(preset->state))
+                    position = -1;
             }
-            else if (preset->state.Size() == 0)
-                preset->initialized = false; // cut off before its values: nothing to define it with
         }
     }
+
+    if (position < 0)
+    {
+        copies.Empty(true);
+        if (parametersTouched)
+            ReadState(parametersBefore, 0);
+        return -1;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        delete presets.Replace(i, copies.Get(i));
+    copies.Empty(false);
     LoadPreset(currentPreset);
     return position;
 }

@@ -15,10 +15,17 @@ void CopyText(char (&to)[kParamTextSize], const char* from)
     std::snprintf(to, sizeof to, "%s", from ? from : "");
 }
 
-// The whole-number part of v as display texts are keyed, or false when v has none that fits.
-bool IntegerPart(double v, int32_t* part)
+// How many 32-bit float steps of the normalized value a value text tolerates: hosts keep
+// parameters as 32-bit normalized floats, and a value read back from one lies up to a step or
+// two off, on either side. 70 % comes back as 69.9999988; a text that truncates must still say 70.
+constexpr double kRoundTripFloatSteps = 4.0;
+
+// The whole-number part of v as display texts are keyed (truncated toward zero, but a value within
+// slack of the next whole number away from zero counts as that number), or false when v has none
+// that fits.
+bool IntegerPart(double v, double slack, int32_t* part)
 {
-    const double whole = std::trunc(v);
+    const double whole = std::trunc(v + std::copysign(slack, v));
     if (!(whole >= std::numeric_limits<int32_t>::min() && whole <= std::numeric_limits<int32_t>::max()))
         return false; // NaN, infinite or out of range: no display text can match
     *part = static_cast<int32_t>(whole);
@@ -127,18 +134,33 @@ void IEffectParam::SetValue(double v)
 
 void IEffectParam::SetFromNormalized(double x)
 {
-    double v = FromNormalized(x);
+    // A NaN from the host leaves the value: it would latch every smoother that follows it.
+    if (std::isnan(x))
+        return;
+    // Hosts and controls send values outside 0..1 too; below 0 the mapping would give a value
+    // under min (shown as "-100 %"), or NaN under a fractional shape.
+    double v = FromNormalized(LimitNormalized(x));
     if (kind != ParamKind::Double)
         v = std::floor(v / step + 0.5) * step;
-    // A NaN (from the host, or a negative input under a fractional shape) would fail the
-    // comparison below and jump to max; it leaves the value instead.
-    if (std::isnan(v))
-        return;
-    // Only the upper end is enforced: a normalized input in 0..1 cannot fall below min.
-    // Infinity above gives max; infinity below would be kept, so it leaves the value too.
-    const double limited = v < max ? v : max;
+    const double limited = v < max ? v : max; // rounding in the mapping may pass max by a hair
     if (std::isfinite(limited))
         value.store(limited, std::memory_order_relaxed);
+}
+
+double IEffectParam::RoundTripSlack(double v) const
+{
+    if (!std::isfinite(v))
+        return 0.0;
+    // The real width of a few float steps at v's normalized value: through the mapping, so it
+    // holds for any shape and range.
+    const double x = ToNormalized(v);
+    const float f = static_cast<float>(x);
+    const double floatStep = static_cast<double>(std::nextafter(f, 2.0f)) - static_cast<double>(f);
+    const double slack = std::fabs(FromNormalized(x + kRoundTripFloatSteps * floatStep) - FromNormalized(x));
+    // Where a float step is wider than a display step (huge ranges) no text survives anyway; a
+    // hundredth of a display step keeps real fractions truncating as they always did.
+    const double limit = 0.01 * std::pow(10.0, -displayPrecision);
+    return std::isfinite(slack) && slack < limit ? slack : limit;
 }
 
 double IEffectParam::FromNormalized(double x) const
@@ -156,10 +178,10 @@ ParamText IEffectParam::FormatValue(double v, bool isNormalized, bool useDisplay
 {
     ParamText result;
     if (isNormalized)
-        v = FromNormalized(v);
+        v = FromNormalized(std::isnan(v) ? v : LimitNormalized(v));
 
     int32_t whole = 0;
-    const bool hasWhole = IntegerPart(v, &whole);
+    const bool hasWhole = IntegerPart(v, RoundTripSlack(v), &whole);
     if (useDisplayTexts && hasWhole && DisplayTextCount() > 0)
     {
         const DisplayText* entry = FindDisplayText(whole);
@@ -187,7 +209,7 @@ ParamText IEffectParam::FormatValue(double v, bool isNormalized, bool useDisplay
 const char* IEffectParam::DisplayLabel() const
 {
     int32_t whole = 0;
-    if (DisplayTextCount() > 0 && IntegerPart(Value(), &whole))
+    if (DisplayTextCount() > 0 && IntegerPart(Value(), RoundTripSlack(Value()), &whole))
     {
         const DisplayText* entry = FindDisplayText(whole);
         if (entry && entry->text[0] != 0)

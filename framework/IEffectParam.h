@@ -49,11 +49,16 @@ public:
     bool MapDisplayText(const char* text, int32_t* value) const;
 
     void SetValue(double v);
+    // x is limited to 0..1 first; a NaN leaves the value.
     void SetFromNormalized(double x);
     double NormalizedValue() const { return ToNormalized(Value()); }
     double ToNormalized(double v) const;
     double FromNormalized(double x) const;
+    // A normalized value as it may enter (from a host, a control or a text): limited to 0..1.
+    static double LimitNormalized(double x) { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
 
+    // A normalized v is limited to 0..1 first. Whole-number truncation tolerates the few float
+    // steps a value loses on its way through a host's 32-bit normalized float.
     ParamText FormatValue(double v, bool isNormalized, bool useDisplayTexts) const;
     ParamText FormatCurrentValue() const { return FormatValue(Value(), false, true); }
     // The unit to show beside the current value text: "" when a display text replaces the number.
@@ -72,6 +77,8 @@ public:
 
 private:
     const DisplayText* FindDisplayText(int32_t intValue) const;
+    // The real width, at v, of a few 32-bit float steps of the normalized value.
+    double RoundTripSlack(double v) const;
 
     ParamKind kind = ParamKind::Unset;
     // Written under the plug-in lock; the editor's window thread reads it without the lock to

@@ -3,8 +3,7 @@
 // choice at Empty time; owned items are destroyed with delete, last item first.
 #include "GrowableBuffer.h"
 
-template <class T>
-class PointerList
+template <class T> class PointerList
 {
 public:
     PointerList() : buffer(4096) {}
@@ -45,6 +44,16 @@ public:
             items[i] = items[i - 1];
         items[0] = item;
         return true;
+    }
+
+    // Puts item at index i and returns the item it replaces (the caller's to keep or destroy), or
+    // null, keeping nothing, when there is no index i. Never allocates.
+    T* Replace(int32_t i, T* item)
+    {
+        T* old = Get(i);
+        if (old)
+            static_cast<T**>(buffer.Data())[i] = item;
+        return old;
     }
 
     void Empty(bool destroyItems)

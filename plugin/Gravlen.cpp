@@ -45,6 +45,7 @@ void Gravlen::InitParameters()
     ParamAt(kParamMix)->DefineDouble("Mix", 70.0, 0.0, 100.0, 1.0, "%", 1.0);
     ParamAt(kParamInput)->DefineDouble("Input", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
     ParamAt(kParamMakeUp)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
+    SetBypassParameter(kParamBypass);
 }
 
 void Gravlen::CreateEditor()
@@ -104,9 +105,8 @@ void Gravlen::ParameterChanged(int32_t index)
     {
         return;
     }
-    // The parameter's real value, limited to its range: a host may send a normalized value below
-    // 0, which the parameter stores below its minimum (only the upper end is enforced there), and
-    // a Mix below 0 % would turn the parallel blend into a phase-inverting one.
+    // The parameter's real value, limited to its range once more: a Mix below 0 % would turn the
+    // parallel blend into a phase-inverting one, whatever path the value took.
     const IEffectParam* param = ParamAt(index);
     const double v = std::clamp(param->Value(), param->Min(), param->Max());
     switch (index)

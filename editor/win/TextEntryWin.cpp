@@ -20,7 +20,10 @@ void IGraphicsWin::ShowTextEntry(IControl* control, const TextStyle& style, cons
     if (!control || entryBox || !window)
         return;
 
-    DWORD windowStyle = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL;
+    // A single-line box: a multi-line one with centred or right-aligned text wraps instead of
+    // scrolling sideways, and in a box one line high it then refuses every character once the
+    // text is as wide as the box, far below the limit (readouts are about 26 pixels wide).
+    DWORD windowStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
     if (style.align == 1)
         windowStyle |= ES_CENTER;
     else if (style.align == 2)
@@ -90,6 +93,10 @@ LRESULT IGraphicsWin::HandleEntryMessage(HWND box, UINT message, WPARAM wParam, 
     case WM_KILLFOCUS:
         ApplyEntryEvent(EntryEvent::BoxKillFocus);
         break;
+    case WM_GETDLGCODE:
+        // Enter and Escape belong to the box even in a host that runs a dialog's message loop
+        // (a single-line box does not ask for them by itself).
+        return CallWindowProcA(entryBoxProc, box, message, wParam, lParam) | DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
         if (wParam == VK_RETURN)
         {

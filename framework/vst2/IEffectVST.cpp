@@ -254,15 +254,22 @@ void IEffectVST::VSTSetParameter(AEffect* effect, int32_t index, float value)
     try
     {
         PluginLockGuard guard(plugin->pluginLock);
-        IEffectParam* param = plugin->ParamAt(index);
-        if (!param)
-            return;
-        if (plugin->editor)
-            plugin->editor->SetParameterFromPlugin(index, value, true);
-        param->SetFromNormalized(value);
-        plugin->ParameterChanged(index);
+        plugin->SetParameterFromHost(index, value);
     }
     catch (...)
     {
     }
+}
+
+void IEffectVST::SetParameterFromHost(int32_t index, double normalized)
+{
+    IEffectParam* param = ParamAt(index);
+    if (!param)
+        return;
+    // Limited here too, so the controls never hold a value the parameter cannot take.
+    normalized = IEffectParam::LimitNormalized(normalized);
+    if (editor)
+        editor->SetParameterFromPlugin(index, normalized, true);
+    param->SetFromNormalized(normalized);
+    ParameterChanged(index);
 }

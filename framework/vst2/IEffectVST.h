@@ -5,6 +5,7 @@
 #include "IEffectBase.h"
 #include "VstInterface.h"
 
+#include <atomic>
 #include <cstdint>
 
 class IEffectVST : public IEffectBase
@@ -36,6 +37,8 @@ public:
     void InitForHost() override;
     void AttachEditor(IEditorLink* editor) override;
     void SetLatency(int32_t samples) override;
+    // Nothing is sent, and the answer is false, unless the effect declared MIDI: a host told the
+    // plug-in sends none has no port for it.
     bool SendMidiMessage(const MidiMessage& message) override;
     bool SendSysEx(const SysExMessage& message) override;
 
@@ -69,6 +72,9 @@ protected:
     StateChunk programChunk;        // handed out by effGetChunk with an index other than 0
     StateChunk bankChunk;           // handed out by effGetChunk with index 0
     AEffect effect{};
+    // Set under the lock by a dispatcher call that replaced the parameters' values (a program
+    // switch, a chunk load); the dispatcher tells the host once the lock is released.
+    std::atomic<bool> parametersReplaced{false};
 
 private:
     intptr_t Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
@@ -88,6 +94,10 @@ private:
     intptr_t PinProperties(bool isInput, int32_t index, VstPinProperties* properties) const;
     intptr_t SetSpeakerArrangement(const VstSpeakerArrangement* inputs, const VstSpeakerArrangement* outputs);
     intptr_t VendorSpecific(int32_t index, intptr_t value, void* ptr, float opt);
+    intptr_t ParameterProperties(int32_t index, VstParameterProperties* properties) const;
+    // A value from the host (setParameter, effSetBypass): the editor's controls, the parameter,
+    // then the effect. The caller holds the plug-in lock.
+    void SetParameterFromHost(int32_t index, double normalized);
     intptr_t EditOpen(void* parent);
     int32_t VersionDecimal() const;
 };

@@ -48,6 +48,7 @@ intptr_t IEffectVST::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t inde
         delete plugin;
         return 0;
     }
+    intptr_t result = 0;
     try
     {
         // The editor's idle work is the window thread's, which never holds the plug-in lock (the
@@ -60,12 +61,25 @@ intptr_t IEffectVST::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t inde
             return 0;
         }
         PluginLockGuard guard(plugin->pluginLock); // inside the try: taking the lock may throw too
-        return plugin->Dispatch(opcode, index, value, ptr, opt);
+        result = plugin->Dispatch(opcode, index, value, ptr, opt);
     }
     catch (...)
     {
-        return 0; // nothing may unwind into the host
+        result = 0; // nothing may unwind into the host
     }
+    // Hosts re-read the parameters only when told; the host may do that from inside this call,
+    // so it comes after the lock is released.
+    if (plugin->parametersReplaced.exchange(false))
+    {
+        try
+        {
+            plugin->ReportPresetChange();
+        }
+        catch (...)
+        {
+        }
+    }
+    return result;
 }
 
 intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
@@ -86,7 +100,8 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
     case effSetProgram:
         if (!doesStateChunks)
             ModifyCurrentPreset();
-        LoadPreset(IndexFromValue(value));
+        if (LoadPreset(IndexFromValue(value)))
+            parametersReplaced = true;
         return 0;
 
     case effGetProgram:
@@ -235,6 +250,17 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
     case effGetVstVersion:
         return kVstVersion;
 
+    case effGetParameterProperties:
+        return ParameterProperties(index, static_cast<VstParameterProperties*>(ptr));
+
+    case effSetBypass:
+        // The host's bypass button moves the bypass parameter as its automation would, so the
+        // effect's own click-free fade runs and getParameter reads the same state back.
+        if (BypassParameter() < 0)
+            return 0;
+        SetParameterFromHost(BypassParameter(), value != 0 ? 1.0 : 0.0);
+        return 1;
+
     case effGetMidiKeyName:
     {
         MidiKeyName* key = static_cast<MidiKeyName*>(ptr);
@@ -253,7 +279,7 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
             *static_cast<VstSpeakerArrangement**>(ptr) = &outputArrangement;
         return 1;
 
-    default: // effGetVu, effEditDraw, effGetParameterProperties, effSetBypass, effStartProcess, ...
+    default: // effGetVu, effEditDraw, effStartProcess, effStopProcess, effSetProcessPrecision, ...
         return 0;
     }
 }
@@ -302,6 +328,8 @@ intptr_t IEffectVST::SetChunk(bool isBank, intptr_t byteCount, const void* ptr)
     if (size > 0)
         std::memcpy(chunk.Data(), ptr, static_cast<size_t>(size));
 
+    // The readers change nothing unless the chunk was read whole, so a refused chunk leaves the
+    // current preset as it was too.
     int32_t position = 0;
     const int32_t chunkVersion = ReadChunkHeader(chunk, &position);
     if (isBank && chunkVersion >= kChunkVersion)
@@ -311,11 +339,13 @@ intptr_t IEffectVST::SetChunk(bool isBank, intptr_t byteCount, const void* ptr)
     else
     {
         position = ReadState(chunk, position);
-        ModifyCurrentPreset();
+        if (position >= 0)
+            ModifyCurrentPreset();
     }
     if (position < 0)
         return 0;
     RefreshParameterControls();
+    parametersReplaced = true;
     return 1;
 }
 
@@ -386,6 +416,8 @@ intptr_t IEffectVST::CanDo(const char* text)
     if (doesMidi && (TextIs(text, "sendVstEvents") || TextIs(text, "sendVstMidiEvent") ||
                      TextIs(text, "receiveVstEvents") || TextIs(text, "receiveVstMidiEvent")))
         return 1;
+    if (TextIs(text, "bypass"))
+        return BypassParameter() >= 0 ? 1 : 0;
     if (TextIs(text, "hasCockosExtensions"))
     {
         hostExtensionFlags |= 1;
@@ -414,6 +446,20 @@ intptr_t IEffectVST::PinProperties(bool isInput, int32_t index, VstPinProperties
     else
         std::snprintf(properties->label, sizeof(properties->label), isInput ? "Input %d" : "Output %d",
                       index + 1);
+    return 1;
+}
+
+// A two-state parameter is a switch to the host (shown as a toggle, not as a slider); the other
+// parameters have no properties beyond what the parameter opcodes tell.
+intptr_t IEffectVST::ParameterProperties(int32_t index, VstParameterProperties* properties) const
+{
+    const IEffectParam* param = ParamAt(index);
+    if (!param || !properties || param->Kind() != ParamKind::Bool)
+        return 0;
+    *properties = VstParameterProperties{};
+    properties->flags = kVstParameterIsSwitch;
+    CopyHostText(properties->label, param->Name(), kVstMaxLabelLen - 1);
+    CopyHostText(properties->shortLabel, param->Name(), kVstMaxShortLabelLen - 1);
     return 1;
 }
 

@@ -139,6 +139,8 @@ int32_t IEffectVST::HostId()
 
 bool IEffectVST::SendMidiMessage(const MidiMessage& message)
 {
+    if (!doesMidi)
+        return false;
     VstMidiEvent midi{};
     midi.type = kVstMidiType;
     midi.byteSize = sizeof(VstMidiEvent);
@@ -154,6 +156,8 @@ bool IEffectVST::SendMidiMessage(const MidiMessage& message)
 
 bool IEffectVST::SendSysEx(const SysExMessage& message)
 {
+    if (!doesMidi)
+        return false;
     VstMidiSysexEvent sysex{};
     sysex.type = kVstSysExType;
     sysex.byteSize = sizeof(VstMidiSysexEvent);

@@ -90,10 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParamCase{"SetValue +inf limits", Shape::Percent, 33, Op::SetValue, kInf, 100.0, "100", "%"},
         ParamCase{"SetValue -inf limits", Shape::Decibel, 3, Op::SetValue, -kInf, -24.0, "-24.0", "dB"},
         ParamCase{"normalized NaN keeps", Shape::Percent, 33, Op::SetFromNormalized, kNaN, 33.0, "33", "%"},
-        ParamCase{"normalized -inf keeps", Shape::Percent, 33, Op::SetFromNormalized, -kInf, 33.0, "33", "%"},
-        ParamCase{"switch -inf keeps", Shape::Switch, 1, Op::SetFromNormalized, -kInf, 1.0, "on", ""},
-        ParamCase{"only the upper end is enforced", Shape::Percent, 33, Op::SetFromNormalized, -0.5, -50.0,
-                  "-50", "%"},
+        ParamCase{"normalized -inf gives min", Shape::Percent, 33, Op::SetFromNormalized, -kInf, 0.0, "0",
+                  "%"},
+        ParamCase{"switch -inf is off", Shape::Switch, 1, Op::SetFromNormalized, -kInf, 0.0, "off", ""},
+        // A normalized value below 0 is limited to 0, not mapped below min.
+        ParamCase{"normalized -1 gives min", Shape::Percent, 33, Op::SetFromNormalized, -1.0, 0.0, "0", "%"},
+        ParamCase{"normalized -1 in dB", Shape::Decibel, 3, Op::SetFromNormalized, -1.0, -24.0, "-24.0",
+                  "dB"},
+        ParamCase{"normalized 2 in dB", Shape::Decibel, 3, Op::SetFromNormalized, 2.0, 24.0, "24.0", "dB"},
         ParamCase{"normalized +inf gives max", Shape::Decibel, 0, Op::SetFromNormalized, kInf, 24.0, "24.0",
                   "dB"}));
 
@@ -121,8 +125,8 @@ TEST(IEffectParam, ToNormalizedLimitsToTheRangeWithAnyShape)
     }
     IEffectParam root;
     root.DefineDouble("x", 30.0, 0.0, 100.0, 1.0, "", 0.5);
-    root.SetFromNormalized(-0.25); // pow of a negative base with a fractional exponent is NaN
-    EXPECT_EQ(root.Value(), 30.0);
+    root.SetFromNormalized(-0.25); // limited to 0 before pow could see a negative base
+    EXPECT_EQ(root.Value(), 0.0);
 
     IEffectParam squared;
     squared.DefineDouble("x", 0.0, 0.0, 100.0, 1.0, "", 2.0);
@@ -171,6 +175,54 @@ TEST(IEffectParam, FormatValueOfANormalizedValueLeavesTheValue)
     Define(sw, Shape::Switch);
     EXPECT_STREQ(sw.FormatValue(1.0, false, false).Get(), "1") << "display texts not used";
     EXPECT_STREQ(sw.FormatValue(0.9, true, true).Get(), "off") << "no snapping: 0.9 truncates to 0";
+
+    EXPECT_STREQ(p.FormatValue(-1.0, true, true).Get(), "-24.0") << "a normalized value is limited to 0..1";
+    EXPECT_STREQ(p.FormatValue(7.0, true, true).Get(), "24.0");
+}
+
+// Hosts keep parameters as 32-bit normalized floats: a value saved through getParameter and
+// restored through setParameter must show the same text, at every display step of both
+// precisions, with shapes that bend the mapping too.
+TEST(IEffectParam, TextSurvivesTheHostsNormalizedFloat)
+{
+    const struct
+    {
+        double min, max, step, shape;
+    } ranges[] = {
+        {0.0, 100.0, 1.0, 1.0},  // percent, whole numbers
+        {-24.0, 24.0, 0.1, 1.0}, // decibels, one decimal
+        {-24.0, 24.0, 1.0, 1.0}, // whole numbers below zero truncate toward zero
+        {0.0, 100.0, 1.0, 2.0},  {-24.0, 24.0, 0.1, 0.5},
+    };
+    for (const auto& r : ranges)
+    {
+        IEffectParam original;
+        original.DefineDouble("x", 0.0, r.min, r.max, r.step, "", r.shape);
+        IEffectParam restored;
+        restored.DefineDouble("x", 0.0, r.min, r.max, r.step, "", r.shape);
+        const int32_t steps = static_cast<int32_t>(std::lround((r.max - r.min) / r.step));
+        int32_t changed = 0;
+        for (int32_t i = 0; i <= steps; ++i)
+        {
+            original.SetValue(r.min + i * r.step);
+            const float saved = static_cast<float>(original.NormalizedValue());
+            restored.SetFromNormalized(saved);
+            const std::string before = original.FormatCurrentValue().Get();
+            const std::string after = restored.FormatCurrentValue().Get();
+            changed += before != after ? 1 : 0;
+            EXPECT_EQ(after, before) << r.min << ".." << r.max << " shape " << r.shape << ", saved as "
+                                     << saved;
+        }
+        EXPECT_EQ(changed, 0) << "of " << steps + 1 << " steps of " << r.min << ".." << r.max;
+    }
+
+    IEffectParam mix;
+    Define(mix, Shape::Percent);
+    mix.SetFromNormalized(0.7f); // 69.9999988
+    EXPECT_STREQ(mix.FormatCurrentValue().Get(), "70");
+    EXPECT_STREQ(mix.FormatValue(-0.7f, true, true).Get(), "0");
+    mix.SetValue(69.999);
+    EXPECT_STREQ(mix.FormatCurrentValue().Get(), "69") << "a real fraction below still truncates";
 }
 
 TEST(IEffectParam, FormatValueOutsideTheIntegerRangeIsSafe)

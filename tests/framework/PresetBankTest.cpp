@@ -1,6 +1,7 @@
 // Reading chunks the way the host adapter does: copy the host's bytes, read the header, then a
 // bank (when asked for one and the version allows) or the parameter state. Every read edge case
-// is one row.
+// is one row. A chunk that cannot be read whole changes nothing: every value, name, flag and
+// stored state stays as it was.
 #include "ChunkBytes.h"
 #include "TestEffects.h"
 
@@ -43,7 +44,8 @@ int32_t ReadLikeTheAdapter(FiveParamEffect& effect, const std::vector<uint8_t>& 
     if (bank && version >= 0x10000)
         return effect.UnserializePresets(chunk, position);
     position = effect.ReadState(chunk, position);
-    effect.ModifyCurrentPreset();
+    if (position >= 0)
+        effect.ModifyCurrentPreset();
     return position;
 }
 
@@ -82,9 +84,12 @@ TEST_P(ChunkReading, RestoresWhatTheBytesHold)
     {
         EXPECT_EQ(StoredValues(effect.PresetAt(c.preset)), c.presetValues) << c.what;
     }
-    // Every read announces every parameter, also a read that failed.
-    EXPECT_NE(std::find(effect.events.begin(), effect.events.end(), "changed 4"), effect.events.end())
-        << c.what;
+    // A read that succeeded announces every parameter.
+    if (c.position >= 0)
+    {
+        EXPECT_NE(std::find(effect.events.begin(), effect.events.end(), "changed 4"), effect.events.end())
+            << c.what;
+    }
 }
 
 const std::vector<std::string> kSixNames{"One", "Two", "Three", "Four", "Five", "Six"};
@@ -146,9 +151,13 @@ std::vector<ReadCase> ReadCases()
          false,
          ChunkBytes().Header().Values({1, 55, 66}).bytes,
          -1,
-         {1, 55, 66, 0.0, 4.4}},
+         kBefore,
+         kFactoryNames,
+         {},
+         0,
+         kDefault},
         {"6-byte header", false, ChunkBytes().Int32(0x70666674).Byte(0).Byte(0).bytes, -1, kBefore},
-        {"empty chunk", false, {}, -1, {0, 11, 22, 3.3, 4.4}},
+        {"empty chunk", false, {}, -1, kBefore, {}, {}, 0, kDefault},
         {"250 limited to 100",
          false,
          ChunkBytes().Header().Values({0, 250, 70, 0, 0}).bytes,
@@ -222,32 +231,20 @@ std::vector<ReadCase> ReadCases()
          true,
          SixRecords().Cut(48 + 17).bytes,
          -1,
-         {0, 45, 55, 1.5, 2.5},
-         {"One", "Two", "Three", "Four", "Five", "Compressed"},
-         {},
+         kBefore,
+         kFactoryNames,
+         {true, true, true, true, true, true},
          4,
          {0, 31, 94, 1.0, 9.1}},
-        {"truncated right after the fifth flag",
-         true,
-         SixRecords().Cut(48 + 40).bytes,
-         -1,
-         {0, 45, 55, 1.5, 2.5},
-         {"One", "Two", "Three", "Four", "Five", "Compressed"}},
-        {"huge name length",
-         true,
-         withSecondLength(0x7FFFFFF0),
-         -1,
-         {0, 45, 55, 1.5, 2.5},
-         {"One", "One", "Click", "Vocal Push", "Drums Punch", "Compressed"},
-         {},
-         1,
-         {0, 72, 71, 0, 6.1}},
+        {"truncated right after the fifth flag", true, SixRecords().Cut(48 + 40).bytes, -1, kBefore,
+         kFactoryNames},
+        {"huge name length", true, withSecondLength(0x7FFFFFF0), -1, kBefore, kFactoryNames, {}, 0, kDefault},
         {"negative name length",
          true,
          withSecondLength(-4),
          -1,
-         {0, 45, 55, 1.5, 2.5},
-         {"One", "One", "Click"},
+         kBefore,
+         kFactoryNames,
          {},
          1,
          {0, 72, 71, 0, 6.1}},
@@ -257,11 +254,14 @@ std::vector<ReadCase> ReadCases()
              .Header()
              .Record("One", true, {0, 250, 55, 1.5, 2.5})
              .Record("Two", true, {1, 46, 56, 1.6, 2.6})
-             .Cut(1)
+             .Record("Three", true, kSixValues[2])
+             .Record("Four", true, kSixValues[3])
+             .Record("Five", true, kSixValues[4])
+             .Record("Six", true, kSixValues[5])
              .bytes,
-         -1,
+         sixSize,
          {0, 100, 55, 1.5, 2.5},
-         {"One", "Two"},
+         kSixNames,
          {},
          0,
          {0, 100, 55, 1.5, 2.5}},
@@ -271,22 +271,26 @@ std::vector<ReadCase> ReadCases()
          sixSize - 3 + 300,
          {0, 45, 55, 1.5, 2.5},
          {std::string(255, 'L'), "Two", "Three", "Four", "Five", "Six"}},
-        // A record whose name could not be read still gets the last name taken (none yet here).
-        {"header only",
-         true,
-         ChunkBytes().Header().bytes,
-         -1,
-         kDefault,
-         {"", "Hard Compress", "Click", "Vocal Push", "Drums Punch", "Compressed"}},
+        // Not even the first name: program 0 keeps its name.
+        {"header only", true, ChunkBytes().Header().bytes, -1, kBefore, kFactoryNames},
         {"truncated inside the second name",
          true,
          SixRecords().Cut(sixSize - 8 - 48 - 6).bytes,
          -1,
-         kSixValues[0],
-         {"One", "One", "Click"},
-         {true, true, true},
+         kBefore,
+         kFactoryNames,
+         {true, true, true, true, true, true},
          1,
          {0, 72, 71, 0, 6.1}},
+        {"a program chunk and junk read as a bank",
+         true,
+         ChunkBytes().Header().Values({1, 50, 60, -3, 4}).Raw(std::string(1000, '\x9c')).bytes,
+         -1,
+         kBefore,
+         kFactoryNames,
+         {true, true, true, true, true, true},
+         0,
+         kDefault},
         {"bank without header is state",
          true,
          ChunkBytes().Values({0, 10, 20, 1, 2}).bytes,

@@ -104,7 +104,7 @@ TEST_F(Presets, FactoryValuesOutsideTheRangeAreLimitedOnlyOnLoad)
     EXPECT_EQ(wide.Values(), (std::vector<double>{1, 100, 70, -24, 0}));
 }
 
-TEST_F(Presets, AShortPresetStateLoadsAsFarAsItGoesAndFails)
+TEST_F(Presets, AShortPresetStateFailsAndChangesNothing)
 {
     StateChunk& state = effect.MutablePreset(2)->state;
     state.Clear();
@@ -112,9 +112,10 @@ TEST_F(Presets, AShortPresetStateLoadsAsFarAsItGoesAndFails)
     state.PutDouble(55.0);
     effect.ParamAt(4)->SetValue(3.0);
     effect.events.clear();
+    const std::vector<double> before = effect.Values();
     EXPECT_FALSE(effect.LoadPreset(2));
-    EXPECT_EQ(effect.Values(), (std::vector<double>{1, 55, 0, 0, 3}));
-    EXPECT_EQ(effect.events, kAnnounceAll) << "no presets-changed and no refresh";
+    EXPECT_EQ(effect.Values(), before);
+    EXPECT_TRUE(effect.events.empty()) << "no announcement, no presets-changed and no refresh";
     EXPECT_EQ(effect.CurrentPreset(), 0);
 }
 

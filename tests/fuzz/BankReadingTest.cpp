@@ -1,6 +1,7 @@
 // Reading a bank that runs out inside a record. The record's flag says "defined", but its values
-// are not there: a preset that held no values before must not come out defined with none, or
-// the next bank the plug-in writes has a defined record without its values and cannot be read.
+// are not there: the bank is refused whole, so no preset comes out defined without values (the
+// next bank the plug-in writes would then hold a defined record without them and could not be
+// read), and nothing read before the cut is kept either.
 #include "BankEffect.h"
 #include "BankNames.h"
 
@@ -51,23 +52,20 @@ void WriteCutBank(StateChunk& chunk)
 }
 } // namespace
 
-TEST(BankReading, RecordCutOffLeavesAPresetWithoutValuesUndefined)
+TEST(BankReading, RecordCutOffChangesNoPreset)
 {
     BankEffect effect;
     ASSERT_FALSE(effect.PresetAt(2)->initialized);
+    const std::vector<uint8_t> before = SaveBank(effect);
     StateChunk cut;
     WriteCutBank(cut);
     int32_t position = 0;
     ASSERT_EQ(ReadChunkHeader(cut, &position), kChunkVersion);
     EXPECT_EQ(effect.UnserializePresets(cut, position), -1);
 
-    // What was read stays read; the cut record names its preset but defines nothing.
-    EXPECT_STREQ(effect.PresetName(0), "A");
-    EXPECT_TRUE(effect.PresetAt(0)->initialized);
-    EXPECT_FALSE(effect.PresetAt(1)->initialized);
-    EXPECT_STREQ(effect.PresetName(2), "C");
     EXPECT_FALSE(effect.PresetAt(2)->initialized);
     EXPECT_EQ(effect.PresetAt(2)->state.Size(), 0);
+    EXPECT_EQ(SaveBank(effect), before) << "names, flags and stored values as they were";
 }
 
 TEST(BankReading, BankSavedAfterACutBankReadsBackIntoTheSameBytes)

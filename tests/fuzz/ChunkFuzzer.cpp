@@ -1,7 +1,8 @@
 // effSetChunk with whatever bytes a host's project file holds, through the real dispatcher of a
 // fresh plug-in instance. Afterwards the instance must still be sane (finite values in range,
-// texts that fit their records, finite audio), and its own chunks must round-trip: what
-// effGetChunk hands out, handed back, gives the same bytes again.
+// texts that fit their records, finite audio), a chunk it refused must have changed nothing, and
+// its own chunks must round-trip: what effGetChunk hands out, handed back, gives the same bytes
+// again.
 //
 // Input: byte 0 chooses the kind (bit 0: bank) and what follows the load (bit 1: switch to the
 // preset (byte 0 >> 2) % 8, an index that may be out of range); the rest is the chunk.
@@ -65,8 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AEffect* effect = CreatePluginUnderTest(kFrames);
     FUZZ_CHECK(effect != nullptr);
 
+    const std::vector<uint8_t> bankBefore = GetChunkBytes(effect, true);
+    const std::vector<uint8_t> programBefore = GetChunkBytes(effect, false);
     const intptr_t loaded = SetChunkBytes(effect, isBank, chunk);
     FUZZ_CHECK(loaded == 0 || loaded == 1);
+    // A refused chunk changes nothing: every preset, name and value as before.
+    if (loaded == 0)
+    {
+        FUZZ_CHECK(GetChunkBytes(effect, true) == bankBefore);
+        FUZZ_CHECK(GetChunkBytes(effect, false) == programBefore);
+    }
     if (mode & 2)
         Dispatch(effect, effSetProgram, 0, (mode >> 2) % 8);
 

@@ -4,10 +4,11 @@
 //                       must then search the display texts), and two programs;
 //   TEST_PLUGIN_KIND 1: an entry point that returns a record without the VST magic;
 //   TEST_PLUGIN_KIND 2: a library without any entry point;
-//   TEST_PLUGIN_KIND 3: the gain plug-in with four planted faults the validator must find: its
+//   TEST_PLUGIN_KIND 3: the gain plug-in with six planted faults the validator must find: its
 //                       output latches NaN once the input had one, its second parameter reads
-//                       back outside 0..1, effSetBlockSize(0) crashes it, and denormal-range
-//                       input makes it forty times slower;
+//                       back outside 0..1, effSetBlockSize(0) crashes it, denormal-range input
+//                       makes it forty times slower, it echoes MIDI to a host it never told it
+//                       sends any, and its chunk reader applies a chunk it then refuses;
 //   TEST_PLUGIN_KIND 4: a record with absurd counts (two billion parameters and programs, a
 //                       billion inputs) whose effGetChunk claims the largest possible size and
 //                       whose texts fill the host's buffer without a terminating zero;
@@ -161,6 +162,25 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
         return kVstVersion;
     case effGetPlugCategory:
         return kPlugCategEffect;
+    case effProcessEvents:
+        if (kFaulty && ptr != nullptr)
+            plugin->host(effect, audioMasterProcessEvents, 0, 0, ptr, 0.0f);
+        return 1;
+    case effGetChunk:
+        if (!kFaulty || ptr == nullptr || index == 0) // program chunks only
+            return 0;
+        *static_cast<void**>(ptr) = plugin->values;
+        return sizeof plugin->values;
+    case effSetChunk:
+    {
+        // The faulty reader takes each value before it knows the whole chunk is there.
+        if (!kFaulty || ptr == nullptr || value < 0)
+            return 0;
+        const auto count = static_cast<size_t>(value) / sizeof(float);
+        for (size_t i = 0; i < count && i < kParams; ++i)
+            std::memcpy(&plugin->values[i], static_cast<const char*>(ptr) + i * sizeof(float), sizeof(float));
+        return count >= kParams ? 1 : 0;
+    }
     default:
         // effGetProgramNameIndexed and effString2Parameter are not supported: 0.
         return 0;

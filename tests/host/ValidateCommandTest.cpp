@@ -54,7 +54,7 @@ TEST(Validate, ASoundPluginPassesEveryCheck)
 {
     const ProgramResult result = Validate(TestPluginPath());
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("Summary: 22 passed, 0 failed, 1 skipped"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Summary: 24 passed, 0 failed, 2 skipped"), std::string::npos) << result.out;
     EXPECT_NE(LineOf(result.out, "lifecycle/first-instance")
                   .find("PASS  Test Gain: 2 in, 2 out, 2 parameters, 2 programs"),
               std::string::npos)
@@ -82,6 +82,10 @@ TEST(Validate, FindsEachPlantedFaultAndGoesOnAfterACrash)
         {"parameters/normalized-sweep", "FAIL  parameter 1 set to"},
         {"audio/nan-and-infinity", "FAIL  32-bit, NaN in the input: output still non-finite"},
         {"audio/denormal-cost", "FAIL  time per block"},
+        {"parameters/text-after-float-round-trip",
+         "FAIL  after getParameter and setParameter on a fresh instance"},
+        {"midi/none-unless-announced", "FAIL  256 events sent through audioMasterProcessEvents"},
+        {"state/refused-chunk-changes-nothing", "FAIL  effSetChunk refused the program chunk cut in half"},
     };
     for (const Expected& expected : failures)
         EXPECT_NE(LineOf(result.out, expected.check).find(expected.text), std::string::npos)

@@ -92,7 +92,7 @@ TEST_F(DispatcherTest, FixedAnswers)
         {effGetVu, 0},
         {effEditDraw, 0},
         {effGetParameterProperties, 0},
-        {effSetBypass, 0},
+        {effSetBypass, 1}, // value 0: the bypass parameter stays off
         {effStartProcess, 0},
         {effStopProcess, 0},
         {effSetProcessPrecision, 0},
@@ -194,7 +194,7 @@ TEST_F(DispatcherTest, CanDoAnswers)
         {"receiveVstMidiEvent", 0, 0},
         {"sendVstEvents", 0, 0},
         {"sendVstMidiEvent", 0, 0},
-        {"bypass", 0, 0},
+        {"bypass", 1, 0},
         {"hasCockosExtensions", static_cast<intptr_t>(0xBEEF0000), 1},
         {"HASCOCKOSVIEWASCONFIG", 0, 1},
         {"hasCockosViewAsConfig", static_cast<intptr_t>(0xBEEF0000), 3},
@@ -444,7 +444,7 @@ TEST_F(DispatcherTest, SpeakerArrangements)
     EXPECT_EQ(none.OutputArrangement().type, kSpeakerArrMono);
 }
 
-TEST_F(DispatcherTest, ProcessEventsPassesMidiBackToTheHost)
+TEST_F(DispatcherTest, ProcessEventsPassesMidiBackOnlyForAnEffectThatDeclaresMidi)
 {
     VstMidiEvent note{};
     note.type = kVstMidiType;
@@ -467,6 +467,10 @@ TEST_F(DispatcherTest, ProcessEventsPassesMidiBackToTheHost)
     } list{3, 0, {reinterpret_cast<VstEvent*>(&sysex), nullptr, reinterpret_cast<VstEvent*>(&note)}};
 
     EXPECT_EQ(plugin->Dispatch(effProcessEvents, 0, 0, &list), 1);
+    EXPECT_EQ(host.Count(audioMasterProcessEvents), 0) << "a host told there is no MIDI has no port for it";
+
+    TestEffect midiEffect(&RecordingHost::Callback, "1-1 2-2", 6, true);
+    EXPECT_EQ(midiEffect.Dispatch(effProcessEvents, 0, 0, &list), 1);
     ASSERT_EQ(host.events.size(), 1u) << "system-exclusive messages are ignored, null entries skipped";
     EXPECT_EQ(host.events[0].type, kVstMidiType);
     EXPECT_EQ(host.events[0].byteSize, 32);

@@ -219,6 +219,12 @@ TEST_F(HostCallsTest, SendSysExAndMidiReportTheHostsAnswer)
     sysex.offset = 5;
     sysex.size = 3;
     sysex.data = bytes;
+    MidiMessage midi;
+    EXPECT_FALSE(plugin->SendSysEx(sysex));
+    EXPECT_FALSE(plugin->SendMidiMessage(midi));
+    EXPECT_TRUE(host.calls.empty()) << "nothing sent by an effect that declared no MIDI";
+
+    plugin = std::make_unique<TestEffect>(&RecordingHost::Callback, "1-1 2-2", 6, true);
     EXPECT_TRUE(plugin->SendSysEx(sysex));
     ASSERT_EQ(host.events.size(), 1u);
     EXPECT_EQ(host.events[0].type, kVstSysExType);
@@ -228,7 +234,6 @@ TEST_F(HostCallsTest, SendSysExAndMidiReportTheHostsAnswer)
     EXPECT_EQ(host.events[0].dump, reinterpret_cast<const char*>(bytes));
 
     host.processEventsAnswer = 0;
-    MidiMessage midi;
     EXPECT_FALSE(plugin->SendMidiMessage(midi));
     host.processEventsAnswer = 2;
     EXPECT_FALSE(plugin->SendMidiMessage(midi)) << "only 1 counts as taken";

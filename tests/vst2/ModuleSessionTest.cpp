@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -263,5 +266,222 @@ TEST_F(ModuleSessionTest, BankAndProgramChunksRestoreAFreshInstance)
 
     for (AEffect* e : {source, fresh, third})
         Dispatch(e, effClose);
+}
+// ---- What real hosts tripped over --------------------------------------------------------------
+
+std::vector<uint8_t> ChunkBytes(AEffect* e, bool bank)
+{
+    void* data = nullptr;
+    const intptr_t size = e->dispatcher(e, effGetChunk, bank ? 0 : 1, 0, &data, 0.0f);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return size > 0 && bytes ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>{};
+}
+
+TEST_F(ModuleSessionTest, MidiIsNeverSentToAHostToldThereIsNone)
+{
+    AEffect* e = Create();
+    ASSERT_NE(e, nullptr);
+    Start(e);
+    char sendEvents[] = "sendVstEvents";
+    EXPECT_EQ(Dispatch(e, effCanDo, 0, 0, sendEvents), 0);
+
+    // What a host sends after a program change: a note-off for every key.
+    std::vector<VstMidiEvent> notes(128);
+    std::vector<VstEvent*> pointers;
+    for (int32_t key = 0; key < 128; ++key)
+    {
+        notes[key] = VstMidiEvent{};
+        notes[key].type = kVstMidiType;
+        notes[key].byteSize = sizeof(VstMidiEvent);
+        notes[key].midiData[0] = static_cast<char>(0x80);
+        notes[key].midiData[1] = static_cast<char>(key);
+        pointers.push_back(reinterpret_cast<VstEvent*>(&notes[key]));
+    }
+    std::vector<uint8_t> list(offsetof(VstEvents, events) + pointers.size() * sizeof(VstEvent*));
+    auto* events = reinterpret_cast<VstEvents*>(list.data());
+    events->numEvents = 128;
+    std::memcpy(list.data() + offsetof(VstEvents, events), pointers.data(),
+                pointers.size() * sizeof(VstEvent*));
+    host.Clear();
+    EXPECT_EQ(Dispatch(e, effProcessEvents, 0, 0, events), 1);
+    EXPECT_EQ(host.Count(audioMasterProcessEvents), 0);
+    EXPECT_TRUE(host.events.empty());
+    Dispatch(e, effClose);
+}
+
+TEST_F(ModuleSessionTest, HostReReadsParametersOnceAfterEachProgramSwitchAndChunkLoad)
+{
+    AEffect* e = Create();
+    ASSERT_NE(e, nullptr);
+    Start(e);
+    const std::vector<uint8_t> bank = ChunkBytes(e, true);
+    Dispatch(e, effSetProgram, 0, 1);
+    const std::vector<uint8_t> program = ChunkBytes(e, false);
+
+    struct Case
+    {
+        const char* what;
+        int32_t opcode;
+        int32_t index;
+        intptr_t value;
+        std::vector<uint8_t> chunk;
+        int32_t updates;
+    };
+    const std::vector<Case> cases = {
+        {"program 3", effSetProgram, 0, 3, {}, 1},
+        {"program 0", effSetProgram, 0, 0, {}, 1},
+        {"program chunk", effSetChunk, 1, 0, program, 1},
+        {"bank chunk", effSetChunk, 0, 0, bank, 1},
+        {"header-only bank", effSetChunk, 0, 0, std::vector<uint8_t>(bank.begin(), bank.begin() + 8), 0},
+    };
+    for (const Case& c : cases)
+    {
+        host.Clear();
+        std::vector<uint8_t> copy = c.chunk;
+        if (c.opcode == effSetChunk)
+            Dispatch(e, c.opcode, c.index, static_cast<intptr_t>(copy.size()), copy.data());
+        else
+            Dispatch(e, c.opcode, c.index, c.value);
+        EXPECT_EQ(host.Count(audioMasterUpdateDisplay), c.updates) << c.what;
+    }
+    Dispatch(e, effClose);
+}
+
+TEST_F(ModuleSessionTest, ValuesOutsideZeroToOneAreLimitedAndTextsSurviveTheHostsFloats)
+{
+    AEffect* e = Create();
+    ASSERT_NE(e, nullptr);
+    Start(e);
+    struct Case
+    {
+        int32_t index;
+        float input;
+        float normalized;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, -1.0f, 0.0f, "0"},  {3, -1.0f, 0.0f, "-24.0"}, {4, 3.0f, 1.0f, "24.0"},
+        {2, 1.5f, 1.0f, "100"}, {0, -2.0f, 0.0f, "off"},
+    };
+    for (const Case& c : cases)
+    {
+        e->setParameter(e, c.index, c.input);
+        EXPECT_EQ(e->getParameter(e, c.index), c.normalized) << c.index << " " << c.input;
+        EXPECT_EQ(Text(e, effGetParamDisplay, c.index), c.text) << c.index << " " << c.input;
+    }
+    // A host's project: every whole percentage of Mix saved through getParameter and restored
+    // through setParameter on a fresh instance reads as it did.
+    AEffect* restored = Create();
+    ASSERT_NE(restored, nullptr);
+    for (int32_t percent = 0; percent <= 100; ++percent)
+    {
+        char text[8];
+        std::snprintf(text, sizeof text, "%d", percent);
+        Dispatch(e, effString2Parameter, 2, 0, text);
+        restored->setParameter(restored, 2, e->getParameter(e, 2));
+        EXPECT_EQ(Text(restored, effGetParamDisplay, 2), text);
+    }
+    Dispatch(restored, effClose);
+    Dispatch(e, effClose);
+}
+
+TEST_F(ModuleSessionTest, AChunkThatFailsToLoadChangesNothing)
+{
+    AEffect* e = Create();
+    ASSERT_NE(e, nullptr);
+    Start(e);
+    Dispatch(e, effSetProgram, 0, 2);
+    e->setParameter(e, 2, 0.33f);
+    Dispatch(e, effSetProgramName, 0, 0, const_cast<char*>("Mine"));
+    const std::vector<uint8_t> program = ChunkBytes(e, false);
+
+    std::vector<uint8_t> programAndJunk = program;
+    for (int32_t i = 0; i < 1000; ++i)
+        programAndJunk.push_back(static_cast<uint8_t>(0x9C + 7 * i));
+    struct Refused
+    {
+        const char* what;
+        bool asBank;
+        std::vector<uint8_t> bytes;
+    };
+    const Refused refused[] = {
+        {"header-only bank", true, std::vector<uint8_t>(program.begin(), program.begin() + 8)},
+        {"program chunk and junk as a bank", true, programAndJunk},
+        {"cut program chunk", false, std::vector<uint8_t>(program.begin(), program.end() - 4)},
+    };
+    for (const auto& [what, asBank, bytes] : refused)
+    {
+        float values[kParams];
+        for (int32_t i = 0; i < kParams; ++i)
+            values[i] = e->getParameter(e, i);
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < 6; ++i)
+            names.push_back(Text(e, effGetProgramNameIndexed, i));
+        const std::vector<uint8_t> bankBefore = ChunkBytes(e, true);
+
+        host.Clear();
+        std::vector<uint8_t> copy = bytes;
+        EXPECT_EQ(Dispatch(e, effSetChunk, asBank ? 0 : 1, static_cast<intptr_t>(copy.size()), copy.data()),
+                  0)
+            << what;
+        for (int32_t i = 0; i < kParams; ++i)
+            EXPECT_EQ(e->getParameter(e, i), values[i]) << what << ": parameter " << i;
+        for (int32_t i = 0; i < 6; ++i)
+            EXPECT_EQ(Text(e, effGetProgramNameIndexed, i), names[i]) << what << ": program " << i;
+        EXPECT_EQ(ChunkBytes(e, true), bankBefore) << what << ": every preset byte for byte";
+        EXPECT_EQ(host.Count(audioMasterUpdateDisplay), 0) << what;
+    }
+    Dispatch(e, effClose);
+}
+
+TEST_F(ModuleSessionTest, BypassIsASwitchAndTheHostsBypassGlides)
+{
+    AEffect* e = Create();
+    ASSERT_NE(e, nullptr);
+    Start(e);
+    char bypass[] = "bypass";
+    EXPECT_EQ(Dispatch(e, effCanDo, 0, 0, bypass), 1);
+    VstParameterProperties properties{};
+    EXPECT_EQ(Dispatch(e, effGetParameterProperties, 0, 0, &properties), 1);
+    EXPECT_EQ(properties.flags & kVstParameterIsSwitch, kVstParameterIsSwitch);
+    EXPECT_STREQ(properties.label, "Bypass");
+    EXPECT_STREQ(properties.shortLabel, "Bypass");
+    for (int32_t i = 1; i < kParams; ++i)
+        EXPECT_EQ(Dispatch(e, effGetParameterProperties, i, 0, &properties), 0) << i;
+
+    // A loud sine, compressed; then the host's bypass button.
+    const int32_t frames = 480; // 10 ms at 48 kHz
+    std::vector<double> inL(frames), inR(frames), outL(frames), outR(frames);
+    int64_t t = 0;
+    auto block = [&]
+    {
+        for (int32_t i = 0; i < frames; ++i, ++t)
+            inL[i] = inR[i] = 0.9 * std::sin(kTwoPi * 1000.0 * static_cast<double>(t) / 48000.0);
+        double* in[2] = {inL.data(), inR.data()};
+        double* out[2] = {outL.data(), outR.data()};
+        e->processDoubleReplacing(e, in, out, frames);
+        double error = 0.0;
+        for (int32_t i = 0; i < frames; ++i)
+            error = std::max(error, std::fabs(outL[i] - inL[i]));
+        return error; // how far the output is from the untouched input
+    };
+    for (int32_t i = 0; i < 50; ++i)
+        block();
+    const double compressed = block();
+    ASSERT_GT(compressed, 0.1);
+
+    host.Clear();
+    EXPECT_EQ(Dispatch(e, effSetBypass, 0, 1), 1);
+    EXPECT_EQ(e->getParameter(e, 0), 1.0f);
+    EXPECT_EQ(Text(e, effGetParamDisplay, 0), "on");
+    const double first = block();
+    EXPECT_GT(first, 0.1 * compressed) << "no hard cut: the first 10 ms still glide";
+    for (int32_t i = 0; i < 30; ++i)
+        block();
+    EXPECT_LT(block(), 1e-3) << "bypassed after the glide";
+    EXPECT_EQ(Dispatch(e, effSetBypass, 0, 0), 1);
+    EXPECT_EQ(e->getParameter(e, 0), 0.0f);
+    EXPECT_EQ(host.Count(audioMasterAutomate), 0);
+    Dispatch(e, effClose);
 }
 } // namespace

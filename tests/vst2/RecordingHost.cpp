@@ -13,6 +13,8 @@ intptr_t RecordingHost::Callback(AEffect* effect, int32_t opcode, int32_t index,
     if (!host)
         return 0;
     host->calls.push_back({opcode, index, value, opt});
+    if (host->onCall)
+        host->onCall(opcode);
     switch (opcode)
     {
     case audioMasterVersion:

@@ -4,6 +4,7 @@
 #include "VstInterface.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
     bool timeAvailable = true;
     VstTimeInfo time{};
     intptr_t processEventsAnswer = 1;
+    // Runs inside every call after it was recorded (for example to look at the plug-in's lock
+    // from another thread).
+    std::function<void(int32_t opcode)> onCall;
 
     std::vector<HostCall> calls;
     std::vector<SentEvent> events;

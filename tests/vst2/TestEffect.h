@@ -46,7 +46,7 @@ class TestEffect : public IEffectVST
 {
 public:
     explicit TestEffect(audioMasterCallback host = &RecordingHost::Callback, const char* channels = "1-1 2-2",
-                        int32_t presetCount = 6);
+                        int32_t presetCount = 6, bool doesMidi = false);
 
     void Reset() override;
     void ParameterChanged(int32_t index) override;

@@ -163,4 +163,40 @@ TEST_F(GravlenModule, ScreenshotOfTheEditorIsWrittenAndNotBlank)
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(Dispatch(effEditClose), 1);
 }
+// What a user types into the readouts' entry boxes, as key events: the whole text arrives, also
+// where it is wider than the box.
+TEST_F(GravlenModule, TypedValuesReachTheParametersWhole)
+{
+    ASSERT_EQ(Dispatch(effEditOpen, 0, 0, host.Handle()), 1);
+    HWND child = EditorChild();
+    ASSERT_NE(child, nullptr);
+    PumpFor(200);
+    SetForegroundWindow(host.Handle());
+    struct Case
+    {
+        int32_t x, y; // inside the readout
+        int32_t param;
+        const char* keys;
+        const char* display;
+    };
+    const Case cases[] = {
+        {52, 231, kParamCompress, "100", "100"}, // Compress readout (40, 225, 64, 237)
+        {52, 231, kParamCompress, "12.5", "12"},
+        {129, 436, 3, "-12.5", "-12.5"}, // Input readout (117, 432, 142, 441)
+    };
+    for (const Case& c : cases)
+    {
+        SendMessageA(child, WM_LBUTTONDBLCLK, 0, PointParam(c.x, c.y));
+        HWND box = GetDlgItem(child, 99);
+        ASSERT_NE(box, nullptr) << c.keys;
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == box; }, 1000));
+        ASSERT_TRUE(TypeKeys(c.keys));
+        PressKey(VK_RETURN);
+        ASSERT_TRUE(PumpUntil([&] { return !IsWindow(box); }, 2000)) << c.keys;
+        char display[64] = {};
+        Dispatch(effGetParamDisplay, c.param, 0, display);
+        EXPECT_STREQ(display, c.display) << c.keys;
+    }
+    EXPECT_EQ(Dispatch(effEditClose), 1);
+}
 } // namespace

@@ -82,7 +82,9 @@ TEST_F(TextEntry, BoxOpensOverTheControlWithTheValueSelectedAndItsStyle)
     EXPECT_EQ(r.right - r.left, 81);
     EXPECT_EQ(r.bottom - r.top, 21);
     const LONG_PTR style = GetWindowLongPtrA(box, GWL_STYLE);
-    EXPECT_TRUE(style & ES_MULTILINE);
+    EXPECT_FALSE(style & ES_MULTILINE) << "one line that scrolls sideways, never wraps";
+    EXPECT_TRUE(SendMessageA(box, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS)
+        << "Enter and Escape stay with the box";
     EXPECT_TRUE(style & ES_AUTOHSCROLL);
     EXPECT_TRUE(style & ES_CENTER);
     HFONT font = reinterpret_cast<HFONT>(SendMessageA(box, WM_GETFONT, 0, 0));
@@ -118,6 +120,51 @@ TEST_F(TextEntry, ContinuousParameterAcceptsDigitsSignAndPointOnly)
     SetWindowTextA(box, "");
     Type(box, "-123456789"); // stops at the limit of 7
     EXPECT_EQ(BoxText(box), "-123456");
+}
+
+// Real key events (SendInput, turned into characters by the message loop's TranslateMessage)
+// into a box the size of the effect's readouts: 26 x 13 pixels with the style's 13-pixel font.
+// Every character the filter accepts reaches the box up to its limit of 7, also once the text
+// is far wider than the box.
+TEST_F(TextEntry, InjectedKeysFillTheLimitOfABoxAsSmallAsAReadout)
+{
+    struct Case
+    {
+        const char* keys;
+        const char* text; // what the box holds afterwards
+        bool commit;
+        double dB; // the value Enter gives
+    };
+    const Case cases[] = {
+        {"100", "100", true, 24.0},
+        {"-12.5", "-12.5", true, -12.5},
+        {"12.34567", "12.3456", true, 12.3456},
+        {"9876543210", "9876543", true, 24.0},
+        {"+-.0123456789", "+-.0123", false, 0.0},
+    };
+    SetForegroundWindow(host.Handle());
+    IControl* readout = editor.Control(kGainText);
+    for (const Case& c : cases)
+    {
+        editor.graphics->ShowTextEntry(readout, readout->Style(), {40, 120, 65, 132}, "",
+                                       editor.plugin->ParamAt(0));
+        HWND box = editor.graphics->EntryBox();
+        ASSERT_NE(box, nullptr);
+        RECT r = {};
+        GetClientRect(box, &r);
+        ASSERT_EQ(r.right, 26);
+        ASSERT_EQ(r.bottom, 13);
+        ASSERT_TRUE(PumpUntil([&] { return GetFocus() == box; }, 1000));
+
+        ASSERT_TRUE(TypeKeys(c.keys));
+        EXPECT_EQ(BoxText(box), c.text) << c.keys;
+        PressKey(c.commit ? VK_RETURN : VK_ESCAPE);
+        ASSERT_TRUE(WaitForBoxToClose()) << c.keys;
+        if (c.commit)
+        {
+            EXPECT_NEAR(editor.plugin->ParamAt(0)->Value(), c.dB, 1e-9) << c.keys;
+        }
+    }
 }
 
 TEST_F(TextEntry, TwoStateParameterSwallowsThePoint)

@@ -167,6 +167,44 @@ LRESULT CALLBACK HostWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+namespace
+{
+void SendKey(WORD virtualKey, bool down)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+}
+} // namespace
+
+void PressKey(WORD virtualKey)
+{
+    SendKey(virtualKey, true);
+    SendKey(virtualKey, false);
+    PumpFor(10);
+}
+
+bool TypeKeys(const char* text)
+{
+    for (const char* c = text; *c; ++c)
+    {
+        const SHORT scan = VkKeyScanA(*c);
+        if (scan == -1)
+            return false;
+        const bool shift = (scan & 0x100) != 0;
+        if (shift)
+            SendKey(VK_SHIFT, true);
+        PressKey(static_cast<WORD>(scan & 0xFF));
+        if (shift)
+            SendKey(VK_SHIFT, false);
+    }
+    PumpFor(50);
+    return true;
+}
+
 void PumpFor(int32_t ms)
 {
     PumpUntil([] { return false; }, ms);

@@ -136,6 +136,13 @@ Screenshot CaptureWindow(HWND hwnd, bool throughPrintWindow);
 // Writes an RGB PNG; the path used, or "" on failure.
 std::string WriteScreenshotPng(const Screenshot& shot, const char* fileName);
 
+// Real key events through SendInput, as a keyboard gives them: they reach the focus window, and
+// the message loop's TranslateMessage (PumpFor) turns them into characters. TypeKeys presses the
+// keys of the current layout that give each character (with Shift where needed) and pumps
+// between them; false when a character has no key.
+void PressKey(WORD virtualKey);
+bool TypeKeys(const char* text);
+
 // Screen point of a client point of hwnd.
 POINT ScreenPoint(HWND hwnd, int32_t x, int32_t y);
 LPARAM PointParam(int32_t x, int32_t y);

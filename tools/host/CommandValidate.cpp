@@ -51,6 +51,7 @@ std::vector<Check> AllChecks()
     AddDispatcherChecks(checks);
     AddParameterChecks(checks);
     AddStateChecks(checks);
+    AddHostTrafficChecks(checks);
     AddAudioChecks(checks);
     AddThreadChecks(checks);
     AddEditorChecks(checks);

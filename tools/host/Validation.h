@@ -103,6 +103,7 @@ void AddLifecycleChecks(std::vector<Check>& checks);
 void AddDispatcherChecks(std::vector<Check>& checks);
 void AddParameterChecks(std::vector<Check>& checks);
 void AddStateChecks(std::vector<Check>& checks);
+void AddHostTrafficChecks(std::vector<Check>& checks);
 void AddAudioChecks(std::vector<Check>& checks);
 void AddThreadChecks(std::vector<Check>& checks);
 void AddEditorChecks(std::vector<Check>& checks);

@@ -1,0 +1,177 @@
+// Instantiation, ports and the audio block.
+#include "Lv2Plugin.h"
+
+#include "Lv2Uri.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Channel buffers for this many frames unless the host tells its largest block; longer blocks
+// are processed in pieces by the base.
+constexpr int32_t kDefaultBlockFrames = 4096;
+constexpr int32_t kMaxBlockFrames = 65536;
+
+const void* FindFeature(const LV2_Feature* const* features, const char* uri)
+{
+    for (; features && *features; ++features)
+        if ((*features)->URI && std::strcmp((*features)->URI, uri) == 0)
+            return (*features)->data;
+    return nullptr;
+}
+
+// The host's bufsz:maxBlockLength option, or 0 when it gives none that can be read.
+int32_t MaxBlockFromOptions(const LV2_Options_Option* options, const LV2_URID_Map* map)
+{
+    if (!options || !map)
+        return 0;
+    const LV2_URID maxBlock = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
+    const LV2_URID intType = map->map(map->handle, LV2_ATOM__Int);
+    for (; options->key != 0; ++options)
+        if (options->key == maxBlock && options->type == intType && options->size == sizeof(int32_t) &&
+            options->value)
+            return *static_cast<const int32_t*>(options->value);
+    return 0;
+}
+} // namespace
+
+std::unique_ptr<Lv2Plugin> Lv2Plugin::Create(double sampleRate, const LV2_Feature* const* features)
+{
+    if (!std::isfinite(sampleRate) || sampleRate <= 0.0)
+        return nullptr;
+    std::unique_ptr<IEffectBase> effect = CreateLv2Effect();
+    if (!effect)
+        return nullptr;
+    const auto* map = static_cast<const LV2_URID_Map*>(FindFeature(features, LV2_URID__map));
+    if (map && !map->map)
+        map = nullptr;
+    std::unique_ptr<Lv2Plugin> plugin(new Lv2Plugin(std::move(effect), map));
+    if (!plugin->MapStateKeys(Lv2PluginUri()))
+        return nullptr;
+
+    // The order a VST 2 host opens a plug-in in: every parameter announced, then the sample rate,
+    // then the block size, so both formats start from the same state.
+    IEffectBase& fx = *plugin->effect;
+    fx.ConnectInputs(0, fx.InputCount(), true);
+    fx.ConnectOutputs(0, fx.OutputCount(), true);
+    fx.NotifyAllParameters();
+    fx.SetSampleRate(sampleRate);
+    fx.Reset();
+    const auto* options = static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
+    int32_t blockFrames = MaxBlockFromOptions(options, map);
+    blockFrames = blockFrames > 0 ? std::min(blockFrames, kMaxBlockFrames) : kDefaultBlockFrames;
+    fx.SetBlockSize(blockFrames);
+    fx.Reset();
+    if (fx.BlockSize() != blockFrames)
+        return nullptr; // no memory for the channel buffers
+    return plugin;
+}
+
+Lv2Plugin::Lv2Plugin(std::unique_ptr<IEffectBase> ownEffect, const LV2_URID_Map* urids)
+    : effect(std::move(ownEffect)), layout(*effect), map(urids)
+{
+    audioInputs.assign(layout.AudioInputCount(), nullptr);
+    audioOutputs.assign(layout.AudioOutputCount(), nullptr);
+    controlPorts.assign(layout.ControlCount(), nullptr);
+    lastPortValues.resize(layout.ControlCount());
+    for (uint32_t i = 0; i < layout.ControlCount(); ++i)
+    {
+        const Lv2ControlPort& port = layout.Control(i);
+        lastPortValues[i] = PortValueFromParam(port, effect->ParamAt(port.param)->Value());
+    }
+}
+
+Lv2Plugin::~Lv2Plugin() = default;
+
+void Lv2Plugin::ConnectPort(uint32_t port, void* data)
+{
+    float* buffer = static_cast<float*>(data);
+    if (port < layout.FirstAudioOutput())
+        audioInputs[port - layout.FirstAudioInput()] = buffer;
+    else if (port < layout.FirstControl())
+        audioOutputs[port - layout.FirstAudioOutput()] = buffer;
+    else if (port < layout.LatencyPort())
+        controlPorts[port - layout.FirstControl()] = buffer;
+    else if (port == layout.LatencyPort())
+        latencyPort = buffer;
+}
+
+void Lv2Plugin::Activate()
+{
+    effect->ActivationChanged(true);
+}
+
+void Lv2Plugin::Deactivate()
+{
+    effect->ActivationChanged(false);
+    effect->Reset();
+}
+
+void Lv2Plugin::SetParameter(int32_t index, double value)
+{
+    // The path a host's parameter change takes in every format: the editor's controls first (they
+    // only become dirty), then the value, then the effect.
+    if (IEditorLink* editor = effect->Editor())
+        editor->SetParameterFromPlugin(index, value, false);
+    effect->ParamAt(index)->SetValue(value);
+    effect->ParameterChanged(index);
+}
+
+void Lv2Plugin::ApplyControlPorts()
+{
+    bool changing = false;
+    for (uint32_t i = 0; i < layout.ControlCount(); ++i)
+    {
+        const float* port = controlPorts[i];
+        if (!port)
+            continue;
+        const float value = *port;
+        // A NaN would differ from itself on every block; it and the infinities change nothing.
+        if (value == lastPortValues[i] || !std::isfinite(value))
+            continue;
+        if (!changing)
+        {
+            parameterSequence.fetch_add(1, std::memory_order_acq_rel);
+            changing = true;
+        }
+        lastPortValues[i] = value;
+        const Lv2ControlPort& control = layout.Control(i);
+        SetParameter(control.param, ParamValueFromPort(control, *effect->ParamAt(control.param), value));
+    }
+    if (changing)
+        parameterSequence.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void Lv2Plugin::Run(uint32_t frames)
+{
+    try
+    {
+        ApplyControlPorts();
+        if (latencyPort)
+            *latencyPort = static_cast<float>(effect->Latency());
+        const int32_t count = static_cast<int32_t>(std::min<uint32_t>(frames, INT32_MAX));
+        const bool inputsPresent =
+            std::none_of(audioInputs.begin(), audioInputs.end(), [](const float* p) { return p == nullptr; });
+        if (!inputsPresent)
+        {
+            for (float* out : audioOutputs)
+                if (out)
+                    std::fill(out, out + count, 0.0f);
+            return;
+        }
+        if (std::any_of(audioOutputs.begin(), audioOutputs.end(),
+                        [](const float* p) { return p == nullptr; }))
+            return;
+        effect->ProcessFloatBlock(audioInputs.data(), audioOutputs.data(), count, false);
+    }
+    catch (...)
+    {
+        // Nothing may unwind into the host.
+    }
+}

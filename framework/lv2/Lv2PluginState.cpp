@@ -1,0 +1,99 @@
+// The LV2 state: one atom:Double property per parameter, holding its exact value, so a session
+// reloads bit for bit where the 32-bit port values would round.
+#include "Lv2Plugin.h"
+
+#include "Lv2Turtle.h"
+
+#include <lv2/atom/atom.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+// A Save that keeps meeting a block in the middle of its changes takes the values of its last
+// try: Run changes parameters only for a moment at the start of a block.
+constexpr int32_t kSaveTries = 1000;
+} // namespace
+
+bool Lv2Plugin::MapStateKeys(const char* pluginUri)
+{
+    if (!map)
+        return true; // no state without a URID map, but the plug-in runs
+    try
+    {
+        doubleType = map->map(map->handle, LV2_ATOM__Double);
+        for (int32_t i = 0; i < effect->ParamCount(); ++i)
+            stateKeys.push_back(
+                map->map(map->handle, StateKeyUri(pluginUri, *effect->ParamAt(i), i).c_str()));
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+LV2_State_Status Lv2Plugin::Save(LV2_State_Store_Function store, LV2_State_Handle handle)
+{
+    if (stateKeys.empty() || !store)
+        return LV2_STATE_ERR_NO_FEATURE;
+    const int32_t count = effect->ParamCount();
+    std::vector<double> values(static_cast<size_t>(count));
+    for (int32_t attempt = 0; attempt < kSaveTries; ++attempt)
+    {
+        const uint32_t before = parameterSequence.load(std::memory_order_acquire);
+        for (int32_t i = 0; i < count; ++i)
+            values[i] = effect->ParamAt(i)->Value();
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if ((before & 1) == 0 && parameterSequence.load(std::memory_order_relaxed) == before)
+            break;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const LV2_State_Status status = store(handle, stateKeys[i], &values[i], sizeof(double), doubleType,
+                                              LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+        if (status != LV2_STATE_SUCCESS)
+            return status;
+    }
+    return LV2_STATE_SUCCESS;
+}
+
+LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+{
+    if (stateKeys.empty() || !retrieve)
+        return LV2_STATE_ERR_NO_FEATURE;
+    const int32_t count = effect->ParamCount();
+    std::vector<double> values(static_cast<size_t>(count));
+    // Everything is checked before anything changes.
+    for (int32_t i = 0; i < count; ++i)
+    {
+        size_t size = 0;
+        uint32_t type = 0;
+        uint32_t flags = 0;
+        const void* data = retrieve(handle, stateKeys[i], &size, &type, &flags);
+        if (!data)
+            return LV2_STATE_ERR_NO_PROPERTY;
+        if (type != doubleType)
+            return LV2_STATE_ERR_BAD_TYPE;
+        if (size != sizeof(double))
+            return LV2_STATE_ERR_UNKNOWN;
+        double v = 0.0;
+        std::memcpy(&v, data, sizeof v); // the host's bytes need not be aligned for a double
+        const IEffectParam& param = *effect->ParamAt(i);
+        if (!std::isfinite(v) || v < param.Min() || v > param.Max())
+            return LV2_STATE_ERR_UNKNOWN;
+        if (param.Kind() != ParamKind::Double && v != std::floor(v / param.Step() + 0.5) * param.Step())
+            return LV2_STATE_ERR_UNKNOWN;
+        values[i] = v;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        SetParameter(i, values[i]);
+    for (uint32_t c = 0; c < layout.ControlCount(); ++c)
+    {
+        const Lv2ControlPort& port = layout.Control(c);
+        lastPortValues[c] = PortValueFromParam(port, values[port.param]);
+    }
+    return LV2_STATE_SUCCESS;
+}

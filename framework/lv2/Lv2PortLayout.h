@@ -1,0 +1,68 @@
+#pragma once
+// How a plug-in's channels and parameters appear as LV2 ports: the audio inputs, then the audio
+// outputs, then one control input per parameter in index order, then the latency output. The
+// Turtle description and the running plug-in both take their port numbers, symbols and names
+// from here, so the two cannot disagree.
+#include "IEffectBase.h"
+
+#include <cstdint>
+#include <vector>
+
+constexpr int32_t kPortSymbolSize = 32;
+
+struct Lv2AudioPort
+{
+    char symbol[kPortSymbolSize];
+    char name[kPortSymbolSize];
+};
+
+struct Lv2ControlPort
+{
+    int32_t param;
+    // LV2 hosts drive their own bypass buttons through a port designated "enabled", where 1 means
+    // processing and 0 bypassed: the opposite sense of a Bypass parameter, which such a port
+    // carries inverted.
+    bool isEnable;
+    char symbol[kPortSymbolSize];
+    char name[kPortSymbolSize];
+};
+
+class Lv2PortLayout
+{
+public:
+    // Reads the effect's channel counts and parameter list; allocates (instantiation only).
+    explicit Lv2PortLayout(const IEffectBase& effect);
+
+    uint32_t AudioInputCount() const { return static_cast<uint32_t>(inputs.size()); }
+    uint32_t AudioOutputCount() const { return static_cast<uint32_t>(outputs.size()); }
+    uint32_t ControlCount() const { return static_cast<uint32_t>(controls.size()); }
+    uint32_t FirstAudioInput() const { return 0; }
+    uint32_t FirstAudioOutput() const { return AudioInputCount(); }
+    uint32_t FirstControl() const { return AudioInputCount() + AudioOutputCount(); }
+    uint32_t LatencyPort() const { return FirstControl() + ControlCount(); }
+    uint32_t PortCount() const { return LatencyPort() + 1; }
+
+    const Lv2AudioPort& AudioInput(uint32_t i) const { return inputs[i]; }
+    const Lv2AudioPort& AudioOutput(uint32_t i) const { return outputs[i]; }
+    const Lv2ControlPort& Control(uint32_t i) const { return controls[i]; }
+
+private:
+    std::vector<Lv2AudioPort> inputs;
+    std::vector<Lv2AudioPort> outputs;
+    std::vector<Lv2ControlPort> controls;
+};
+
+// A parameter's name as an LV2 symbol: letters and digits lower-cased, anything else "_", a
+// leading digit prefixed with "_"; "" becomes "param" followed by the index.
+void SymbolFromName(const char* name, int32_t index, char (&symbol)[kPortSymbolSize]);
+
+// A two-state parameter named "Bypass" (any letter case) is the plug-in's bypass.
+bool IsBypassParam(const IEffectParam& param);
+
+// The port value that shows a parameter value: the same number, except on the enable port,
+// whose 1 is a Bypass of 0.
+float PortValueFromParam(const Lv2ControlPort& port, double paramValue);
+// The parameter value a port value asks for: the decimal the port float stands for (see
+// DecimalFromPortFloat), inverted on the enable port, and for a parameter that is not continuous
+// rounded to its step as the normalized path rounds it. Audio thread; never allocates.
+double ParamValueFromPort(const Lv2ControlPort& port, const IEffectParam& param, float portValue);

@@ -1,0 +1,44 @@
+# The LV2 bundle Gravlen.lv2 (Linux): the plug-in library, which exports only lv2_descriptor, and
+# the Turtle files that the generator writes from the effect itself at build time (manifest.ttl,
+# Gravlen.ttl, presets.ttl). The bundle sits alone in lv2/ of the build tree, which is what
+# LV2_PATH names for the tools and tests.
+if(NOT WIN32)
+    string(REGEX REPLACE "/+$" "" makerPage "${makerPageUrl}")
+    set(GRAVLEN_LV2_URI "${makerPage}/plugins/gravlen" CACHE INTERNAL "The plug-in's LV2 URI")
+    set(GRAVLEN_LV2_DIR ${CMAKE_BINARY_DIR}/lv2 CACHE INTERNAL "")
+    set(GRAVLEN_LV2_BUNDLE ${GRAVLEN_LV2_DIR}/Gravlen.lv2 CACHE INTERNAL "")
+
+    # The effect behind the adapter and the URI, shared by the library and the generator.
+    add_library(gravlen_lv2_effect OBJECT
+        ${PROJECT_SOURCE_DIR}/framework/lv2/Lv2Uri.cpp
+        ${PROJECT_SOURCE_DIR}/framework/lv2/Lv2EffectFactory.cpp)
+    target_compile_definitions(gravlen_lv2_effect PRIVATE GRAVLEN_LV2_URI="${GRAVLEN_LV2_URI}")
+    target_link_libraries(gravlen_lv2_effect PUBLIC gravlen_lv2 gravlen_effect gravlen_vst2)
+
+    add_library(Gravlen_lv2 MODULE $<TARGET_OBJECTS:gravlen_lv2_entry> $<TARGET_OBJECTS:gravlen_lv2_effect>)
+    set_target_properties(Gravlen_lv2 PROPERTIES
+        PREFIX ""
+        OUTPUT_NAME Gravlen
+        LIBRARY_OUTPUT_DIRECTORY ${GRAVLEN_LV2_BUNDLE}
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON
+        LINKER_LANGUAGE CXX)
+    target_link_libraries(Gravlen_lv2 PRIVATE gravlen_lv2 gravlen_effect gravlen_editor_layout gravlen_resources
+                                              gravlen_vst2)
+    target_link_options(Gravlen_lv2 PRIVATE -Wl,--version-script=${GRAVLEN_LV2_VERSION_SCRIPT} -Wl,--no-undefined)
+    set_property(TARGET Gravlen_lv2 APPEND PROPERTY LINK_DEPENDS ${GRAVLEN_LV2_VERSION_SCRIPT})
+
+    add_executable(gravlen_lv2_turtle $<TARGET_OBJECTS:gravlen_lv2_turtle_main> $<TARGET_OBJECTS:gravlen_lv2_effect>)
+    target_link_libraries(gravlen_lv2_turtle PRIVATE gravlen_lv2 gravlen_effect gravlen_editor_layout
+                                                     gravlen_resources gravlen_vst2)
+
+    set(ttlFiles ${GRAVLEN_LV2_BUNDLE}/manifest.ttl ${GRAVLEN_LV2_BUNDLE}/Gravlen.ttl ${GRAVLEN_LV2_BUNDLE}/presets.ttl)
+    add_custom_command(OUTPUT ${ttlFiles}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${GRAVLEN_LV2_BUNDLE}
+        COMMAND gravlen_lv2_turtle ${GRAVLEN_LV2_BUNDLE} $<TARGET_FILE_NAME:Gravlen_lv2> Gravlen.ttl presets.ttl
+                "${makerPage}"
+        DEPENDS gravlen_lv2_turtle
+        COMMENT "Describing Gravlen.lv2")
+    add_custom_target(Gravlen_lv2_ttl ALL DEPENDS ${ttlFiles})
+    add_dependencies(Gravlen_lv2 Gravlen_lv2_ttl)
+endif()

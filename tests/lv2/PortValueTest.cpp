@@ -1,0 +1,76 @@
+// Port floats read as the decimals they stand for, decimals written for Turtle, and symbols.
+#include "Lv2PortLayout.h"
+#include "Lv2PortValue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+TEST(Lv2PortValue, AFloatReadsAsTheShortestDecimalThatRoundsToIt)
+{
+    const struct
+    {
+        float port;
+        double expected;
+    } cases[] = {
+        {6.1f, 6.1},   {0.9f, 0.9},
+        {9.1f, 9.1},   {-24.0f, -24.0},
+        {72.0f, 72.0}, {0.1f, 0.1},
+        {-0.3f, -0.3}, {33.333332f, 33.333332},
+        {1e-3f, 1e-3}, {123456.79f, 123456.79},
+        {0.0f, 0.0},   {1.0e20f, 1e20}, // the largest exponents still read exactly
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecimalFromPortFloat(c.port), c.expected) << c.port;
+    // Plain widening where a decimal has no exact fast reading, and for what is not a number.
+    EXPECT_EQ(DecimalFromPortFloat(3.0e38f), static_cast<double>(3.0e38f));
+    EXPECT_EQ(DecimalFromPortFloat(1.0e-40f), static_cast<double>(1.0e-40f));
+    EXPECT_TRUE(std::isnan(DecimalFromPortFloat(std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_EQ(DecimalFromPortFloat(-std::numeric_limits<float>::infinity()), -HUGE_VAL);
+    // Whatever it reads, it rounds back to the port's own float.
+    for (float f = -24.0f; f <= 24.0f; f += 0.0137f)
+        ASSERT_EQ(static_cast<float>(DecimalFromPortFloat(f)), f);
+}
+
+TEST(Lv2PortValue, TurtleDecimalsAreShortAndReadBackExactly)
+{
+    const struct
+    {
+        double value;
+        const char* text;
+    } cases[] = {{72.0, "72.0"}, {6.1, "6.1"},     {-24.0, "-24.0"},
+                 {0.0, "0.0"},   {1e-05, "1e-05"}, {100.0 / 3.0, "33.333333333333336"}};
+    for (const auto& c : cases)
+    {
+        char text[40];
+        WriteShortestDecimal(c.value, text, sizeof text);
+        EXPECT_STREQ(text, c.text);
+        EXPECT_EQ(std::strtod(text, nullptr), c.value);
+    }
+}
+
+TEST(Lv2PortLayout, SymbolsAreCIdentifiersFromTheNames)
+{
+    const struct
+    {
+        const char* name;
+        const char* symbol;
+    } cases[] = {{"MakeUp", "makeup"},
+                 {"Input Gain", "input_gain"},
+                 {"3 Band", "_3_band"},
+                 {"", "param7"},
+                 {"Hard Compress", "hard_compress"},
+                 {"Gr\xc3\xb6\xc3\x9f"
+                  "e",
+                  "gr____e"}};
+    for (const auto& c : cases)
+    {
+        char symbol[kPortSymbolSize];
+        SymbolFromName(c.name, 7, symbol);
+        EXPECT_STREQ(symbol, c.symbol) << c.name;
+    }
+}
+} // namespace

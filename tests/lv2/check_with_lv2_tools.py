@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Gravlen.lv2 as Debian's LV2 tools see it, checked against Gravlen.so as gravlen-host sees it.
+
+  check_with_lv2_tools.py describe BUNDLE_DIR SPEC_DIR URI HOST VST_MODULE
+      lv2ls lists the plug-in; lv2info shows it as a compressor with every parameter of the VST 2
+      module as a control port (Bypass as the "enabled" port), four audio ports, the latency port
+      and the module's programs as presets.
+  check_with_lv2_tools.py validate BUNDLE_DIR SPEC_DIR
+      sord_validate finds no error in the bundle's Turtle against the LV2 specifications.
+  check_with_lv2_tools.py apply BUNDLE_DIR URI HOST VST_MODULE WORK_DIR
+      lv2apply renders a test file at the defaults and at each preset (its port values read from
+      the bundle's presets.ttl); gravlen-host renders the same file through the VST 2 module with
+      the same program, in lv2apply's blocks of one frame: the outputs must be equal bit for bit.
+
+LV2_PATH is set to BUNDLE_DIR (plus SPEC_DIR where class labels are needed), so only this build's
+bundle is seen.
+"""
+import os
+import re
+import subprocess
+import sys
+
+SPECS = ["atom", "buf-size", "core", "data-access", "dynmanifest", "event", "instance-access", "log", "midi",
+         "morph", "options", "parameters", "patch", "port-groups", "port-props", "presets", "resize-port",
+         "schemas", "state", "time", "ui", "units", "uri-map", "urid", "worker"]
+PSET_VALUE = "<http://lv2plug.in/ns/ext/presets#value>"
+LV2_SYMBOL = "<http://lv2plug.in/ns/lv2core#symbol>"
+LV2_PORT = "<http://lv2plug.in/ns/lv2core#port>"
+RDFS_LABEL = "<http://www.w3.org/2000/01/rdf-schema#label>"
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL: " + message)
+
+
+def run(args, env=None):
+    result = subprocess.run(args, capture_output=True, text=True, env=env)
+    if result.returncode != 0:
+        raise SystemExit("%s failed (%d):\n%s%s" % (args[0], result.returncode, result.stdout, result.stderr))
+    return result.stdout
+
+
+def lv2_env(*dirs):
+    env = dict(os.environ)
+    env["LV2_PATH"] = ":".join(dirs)
+    return env
+
+
+def vst_info(host, module):
+    """Parameter names and program names as gravlen-host prints them."""
+    text = run([host, "info", module])
+    params = re.findall(r"^\s+\d+\s+(\S+)\s", text.split("Parameters (index")[1].split("Programs")[0], re.M)
+    programs = re.findall(r"^\s+\d+\s+(.+?)\s*$", text.split("Programs (current")[1].split("\n", 1)[1], re.M)
+    return params, programs
+
+
+def lv2info_ports(text):
+    ports = {}
+    for block in re.split(r"\n\tPort \d+:\n", text)[1:]:
+        fields = dict(re.findall(r"^\t\t(\w[\w ]*?):\s+(.*)$", block, re.M))
+        ports[fields["Symbol"]] = (fields, block)
+    return ports
+
+
+def describe(bundle_dir, spec_dir, uri, host, module):
+    check(uri in run(["lv2ls"], lv2_env(bundle_dir)).split(), "lv2ls does not list " + uri)
+    text = run(["lv2info", uri], lv2_env(bundle_dir, spec_dir))
+    check(re.search(r"^\tName:\s+Gravlen$", text, re.M) is not None, "lv2info shows no name Gravlen")
+    check(re.search(r"^\tClass:\s+Compressor Plugin$", text, re.M) is not None, "the class is not a compressor")
+    check("Has latency:       yes, reported by port 9" in text, "no latency port 9")
+    ports = lv2info_ports(text)
+    params, programs = vst_info(host, module)
+    for symbol, name in [("in_l", "Left In"), ("in_r", "Right In"), ("out_l", "Left Out"), ("out_r", "Right Out")]:
+        check(symbol in ports and ports[symbol][0]["Name"] == name and "AudioPort" in ports[symbol][1],
+              "no audio port %s (%s)" % (symbol, name))
+    for name in params:
+        if name == "Bypass":
+            fields, block = ports.get("enabled", ({}, ""))
+            check(fields.get("Designation", "").endswith("#enabled") and "#toggled" in block
+                  and fields.get("Default", "").startswith("1.0"), "Bypass is not the toggled enabled port")
+            continue
+        fields, block = ports.get(name.lower(), ({}, ""))
+        check(fields.get("Name") == name and "ControlPort" in block and "InputPort" in block,
+              "no control input port for " + name)
+        check(all(k in fields for k in ("Minimum", "Maximum", "Default")), "no range or default for " + name)
+    check(len(ports) == 4 + len(params) + 1, "%d ports, expected %d" % (len(ports), 4 + len(params) + 1))
+    presets = re.findall(r"^\t         (.+)$", text.split("Presets:")[1].split("\n\tPort")[0], re.M)
+    check(sorted(presets) == sorted(programs), "presets %s differ from the programs %s" % (presets, programs))
+
+
+def validate(bundle_dir, spec_dir):
+    specs = []
+    for name in SPECS:
+        folder = os.path.join(spec_dir, name + ".lv2")
+        specs += sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".ttl"))
+    bundle = os.path.join(bundle_dir, "Gravlen.lv2")
+    ours = sorted(os.path.join(bundle, f) for f in os.listdir(bundle) if f.endswith(".ttl"))
+    result = subprocess.run(["sord_validate"] + specs + ours, capture_output=True, text=True)
+    report = result.stdout + result.stderr
+    print(report.strip().splitlines()[-1] if report.strip() else "(no output)")
+    check(result.returncode == 0, "sord_validate exited with %d" % result.returncode)
+    check(re.search(r"Found 0 errors", report) is not None, "sord_validate found errors:\n" + report)
+
+
+def preset_settings(bundle_dir):
+    """{label: [(symbol, value text)]} from the bundle's presets.ttl, through sordi."""
+    path = os.path.join(bundle_dir, "Gravlen.lv2", "presets.ttl")
+    triples = [line.rstrip(" .").split(" ", 2)
+               for line in run(["sordi", "-o", "ntriples", "file://" + path]).splitlines() if line]
+    labels = {s: o.strip('"') for s, p, o in triples if p == RDFS_LABEL}
+    symbols = {s: o.strip('"') for s, p, o in triples if p == LV2_SYMBOL}
+    values = {s: o.strip('"').split('"^^')[0] for s, p, o in triples if p == PSET_VALUE}
+    settings = {}
+    for s, p, o in triples:
+        if p == LV2_PORT and s in labels:
+            settings.setdefault(labels[s], []).append((symbols[o], values[o]))
+    return settings
+
+
+def read_samples(path):
+    """The bytes of a WAV file's data chunk (the header chunks around it, such as a peak chunk with
+    its time stamp, may differ between writers)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    position = 12
+    while position + 8 <= len(data):
+        size = int.from_bytes(data[position + 4:position + 8], "little")
+        if data[position:position + 4] == b"data":
+            return data[position + 8:position + 8 + size]
+        position += 8 + size + (size & 1)
+    raise SystemExit(path + " has no data chunk")
+
+
+def apply(bundle_dir, uri, host, module, work):
+    os.makedirs(work, exist_ok=True)
+    source = os.path.join(work, "input.wav")
+    run([host, "generate", source, "--seconds", "1.5", "--rate", "44100", "--channels", "2", "--format", "float"])
+    settings = preset_settings(bundle_dir)
+    _, programs = vst_info(host, module)
+    check(sorted(settings) == sorted(programs), "presets.ttl holds %s, the module %s" % (sorted(settings), programs))
+    cases = [("defaults", None, [])] + [(name, name, settings.get(name, [])) for name in programs]
+    for label, program, ports in cases:
+        slug = re.sub(r"\W+", "_", label.lower())
+        lv2_out = os.path.join(work, slug + "-lv2.wav")
+        vst_out = os.path.join(work, slug + "-vst.wav")
+        controls = [arg for symbol, value in ports for arg in ("-c", symbol, value)]
+        run(["lv2apply", "-i", source, "-o", lv2_out] + controls + [uri], lv2_env(bundle_dir))
+        run([host, "process", module, source, vst_out, "--block", "1", "--format", "float", "--quiet"]
+            + (["--preset", program] if program else []))
+        a, b = read_samples(lv2_out), read_samples(vst_out)
+        same = a == b and len(a) > 0
+        print("%-14s %s" % (label, "bit-identical" if same else "DIFFERENT"))
+        check(same, "%s: lv2apply and gravlen-host outputs differ" % label)
+
+
+def main(argv):
+    commands = {"describe": (describe, 5), "validate": (validate, 2), "apply": (apply, 5)}
+    if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:
+        print(__doc__)
+        return 2
+    commands[argv[1]][0](*argv[2:])
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,202 @@
+// What the adapter tells the host and accepts from it beyond the plain opcodes: the call that
+// makes a host re-read the parameters, values outside 0..1, and the bypass switch.
+#include "TestEffect.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::vector<uint8_t> ChunkOf(TestEffect& effect, bool bank)
+{
+    void* data = nullptr;
+    const intptr_t size = effect.Dispatch(effGetChunk, bank ? 0 : 1, 0, &data);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return size > 0 && bytes ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>{};
+}
+
+class HostTrafficTest : public ::testing::Test
+{
+protected:
+    RecordingHost host;
+    std::unique_ptr<TestEffect> plugin = std::make_unique<TestEffect>();
+};
+
+TEST_F(HostTrafficTest, HostIsToldToReReadParametersAfterProgramSwitchesAndChunkLoads)
+{
+    // Whether another thread could take the plug-in's lock while the host was being told: the
+    // host may call back in from any thread, so the call must come after the lock is released.
+    std::vector<bool> lockFree;
+    host.onCall = [&](int32_t opcode)
+    {
+        if (opcode != audioMasterUpdateDisplay)
+            return;
+        bool free = false;
+        std::thread(
+            [&]
+            {
+                free = plugin->Lock().TryLock();
+                if (free)
+                    plugin->Lock().Unlock();
+            })
+            .join();
+        lockFree.push_back(free);
+    };
+    plugin->Dispatch(effSetProgram, 0, 1); // so the program chunk below holds the second program
+    std::vector<uint8_t> program = ChunkOf(*plugin, false);
+    std::vector<uint8_t> bank = ChunkOf(*plugin, true);
+    std::vector<uint8_t> junk(8, 0x55);
+
+    struct Case
+    {
+        const char* what;
+        int32_t opcode;
+        int32_t index;
+        intptr_t value;
+        std::vector<uint8_t>* chunk;
+        int32_t updates;
+    };
+    const Case cases[] = {
+        {"program switch", effSetProgram, 0, 0, nullptr, 1},
+        {"switch to the current program", effSetProgram, 0, 0, nullptr, 1},
+        {"no such program", effSetProgram, 0, 6, nullptr, 0},
+        {"program chunk", effSetChunk, 1, 0, &program, 1},
+        {"bank chunk", effSetChunk, 0, 0, &bank, 1},
+        {"refused chunk", effSetChunk, 1, 0, &junk, 0},
+        {"program name", effSetProgramName, 0, 0, nullptr, 0},
+        {"parameter text", effString2Parameter, kMix, 0, nullptr, 0},
+    };
+    char text[] = "12";
+    for (const Case& c : cases)
+    {
+        host.Clear();
+        lockFree.clear();
+        void* ptr = c.chunk ? static_cast<void*>(c.chunk->data()) : static_cast<void*>(text);
+        const intptr_t value = c.chunk ? static_cast<intptr_t>(c.chunk->size()) : c.value;
+        plugin->Dispatch(c.opcode, c.index, value, ptr);
+        EXPECT_EQ(host.Count(audioMasterUpdateDisplay), c.updates) << c.what;
+        EXPECT_EQ(lockFree, std::vector<bool>(c.updates, true)) << c.what;
+    }
+    host.Clear();
+    plugin->Effect()->setParameter(plugin->Effect(), kMix, 0.5f);
+    EXPECT_TRUE(host.calls.empty()) << "automation the host sent is not echoed";
+}
+
+TEST_F(HostTrafficTest, NormalizedValuesOutsideTheRangeAreLimitedWhereTheyEnter)
+{
+    auto* editor = new FakeEditor;
+    plugin->AttachEditor(editor);
+    struct Case
+    {
+        int32_t index;
+        float input;
+        float normalized;
+        const char* text;
+    };
+    const Case cases[] = {
+        {kCompress, -1.0f, 0.0f, "0"}, {kInput, -1.0f, 0.0f, "-24.0"},   {kInput, 2.0f, 1.0f, "24.0"},
+        {kMix, 1.5f, 1.0f, "100"},     {kMakeUp, -0.25f, 0.0f, "-24.0"}, {kBypass, -3.0f, 0.0f, "off"},
+        {kBypass, 7.0f, 1.0f, "on"},   {kMix, 0.7f, 0.7f, "70"},
+    };
+    AEffect* e = plugin->Effect();
+    for (const Case& c : cases)
+    {
+        for (bool fromEditor : {false, true})
+        {
+            editor->pushes.clear();
+            host.Clear();
+            e->setParameter(e, c.index, 0.5f);
+            if (fromEditor)
+                plugin->SetParameterFromEditor(c.index, c.input);
+            else
+                e->setParameter(e, c.index, c.input);
+            EXPECT_FLOAT_EQ(e->getParameter(e, c.index), c.normalized) << c.index << " " << c.input;
+            char display[64] = {};
+            plugin->Dispatch(effGetParamDisplay, c.index, 0, display);
+            EXPECT_STREQ(display, c.text) << c.index << " " << c.input;
+            if (fromEditor)
+            {
+                ASSERT_EQ(host.Count(audioMasterAutomate), 1);
+                EXPECT_FLOAT_EQ(host.calls.back().opt, c.normalized) << "the host hears the stored value";
+            }
+            else
+            {
+                ASSERT_FALSE(editor->pushes.empty());
+                EXPECT_FLOAT_EQ(static_cast<float>(editor->pushes.back().value), c.normalized)
+                    << "the controls get the limited value";
+            }
+        }
+    }
+
+    char text[64] = {};
+    EXPECT_EQ(plugin->Dispatch(effVendorSpecific, 7, kInput, text, -1.0f), 0xBEEF);
+    EXPECT_STREQ(text, "-24.0") << "the text of a normalized value is limited too";
+}
+
+TEST_F(HostTrafficTest, BypassIsASwitchTheOtherParametersHaveNoProperties)
+{
+    for (int32_t index = -1; index <= 5; ++index)
+    {
+        VstParameterProperties properties;
+        std::memset(&properties, 0x5A, sizeof properties);
+        const intptr_t answer = plugin->Dispatch(effGetParameterProperties, index, 0, &properties);
+        if (index == kBypass)
+        {
+            EXPECT_EQ(answer, 1);
+            EXPECT_EQ(properties.flags, kVstParameterIsSwitch);
+            EXPECT_STREQ(properties.label, "Bypass");
+            EXPECT_STREQ(properties.shortLabel, "Bypass");
+            EXPECT_EQ(properties.stepFloat, 0.0f) << "the fields no flag names are cleared";
+            continue;
+        }
+        EXPECT_EQ(answer, 0) << index;
+        VstParameterProperties untouched;
+        std::memset(&untouched, 0x5A, sizeof untouched);
+        EXPECT_EQ(std::memcmp(&properties, &untouched, sizeof properties), 0) << index;
+    }
+    EXPECT_EQ(plugin->Dispatch(effGetParameterProperties, kBypass, 0, nullptr), 0);
+}
+
+TEST_F(HostTrafficTest, HostBypassMovesTheBypassParameterAsAutomationDoes)
+{
+    char bypass[] = "bypass";
+    EXPECT_EQ(plugin->Dispatch(effCanDo, 0, 0, bypass), 1);
+
+    // Side by side: the host's bypass on one effect, setParameter on the other. The same value,
+    // the same editor pushes and the same announcements, and no call back to the host.
+    TestEffect bypassed;
+    TestEffect automated;
+    auto* bypassedEditor = new FakeEditor;
+    auto* automatedEditor = new FakeEditor;
+    bypassed.AttachEditor(bypassedEditor);
+    automated.AttachEditor(automatedEditor);
+    for (intptr_t on : {1, 0, 5})
+    {
+        for (TestEffect* effect : {&bypassed, &automated})
+            effect->log.clear();
+        bypassedEditor->pushes.clear();
+        automatedEditor->pushes.clear();
+        host.Clear();
+        EXPECT_EQ(bypassed.Dispatch(effSetBypass, 0, on), 1);
+        automated.Effect()->setParameter(automated.Effect(), kBypass, on != 0 ? 1.0f : 0.0f);
+        EXPECT_EQ(bypassed.Get(kBypass), on != 0 ? 1.0f : 0.0f) << on;
+        EXPECT_EQ(bypassed.log, automated.log) << on;
+        ASSERT_EQ(bypassedEditor->pushes.size(), 1u);
+        EXPECT_EQ(bypassedEditor->pushes[0].index, kBypass);
+        EXPECT_EQ(bypassedEditor->pushes[0].value, automatedEditor->pushes[0].value);
+        EXPECT_TRUE(bypassedEditor->pushes[0].isNormalized);
+        EXPECT_TRUE(host.calls.empty()) << on;
+    }
+
+    // An effect without a bypass parameter leaves the host's bypass to the host.
+    plugin->SetBypassParameter(-1);
+    EXPECT_EQ(plugin->Dispatch(effCanDo, 0, 0, bypass), 0);
+    EXPECT_EQ(plugin->Dispatch(effSetBypass, 0, 1), 0);
+    EXPECT_EQ(plugin->Get(kBypass), 0.0f);
+}
+} // namespace
