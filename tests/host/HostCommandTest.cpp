@@ -22,7 +22,7 @@ namespace
 
 std::string TempFile(const std::string& name)
 {
-    return testing::TempDir() + "hostcmd-" + name;
+    return ProcessTempPrefix() + "hostcmd-" + name;
 }
 
 ProgramResult Host(std::vector<std::string> args)

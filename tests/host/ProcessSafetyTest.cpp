@@ -72,8 +72,8 @@ class ProcessSafety : public testing::Test
 protected:
     void SetUp() override
     {
-        folder = fs::path(testing::TempDir()) /
-                 (std::string("safety-") + testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            ProcessTempPrefix() + "safety-" + testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(folder);
         fs::create_directories(folder);
         input = (folder / "in.wav").string();
@@ -198,22 +198,38 @@ TEST_F(ProcessSafety, AFailedRenderLeavesTheOldOutputAndNoTemporaryFile)
     EXPECT_NE(ReadBytes(output), old);
 }
 
-#ifndef _WIN32
-TEST_F(ProcessSafety, TerminatedWhileThePluginHangsLeavesTheOldOutput)
+TEST_F(ProcessSafety, ACrashedOrTerminatedRenderLeavesTheOldOutput)
 {
-    // The plug-in never returns from processing; SIGTERM arrives after the time limit.
+    struct Case
+    {
+        const char* module;
+        double limitSeconds; // SIGTERM after this long, 0 for none
+    };
+    std::vector<Case> cases = {{"host_test_crash_process", 0.0}};
+#ifndef _WIN32
+    // The plug-in never returns from processing; SIGTERM arrives after the time limit. (Windows
+    // can only terminate a console program from outside, which nothing survives.)
+    cases.push_back({"host_test_hang_process", 1.0});
+#endif
     const std::string output = (folder / "out.wav").string();
-    WriteBytes(output, "old");
-    ProgramOptions options;
-    options.timeLimitSeconds = 1.0;
-    const ProgramResult result =
-        Host({"process", TestModulePath("host_test_hang_process"), input, output}, options);
-    EXPECT_TRUE(result.timedOut);
-    EXPECT_EQ(result.signal, SIGTERM) << Describe(result);
-    EXPECT_EQ(ReadBytes(output), "old");
-    EXPECT_EQ(Files(), (std::vector<std::string>{"in.wav", "out.wav"}));
+    for (const Case& c : cases)
+    {
+        WriteBytes(output, "old");
+        ProgramOptions options;
+        options.timeLimitSeconds = c.limitSeconds;
+        const ProgramResult result = Host({"process", TestModulePath(c.module), input, output}, options);
+        EXPECT_NE(result.exitCode, 0) << c.module << "\n" << Describe(result);
+        EXPECT_EQ(result.timedOut, c.limitSeconds > 0.0) << c.module;
+#ifndef _WIN32
+        EXPECT_EQ(result.signal, c.limitSeconds > 0.0 ? SIGTERM : SIGSEGV) << c.module << "\n"
+                                                                           << Describe(result);
+#endif
+        EXPECT_EQ(ReadBytes(output), "old") << c.module;
+        EXPECT_EQ(Files(), (std::vector<std::string>{"in.wav", "out.wav"})) << c.module;
+    }
 }
 
+#ifndef _WIN32
 TEST_F(ProcessSafety, AFullDiskLeavesTheOldOutputByteForByte)
 {
     const std::string big = (folder / "big.wav").string();

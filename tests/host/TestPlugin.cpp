@@ -17,7 +17,8 @@
 //   TEST_PLUGIN_KIND 9: the gain plug-in with the classic real-time fault: one mutex shared by
 //                       the dispatcher, setParameter and the audio callbacks, and a program
 //                       switch that holds it for a millisecond;
-//   TEST_PLUGIN_KIND 10: the gain plug-in whose every output sample is NaN.
+//   TEST_PLUGIN_KIND 10: the gain plug-in whose every output sample is NaN;
+//   TEST_PLUGIN_KIND 11: the gain plug-in crashing in every processing callback.
 #include "VstInterface.h"
 
 #include <chrono>
@@ -45,6 +46,7 @@ constexpr bool kHangInProcess = TEST_PLUGIN_KIND == 7;
 constexpr bool kCrashInEntry = TEST_PLUGIN_KIND == 8;
 constexpr bool kLocking = TEST_PLUGIN_KIND == 9;
 constexpr bool kNanOutput = TEST_PLUGIN_KIND == 10;
+constexpr bool kCrashInProcess = TEST_PLUGIN_KIND == 11;
 
 // A call that never returns, as a plug-in waiting for something that never comes.
 void HangForever()
@@ -207,6 +209,11 @@ template <typename Sample> void PlantedFaults(GainPlugin* plugin, Sample** input
 {
     if (kHangInProcess)
         HangForever();
+    if (kCrashInProcess)
+    {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
     if (!kFaulty)
         return;
     bool tiny = false;

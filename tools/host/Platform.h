@@ -73,7 +73,9 @@ bool CreateFileBeside(const std::string& beside, std::string& created, std::stri
 // written. False with error filled.
 bool ReplaceFileWith(const std::string& from, const std::string& to, std::string& error);
 // Removes the file at path if the process is interrupted (Ctrl+C, SIGTERM, SIGHUP) or crashes
-// before ForgetOnAbnormalExit, then lets the process end as it would have. One path at a time.
+// before ForgetOnAbnormalExit, then lets the process end as it would have (on Windows it ends
+// with the exception's code, after closing every open stream so the file can go). One path at a
+// time.
 void RemoveOnAbnormalExit(const std::string& path);
 void ForgetOnAbnormalExit();
 

@@ -5,6 +5,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace host
@@ -149,24 +150,34 @@ namespace
 {
 char removeOnExitPath[MAX_PATH + 1] = "";
 volatile LONG removeOnExitArmed = 0;
-LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 
+// Only for a process about to end: Windows deletes no file that is still open, so every stream
+// is closed first, whatever the interrupted thread was doing with it.
 void RemoveNow()
 {
-    if (InterlockedExchange(&removeOnExitArmed, 0) != 0)
-        DeleteFileA(removeOnExitPath);
+    if (InterlockedExchange(&removeOnExitArmed, 0) == 0)
+        return;
+    _fcloseall();
+    DeleteFileA(removeOnExitPath);
 }
 
 BOOL WINAPI OnConsoleControl(DWORD)
 {
     RemoveNow();
-    return FALSE; // the default handler then ends the process
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
 }
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception)
 {
     RemoveNow();
-    return previousFilter != nullptr ? previousFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
+    // The process ends here, with the exception's code as its exit status. The C runtime's own
+    // filter (installed at start-up) would pass the exception on to a debugger, which Wine starts.
+    const DWORD code = exception != nullptr && exception->ExceptionRecord != nullptr
+                           ? exception->ExceptionRecord->ExceptionCode
+                           : 1;
+    TerminateProcess(GetCurrentProcess(), code);
+    return EXCEPTION_EXECUTE_HANDLER;
 }
 } // namespace
 
@@ -175,7 +186,7 @@ void RemoveOnAbnormalExit(const std::string& path)
     static const bool installed = []
     {
         SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-        previousFilter = SetUnhandledExceptionFilter(OnUnhandledException);
+        SetUnhandledExceptionFilter(OnUnhandledException);
         return true;
     }();
     (void)installed;
