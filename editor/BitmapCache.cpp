@@ -1,74 +1,53 @@
 #include "BitmapCache.h"
 
-#include "PointerList.h"
+#include "ProcessCache.h"
 #include "kit/KitBitmap.h"
-
-#include <mutex>
 
 namespace
 {
-struct BitmapRecord
+ProcessCache<int32_t, CachedImage>& Cache()
 {
-    int32_t resourceId;
-    KitBitmap* bitmap;
-};
-
-// Lives as long as the library: its destructor runs when the library is unloaded. The mutex is
-// constant-initialised, so the lock is usable before any dynamic initialisation.
-class BitmapCache
-{
-public:
-    ~BitmapCache()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        for (int32_t i = records.Count() - 1; i >= 0; --i)
-        {
-            BitmapRecord* record = records.Get(i);
-            delete record->bitmap;
-            record->bitmap = nullptr;
-        }
-        records.Empty(true);
-    }
-
-    std::mutex lock;
-    PointerList<BitmapRecord> records;
-};
-
-BitmapCache& Cache()
-{
-    static BitmapCache cache;
+    static ProcessCache<int32_t, CachedImage> cache;
     return cache;
 }
 } // namespace
 
-KitBitmap* BitmapCacheFind(int32_t resourceId)
+CachedImage::~CachedImage()
 {
-    BitmapCache& cache = Cache();
-    std::lock_guard<std::mutex> guard(cache.lock);
-    const int32_t count = cache.records.Count();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const BitmapRecord* record = cache.records.Get(i);
-        if (record->resourceId == resourceId)
-            return record->bitmap;
-    }
-    return nullptr;
+    delete pixels.load(std::memory_order_acquire);
 }
 
-void BitmapCacheAdd(KitBitmap* bitmap, int32_t resourceId)
+bool CachedImage::Publish(KitBitmap* bitmap)
 {
-    if (!bitmap)
-        return;
-    BitmapCache& cache = Cache();
-    auto* record = new BitmapRecord{resourceId, bitmap};
-    std::lock_guard<std::mutex> guard(cache.lock);
-    if (!cache.records.Add(record))
-        delete record; // no memory for the record: the bitmap stays usable but uncached (leaked)
+    // The layout was made from the header's size; pixels of any other size would be drawn with
+    // the wrong frame rectangles.
+    if (!bitmap || bitmap->Width() != width || bitmap->Height() != height || !bitmap->Pixels())
+    {
+        delete bitmap;
+        return Pixels() != nullptr;
+    }
+    KitBitmap* expected = nullptr;
+    if (!pixels.compare_exchange_strong(expected, bitmap, std::memory_order_acq_rel))
+        delete bitmap;
+    return true;
+}
+
+CachedImage* BitmapCacheFind(int32_t resourceId)
+{
+    return Cache().Find(resourceId);
+}
+
+CachedImage* BitmapCacheAdd(CachedImage* image, int32_t resourceId)
+{
+    return Cache().Add(resourceId, image);
 }
 
 int32_t BitmapCacheCount()
 {
-    BitmapCache& cache = Cache();
-    std::lock_guard<std::mutex> guard(cache.lock);
-    return cache.records.Count();
+    return Cache().Count();
+}
+
+int32_t BitmapCacheDecodedCount()
+{
+    return Cache().CountIf([](const CachedImage& image) { return image.Pixels() != nullptr; });
 }

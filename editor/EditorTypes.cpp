@@ -1,5 +1,7 @@
 #include "EditorTypes.h"
 
+#include "BitmapCache.h"
+
 #include <algorithm>
 
 bool RectsMeet(const ControlRect& a, const ControlRect& b)
@@ -28,4 +30,11 @@ uint32_t PackColor(const RgbaColor& color)
     return (static_cast<uint32_t>(color.alpha & 0xFF) << 24) |
            (static_cast<uint32_t>(color.red & 0xFF) << 16) |
            (static_cast<uint32_t>(color.green & 0xFF) << 8) | static_cast<uint32_t>(color.blue & 0xFF);
+}
+
+KitBitmap* StripPixels(const BitmapStrip& strip)
+{
+    if (strip.bitmap)
+        return strip.bitmap;
+    return strip.image ? strip.image->Pixels() : nullptr;
 }

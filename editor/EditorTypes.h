@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class CachedImage;
 class KitBitmap;
 class KitFont;
 
@@ -61,14 +62,20 @@ struct TextStyle
 };
 
 // An image used as a strip of frames stacked vertically, frame 1 at the top, each
-// height / frames pixels high. The bitmap belongs to the process-wide bitmap cache.
+// height / frames pixels high. The pixels are either a bitmap the strip's maker keeps alive, or
+// those of an image of the process-wide cache, which appear once a window decoded them; until
+// then the strip draws nothing.
 struct BitmapStrip
 {
     KitBitmap* bitmap = nullptr;
     int32_t width = 0;
     int32_t height = 0;
     int32_t frames = 1;
+    CachedImage* image = nullptr; // used when bitmap is null
 };
+
+// The pixels a strip draws now, or null.
+KitBitmap* StripPixels(const BitmapStrip& strip);
 
 constexpr int32_t kBlendAlphaOver = 0; // composite with the source alpha scaled by the weight
 constexpr int32_t kBlendCopy = 1;      // replace the destination pixels

@@ -1,92 +1,57 @@
 #include "FontCache.h"
 
-#include "PointerList.h"
+#include "ProcessCache.h"
 #include "kit/KitFont.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace
 {
-constexpr int32_t kRecordNameSize = 36;
+constexpr int32_t kKeyNameSize = 36;
 
-struct FontRecord
+// What tells two fonts apart; colour, alignment and quality are drawing settings of a style.
+struct FontKey
 {
     int32_t size;
     int32_t orientation;
     int32_t style;
-    char fontName[kRecordNameSize];
-    KitFont* font;
-};
+    char fontName[kKeyNameSize];
 
-// Lives as long as the library: its destructor runs when the library is unloaded.
-class FontCache
-{
-public:
-    ~FontCache()
+    bool operator==(const FontKey& other) const
     {
-        std::lock_guard<std::mutex> guard(lock);
-        for (int32_t i = records.Count() - 1; i >= 0; --i)
-        {
-            FontRecord* record = records.Get(i);
-            delete record->font;
-            record->font = nullptr;
-        }
-        records.Empty(true);
+        return size == other.size && orientation == other.orientation && style == other.style &&
+               std::strcmp(fontName, other.fontName) == 0;
     }
-
-    std::mutex lock;
-    PointerList<FontRecord> records;
 };
 
-FontCache& Cache()
+// The style's name as the key keeps it: at most 35 characters and a terminator, so a name that
+// fills its 32-byte field without a terminator still compares safely.
+FontKey MakeKey(int32_t size, int32_t orientation, int32_t style, const char* fontName)
 {
-    static FontCache cache;
-    return cache;
+    FontKey key{size, orientation, style, {}};
+    if (fontName)
+        std::strncpy(key.fontName, fontName, kFontNameSize < kKeyNameSize ? kFontNameSize : kKeyNameSize - 1);
+    return key;
 }
 
-// The style's name as the record keeps it: at most 35 characters and a terminator, so a name
-// that fills its 32-byte field without a terminator still compares safely.
-void CopyName(char (&to)[kRecordNameSize], const char* from)
+ProcessCache<FontKey, KitFont>& Cache()
 {
-    std::memset(to, 0, sizeof to);
-    if (from)
-        std::strncpy(to, from, kFontNameSize < kRecordNameSize ? kFontNameSize : kRecordNameSize - 1);
+    static ProcessCache<FontKey, KitFont> cache;
+    return cache;
 }
 } // namespace
 
 KitFont* FontCacheFind(int32_t size, int32_t orientation, int32_t style, const char* fontName)
 {
-    char name[kRecordNameSize];
-    CopyName(name, fontName);
-    FontCache& cache = Cache();
-    std::lock_guard<std::mutex> guard(cache.lock);
-    const int32_t count = cache.records.Count();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const FontRecord* record = cache.records.Get(i);
-        if (record->size == size && record->orientation == orientation && record->style == style &&
-            std::strcmp(record->fontName, name) == 0)
-            return record->font;
-    }
-    return nullptr;
+    return Cache().Find(MakeKey(size, orientation, style, fontName));
 }
 
-void FontCacheAdd(KitFont* font, int32_t size, int32_t orientation, int32_t style, const char* fontName)
+KitFont* FontCacheAdd(KitFont* font, int32_t size, int32_t orientation, int32_t style, const char* fontName)
 {
-    if (!font)
-        return;
-    auto* record = new FontRecord{size, orientation, style, {}, font};
-    CopyName(record->fontName, fontName);
-    FontCache& cache = Cache();
-    std::lock_guard<std::mutex> guard(cache.lock);
-    if (!cache.records.Add(record))
-        delete record; // no memory for the record: the font stays in use by its style, uncached
+    return Cache().Add(MakeKey(size, orientation, style, fontName), font);
 }
 
 int32_t FontCacheCount()
 {
-    FontCache& cache = Cache();
-    std::lock_guard<std::mutex> guard(cache.lock);
-    return cache.records.Count();
+    return Cache().Count();
 }

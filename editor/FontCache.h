@@ -2,7 +2,7 @@
 // Process-wide cache of fonts keyed by (size, orientation, style, font name); colour, alignment
 // and quality are not part of the key, so the first font created for a key serves them all.
 // Each operation holds the cache's lock for itself only; fonts are destroyed when the library
-// is unloaded and never before.
+// is unloaded and never before (see ProcessCache.h).
 #include "EditorTypes.h"
 
 #include <cstdint>
@@ -11,8 +11,9 @@ class KitFont;
 
 // Any thread. The font of the first matching record (name compared exactly), or null.
 KitFont* FontCacheFind(int32_t size, int32_t orientation, int32_t style, const char* fontName);
-// Any thread. Appends a record; takes ownership of the font.
-void FontCacheAdd(KitFont* font, int32_t size, int32_t orientation, int32_t style, const char* fontName);
+// Any thread. Takes ownership of font and returns the font cached for the key from now on: font
+// itself, or the one another thread cached first (font is then deleted).
+KitFont* FontCacheAdd(KitFont* font, int32_t size, int32_t orientation, int32_t style, const char* fontName);
 int32_t FontCacheCount();
 // A KitCachedFont over a new system font described by the style (height = size, escapement and
 // orientation in tenths of a degree, bold and italic from style, quality from quality); null

@@ -1,7 +1,6 @@
 // Construction, ownership, the platform defaults, parameter pushes and value entry of the core.
 #include "IGraphics.h"
 
-#include "BitmapCache.h"
 #include "IBitmapControl.h"
 #include "IControl.h"
 #include "IEffectBase.h"
@@ -20,6 +19,7 @@ IGraphics::IGraphics(IEffectBase* plugin, int32_t width, int32_t height, int32_t
 IGraphics::~IGraphics()
 {
     controls.Empty(true);
+    images.Empty(true);
     delete drawSurface;
     drawSurface = nullptr;
 }
@@ -60,6 +60,11 @@ KitBitmap* IGraphics::LoadResourceBitmap(int32_t, const char*)
     return nullptr;
 }
 
+bool IGraphics::ReadResourceBitmapSize(int32_t, const char*, int32_t&, int32_t&)
+{
+    return false;
+}
+
 // ---- Construction ----------------------------------------------------------------------------------
 
 void IGraphics::AddControl(IControl* control)
@@ -86,30 +91,16 @@ void IGraphics::SetBackground(int32_t resourceId, const char* name)
     background->AttachToGraphics(this);
 }
 
-BitmapStrip IGraphics::LoadBitmapStrip(int32_t resourceId, const char* name, int32_t frames)
-{
-    // Find, load and add are separate steps, each cache step under the cache's lock only: two
-    // editors loading the same image at once both decode it, and later finds return the first.
-    KitBitmap* bitmap = BitmapCacheFind(resourceId);
-    if (!bitmap)
-    {
-        bitmap = LoadResourceBitmap(resourceId, name);
-        if (bitmap)
-            BitmapCacheAdd(bitmap, resourceId);
-    }
-    BitmapStrip strip;
-    strip.bitmap = bitmap;
-    strip.width = bitmap ? bitmap->Width() : 0;
-    strip.height = bitmap ? bitmap->Height() : 0;
-    strip.frames = frames;
-    return strip;
-}
-
 void IGraphics::CreateDrawSurface()
 {
-    if (drawSurface)
-        return;
-    drawSurface = new KitSysBitmap(width, height);
+    drawSurfaceWanted = true;
+}
+
+KitSysBitmap* IGraphics::DrawSurface() const
+{
+    if (!drawSurface && drawSurfaceWanted)
+        drawSurface = new KitSysBitmap(width, height);
+    return drawSurface;
 }
 
 // ---- Parameters ------------------------------------------------------------------------------------

@@ -2,7 +2,8 @@
 // The platform-neutral half of the editor: owns the controls and an off-screen surface of the
 // editor's size, collects dirty controls and repaints them in list order, routes mouse and key
 // events to the right control, carries parameter values between the plug-in and the controls,
-// opens value entry, and loads images and fonts through two process-wide caches.
+// opens value entry, and loads images and fonts through two process-wide caches. Images are laid
+// out from their headers' sizes and decoded by the first paint of a window that shows them.
 //
 // Threads: every event entry point, CollectDirtyRect, Paint, the drawing operations and
 // PromptParameterInput run on the window thread without the plug-in lock. SetParameterFromPlugin
@@ -13,7 +14,9 @@
 #include "PointerList.h"
 
 #include <cstdint>
+#include <string>
 
+class CachedImage;
 class IControl;
 class IEffectBase;
 class IEffectParam;
@@ -44,8 +47,13 @@ public:
     virtual void* WindowHandle();
     // Deletes every control, last first, then the drawing surface. Cached images and fonts stay.
     ~IGraphics() override;
-    // A new bitmap owned by the caller, or null.
+    // A new bitmap owned by the caller, or null. Any thread: DecodeImages calls it from several
+    // threads at once, so it may touch nothing but the resource.
     virtual KitBitmap* LoadResourceBitmap(int32_t resourceId, const char* name);
+    // The size of the image LoadResourceBitmap would make, read without decoding it; false when
+    // unknown, and LoadBitmapStrip then decodes at once to learn it.
+    virtual bool ReadResourceBitmapSize(int32_t resourceId, const char* name, int32_t& width,
+                                        int32_t& height);
 
     // ---- IEditorLink ------------------------------------------------------------------------------
     int32_t EditorWidth() const override { return width; }
@@ -53,7 +61,10 @@ public:
     // Host threads under the plug-in lock, or the window thread. A real value is first converted
     // with the parameter's ToNormalized. Nothing is drawn; bound controls only become dirty.
     void SetParameterFromPlugin(int32_t paramIndex, double value, bool isNormalized) override;
-    // A KitSysBitmap of width x height. Called once when the editor is attached.
+    // Asks for a KitSysBitmap of width x height, made when first used (DrawSurface, Paint): an
+    // instance whose editor never shows needs none, and on some systems the first drawing
+    // context a process makes costs a host scanning the plug-in tens of milliseconds (Wine
+    // loads its display driver then). Called once when the editor is attached.
     void CreateDrawSurface() override;
 
     // ---- Construction -------------------------------------------------------------------------------
@@ -61,15 +72,21 @@ public:
     void AddControl(IControl* control);
     // Inserts the background (an IBitmapControl drawn by copy) at index 0.
     void SetBackground(int32_t resourceId, const char* name);
-    // Finds the image in the process-wide cache, or loads it with LoadResourceBitmap and caches it.
+    // Finds the image in the process-wide cache, or caches it with the size from
+    // ReadResourceBitmapSize and no pixels yet. The editor remembers it for DecodeImages.
     BitmapStrip LoadBitmapStrip(int32_t resourceId, const char* name, int32_t frames);
+    // Window thread, never under the plug-in lock (it takes as long as the decoding). Decodes
+    // every image this editor uses that no editor has decoded yet, each on its own thread, while
+    // this thread makes the text controls' fonts, and returns how many images are still without
+    // pixels. Paint calls it once per window.
+    int32_t DecodeImages();
 
     // ---- Drawing (window thread) ------------------------------------------------------------------
     // rect is in/out: grown by the union of every dirty control's non-empty rectangle; an empty
     // rect is replaced by the first. True when at least one control needed drawing.
     bool CollectDirtyRect(ControlRect& rect);
     // Redraws every control meeting updateRect into the surface, marks every control clean and
-    // hands the rectangle to UpdateScreen.
+    // hands the rectangle to UpdateScreen. The first paint of each window first runs DecodeImages.
     bool Paint(const ControlRect& updateRect);
     // Frame numbers start at 1. A null blend is alpha-over at weight 1.
     bool DrawBitmapFrame(const BitmapStrip& strip, const ControlRect& destRect, int32_t frame,
@@ -106,7 +123,8 @@ public:
     IControl* ControlAt(int32_t index) const { return controls.Get(index); }
     IEffectBase* Plugin() const { return plugin; }
     const ControlRect& DrawRect() const { return drawRect; }
-    KitSysBitmap* DrawSurface() const { return drawSurface; }
+    // Window thread. The surface, made now if it was asked for and is not there yet; or null.
+    KitSysBitmap* DrawSurface() const;
     int32_t Width() const { return width; }
     int32_t Height() const { return height; }
     int32_t FrameRate() const { return frameRate; }
@@ -117,10 +135,25 @@ public:
 protected:
     void ReleaseCapture();
 
+    // What DecodeImages needs to decode one image again: the cache entry and how to load it.
+    struct EditorImage
+    {
+        CachedImage* image;
+        int32_t resourceId;
+        std::string name;
+    };
+    CachedImage* CacheImage(int32_t resourceId, const char* name);
+    void RememberImage(CachedImage* image, int32_t resourceId, const char* name);
+    void DecodeImage(const EditorImage& entry);
+
     PointerList<IControl> controls;
+    PointerList<EditorImage> images; // every cached image a strip of this editor refers to
+    bool imagesTried = false;
+    void* imagesTriedWindow = nullptr;
     IEffectBase* plugin;
     ControlRect drawRect;
-    KitSysBitmap* drawSurface = nullptr;
+    mutable KitSysBitmap* drawSurface = nullptr; // made by DrawSurface on first use
+    bool drawSurfaceWanted = false;
     int32_t width;
     int32_t height;
     int32_t frameRate;

@@ -14,3 +14,9 @@ KitBitmap* IGraphicsOffscreen::LoadResourceBitmap(int32_t resourceId, const char
         return nullptr;
     return KitLoadPngResource(nullptr, resourceId);
 }
+
+bool IGraphicsOffscreen::ReadResourceBitmapSize(int32_t resourceId, const char* name, int32_t& width,
+                                                int32_t& height)
+{
+    return HasPngExtension(name) && KitReadPngResourceSize(nullptr, resourceId, &width, &height);
+}

@@ -12,4 +12,7 @@ public:
     void* OpenWindow(void* parent) override;
     // Decodes the embedded PNG resource when name ends in ".png" (any case), else null.
     KitBitmap* LoadResourceBitmap(int32_t resourceId, const char* name) override;
+    // The same resource's header size, under the same name rule.
+    bool ReadResourceBitmapSize(int32_t resourceId, const char* name, int32_t& width,
+                                int32_t& height) override;
 };

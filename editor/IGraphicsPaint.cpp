@@ -29,6 +29,18 @@ bool IGraphics::CollectDirtyRect(ControlRect& rect)
 
 bool IGraphics::Paint(const ControlRect& updateRect)
 {
+    // The first paint of each window decodes what no editor has decoded yet, so an instance
+    // whose editor never shows costs no pixels, and an image that failed is tried again when
+    // the next window opens (a window handle the system reuses at once skips one retry).
+    void* window = WindowHandle();
+    if (!imagesTried || window != imagesTriedWindow)
+    {
+        imagesTried = true;
+        imagesTriedWindow = window;
+        DecodeImages();
+    }
+
+    DrawSurface(); // made now if this is its first use
     drawRect = updateRect;
     // List order is drawing order: the background first by plain copy, then every control that
     // meets the rectangle composited on top.
@@ -88,10 +100,12 @@ bool IGraphics::DrawBitmapRegion(const BitmapStrip& strip, const ControlRect& de
     }
 
     // A rectangle that only touches the paint rectangle meets it but clips to nothing.
-    if (drawSurface && strip.bitmap && clip.Width() > 0 && clip.Height() > 0)
+    KitBitmap* pixels = StripPixels(strip);
+    KitSysBitmap* surface = DrawSurface();
+    if (surface && pixels && clip.Width() > 0 && clip.Height() > 0)
     {
         const KitRect source{srcX, srcY, srcX + clip.Width(), srcY + clip.Height()};
-        KitBlit(*drawSurface, *strip.bitmap, clip.left, clip.top, source, weight, mode);
+        KitBlit(*surface, *pixels, clip.left, clip.top, source, weight, mode);
     }
     return true;
 }
@@ -115,8 +129,8 @@ bool IGraphics::DrawStyledText(TextStyle& style, const char* text, const Control
         flags |= kKitTextRight;
     if ((color >> 24) < 255)
         flags |= kKitTextHonourAlpha;
-    if (drawSurface)
-        font->DrawText(*drawSurface, text, -1, KitRect{rect.left, rect.top, rect.right, rect.bottom}, flags);
+    if (KitSysBitmap* surface = DrawSurface())
+        font->DrawText(*surface, text, -1, KitRect{rect.left, rect.top, rect.right, rect.bottom}, flags);
     return true;
 }
 
@@ -128,7 +142,7 @@ KitFont* IGraphics::FontForStyle(TextStyle& style)
         font = CreateFontForStyle(style);
         if (!font)
             return nullptr; // nothing cached: the next draw tries again
-        FontCacheAdd(font, style.size, style.orientation, style.style, style.fontName);
+        font = FontCacheAdd(font, style.size, style.orientation, style.style, style.fontName);
     }
     style.cachedFont = font;
     return font;

@@ -1,5 +1,6 @@
 #include "IEffectParam.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -152,14 +153,19 @@ double IEffectParam::RoundTripSlack(double v) const
     if (!std::isfinite(v))
         return 0.0;
     // The real width of a few float steps at v's normalized value: through the mapping, so it
-    // holds for any shape and range.
-    const double x = ToNormalized(v);
+    // holds for any shape and range (the linear mapping, the usual one, without its powers).
+    const double range = max - min;
+    const double c = v < min ? min : (v > max ? max : v);
+    const double x = shape == 1.0 ? (c - min) / range : ToNormalized(v);
     const float f = static_cast<float>(x);
     const double floatStep = static_cast<double>(std::nextafter(f, 2.0f)) - static_cast<double>(f);
-    const double slack = std::fabs(FromNormalized(x + kRoundTripFloatSteps * floatStep) - FromNormalized(x));
+    const double slack =
+        shape == 1.0 ? kRoundTripFloatSteps * floatStep * range
+                     : std::fabs(FromNormalized(x + kRoundTripFloatSteps * floatStep) - FromNormalized(x));
     // Where a float step is wider than a display step (huge ranges) no text survives anyway; a
     // hundredth of a display step keeps real fractions truncating as they always did.
-    const double limit = 0.01 * std::pow(10.0, -displayPrecision);
+    static constexpr double kLimits[kMaxDisplayPrecision + 1] = {1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
+    const double limit = kLimits[std::clamp(displayPrecision, 0, kMaxDisplayPrecision)];
     return std::isfinite(slack) && slack < limit ? slack : limit;
 }
 

@@ -1,6 +1,10 @@
 // Gravlen with its editor and the real images: creating an instance the first time in a process
-// (every image decoded) against creating another (every image a cache hit), repainting the whole
+// (every image read by its header only) against creating another, the editor's first open in the
+// process (the first paint decodes every image) against a later one, repainting the whole
 // editor, the memory one more instance costs, and the per-frame cost of feeding the meters.
+//
+// The first-time figures are one iteration each in a process of their own: scripts/bench runs
+// them with --benchmark_filter in fresh processes and takes the median.
 #include "EffectFactory.h"
 #include "Gravlen.h"
 #include "GravlenEditor.h"
@@ -45,9 +49,9 @@ size_t HeapInUse()
 }
 
 // Must run first: the image cache lives for the whole process, so only the very first instance
-// decodes the seven images. One iteration, timed by hand; repetitions after the first measure
+// reads the seven headers. One iteration, timed by hand; repetitions after the first measure
 // cache hits.
-void BM_FirstInstanceDecodesEveryImage(benchmark::State& state)
+void BM_FirstInstance(benchmark::State& state)
 {
     for (auto _ : state)
     {
@@ -60,7 +64,45 @@ void BM_FirstInstanceDecodesEveryImage(benchmark::State& state)
         benchmark::DoNotOptimize(instance.get());
     }
 }
-BENCHMARK(BM_FirstInstanceDecodesEveryImage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstInstance)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The editor's first open in the process, window-less: the first full paint decodes the seven
+// images and draws them. Meaningful only as the first open of the process (see above).
+void BM_FirstEditorOpen(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        Instance instance;
+        IGraphics* graphics = instance.Graphics();
+        const size_t before = HeapInUse();
+        const auto start = std::chrono::steady_clock::now();
+        graphics->DecodeImages(); // what the paint would do first (the fonts too), timed on its own
+        const auto decoded = std::chrono::steady_clock::now();
+        graphics->Paint({0, 0, kEditorWidth, kEditorHeight});
+        const auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        state.counters["decode_ms"] = std::chrono::duration<double, std::milli>(decoded - start).count();
+        state.counters["heap_bytes_decoded"] = static_cast<double>(HeapInUse() - before);
+    }
+}
+BENCHMARK(BM_FirstEditorOpen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A later open: a new window's first paint finds every image decoded and repaints everything.
+void BM_LaterEditorOpen(benchmark::State& state)
+{
+    Instance().Graphics()->Paint({0, 0, kEditorWidth, kEditorHeight}); // the process's first open
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Instance another;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(another.Graphics()->Paint({0, 0, kEditorWidth, kEditorHeight}));
+        state.PauseTiming();
+        another.effect.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LaterEditorOpen)->Unit(benchmark::kMillisecond);
 
 void BM_LaterInstanceHitsTheImageCache(benchmark::State& state)
 {

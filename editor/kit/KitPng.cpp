@@ -1,8 +1,8 @@
 // PNG decoding with libpng's classic reading API.
 //
-// libpng reports errors by longjmp to the setjmp in DecodeRows. That function and everything it
-// calls between setjmp and return hold only plain C data, so a longjmp can never skip a C++
-// destructor; the bitmap it fills is made and freed by the caller.
+// libpng reports errors by longjmp to the setjmp in ReadSize or DecodeRows. Those functions and
+// everything they call between setjmp and return hold only plain C data, so a longjmp can never
+// skip a C++ destructor; the structs and the bitmap are made and freed by their callers.
 #include "KitPng.h"
 
 #include <png.h>
@@ -43,6 +43,20 @@ void OnWarning(png_structp, png_const_charp)
     // and the plug-in logs nothing.
 }
 
+// The header's size, with the decoder's limits. No object with a destructor lives in this frame.
+bool ReadSize(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_user_limits(png, kKitMaxWidth, kKitMaxHeight);
+    // Reads the chunks before the first image data, which holds the pixels; nothing is inflated.
+    png_read_info(png, info);
+    *width = png_get_image_width(png, info);
+    *height = png_get_image_height(png, info);
+    return *width > 0 && *height > 0 && *width <= static_cast<png_uint_32>(kKitMaxWidth) &&
+           *height <= static_cast<png_uint_32>(kKitMaxHeight);
+}
+
 // Everything between png_read_info and png_read_end. Returns false on any failure.
 // bitmap is null on entry and set to a new KitMemBitmap once the size is known; the caller
 // deletes it on failure. No object with a destructor lives in this frame.
@@ -52,6 +66,9 @@ bool DecodeRows(png_structp png, png_infop info, KitMemBitmap** bitmap)
         return false;
 
     png_set_user_limits(png, kKitMaxWidth, kKitMaxHeight);
+    // Every image-data chunk's CRC is still checked, and it covers the same bytes; zlib's own
+    // checksum over the inflated pixels would cost another tenth of the decode of a large strip.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(png, info);
 
     png_uint_32 width = 0, height = 0;
@@ -93,30 +110,51 @@ bool DecodeRows(png_structp png, png_infop info, KitMemBitmap** bitmap)
     return true;
 }
 
+// A read struct and its info struct over the bytes of one file; both null when the bytes are
+// no PNG file or libpng has no memory.
+struct PngReader
+{
+    PngReader(const void* data, size_t size) : memory{static_cast<const png_byte*>(data), size, 0}
+    {
+        if (!data || size < kSignatureBytes || png_sig_cmp(memory.data, 0, kSignatureBytes) != 0)
+            return;
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+        if (png)
+            info = png_create_info_struct(png);
+        if (info)
+            png_set_read_fn(png, &memory, ReadFromMemory);
+    }
+    ~PngReader() { png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr); }
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+
+    bool Ready() const { return png && info; }
+
+    MemoryReader memory;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+};
+
 } // namespace
+
+bool KitReadPngSize(const void* data, size_t size, int32_t* width, int32_t* height)
+{
+    PngReader reader(data, size);
+    png_uint_32 w = 0, h = 0;
+    if (!width || !height || !reader.Ready() || !ReadSize(reader.png, reader.info, &w, &h))
+        return false;
+    *width = static_cast<int32_t>(w);
+    *height = static_cast<int32_t>(h);
+    return true;
+}
 
 KitBitmap* KitLoadPngFromMemory(const void* data, size_t size)
 {
-    if (!data || size < kSignatureBytes)
+    PngReader reader(data, size);
+    if (!reader.Ready())
         return nullptr;
-    if (png_sig_cmp(static_cast<png_const_bytep>(data), 0, kSignatureBytes) != 0)
-        return nullptr;
-
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-    if (!png)
-        return nullptr;
-    png_infop info = png_create_info_struct(png);
-    if (!info)
-    {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return nullptr;
-    }
-    MemoryReader reader{static_cast<const png_byte*>(data), size, 0};
-    png_set_read_fn(png, &reader, ReadFromMemory);
-
     KitMemBitmap* bitmap = nullptr;
-    const bool ok = DecodeRows(png, info, &bitmap);
-    png_destroy_read_struct(&png, &info, nullptr);
+    const bool ok = DecodeRows(reader.png, reader.info, &bitmap);
     if (!ok)
     {
         delete bitmap;

@@ -12,3 +12,9 @@
 // becomes RGB and images without alpha get alpha 255. Interlaced images are supported.
 // Any thread; nothing is shared between calls.
 KitBitmap* KitLoadPngFromMemory(const void* data, size_t size);
+
+// Reads only the header of a PNG file held in memory: its width and height, without decoding
+// any pixel. False on the failures KitLoadPngFromMemory reports before it reaches the pixels (no
+// signature, a truncated or damaged header, a size out of the kit's range); a true answer does
+// not promise that the pixels decode. Any thread.
+bool KitReadPngSize(const void* data, size_t size, int32_t* width, int32_t* height);

@@ -10,6 +10,9 @@
 // the plug-in DLL; null would search the host's executable instead).
 // Elsewhere: the image registered with KitRegisterEmbeddedResource; module is ignored.
 KitBitmap* KitLoadPngResource(void* module, int resourceId);
+// The width and height in the header of the same PNG resource, read without decoding a pixel;
+// false when there is no such resource or its header does not read (see KitReadPngSize).
+bool KitReadPngResourceSize(void* module, int resourceId, int32_t* width, int32_t* height);
 
 // Registers size bytes at data as the embedded resource resourceId, replacing an earlier
 // registration of the same id. The bytes are not copied: they must stay valid as long as the

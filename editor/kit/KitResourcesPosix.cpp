@@ -10,3 +10,10 @@ KitBitmap* KitLoadPngResource(void*, int resourceId)
         return nullptr;
     return KitLoadPngFromMemory(data, size);
 }
+
+bool KitReadPngResourceSize(void*, int resourceId, int32_t* width, int32_t* height)
+{
+    const void* data = nullptr;
+    size_t size = 0;
+    return KitFindEmbeddedResource(resourceId, &data, &size) && KitReadPngSize(data, size, width, height);
+}

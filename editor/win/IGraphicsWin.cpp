@@ -143,3 +143,9 @@ KitBitmap* IGraphicsWin::LoadResourceBitmap(int32_t resourceId, const char* name
         return nullptr;
     return KitLoadPngResource(moduleInstance, resourceId);
 }
+
+bool IGraphicsWin::ReadResourceBitmapSize(int32_t resourceId, const char* name, int32_t& width,
+                                          int32_t& height)
+{
+    return HasPngExtension(name) && KitReadPngResourceSize(moduleInstance, resourceId, &width, &height);
+}

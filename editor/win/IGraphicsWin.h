@@ -59,6 +59,8 @@ public:
     void* WindowHandle() override { return window; }
     // The PNG resource resourceId of moduleInstance when name ends in ".png" (any case), else null.
     KitBitmap* LoadResourceBitmap(int32_t resourceId, const char* name) override;
+    bool ReadResourceBitmapSize(int32_t resourceId, const char* name, int32_t& width,
+                                int32_t& height) override;
 
     // ---- Window procedures --------------------------------------------------------------------
     static LRESULT CALLBACK EditorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -183,8 +183,12 @@ void IGraphicsX11::ReleaseConnection()
 
 void IGraphicsX11::IdleWindow()
 {
+    // The thread comes first: another thread (a host idling from its audio or a worker thread)
+    // must not even look at the connection.
+    if (!OnOwnerThread())
+        return;
     ReapOpeners();
-    if (!display || !OnOwnerThread() || inEvents)
+    if (!display || inEvents)
         return;
     HandlePendingEvents();
     const uint64_t now = NowMs();

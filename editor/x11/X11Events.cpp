@@ -80,9 +80,16 @@ void IGraphicsX11::HandleEvent(void* rawEvent)
         HandleButtonRelease(rawEvent);
         break;
     case MotionNotify:
-        // Only the latest position matters; a slow host would otherwise replay a drag late.
-        while (XCheckTypedWindowEvent(display, window, MotionNotify, &event))
+        // Only the latest of the motions waiting in a row matters; a slow host would otherwise
+        // replay a drag late. Never past another event: a motion after a press is a drag only
+        // once the press has been handled.
+        while (XPending(display) > 0)
         {
+            XEvent next;
+            XPeekEvent(display, &next);
+            if (next.type != MotionNotify || next.xany.window != window)
+                break;
+            XNextEvent(display, &event);
         }
         HandleMotion(&event);
         break;

@@ -79,6 +79,7 @@ Lv2Plugin::Lv2Plugin(std::unique_ptr<IEffectBase> ownEffect, const LV2_URID_Map*
     audioInputs.assign(layout.AudioInputCount(), nullptr);
     audioOutputs.assign(layout.AudioOutputCount(), nullptr);
     controlPorts.assign(layout.ControlCount(), nullptr);
+    portMoved.assign(layout.ControlCount(), 0);
     lastPortValues.resize(layout.ControlCount());
     for (uint32_t i = 0; i < layout.ControlCount(); ++i)
     {
@@ -113,21 +114,30 @@ void Lv2Plugin::Deactivate()
     effect->Reset();
 }
 
+void Lv2Plugin::AnnounceParameter(int32_t index)
+{
+    // What follows a host's parameter change in every format: the editor's controls (they only
+    // become dirty), then the effect.
+    const IEffectParam* param = effect->ParamAt(index);
+    if (IEditorLink* editor = effect->Editor())
+        editor->SetParameterFromPlugin(index, param->Value(), false);
+    effect->ParameterChanged(index);
+}
+
 void Lv2Plugin::SetParameter(int32_t index, double value)
 {
-    // The path a host's parameter change takes in every format: the editor's controls first (they
-    // only become dirty), then the value, then the effect.
-    if (IEditorLink* editor = effect->Editor())
-        editor->SetParameterFromPlugin(index, value, false);
     effect->ParamAt(index)->SetValue(value);
-    effect->ParameterChanged(index);
+    AnnounceParameter(index);
 }
 
 void Lv2Plugin::ApplyControlPorts()
 {
+    // First the values of every port that moved, between the two sequence steps, so that Save
+    // sees all of a block's changes or none; then the editor and the effect, outside them.
     bool changing = false;
     for (uint32_t i = 0; i < layout.ControlCount(); ++i)
     {
+        portMoved[i] = 0;
         const float* port = controlPorts[i];
         if (!port)
             continue;
@@ -142,10 +152,16 @@ void Lv2Plugin::ApplyControlPorts()
         }
         lastPortValues[i] = value;
         const Lv2ControlPort& control = layout.Control(i);
-        SetParameter(control.param, ParamValueFromPort(control, *effect->ParamAt(control.param), value));
+        IEffectParam* param = effect->ParamAt(control.param);
+        param->SetValue(ParamValueFromPort(control, *param, value));
+        portMoved[i] = 1;
     }
-    if (changing)
-        parameterSequence.fetch_add(1, std::memory_order_acq_rel);
+    if (!changing)
+        return;
+    parameterSequence.fetch_add(1, std::memory_order_acq_rel);
+    for (uint32_t i = 0; i < layout.ControlCount(); ++i)
+        if (portMoved[i])
+            AnnounceParameter(layout.Control(i).param);
 }
 
 void Lv2Plugin::Run(uint32_t frames)

@@ -52,7 +52,10 @@ private:
     bool MapStateKeys(const char* pluginUri);
     // Audio thread: every control port whose value moved since the last block sets its parameter.
     void ApplyControlPorts();
+    // The value, then AnnounceParameter.
     void SetParameter(int32_t index, double value);
+    // The editor's controls and the effect take the parameter's current value.
+    void AnnounceParameter(int32_t index);
 
     std::unique_ptr<IEffectBase> effect;
     Lv2PortLayout layout;
@@ -67,6 +70,7 @@ private:
     // port that differs from it changes the parameter, so an exact value from the state survives
     // the host writing back the float it rounds to.
     std::vector<float> lastPortValues;
+    std::vector<uint8_t> portMoved; // per control port, this block; sized at instantiation
     float* latencyPort = nullptr;
     // Odd while Run changes parameters, so Save can tell a consistent set of values.
     std::atomic<uint32_t> parameterSequence{0};

@@ -8,13 +8,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
 {
-// A Save that keeps meeting a block in the middle of its changes takes the values of its last
-// try: Run changes parameters only for a moment at the start of a block.
-constexpr int32_t kSaveTries = 1000;
+// Run changes values only for a moment at the start of a block, so a Save that met such a moment
+// reads again at once, and after a few tries lets the audio thread run before the next. A Save
+// that could never read a whole set (a thread starved for seconds) takes its last reading.
+constexpr int32_t kSpinsBeforeYield = 64;
+constexpr int32_t kSaveTries = 1000000;
 } // namespace
 
 bool Lv2Plugin::MapStateKeys(const char* pluginUri)
@@ -49,6 +52,8 @@ LV2_State_Status Lv2Plugin::Save(LV2_State_Store_Function store, LV2_State_Handl
         std::atomic_thread_fence(std::memory_order_acquire);
         if ((before & 1) == 0 && parameterSequence.load(std::memory_order_relaxed) == before)
             break;
+        if (attempt % kSpinsBeforeYield == kSpinsBeforeYield - 1)
+            std::this_thread::yield();
     }
     for (int32_t i = 0; i < count; ++i)
     {

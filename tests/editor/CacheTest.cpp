@@ -7,12 +7,15 @@
 #include "IGraphicsOffscreen.h"
 #include "PixelSupport.h"
 #include "PlatformGraphics.h"
+#include "ProcessCache.h"
 #include "kit/KitFont.h"
 #include "kit/KitResources.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -23,6 +26,7 @@ KitBitmap* Loader(int32_t, const char*)
 
 TEST(BitmapCache, EachImageIsLoadedOncePerProcessAndShared)
 {
+    // Without a readable header the size comes from a decode at once.
     TestPlugin plugin;
     RecordingGraphics first(&plugin);
     RecordingGraphics second(&plugin);
@@ -37,9 +41,10 @@ TEST(BitmapCache, EachImageIsLoadedOncePerProcessAndShared)
     EXPECT_EQ(first.loads, 1);
     EXPECT_EQ(second.loads, 0);
     EXPECT_EQ(BitmapCacheCount(), before + 1);
-    ASSERT_NE(a.bitmap, nullptr);
-    EXPECT_EQ(b.bitmap, a.bitmap);
-    EXPECT_EQ(c.bitmap, a.bitmap);
+    ASSERT_NE(a.image, nullptr);
+    EXPECT_NE(a.image->Pixels(), nullptr);
+    EXPECT_EQ(b.image, a.image);
+    EXPECT_EQ(c.image, a.image);
     EXPECT_EQ(a.width, 4);
     EXPECT_EQ(a.height, 12);
     EXPECT_EQ(a.frames, 3);
@@ -55,7 +60,7 @@ TEST(BitmapCache, EachImageIsLoadedOncePerProcessAndShared)
     // A different id is a different image.
     const BitmapStrip d = second.LoadBitmapStrip(kCacheIds + 1, "strip.png", 1);
     EXPECT_EQ(second.loads, 1);
-    EXPECT_NE(d.bitmap, a.bitmap);
+    EXPECT_NE(d.image, a.image);
 }
 
 TEST(BitmapCache, BackgroundGoesFirstWhateverWasAddedBefore)
@@ -76,12 +81,172 @@ TEST(BitmapCache, AFailedLoadIsNotCachedAndIsTriedAgain)
     RecordingGraphics graphics(nullptr);
     const int32_t before = BitmapCacheCount();
     const BitmapStrip missing = graphics.LoadBitmapStrip(kCacheIds + 3, "missing.png", 2);
-    EXPECT_EQ(missing.bitmap, nullptr);
+    EXPECT_EQ(missing.image, nullptr);
     EXPECT_EQ(missing.width, 0);
     EXPECT_EQ(missing.height, 0);
     graphics.LoadBitmapStrip(kCacheIds + 3, "missing.png", 2);
     EXPECT_EQ(graphics.loads, 2);
     EXPECT_EQ(BitmapCacheCount(), before);
+}
+
+// Every id from kCacheIds + 10 on has a 4 x 12 header.
+bool HeaderSize(int32_t resourceId, const char*, int32_t& width, int32_t& height)
+{
+    if (resourceId < kCacheIds + 10)
+        return false;
+    width = 4;
+    height = 12;
+    return true;
+}
+
+uint32_t Colour(int32_t resourceId, int32_t x, int32_t y)
+{
+    return KitArgb(255, resourceId & 0xFF, x, y);
+}
+
+KitBitmap* ColourLoader(int32_t resourceId, const char*)
+{
+    return MakeBitmap(4, 12, [resourceId](int32_t x, int32_t y) { return Colour(resourceId, x, y); });
+}
+
+TEST(BitmapCache, ImagesWithAHeaderAreLaidOutAtOnceAndDecodedByTheFirstPaint)
+{
+    const int32_t ids[] = {kCacheIds + 10, kCacheIds + 11, kCacheIds + 12};
+    const int32_t cachedBefore = BitmapCacheCount();
+    const int32_t decodedBefore = BitmapCacheDecodedCount();
+
+    RecordingGraphics first(nullptr);
+    first.sizer = HeaderSize;
+    first.loader = ColourLoader;
+    first.CreateDrawSurface();
+    std::vector<BitmapStrip> strips;
+    for (int32_t id : ids)
+        strips.push_back(first.LoadBitmapStrip(id, "strip.png", 2));
+    strips.push_back(first.LoadBitmapStrip(ids[0], "strip.png", 4)); // a second strip of one image
+    first.AddControl(new IBitmapControl(nullptr, 0, 0, -1, strips[1], DrawBlend{kBlendCopy, 1.0f}));
+
+    EXPECT_EQ(first.loads, 0) << "laying out decodes nothing";
+    EXPECT_EQ(BitmapCacheCount(), cachedBefore + 3);
+    EXPECT_EQ(BitmapCacheDecodedCount(), decodedBefore);
+    for (const BitmapStrip& strip : strips)
+    {
+        ASSERT_NE(strip.image, nullptr);
+        EXPECT_EQ(strip.image->Pixels(), nullptr);
+        EXPECT_EQ(strip.width, 4);
+        EXPECT_EQ(strip.height, 12);
+    }
+    EXPECT_EQ(first.ControlAt(0)->Rect(), (ControlRect{0, 0, 4, 6}));
+
+    ASSERT_TRUE(first.Paint({0, 0, 10, 10}));
+    EXPECT_EQ(first.loads, 3) << "each image once, the shared one too";
+    EXPECT_EQ(BitmapCacheDecodedCount(), decodedBefore + 3);
+    EXPECT_EQ(SurfacePixel(first, 3, 5), Colour(ids[1], 3, 5)) << "the first paint shows the pixels";
+    first.Paint({0, 0, 10, 10});
+    EXPECT_EQ(first.loads, 3);
+
+    // Another editor finds everything decoded.
+    RecordingGraphics second(nullptr);
+    second.sizer = HeaderSize;
+    second.loader = ColourLoader;
+    const BitmapStrip again = second.LoadBitmapStrip(ids[2], "strip.png", 2);
+    EXPECT_EQ(again.image, strips[2].image);
+    second.CreateDrawSurface();
+    second.Paint({0, 0, 10, 10});
+    EXPECT_EQ(second.loads, 0);
+}
+
+TEST(BitmapCache, AFailedDecodeDrawsNothingAndIsTriedAgainByTheNextWindow)
+{
+    // One image does not decode, the other decodes to a size its header did not promise; both
+    // are refused until the loader mends.
+    std::atomic<bool> broken = true;
+    RecordingGraphics graphics(nullptr);
+    graphics.sizer = HeaderSize;
+    graphics.loader = [&broken](int32_t resourceId, const char* name) -> KitBitmap*
+    {
+        if (!broken)
+            return ColourLoader(resourceId, name);
+        if (resourceId == kCacheIds + 20)
+            return nullptr;
+        return MakeBitmap(4, 13, [](int32_t, int32_t) { return 0xFFFFFFFFu; });
+    };
+    const BitmapStrip failing = graphics.LoadBitmapStrip(kCacheIds + 20, "strip.png", 1);
+    const BitmapStrip wrongSize = graphics.LoadBitmapStrip(kCacheIds + 21, "strip.png", 1);
+    graphics.AddControl(new IBitmapControl(nullptr, 0, 0, -1, failing, DrawBlend{kBlendCopy, 1.0f}));
+    graphics.AddControl(new IBitmapControl(nullptr, 4, 0, -1, wrongSize, DrawBlend{kBlendCopy, 1.0f}));
+    graphics.CreateDrawSurface();
+    FillSurface(graphics, 0xFF102030u);
+
+    graphics.Paint({0, 0, 10, 20});
+    EXPECT_EQ(graphics.loads, 2);
+    EXPECT_EQ(failing.image->Pixels(), nullptr);
+    EXPECT_EQ(wrongSize.image->Pixels(), nullptr);
+    EXPECT_EQ(SurfacePixel(graphics, 1, 1), 0xFF102030u) << "a failed image draws nothing";
+    EXPECT_EQ(SurfacePixel(graphics, 5, 1), 0xFF102030u);
+
+    // Painting the same window again does not retry.
+    broken = false;
+    graphics.Paint({0, 0, 10, 20});
+    EXPECT_EQ(graphics.loads, 2);
+
+    int windowToken = 0;
+    graphics.window = &windowToken; // a new window
+    graphics.Paint({0, 0, 10, 20});
+    EXPECT_EQ(graphics.loads, 4);
+    EXPECT_EQ(SurfacePixel(graphics, 1, 1), Colour(kCacheIds + 20, 1, 1));
+    EXPECT_EQ(SurfacePixel(graphics, 5, 1), Colour(kCacheIds + 21, 1, 1));
+}
+
+// A value type that counts its destructions.
+struct Counted
+{
+    explicit Counted(int* deaths) : deaths(deaths) {}
+    ~Counted() { ++*deaths; }
+    int* deaths;
+};
+
+class CountedBitmap : public KitMemBitmap
+{
+public:
+    CountedBitmap(int32_t w, int32_t h, int* deaths) : KitMemBitmap(w, h), deaths(deaths) {}
+    ~CountedBitmap() override { ++*deaths; }
+    int* deaths;
+};
+
+TEST(ProcessCache, TheFirstValueForAKeyWinsAndTheCacheDeletesEverythingAtTheEnd)
+{
+    int deaths = 0;
+    {
+        ProcessCache<int32_t, Counted> cache;
+        EXPECT_EQ(cache.Find(1), nullptr);
+        auto* first = new Counted(&deaths);
+        EXPECT_EQ(cache.Add(1, first), first);
+        EXPECT_EQ(cache.Add(1, new Counted(&deaths)), first) << "a racing second maker loses";
+        EXPECT_EQ(deaths, 1);
+        EXPECT_EQ(cache.Add(2, nullptr), nullptr);
+        auto* other = new Counted(&deaths);
+        EXPECT_EQ(cache.Add(2, other), other);
+        EXPECT_EQ(cache.Find(1), first);
+        EXPECT_EQ(cache.Find(2), other);
+        EXPECT_EQ(cache.Count(), 2);
+        EXPECT_EQ(cache.CountIf([other](const Counted& value) { return &value == other; }), 1);
+    }
+    EXPECT_EQ(deaths, 3);
+
+    // An image keeps the first decoded bitmap of its header's size and deletes the rest.
+    deaths = 0;
+    {
+        CachedImage image(4, 12);
+        EXPECT_FALSE(image.Publish(nullptr));
+        EXPECT_FALSE(image.Publish(new CountedBitmap(4, 13, &deaths)));
+        EXPECT_EQ(deaths, 1);
+        auto* kept = new CountedBitmap(4, 12, &deaths);
+        EXPECT_TRUE(image.Publish(kept));
+        EXPECT_TRUE(image.Publish(new CountedBitmap(4, 12, &deaths)));
+        EXPECT_EQ(deaths, 2);
+        EXPECT_EQ(image.Pixels(), kept);
+    }
+    EXPECT_EQ(deaths, 3);
 }
 
 // Fonts come from the system; a system without any usable font cannot run these.

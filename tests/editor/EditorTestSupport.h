@@ -6,6 +6,7 @@
 #include "IEffectParam.h"
 #include "IGraphics.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -84,11 +85,21 @@ public:
         ++entriesShown;
     }
 
+    // Called from the decoding threads too: the counter is atomic and the loader must not keep
+    // state of its own.
     KitBitmap* LoadResourceBitmap(int32_t resourceId, const char* name) override
     {
         ++loads;
         return loader ? loader(resourceId, name) : nullptr;
     }
+
+    bool ReadResourceBitmapSize(int32_t resourceId, const char* name, int32_t& width,
+                                int32_t& height) override
+    {
+        return sizer && sizer(resourceId, name, width, height);
+    }
+
+    void* WindowHandle() override { return window; }
 
     std::vector<ControlRect> updates;
     int32_t choice = -1;
@@ -102,8 +113,10 @@ public:
     ControlRect entryRect;
     std::string entryText;
     IEffectParam* entryParam = nullptr;
-    int32_t loads = 0;
+    std::atomic<int32_t> loads = 0;
     std::function<KitBitmap*(int32_t, const char*)> loader;
+    std::function<bool(int32_t, const char*, int32_t&, int32_t&)> sizer; // none: sizes unknown
+    void* window = nullptr;
 };
 
 // A control that records every event routed to it and every draw, as "<tag> <event> x y [dx dy]".

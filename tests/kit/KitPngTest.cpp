@@ -217,6 +217,50 @@ TEST(KitPngReject, AbsurdDimensions)
     }
 }
 
+// The size alone, as an editor lays itself out before any image is decoded: it agrees with the
+// decode, never looks at the pixels, and fails where the decoder fails before reaching them.
+TEST(KitPngHeader, GivesTheDecodedSizeWithoutReadingThePixels)
+{
+    const std::vector<uint8_t> file = SmallRgba();
+    int32_t width = -1, height = -1;
+    ASSERT_TRUE(KitReadPngSize(file.data(), file.size(), &width, &height));
+    const auto bitmap = Decode(file);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(width, bitmap->Width());
+    EXPECT_EQ(height, bitmap->Height());
+
+    std::vector<uint8_t> damagedPixels = file;
+    const size_t idat = FindChunk(damagedPixels, "IDAT");
+    ASSERT_NE(idat, 0u);
+    damagedPixels[idat + 8] ^= 0x01;
+    EXPECT_TRUE(KitReadPngSize(damagedPixels.data(), damagedPixels.size(), &width, &height));
+    EXPECT_EQ(Decode(damagedPixels), nullptr) << "only the decode finds damaged pixels";
+
+    std::vector<uint8_t> tooWide = file;
+    tooWide[8 + 8] = 0x7F; // width 0x7Fxxxxxx
+    FixChunkCrc(tooWide, 8);
+    std::vector<uint8_t> badHeaderCrc = file;
+    badHeaderCrc[8 + 8 + 13] ^= 0x01;
+    const std::vector<uint8_t> text(64, 'x');
+    struct Case
+    {
+        const char* what;
+        const uint8_t* data;
+        size_t size;
+    };
+    const Case refused[] = {
+        {"no data", nullptr, 100},
+        {"not a PNG", text.data(), text.size()},
+        {"signature only", file.data(), 8},
+        {"header cut short", file.data(), 8 + 8 + 12},
+        {"header CRC wrong", badHeaderCrc.data(), badHeaderCrc.size()},
+        {"width out of range", tooWide.data(), tooWide.size()},
+    };
+    for (const Case& c : refused)
+        EXPECT_FALSE(KitReadPngSize(c.data, c.size, &width, &height)) << c.what;
+    EXPECT_FALSE(KitReadPngSize(file.data(), file.size(), nullptr, &height));
+}
+
 TEST(KitPngDecodeLimits, TheLargestAcceptedWidthAndHeightDecode)
 {
     PngImage wide = Image(kKitMaxWidth, 1, PNG_COLOR_TYPE_GRAY, 8, std::vector<uint16_t>(kKitMaxWidth, 9));

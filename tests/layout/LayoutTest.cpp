@@ -1,9 +1,11 @@
 // The editor face: every control's class, place, parameter and blend in drawing order, the
 // images behind them, the text styles, the links, and which control a click reaches.
+#include "BitmapCache.h"
 #include "ControlUrl.h"
 #include "GrowableBuffer.h"
 #include "IBitmapControl.h"
 #include "LayoutTestSupport.h"
+#include "kit/KitBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -156,8 +158,8 @@ TEST_F(Layout, KnobsAndSlidersDragWithTheirGearing)
     }
 }
 
-// Each image as the kit decoded it, against the layout: one frame must be exactly the control's
-// rectangle, or every frame after the first would be drawn shifted.
+// Each image as its header describes it and as the kit decoded it, against the layout: one frame
+// must be exactly the control's rectangle, or every frame after the first would be drawn shifted.
 TEST_F(Layout, EveryImageDecodesToTheStripTheLayoutExpects)
 {
     struct Strip
@@ -177,10 +179,15 @@ TEST_F(Layout, EveryImageDecodesToTheStripTheLayoutExpects)
         {"knob", c.compressKnob->Bitmap(), 152, 15352, 101, c.compressKnob},
         {"slider", c.inputSlider->Bitmap(), 137, 6969, 101, c.inputSlider},
     };
+    rig.PaintAll(); // the first paint decodes the images
     for (const Strip& s : strips)
     {
         SCOPED_TRACE(s.what);
-        ASSERT_NE(nullptr, s.strip.bitmap) << "image did not load";
+        ASSERT_NE(nullptr, s.strip.image) << "image header did not read";
+        const KitBitmap* pixels = s.strip.image->Pixels();
+        ASSERT_NE(nullptr, pixels) << "image did not decode";
+        EXPECT_EQ(pixels->Width(), s.strip.width);
+        EXPECT_EQ(pixels->Height(), s.strip.height);
         EXPECT_EQ(s.width, s.strip.width);
         EXPECT_EQ(s.height, s.strip.height);
         EXPECT_EQ(s.frames, s.strip.frames);
@@ -188,9 +195,9 @@ TEST_F(Layout, EveryImageDecodesToTheStripTheLayoutExpects)
         EXPECT_EQ(s.width, s.control->Rect().Width());
         EXPECT_EQ(s.height / s.frames, s.control->Rect().Height());
     }
-    // The partners of a pair share one decoded image from the process-wide cache.
-    EXPECT_EQ(c.compressKnob->Bitmap().bitmap, c.mixKnob->Bitmap().bitmap);
-    EXPECT_EQ(c.inputSlider->Bitmap().bitmap, c.makeupSlider->Bitmap().bitmap);
+    // The partners of a pair share one image from the process-wide cache.
+    EXPECT_EQ(c.compressKnob->Bitmap().image, c.mixKnob->Bitmap().image);
+    EXPECT_EQ(c.inputSlider->Bitmap().image, c.makeupSlider->Bitmap().image);
 }
 
 TEST_F(Layout, ReadoutsUseTheGoldVerdanaStylesCentred)

@@ -10,10 +10,12 @@
 #include <lv2/state/state.h>
 #include <lv2/units/units.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -341,6 +343,34 @@ TEST(Lv2Audio, RunAllocatesNothingWhileControlsMove)
     EXPECT_EQ(StopCountingAllocations(), 0);
 }
 
+// Hosts may hand the same buffers for input and output (Ardour does unless a plug-in forbids it).
+TEST(Lv2Audio, InPlaceBuffersGiveTheSameOutput)
+{
+    const std::vector<float> input = TestSignal();
+    Lv2Host separate(World(), kRate, 1024);
+    Lv2Host inPlace(World(), kRate, 1024);
+    ASSERT_TRUE(separate.Ok() && inPlace.Ok());
+    const std::vector<float> expected = separate.Render(input, 300);
+    std::vector<float> output;
+    for (size_t start = 0; start < input.size() / 2; start += 300)
+    {
+        const size_t count = std::min<size_t>(300, input.size() / 2 - start);
+        std::vector<float> l(count), r(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            l[i] = input[2 * (start + i)];
+            r[i] = input[2 * (start + i) + 1];
+        }
+        inPlace.RunBlock(l.data(), r.data(), l.data(), r.data(), static_cast<uint32_t>(count));
+        for (size_t i = 0; i < count; ++i)
+        {
+            output.push_back(l[i]);
+            output.push_back(r[i]);
+        }
+    }
+    EXPECT_EQ(FirstDifference(output, expected), -1);
+}
+
 // What hosts do that they should not, or need not: no sample rate, no control ports connected,
 // NaN on a port, no URID map.
 TEST(Lv2Audio, SurvivesUnusualHosts)
@@ -476,5 +506,40 @@ TEST(Lv2State, MalformedOrForeignStateIsRefusedWithoutChange)
                                   twin.Render(Slice(input, 512, 8192), 512)),
                   -1);
     }
+}
+// Save may run on another thread while the audio thread changes parameters: every saved set is
+// the set of one moment, never half of one block's changes.
+TEST(Lv2State, SaveDuringRunTakesOneMomentsValues)
+{
+    Lv2Host host(World(), kRate, 64);
+    ASSERT_TRUE(host.Ok());
+    std::vector<float> l(64, 0.1f), r(64, 0.1f), ol(64), or_(64);
+    host.SetControl("compress", 50.0f);
+    host.SetControl("mix", 50.0f);
+    host.RunBlock(l.data(), r.data(), ol.data(), or_.data(), 64);
+    std::atomic<bool> running{true};
+    std::thread audio(
+        [&]
+        {
+            for (int32_t block = 1; block <= 20000; ++block)
+            {
+                // Compress and Mix move together, so a consistent set always has them equal.
+                const float v = static_cast<float>(block % 100);
+                host.SetControl("compress", v);
+                host.SetControl("mix", v);
+                host.RunBlock(l.data(), r.data(), ol.data(), or_.data(), 64);
+            }
+            running = false;
+        });
+    int32_t saves = 0;
+    int32_t torn = 0;
+    while (running || saves == 0)
+    {
+        const PropertyTable table = SaveTable(host);
+        torn += SavedValue(table, "compress") == SavedValue(table, "mix") ? 0 : 1;
+        ++saves;
+    }
+    audio.join();
+    EXPECT_EQ(torn, 0) << "of " << saves << " saves";
 }
 } // namespace

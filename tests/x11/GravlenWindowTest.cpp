@@ -12,10 +12,12 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -26,27 +28,18 @@ constexpr int32_t kKnobX = 107;
 constexpr int32_t kKnobY = 150;
 constexpr int32_t kReadoutX = 52;
 constexpr int32_t kReadoutY = 231;
-// The maker's mark left of the mascot.
+// The mascot's face, and the maker's mark left of it.
+constexpr int32_t kMascotX = 245;
+constexpr int32_t kMascotY = 85;
 constexpr int32_t kMarkX = 150;
 constexpr int32_t kMarkY = 45;
-
-class ServerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { server = std::make_unique<PrivateXServer>(); }
-    void TearDown() override { server.reset(); }
-    std::unique_ptr<PrivateXServer> server;
-};
-ServerEnvironment* const serverEnvironment =
-    static_cast<ServerEnvironment*>(::testing::AddGlobalTestEnvironment(new ServerEnvironment));
 
 class GravlenWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(serverEnvironment->server && serverEnvironment->server->Running())
-            << "Xvfb did not start";
+        ASSERT_TRUE(TestXServerRunning()) << "Xvfb did not start";
         ASSERT_TRUE(module.Loaded()) << GRAVLEN_MODULE_PATH << ": " << dlerror();
         host = std::make_unique<TestHost>();
         ASSERT_NE(host->Connection(), nullptr);
@@ -76,6 +69,14 @@ protected:
     }
 
     float Param(int32_t index) const { return effect->getParameter(effect, index); }
+
+    unsigned long FocusWindow() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(host->Connection(), &focus, &revert);
+        return focus;
+    }
 
     // Drags from the knob's centre dy pixels (up when negative) in steps of 8, as a hand does.
     void DragKnob(unsigned long editor, int32_t dy)
@@ -177,6 +178,51 @@ TEST_F(GravlenWindow, RefusesToOpenWithoutAParentWindow)
     EXPECT_NE(OpenEditor(), 0u) << "and a real one still works";
 }
 
+TEST_F(GravlenWindow, SurvivesAHostThatDestroysItsWindowBeforeClosingTheEditor)
+{
+    auto frame = std::make_unique<TestHost>(200, 200);
+    ASSERT_NE(OpenEditor(effect, frame.get()), 0u);
+    effect->setParameter(effect, kParamCompress, 0.7f);
+    frame.reset(); // the host's frame and with it the editor's window are gone
+    for (int i = 0; i < 10; ++i)
+        Dispatch(effect, effEditIdle); // events of a window that is gone; paints that fail
+    EXPECT_EQ(Dispatch(effect, effEditClose), 1);
+    // The instance goes on as if nothing happened.
+    const unsigned long editor = OpenEditor();
+    ASSERT_NE(editor, 0u);
+    effect->setParameter(effect, kParamCompress, 0.0f);
+    DragKnob(editor, -152);
+    EXPECT_NEAR(Param(kParamCompress), 0.25, 1e-3);
+}
+
+TEST_F(GravlenWindow, IdleCallsFromAnotherThreadAreIgnored)
+{
+    const unsigned long editor = OpenEditor();
+    ASSERT_NE(editor, 0u);
+    host->idleEffects.clear();
+    effect->setParameter(effect, kParamCompress, 0.0f);
+    host->MoveTo(editor, kKnobX, kKnobY);
+    host->Press(1);
+    host->MoveTo(editor, kKnobX, kKnobY - 76);
+    host->Release(1);
+    // The events wait in the editor's connection: only the thread that opened it takes them,
+    // and then in their order (the motion before the press is no drag, the one after it is).
+    std::thread other(
+        [this]
+        {
+            for (int i = 0; i < 20; ++i)
+            {
+                Dispatch(effect, effEditIdle);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    other.join();
+    EXPECT_EQ(Param(kParamCompress), 0.0f);
+    host->idleEffects.push_back(effect);
+    host->Pump(100);
+    EXPECT_NEAR(Param(kParamCompress), 0.125, 1e-3);
+}
+
 TEST_F(GravlenWindow, TwoInstancesHaveAWindowEachAndAnswerOnlyTheirOwnInput)
 {
     AEffect* second = module.NewInstance();
@@ -267,8 +313,12 @@ TEST_F(GravlenWindow, DoubleClickResetsTheKnobAndOpensTheEntryBoxOnTheReadout)
     host->Pump(50);
     EXPECT_NEAR(Param(kParamCompress), 0.9, 1e-4);
 
+    // The host has the keyboard; the box takes it while open and gives it back after.
+    XSetInputFocus(host->Connection(), host->Window(), RevertToParent, CurrentTime);
+    host->Pump(30);
     DoubleClick(editor, kReadoutX, kReadoutY);
     host->Pump(60);
+    EXPECT_EQ(FocusWindow(), editor) << "the box has the keyboard";
     const std::unique_ptr<KitMemBitmap> shot = host->Screenshot(editor);
     ASSERT_NE(shot, nullptr);
     WritePngArtifact(*shot, ArtifactPath("window-entry-box.png"));
@@ -282,6 +332,7 @@ TEST_F(GravlenWindow, DoubleClickResetsTheKnobAndOpensTheEntryBoxOnTheReadout)
     host->Pump(100);
     const std::unique_ptr<KitMemBitmap> closed = host->Screenshot(editor);
     EXPECT_FALSE(IsWhite(closed->Row(226)[39])) << "the box is gone";
+    EXPECT_EQ(FocusWindow(), host->Window()) << "and the host has the keyboard again";
 }
 
 TEST_F(GravlenWindow, TypedValuesCommitOnceWithEnterAndEscapeChangesNothing)
@@ -335,13 +386,13 @@ TEST_F(GravlenWindow, KeysTheEditorDoesNotUseReachTheHost)
               host->keysReceived.end());
 }
 
-TEST_F(GravlenWindow, AClickOnTheMakersMarkOpensItsAddressThroughTheOpener)
+TEST_F(GravlenWindow, AClickOnTheMascotOrTheMakersMarkOpensTheAddressThroughTheOpener)
 {
     // The desktop's opener is found on PATH: a stand-in records its arguments instead of
     // starting a browser.
     const std::string dir = ArtifactPath("opener");
     const std::string log = dir + "/log";
-    std::system(("mkdir -p '" + dir + "' && rm -f '" + log + "'").c_str());
+    std::system(("mkdir -p '" + dir + "'").c_str());
     {
         std::ofstream stub(dir + "/xdg-open");
         stub << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << log << "'\n";
@@ -351,17 +402,28 @@ TEST_F(GravlenWindow, AClickOnTheMakersMarkOpensItsAddressThroughTheOpener)
     setenv("PATH", path.c_str(), 1);
 
     const unsigned long editor = OpenEditor();
-    host->Click(editor, kMarkX, kMarkY);
-    std::string logged;
-    host->PumpUntil(
-        [&]
-        {
-            std::ifstream in(log);
-            std::getline(in, logged);
-            return !logged.empty();
-        },
-        5000);
-    EXPECT_EQ(logged, "1|https://tessavoryworks.com");
+    struct Place
+    {
+        const char* name;
+        int32_t x;
+        int32_t y;
+    };
+    for (const Place& place : {Place{"mascot", kMascotX, kMascotY}, Place{"maker's mark", kMarkX, kMarkY}})
+    {
+        std::remove(log.c_str());
+        host->Click(editor, place.x, place.y);
+        std::string logged;
+        host->PumpUntil(
+            [&]
+            {
+                std::ifstream in(log);
+                std::getline(in, logged);
+                return !logged.empty();
+            },
+            5000);
+        // One argument, the address itself: no shell came between.
+        EXPECT_EQ(logged, "1|https://tessavoryworks.com") << place.name;
+    }
 }
 
 TEST_F(GravlenWindow, BypassGreysTheControlsAndHostAutomationMovesKnobAndReadoutWithoutEcho)

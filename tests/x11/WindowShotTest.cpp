@@ -12,22 +12,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <ostream>
 
 namespace
 {
-class ServerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { server = std::make_unique<PrivateXServer>(); }
-    void TearDown() override { server.reset(); }
-    std::unique_ptr<PrivateXServer> server;
-};
-ServerEnvironment* const serverEnvironment =
-    static_cast<ServerEnvironment*>(::testing::AddGlobalTestEnvironment(new ServerEnvironment));
-
 // The two meter columns: their ballistics run on the clock as well as on the samples, so they
 // are only required to move, not to match. The Mix readout too: the meters' paints cut through
 // it at row 396, and text is drawn without clipping to the paint, so its lowest rows come out
@@ -141,7 +132,7 @@ long Brightness(const KitBitmap& shot, const ControlRect& r)
 
 TEST(WindowShots, DefaultCompressingAndBypassedMatchTheWindowlessRender)
 {
-    ASSERT_TRUE(serverEnvironment->server && serverEnvironment->server->Running()) << "Xvfb did not start";
+    ASSERT_TRUE(TestXServerRunning()) << "Xvfb did not start";
     LoadedModule module;
     ASSERT_TRUE(module.Loaded()) << GRAVLEN_MODULE_PATH;
     TestHost host;
@@ -183,5 +174,53 @@ TEST(WindowShots, DefaultCompressingAndBypassedMatchTheWindowlessRender)
     EXPECT_EQ(d.outsideMeters, 0) << "bypassed: " << d;
 
     module.CloseInstance(effect);
+}
+} // namespace
+
+namespace
+{
+// A 16-bit screen (5 bits of red, 6 of green, 5 of blue): the editor converts its pixels instead
+// of handing them over as they are, and the picture must still be the editor's own.
+TEST(WindowShots, OnA16BitScreenThePictureIsConverted)
+{
+    const std::string previous = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    {
+        PrivateXServer server(16);
+        ASSERT_TRUE(server.Running()) << "Xvfb at depth 16 did not start";
+        LoadedModule module;
+        ASSERT_TRUE(module.Loaded());
+        TestHost host;
+        AEffect* effect = module.NewInstance();
+        ASSERT_NE(effect, nullptr);
+        Reference reference;
+        ASSERT_EQ(Dispatch(effect, effEditOpen, 0, 0, host.ParentPointer()), 1);
+        host.idleEffects.push_back(effect);
+        host.Pump(200);
+        const std::unique_ptr<KitMemBitmap> shot = host.Screenshot(host.Children().at(0));
+        ASSERT_NE(shot, nullptr);
+        // Kept as a picture: the 5-6-5 values widened back to 8 bits a channel.
+        KitMemBitmap picture(kEditorWidth, kEditorHeight);
+        for (int32_t y = 0; y < kEditorHeight; ++y)
+            for (int32_t x = 0; x < kEditorWidth; ++x)
+            {
+                const uint32_t p = shot->Row(y)[x];
+                picture.Row(y)[x] =
+                    KitArgb(255, ((p >> 11) & 0x1F) << 3, ((p >> 5) & 0x3F) << 2, (p & 0x1F) << 3);
+            }
+        WritePngArtifact(picture, ArtifactPath("window-default-16bit.png"));
+        // What the server holds are 5-6-5 values; the reference drawing, cut to the same bits.
+        int32_t differing = 0;
+        for (int32_t y = 0; y < kEditorHeight; ++y)
+            for (int32_t x = 0; x < kEditorWidth; ++x)
+            {
+                const uint32_t r = reference.graphics->DrawSurface()->Row(y)[x];
+                const uint32_t expected =
+                    (((r >> 19) & 0x1F) << 11) | (((r >> 10) & 0x3F) << 5) | ((r >> 3) & 0x1F);
+                differing += (shot->Row(y)[x] & 0xFFFF) != expected;
+            }
+        EXPECT_EQ(differing, 0);
+        module.CloseInstance(effect);
+    }
+    setenv("DISPLAY", previous.c_str(), 1);
 }
 } // namespace

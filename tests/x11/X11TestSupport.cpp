@@ -2,6 +2,8 @@
 
 #include "PngArtifact.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -25,15 +27,16 @@ extern char** environ;
 
 // ---- PrivateXServer ----------------------------------------------------------------------------------
 
-PrivateXServer::PrivateXServer()
+PrivateXServer::PrivateXServer(int depth)
 {
+    const std::string screen = "1280x1024x" + std::to_string(depth);
     int fds[2];
     if (pipe(fds) != 0)
         return;
     // The server writes its display number to the pipe once it accepts connections.
     const std::string fd = std::to_string(fds[1]);
     const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                          "1280x1024x24", "-nolisten",  "tcp",      nullptr};
+                          screen.c_str(), "-nolisten",  "tcp",      nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -74,6 +77,24 @@ PrivateXServer::~PrivateXServer()
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }
+}
+
+namespace
+{
+class ServerEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { server = std::make_unique<PrivateXServer>(); }
+    void TearDown() override { server.reset(); }
+    std::unique_ptr<PrivateXServer> server;
+};
+ServerEnvironment* const serverEnvironment =
+    static_cast<ServerEnvironment*>(::testing::AddGlobalTestEnvironment(new ServerEnvironment));
+} // namespace
+
+bool TestXServerRunning()
+{
+    return serverEnvironment->server && serverEnvironment->server->Running();
 }
 
 // ---- LoadedModule ------------------------------------------------------------------------------------

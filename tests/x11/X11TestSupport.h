@@ -18,15 +18,22 @@ struct _XDisplay;
 class PrivateXServer
 {
 public:
-    PrivateXServer();
+    // depth: bits per pixel of the screen (24 as on every desktop; 16 for a screen whose pixels
+    // the editor must convert).
+    explicit PrivateXServer(int depth = 24);
     ~PrivateXServer();
     bool Running() const { return pid > 0 && !display.empty(); }
     const std::string& Display() const { return display; }
+    int Pid() const { return pid; }
 
 private:
     int pid = -1;
     std::string display;
 };
+
+// Whether the private server of this test process runs. A global test environment starts it
+// before the first test and stops it after the last.
+bool TestXServerRunning();
 
 // One host callback the plug-in made.
 struct HostCall
