@@ -5,5 +5,5 @@
 
 std::unique_ptr<IEffectBase> CreateLv2Effect()
 {
-    return std::unique_ptr<IEffectBase>(CreateEffect(nullptr));
+    return std::unique_ptr<IEffectBase>(CreateEffect());
 }
