@@ -15,6 +15,7 @@ set(layers
     "framework/vst2/interface|"
     "framework/vst2|framework,framework/vst2/interface"
     "framework/lv2|framework"
+    "framework/lv2|framework"
     "editor/kit|"
     "editor|framework,editor/kit"
     "editor/window|framework,editor,editor/kit"
