@@ -60,7 +60,7 @@ bool KitCachedFont::MeasureText(const char* text, int length, int32_t& widthPx, 
 }
 
 bool KitCachedFont::DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect,
-                             unsigned flags)
+                             unsigned flags, const KitRect& clip)
 {
     if (!systemFont || !bitmap.Pixels())
         return false;
@@ -73,7 +73,9 @@ bool KitCachedFont::DrawText(KitBitmap& bitmap, const char* text, int length, co
         return false;
 
     // The box that can receive ink: the line from the top of rect, as wide as rect or, without
-    // clipping, as wide as the text wherever the alignment puts it; then cut to the bitmap.
+    // clipping, as wide as the text wherever the alignment puts it; then cut to the bitmap and
+    // to clip. The renderer places the glyphs by rect, not by the box, so cutting the box only
+    // drops pixels and never moves one.
     const unsigned align = flags & kKitTextAlignMask;
     KitRect box;
     box.top = rect.top;
@@ -95,7 +97,7 @@ bool KitCachedFont::DrawText(KitBitmap& bitmap, const char* text, int length, co
         if (box.bottom > rect.bottom)
             box.bottom = rect.bottom;
     }
-    box = KitIntersect(box, KitRect{0, 0, bitmap.Width(), bitmap.Height()});
+    box = KitIntersect(KitIntersect(box, KitRect{0, 0, bitmap.Width(), bitmap.Height()}), clip);
     if (!box.HasArea())
         return true;
 
