@@ -73,9 +73,7 @@ bool KitCachedFont::DrawText(KitBitmap& bitmap, const char* text, int length, co
         return false;
 
     // The box that can receive ink: the line from the top of rect, as wide as rect or, without
-    // clipping, as wide as the text wherever the alignment puts it; then cut to the bitmap and
-    // to clip. The renderer places the glyphs by rect, not by the box, so cutting the box only
-    // drops pixels and never moves one.
+    // clipping, as wide as the text wherever the alignment puts it; then cut to the bitmap.
     const unsigned align = flags & kKitTextAlignMask;
     KitRect box;
     box.top = rect.top;
@@ -97,8 +95,13 @@ bool KitCachedFont::DrawText(KitBitmap& bitmap, const char* text, int length, co
         if (box.bottom > rect.bottom)
             box.bottom = rect.bottom;
     }
-    box = KitIntersect(KitIntersect(box, KitRect{0, 0, bitmap.Width(), bitmap.Height()}), clip);
-    if (!box.HasArea())
+    box = KitIntersect(box, KitRect{0, 0, bitmap.Width(), bitmap.Height()});
+    // The whole box is rendered even when clip keeps only part of it, and only that part is
+    // composited: a renderer need not draw a glyph cut by the edge of its target as it draws it
+    // whole (GDI under Wine does not), and a line drawn piece by piece must be the line drawn
+    // at once.
+    const KitRect kept = KitIntersect(box, clip);
+    if (!kept.HasArea())
         return true;
 
     const size_t cells = static_cast<size_t>(box.Width()) * static_cast<size_t>(box.Height());
@@ -109,7 +112,7 @@ bool KitCachedFont::DrawText(KitBitmap& bitmap, const char* text, int length, co
     if (drawn)
     {
         const uint32_t colour = (flags & kKitTextHonourAlpha) ? textColor : (textColor | 0xFF000000u);
-        KitCompositeCoverage(bitmap, box, coverage, colour);
+        KitCompositeCoverage(bitmap, box, coverage, colour, kept);
     }
     std::free(coverage);
     return drawn;
