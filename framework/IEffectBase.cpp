@@ -1,6 +1,7 @@
 #include "IEffectBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -40,6 +41,9 @@ IEffectBase::IEffectBase(int32_t paramCount, const char* channelText, int32_t pr
             break;
         }
     }
+
+    for (auto& slot : published)
+        slot.reset(new (std::nothrow) std::atomic<double>[static_cast<size_t>(params.Count())]);
 
     CopyName(this->effectName, effectName);
     CopyName(this->productName, productName);
@@ -132,6 +136,7 @@ void IEffectBase::ParameterChanged(int32_t index)
 {
     (void)index;
     PluginLockGuard guard(pluginLock);
+    MarkParameterChanged();
 }
 
 void IEffectBase::ActivationChanged(bool active)
@@ -158,6 +163,7 @@ void IEffectBase::NotifyAllParameters()
     const int32_t count = ParamCount();
     for (int32_t i = 0; i < count; ++i)
         ParameterChanged(i);
+    MarkParameterChanged();
 }
 
 void IEffectBase::SetParameterFromEditor(int32_t index, double normalized)
@@ -170,6 +176,217 @@ void IEffectBase::SetParameterFromEditor(int32_t index, double normalized)
     param->SetFromNormalized(normalized);
     ReportParameterChange(index, normalized);
     ParameterChanged(index);
+    MarkParameterChanged();
+}
+
+void IEffectBase::SetParameterFromHost(int32_t index, double normalized)
+{
+    // A NaN or infinity would survive the range limit of some mappings and reach the engine.
+    if (!std::isfinite(normalized))
+        return;
+    PluginLockGuard guard(pluginLock);
+    IEffectParam* param = ParamAt(index);
+    if (!param)
+        return;
+    // Limited here too, so the controls never hold a value the parameter cannot take.
+    normalized = IEffectParam::LimitNormalized(normalized);
+    if (editor)
+        editor->SetParameterFromPlugin(index, normalized, true);
+    param->SetFromNormalized(normalized);
+    ParameterChanged(index);
+    MarkParameterChanged();
+}
+
+void IEffectBase::MarkParameterChanged()
+{
+    PluginLockGuard guard(pluginLock);
+    if (stateLoadDepth == 0)
+        PublishParameters();
+}
+
+// Under the plug-in lock: the one writer. It fills the slot the generation does not name (a
+// reader may still be in it from two publications ago: its sequence tells it), then names it.
+void IEffectBase::PublishParameters()
+{
+    const uint32_t generation = publishedGeneration.load(std::memory_order_relaxed) + 1;
+    const int32_t slot = static_cast<int32_t>(generation & 1u);
+    std::atomic<double>* values = published[slot].get();
+    if (!values)
+        return;
+    std::atomic<uint32_t>& sequence = publishedSequence[slot];
+    sequence.store(sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    const int32_t count = ParamCount();
+    for (int32_t i = 0; i < count; ++i)
+        values[i].store(ParamAt(i)->Value(), std::memory_order_relaxed);
+    sequence.store(sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    publishedGeneration.store(generation, std::memory_order_release);
+}
+
+bool IEffectBase::ReadParameterSnapshot(double* values, int32_t count, uint64_t* version) const
+{
+    const uint32_t generation = publishedGeneration.load(std::memory_order_acquire);
+    if (generation == 0 || generation == *version)
+        return false;
+    const int32_t slot = static_cast<int32_t>(generation & 1u);
+    const std::atomic<double>* from = published[slot].get();
+    const uint32_t sequence = publishedSequence[slot].load(std::memory_order_acquire);
+    if (!from || (sequence & 1u) != 0)
+        return false;
+    const int32_t n = std::min(count, ParamCount());
+    for (int32_t i = 0; i < n; ++i)
+        values[i] = from[i].load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (publishedSequence[slot].load(std::memory_order_relaxed) != sequence)
+        return false;
+    *version = generation;
+    return true;
+}
+
+IEffectBase::StateLoad::StateLoad(IEffectBase& effect) : effect(effect)
+{
+    effect.pluginLock.Lock();
+    ++effect.stateLoadDepth;
+}
+
+IEffectBase::StateLoad::~StateLoad()
+{
+    if (--effect.stateLoadDepth == 0)
+        effect.PublishParameters();
+    effect.pluginLock.Unlock();
+}
+
+// ---- The host ------------------------------------------------------------------------------------
+
+void IEffectBase::SetHost(IEffectHost* newHost)
+{
+    host = newHost;
+    pluginLock.SetSink(newHost ? this : nullptr);
+}
+
+void IEffectBase::Notify(const PendingHostCall& call)
+{
+    if (!host)
+        return;
+    if (pluginLock.HeldByThisThread())
+        pluginLock.Defer(call);
+    else
+        SendHostCall(call);
+}
+
+void IEffectBase::SendHostCall(const PendingHostCall& call)
+{
+    if (!host)
+        return;
+    switch (call.kind)
+    {
+    case HostCallKind::BeginEdit:
+        host->BeginEdit(call.index);
+        break;
+    case HostCallKind::Automate:
+        host->Automate(call.index, call.normalized);
+        break;
+    case HostCallKind::EndEdit:
+        host->EndEdit(call.index);
+        break;
+    case HostCallKind::UpdateDisplay:
+        host->UpdateDisplay();
+        break;
+    case HostCallKind::Midi:
+        host->SendMidi(call.midi);
+        break;
+    }
+}
+
+void IEffectBase::BeginParameterEdit(int32_t index)
+{
+    Notify({HostCallKind::BeginEdit, index, 0.0, {}});
+}
+
+void IEffectBase::ReportParameterChange(int32_t index, double normalized)
+{
+    Notify({HostCallKind::Automate, index, normalized, {}});
+}
+
+void IEffectBase::EndParameterEdit(int32_t index)
+{
+    Notify({HostCallKind::EndEdit, index, 0.0, {}});
+}
+
+void IEffectBase::ReportPresetChange()
+{
+    Notify({HostCallKind::UpdateDisplay, 0, 0.0, {}});
+}
+
+// A host told that the plug-in sends no MIDI has no port for it: nothing goes out then.
+bool IEffectBase::SendMidiMessage(const MidiMessage& message)
+{
+    if (!host || !doesMidi)
+        return false;
+    if (pluginLock.HeldByThisThread())
+        return pluginLock.Defer({HostCallKind::Midi, 0, 0.0, message});
+    return host->SendMidi(message);
+}
+
+bool IEffectBase::SendSysEx(const SysExMessage& message)
+{
+    return host && doesMidi ? host->SendSysEx(message) : false;
+}
+
+bool IEffectBase::IsRenderingOffline()
+{
+    return host ? host->IsRenderingOffline() : false;
+}
+
+int32_t IEffectBase::SamplePosition()
+{
+    return host ? host->SamplePosition() : 0;
+}
+
+double IEffectBase::Tempo()
+{
+    return host ? host->Tempo() : 0.0;
+}
+
+void IEffectBase::TimeSignature(int32_t* numerator, int32_t* denominator)
+{
+    if (host)
+        host->TimeSignature(numerator, denominator);
+}
+
+void IEffectBase::TransportState(TransportInfo* info)
+{
+    if (host)
+        host->TransportState(info);
+}
+
+int32_t IEffectBase::HostId()
+{
+    if (hostId == -1 && host)
+    {
+        int32_t version = 0;
+        const int32_t id = host->IdentifyHost(&version);
+        hostVersion = version;
+        hostId = id;
+    }
+    return hostId;
+}
+
+void IEffectBase::EditorSizeChanged(int32_t width, int32_t height)
+{
+    (void)width, (void)height; // the editor's own size is the one that counts
+    if (!editor)
+        return;
+    if (host)
+        host->EditorChanged();
+    EditorResized();
+}
+
+void IEffectBase::SetLatency(int32_t samples)
+{
+    latency = samples;
+    if (host)
+        host->LatencyChanged(samples);
 }
 
 // The editor's controls start from the parameters' values, and its surface exists, before the
@@ -189,6 +406,8 @@ void IEffectBase::AttachEditor(IEditorLink* newEditor)
     if (editor != newEditor)
         delete editor;
     editor = newEditor;
+    if (host)
+        host->EditorChanged();
 }
 
 void IEffectBase::RefreshParameterControls()

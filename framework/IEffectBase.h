@@ -1,10 +1,16 @@
 #pragma once
-// The interface-independent plug-in: identity, parameters, presets, channels, the attached editor
-// and the one lock that serialises everything the host, the audio thread and the editor do.
-// Every plug-in derives from it through the host adapter.
+// The format-neutral plug-in: identity, parameters, presets, channels, the attached editor and
+// the lock that serialises the threads other than the audio thread. An effect derives from it;
+// a format adapter owns the effect, drives it through these operations and answers what the
+// effect asks of its host through IEffectHost.
+//
+// Threads: the audio thread enters only through ProcessFloatBlock / ProcessDoubleBlock, which
+// take no lock; it reads parameter values (atomic) and takes whole states through
+// ReadParameterSnapshot. Everything else runs under pluginLock.
 #include "Channels.h"
 #include "GrowableBuffer.h"
 #include "IEditorLink.h"
+#include "IEffectHost.h"
 #include "IEffectParam.h"
 #include "IEffectPreset.h"
 #include "PluginLock.h"
@@ -12,8 +18,10 @@
 #include "PointerList.h"
 #include "StateChunk.h"
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 constexpr int32_t kEffectNameSize = 128;
@@ -33,7 +41,7 @@ constexpr int32_t PackVersion(int32_t major, int32_t minor, int32_t bugfix)
     return (major << 16) | ((minor & 0xFF) << 8) | (bugfix & 0xFF);
 }
 
-class IEffectBase
+class IEffectBase : private HostCallSink
 {
 public:
     IEffectBase(int32_t paramCount, const char* channelText, int32_t presetCount, const char* effectName,
@@ -42,13 +50,19 @@ public:
     IEffectBase(const IEffectBase&) = delete;
     IEffectBase& operator=(const IEffectBase&) = delete;
 
-    // ---- Virtual operations, in slot order ----------------------------------------------------
+    // ---- Hooks the effect overrides, then the host-facing operations -----------------------------
+    // The order is the effect's interface as the adapter sees it; an effect overrides the first
+    // three. The host-facing operations forward to the host (SetHost); without one they do
+    // nothing and the questions answer 0.
     virtual ~IEffectBase();
-    // Any thread; takes the plug-in lock.
+    // Any thread but the audio thread; takes the plug-in lock. Must not touch what the audio
+    // thread uses: hand the new sample rate over to it instead.
     virtual void Reset();
+    // Any thread but the audio thread; takes the plug-in lock. The same rule as Reset: the audio
+    // thread derives its targets from the parameters' values itself.
     virtual void ParameterChanged(int32_t index);
-    // Audio thread, under the plug-in lock; never allocates. inputs and outputs hold one channel
-    // pointer per channel of the plug-in.
+    // Audio thread; never waits or allocates. inputs and outputs hold one channel pointer per
+    // channel of the plug-in.
     virtual void ProcessDoubleReplacing(double** inputs, double** outputs, int32_t frames);
     virtual void EditorOpened() {}
     virtual void EditorClosed() {}
@@ -66,51 +80,86 @@ public:
     virtual void HostIdentified() {}
     // The editor's thread; takes the plug-in lock. Only called with a valid index.
     virtual void SetParameterFromEditor(int32_t index, double normalized);
-    virtual void BeginParameterEdit(int32_t index) { (void)index; }
-    virtual void ReportParameterChange(int32_t index, double normalized) { (void)index, (void)normalized; }
-    virtual void EndParameterEdit(int32_t index) { (void)index; }
-    virtual void ReportPresetChange() {}
-    virtual bool IsRenderingOffline() { return false; }
-    virtual int32_t SamplePosition() { return 0; }
-    virtual double Tempo() { return 0.0; }
-    virtual void TimeSignature(int32_t* numerator, int32_t* denominator)
-    {
-        (void)numerator, (void)denominator;
-    }
-    virtual void TransportState(TransportInfo* info) { (void)info; }
-    virtual int32_t HostId() { return hostId; }
+    // Notifications (IEffectHost): under the plug-in lock they are kept and sent once the
+    // outermost hold is released, otherwise at once. Never from the audio thread.
+    virtual void BeginParameterEdit(int32_t index);
+    virtual void ReportParameterChange(int32_t index, double normalized);
+    virtual void EndParameterEdit(int32_t index);
+    virtual void ReportPresetChange();
+    // Questions (IEffectHost): answered at once; time and offline state on the audio thread.
+    virtual bool IsRenderingOffline();
+    virtual int32_t SamplePosition();
+    virtual double Tempo();
+    virtual void TimeSignature(int32_t* numerator, int32_t* denominator);
+    virtual void TransportState(TransportInfo* info);
+    // Asks the host on the first call only; -1 without a host. Call it without the plug-in lock
+    // (the adapter does, when the host opens the plug-in).
+    virtual int32_t HostId();
     virtual int32_t PluginApi() { return pluginApi; }
-    virtual void EditorSizeChanged(int32_t width, int32_t height) { (void)width, (void)height; }
+    // The editor's own size is the one that counts: the host reads it again, then EditorResized.
+    virtual void EditorSizeChanged(int32_t width, int32_t height);
     virtual void InitForHost() {}
     // Takes ownership of the editor. Pushes every parameter into its controls, then has it create
     // its drawing surface, then stores it; all under the plug-in lock.
     virtual void AttachEditor(IEditorLink* editor);
-    virtual void SetLatency(int32_t samples) { latency = samples; }
-    virtual bool SendMidiMessage(const MidiMessage& message)
-    {
-        (void)message;
-        return false;
-    }
-    virtual bool SendSysEx(const SysExMessage& message)
-    {
-        (void)message;
-        return false;
-    }
+    virtual void SetLatency(int32_t samples);
+    // Kept like a notification under the plug-in lock (then true once kept); otherwise sent at
+    // once, also from the audio thread, and true when the host took it.
+    virtual bool SendMidiMessage(const MidiMessage& message);
+    // Sent at once (the bytes are the caller's): never under the plug-in lock.
+    virtual bool SendSysEx(const SysExMessage& message);
     virtual void RefreshParameterControls();
     virtual void PresetsChanged() {}
     virtual void SetBlockSize(int32_t frames);
+
+    // ---- The host -------------------------------------------------------------------------------
+    // The adapter's side, set once before any other thread can reach the plug-in; not owned.
+    void SetHost(IEffectHost* newHost);
+    IEffectHost* Host() const { return host; }
 
     // ---- Parameters -----------------------------------------------------------------------------
     IEffectParam* ParamAt(int32_t i) const { return params.Get(i); }
     int32_t ParamCount() const { return params.Count(); }
     // ParameterChanged for every parameter, index 0 first.
     void NotifyAllParameters();
+    // A host's set-parameter call; takes the plug-in lock. The editor's controls of the parameter
+    // get the value first (they only become dirty), then the parameter, then ParameterChanged.
+    // Non-finite values and indexes outside the parameters change nothing.
+    void SetParameterFromHost(int32_t index, double normalized);
     // The two-state parameter that bypasses the effect, which a host's own bypass control may
     // drive; -1 when the effect has none. The effect names it during construction.
     int32_t BypassParameter() const { return bypassParam; }
     void SetBypassParameter(int32_t index) { bypassParam = ParamAt(index) ? index : -1; }
 
-    // ---- Channels and audio routing (the caller holds the plug-in lock) ---------------------------
+    // Any thread but the audio thread; takes the plug-in lock. Publishes the parameters' values
+    // to the audio side as one whole state (outside a state load; a load publishes once, at its
+    // end). The base's entry points do it; an effect's own ParameterChanged should too.
+    void MarkParameterChanged();
+    // Audio thread: copies the last published state (count values, one per parameter) into
+    // values when one was published since *version, which then takes the new version. False
+    // otherwise (nothing new, nothing published yet, or a rare overtaking by two publications
+    // while reading): keep the settings you have and ask again at the next block.
+    bool ReadParameterSnapshot(double* values, int32_t count, uint64_t* version) const;
+
+    // Brackets a change of the whole state (program switch, chunk, preset bank): the audio thread
+    // sees all of it or nothing. Nests; takes the plug-in lock for its lifetime.
+    class StateLoad
+    {
+    public:
+        explicit StateLoad(IEffectBase& effect);
+        ~StateLoad();
+        StateLoad(const StateLoad&) = delete;
+        StateLoad& operator=(const StateLoad&) = delete;
+
+    private:
+        IEffectBase& effect;
+    };
+
+    // ---- Channels and audio routing ---------------------------------------------------------------
+    // The connection and block-size changes come from non-audio threads (under the plug-in lock
+    // once other threads run); each waits until no audio block is inside the routing, and a
+    // block that arrives meanwhile is skipped. The Attach and Render walks belong to the block
+    // paths below and run on the audio thread.
     bool LegalIO(int32_t inputs, int32_t outputs) const;
     void ConnectInputs(int32_t first, int32_t count, bool connected);
     void ConnectOutputs(int32_t first, int32_t count, bool connected);
@@ -121,11 +170,12 @@ public:
     void AttachDoubleOutputs(double** outputs);
     void RenderFloat(int32_t frames, bool accumulate);
     void RenderDouble(int32_t frames);
-    // One 32-bit host block, audio thread; takes the (re-entrant) plug-in lock and never allocates.
-    // inputs and outputs hold one host array per connected channel. The block is processed in
-    // pieces of at most the frames the channel buffers hold, so an oversize block never runs past
-    // a buffer; with no buffers at all (block size 0) the replacing path writes silence to the
-    // connected outputs and the accumulating path leaves them as they are. frames <= 0 does nothing.
+    // One 32-bit host block, audio thread; takes no lock and never allocates. inputs and outputs
+    // hold one host array per connected channel. The block is processed in pieces of at most the
+    // frames the channel buffers hold, so an oversize block never runs past a buffer; with no
+    // buffers at all (block size 0) the replacing path writes silence to the connected outputs
+    // and the accumulating path leaves them as they are. frames <= 0 does nothing, and so does a
+    // block that arrives while another thread re-routes the channels.
     void ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate);
     // One 64-bit host block, audio thread; the same piecewise rule (disconnected channels read and
     // write their own buffers, which hold only the buffered frames). Block size 0 writes silence.
@@ -136,6 +186,25 @@ public:
     const OutputChannel* OutputChannelAt(int32_t i) const { return outputChannels.Get(i); }
     int32_t ChannelConfigCount() const { return channelConfigs.Count(); }
     const ChannelConfig* ChannelConfigAt(int32_t i) const { return channelConfigs.Get(i); }
+
+    // Audio thread: brackets one host block around the routing. Entered() is false while another
+    // thread re-routes the channels; the block must then leave the channels alone. Nests.
+    class AudioBlock
+    {
+    public:
+        explicit AudioBlock(IEffectBase& effect);
+        ~AudioBlock();
+        AudioBlock(const AudioBlock&) = delete;
+        AudioBlock& operator=(const AudioBlock&) = delete;
+        bool Entered() const { return entered; }
+
+    private:
+        IEffectBase& effect;
+        bool entered;
+    };
+    // True for the second and later pieces of a host block split by the routing: an effect that
+    // takes new settings at the start of a block keeps those of the first piece.
+    bool ContinuesBlock() const { return continuingBlock; }
 
     // ---- Presets --------------------------------------------------------------------------------
     // Defines the first undefined preset; one value per parameter in index order.
@@ -177,6 +246,10 @@ public:
     PluginLock& Lock() { return pluginLock; }
 
 private:
+    class RoutingChange;
+    void SendHostCall(const PendingHostCall& call) override;
+    // Keeps a notification under the lock, or sends it at once.
+    void Notify(const PendingHostCall& call);
     std::pair<int32_t, int32_t> ParseChannelConfigs(const char* text);
     void CreateChannels(int32_t inputs, int32_t outputs);
     void UpdateBufferFrames();
@@ -219,4 +292,21 @@ protected:
     // Frames every channel buffer really holds (blockSize unless a buffer could not grow); the
     // block paths never process more than this at a time.
     int32_t bufferFrames = 0;
+
+private:
+    IEffectHost* host = nullptr;
+    // Blocks inside the routing, and whether a non-audio thread is re-routing: each side raises
+    // its own mark and then looks at the other's (sequentially consistent), so the two never
+    // touch the channels at the same time and only the non-audio side ever waits.
+    std::atomic<int32_t> audioBlocksInside{0};
+    std::atomic<bool> rerouting{false};
+    bool continuingBlock = false; // audio thread
+    // The published parameter states: two slots, the newer one named by the generation (0 is
+    // none yet). A slot's sequence is odd while it is written, so a reader that saw the same
+    // even sequence before and after its reads got one whole state; the writer holds the lock.
+    void PublishParameters();
+    std::unique_ptr<std::atomic<double>[]> published[2];
+    std::atomic<uint32_t> publishedSequence[2] = {};
+    std::atomic<uint32_t> publishedGeneration{0};
+    int32_t stateLoadDepth = 0; // under the plug-in lock
 };

@@ -1,11 +1,13 @@
 // Channel configurations, connections and the routing of host audio blocks into the effect.
-// Everything here runs under the plug-in lock; the block paths run on the host's audio thread
-// and never allocate: the channel buffers are sized by SetBlockSize beforehand.
+// The block paths run on the host's audio thread without any lock and never allocate: the
+// channel buffers are sized by SetBlockSize beforehand. The connection and block-size changes
+// run elsewhere and keep the audio thread out of the routing while they work (RoutingChange).
 #include "IEffectBase.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -26,6 +28,40 @@ void ClipRange(int32_t first, int32_t count, int32_t channels, int32_t* begin, i
 }
 } // namespace
 
+// A non-audio thread's change of the routing. It raises its mark, then waits for the blocks
+// already inside to leave; a block arriving meanwhile sees the mark and stays out. Blocks last
+// a fraction of a millisecond, so the wait is short; the audio thread itself never waits.
+class IEffectBase::RoutingChange
+{
+public:
+    explicit RoutingChange(IEffectBase& effect) : effect(effect)
+    {
+        effect.rerouting.store(true, std::memory_order_seq_cst);
+        while (effect.audioBlocksInside.load(std::memory_order_seq_cst) != 0)
+            std::this_thread::yield();
+    }
+    ~RoutingChange() { effect.rerouting.store(false, std::memory_order_release); }
+    RoutingChange(const RoutingChange&) = delete;
+    RoutingChange& operator=(const RoutingChange&) = delete;
+
+private:
+    IEffectBase& effect;
+};
+
+IEffectBase::AudioBlock::AudioBlock(IEffectBase& effect) : effect(effect)
+{
+    effect.audioBlocksInside.fetch_add(1, std::memory_order_seq_cst);
+    entered = !effect.rerouting.load(std::memory_order_seq_cst);
+    if (!entered)
+        effect.audioBlocksInside.fetch_sub(1, std::memory_order_release);
+}
+
+IEffectBase::AudioBlock::~AudioBlock()
+{
+    if (entered)
+        effect.audioBlocksInside.fetch_sub(1, std::memory_order_release);
+}
+
 bool IEffectBase::LegalIO(int32_t inputs, int32_t outputs) const
 {
     const int32_t count = channelConfigs.Count();
@@ -43,6 +79,7 @@ void IEffectBase::ConnectInputs(int32_t first, int32_t count, bool connected)
     int32_t begin = 0;
     int32_t end = 0;
     ClipRange(first, count, InputCount(), &begin, &end);
+    RoutingChange change(*this);
     for (int32_t i = begin; i < end; ++i)
     {
         InputChannel* channel = inputChannels.Get(i);
@@ -57,6 +94,7 @@ void IEffectBase::ConnectOutputs(int32_t first, int32_t count, bool connected)
     int32_t begin = 0;
     int32_t end = 0;
     ClipRange(first, count, OutputCount(), &begin, &end);
+    RoutingChange change(*this);
     for (int32_t i = begin; i < end; ++i)
     {
         OutputChannel* channel = outputChannels.Get(i);
@@ -72,11 +110,12 @@ void IEffectBase::RestrictToStereo()
     ConnectOutputs(2, OutputCount() - 2, true);
 }
 
-// Dispatcher thread, under the plug-in lock (the audio thread is kept out by it).
+// Dispatcher thread, under the plug-in lock; the audio thread is kept out by RoutingChange.
 void IEffectBase::SetBlockSize(int32_t frames)
 {
     if (frames == blockSize)
         return;
+    RoutingChange change(*this);
     // A size whose byte count does not fit a buffer is refused by the buffer like a heap
     // failure; bufferFrames then records what the buffers really hold.
     const int64_t bytes = std::max<int64_t>(frames, 0) * kSampleSize;
@@ -272,7 +311,9 @@ void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t fra
 {
     if (frames <= 0)
         return;
-    PluginLockGuard guard(pluginLock);
+    AudioBlock block(*this);
+    if (!block.Entered())
+        return;
     if (bufferFrames <= 0)
     {
         if (!accumulate)
@@ -282,18 +323,22 @@ void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t fra
     for (int32_t offset = 0; offset < frames;)
     {
         const int32_t piece = std::min(frames - offset, bufferFrames);
+        continuingBlock = offset > 0;
         AttachFloatInputsAt(inputs, offset, piece);
         AttachFloatOutputsAt(outputs, offset);
         RenderFloat(piece, accumulate);
         offset += piece;
     }
+    continuingBlock = false;
 }
 
 void IEffectBase::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames)
 {
     if (frames <= 0)
         return;
-    PluginLockGuard guard(pluginLock);
+    AudioBlock block(*this);
+    if (!block.Entered())
+        return;
     if (bufferFrames <= 0)
     {
         SilenceConnectedOutputs(outputs, frames);
@@ -302,11 +347,13 @@ void IEffectBase::ProcessDoubleBlock(double** inputs, double** outputs, int32_t 
     for (int32_t offset = 0; offset < frames;)
     {
         const int32_t piece = std::min(frames - offset, bufferFrames);
+        continuingBlock = offset > 0;
         AttachDoubleInputsAt(inputs, offset, piece);
         AttachDoubleOutputsAt(outputs, offset);
         RenderDouble(piece);
         offset += piece;
     }
+    continuingBlock = false;
 }
 
 // Pass-through: input i to output i, silence on the outputs that have no input. memmove, since

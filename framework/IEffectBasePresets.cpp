@@ -65,7 +65,7 @@ void IEffectBase::FillUndefinedPresets(int32_t count)
 
 bool IEffectBase::LoadPreset(int32_t index)
 {
-    PluginLockGuard guard(pluginLock);
+    StateLoad load(*this);
     IEffectPreset* preset = presets.Get(index);
     if (!preset)
         return false;

@@ -15,13 +15,14 @@ bool IEffectBase::SerializeParams(StateChunk& chunk)
     return ok;
 }
 
-// Any thread; takes the plug-in lock. Reads one double per parameter from position, each limited
+// Any thread but the audio thread; takes the plug-in lock, and reaches the audio thread as one
+// whole state. Reads one double per parameter from position, each limited
 // to its parameter's range, and announces every parameter. A state that runs out before the last
 // value changes nothing and announces nothing: a host's project holding a cut chunk must not
 // leave half of the old sound and half of the new. Bytes after the last value are not looked at.
 int32_t IEffectBase::UnserializeParams(const StateChunk& chunk, int32_t position)
 {
-    PluginLockGuard guard(pluginLock);
+    StateLoad load(*this);
     const int32_t count = ParamCount();
     // Every value must be there before any is applied; the values read twice cost nothing next
     // to a scratch copy that would have to be allocated.
@@ -89,7 +90,7 @@ IEffectPreset* CopyOf(const IEffectPreset& preset)
 // state passes, get their old values back).
 int32_t IEffectBase::UnserializePresets(const StateChunk& chunk, int32_t position)
 {
-    PluginLockGuard guard(pluginLock);
+    StateLoad load(*this); // every preset passes through the parameters: only the end counts
     const int32_t count = presets.Count();
     PointerList<IEffectPreset> copies;
     for (int32_t i = 0; i < count; ++i)

@@ -1,17 +1,44 @@
 #pragma once
-// The plug-in's one re-entrant lock: every host call, audio block and editor edit runs under it,
-// and the same thread may take it again (a state save inside a dispatcher call locks twice).
+// The plug-in's one re-entrant lock. It serialises the threads that are not the audio thread
+// (dispatcher, parameter changes, editor edits, state loads); the audio callbacks never take it.
+// The same thread may take it again (a state save inside a dispatcher call locks twice).
+//
+// Host calls that come up while it is held are kept (Defer) and sent on the releasing thread
+// once the outermost hold ends, in the order they came up: no call into the host is ever made
+// with the lock held.
+#include "PendingHostCall.h"
+
+#include <atomic>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 class PluginLock
 {
 public:
-    void Lock() { mutex.lock(); }
-    void Unlock() { mutex.unlock(); }
-    bool TryLock() { return mutex.try_lock(); }
+    void Lock();
+    void Unlock();
+    bool TryLock();
+    // True only on the thread that holds the lock.
+    bool HeldByThisThread() const
+    {
+        return owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    }
+
+    // The holder's thread only. Keeps call for the outermost release; false when it could not be
+    // kept (no sink, or no memory), and the call is then dropped.
+    bool Defer(const PendingHostCall& call);
+    // Set once, before any other thread can reach the lock.
+    void SetSink(HostCallSink* receiver) { sink = receiver; }
 
 private:
     std::recursive_mutex mutex;
+    // Written by the holder only; owner is atomic because HeldByThisThread reads it from
+    // threads that do not hold the lock (they can only ever see an id that is not their own).
+    int32_t depth = 0;
+    std::atomic<std::thread::id> owner{};
+    std::vector<PendingHostCall> deferred;
+    HostCallSink* sink = nullptr;
 };
 
 class PluginLockGuard

@@ -51,7 +51,7 @@ void ControlPeakMeter::Reset(double sampleRate)
 
 void ControlPeakMeter::PushPeakBlock(const double* left, const double* right, int frames)
 {
-    if (bypassed || frames <= 0)
+    if (bypassed.load(std::memory_order_relaxed) || frames <= 0)
         return;
     double expected = heldPeak.load(std::memory_order_relaxed);
     // A draw comes every 40 ms and a block takes microseconds, so a second retry never happens in

@@ -5,10 +5,9 @@
 // largest magnitude is held until the next draw, and a louder level shows at once while a
 // softer one is approached with a one-second time constant.
 //
-// Threads: PushPeak on the audio thread, under the plug-in lock, never waits. Draw on the window
-// thread without the lock. Reset and SetBypassed under the plug-in lock. displayDb, heldPeak and
-// the dirty mark cross between them as single relaxed atomic values; bypassed and the follower
-// are only touched under the lock.
+// Threads: PushPeak and Reset on the audio thread, never waiting. Draw on the window thread.
+// SetBypassed on host threads. displayDb, heldPeak, bypassed and the dirty mark cross between
+// them as single relaxed atomic values; the follower belongs to the audio thread.
 #include "EnvelopeFollower.h"
 #include "IControl.h"
 
@@ -28,7 +27,7 @@ public:
     // The logarithm is only taken when the held peak changed.
     void PushPeak(double level)
     {
-        if (bypassed)
+        if (bypassed.load(std::memory_order_relaxed))
             return;
         double held = heldPeak.load(std::memory_order_relaxed);
         const double magnitude = std::fabs(level);
@@ -50,7 +49,7 @@ public:
         dirty.store(true, std::memory_order_relaxed);
     }
 
-    // Audio thread, under the plug-in lock, never waits: frames PushPeak calls in one, with
+    // Audio thread, never waits: frames PushPeak calls in one, with
     // level = max(|left[i]|, |right[i]|) (a NaN on one side counts as the other side), giving
     // exactly their displayDb, heldPeak and ballistics. The hold is read once and written once
     // per block; a draw that resets it meanwhile is noticed (compare-and-swap) and the block is
@@ -58,12 +57,12 @@ public:
     // also what the draw showed. The logarithm is only taken when the held peak changes.
     void PushPeakBlock(const double* left, const double* right, int frames);
 
-    // Under the plug-in lock: retunes the ballistics for the new rate and shows the floor again.
+    // Audio thread (or none running): retunes the ballistics for the new rate and shows the floor again.
     // The follower's own value is kept, so a running signal continues without a jump.
     void Reset(double sampleRate);
-    // Under the plug-in lock. While set, pushes change nothing and the meter keeps its frame.
-    void SetBypassed(bool isBypassed) { bypassed = isBypassed; }
-    bool IsBypassed() const { return bypassed; }
+    // Any thread. While set, pushes change nothing and the meter keeps its frame.
+    void SetBypassed(bool isBypassed) { bypassed.store(isBypassed, std::memory_order_relaxed); }
+    bool IsBypassed() const { return bypassed.load(std::memory_order_relaxed); }
 
     // The frame Draw shows for a level in dB, 1..frames of the strip.
     int32_t FrameForDb(double levelDb) const;
@@ -81,7 +80,7 @@ protected:
     BitmapStrip bitmap;
     std::atomic<double> displayDb{floorDb};
     std::atomic<double> heldPeak{floorLevel};
-    bool bypassed = false;
+    std::atomic<bool> bypassed{false}; // set by host threads, read by the audio thread
     EnvelopeFollower ballistics;
 
 private:

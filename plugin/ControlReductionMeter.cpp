@@ -49,7 +49,7 @@ void ControlReductionMeter::Reset(double sampleRate)
 
 void ControlReductionMeter::PushReductionBlock(const double* reductionDb, double mixShare, int frames)
 {
-    if (bypassed || frames <= 0)
+    if (bypassed.load(std::memory_order_relaxed) || frames <= 0)
         return;
     double expected = heldDb.load(std::memory_order_relaxed);
     // See ControlPeakMeter::PushPeakBlock for the bound on the retries.

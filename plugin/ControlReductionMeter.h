@@ -4,10 +4,9 @@
 // deepest reduction since the last draw is held, a deeper one shows at once and the recovery
 // towards 0 dB follows with a one-second time constant.
 //
-// Threads: PushReduction on the audio thread, under the plug-in lock, never waits. Draw on the
-// window thread without the lock. Reset and SetBypassed under the plug-in lock. displayDb, heldDb
-// and the dirty mark cross as single relaxed atomic values; bypassed and the follower are only
-// touched under the lock.
+// Threads: PushReduction and Reset on the audio thread, never waiting. Draw on the window
+// thread. SetBypassed on host threads. displayDb, heldDb, bypassed and the dirty mark cross as
+// single relaxed atomic values; the follower belongs to the audio thread.
 #include "EnvelopeFollower.h"
 #include "IControl.h"
 
@@ -26,7 +25,7 @@ public:
     // a compare chain, a follower step and relaxed stores.
     void PushReduction(double db)
     {
-        if (bypassed)
+        if (bypassed.load(std::memory_order_relaxed))
             return;
         double held = heldDb.load(std::memory_order_relaxed);
         if (db < held) // false for NaN
@@ -41,19 +40,19 @@ public:
         dirty.store(true, std::memory_order_relaxed);
     }
 
-    // Audio thread, under the plug-in lock, never waits: frames PushReduction calls in one, with
+    // Audio thread, never waits: frames PushReduction calls in one, with
     // db = mixShare x reductionDb[i], giving exactly their displayDb, heldDb and ballistics. The
     // hold is read once and written once per block; a draw that resets it meanwhile is noticed
     // (compare-and-swap) and the block is run again from the reset hold, as if that draw had come
     // just before the block, which is also what the draw showed.
     void PushReductionBlock(const double* reductionDb, double mixShare, int frames);
 
-    // Under the plug-in lock: retunes the ballistics and shows no reduction; the follower's own
+    // Audio thread (or none running): retunes the ballistics and shows no reduction; the follower's own
     // value is kept.
     void Reset(double sampleRate);
-    // Under the plug-in lock. While set, pushes change nothing and the meter keeps its frame.
-    void SetBypassed(bool isBypassed) { bypassed = isBypassed; }
-    bool IsBypassed() const { return bypassed; }
+    // Any thread. While set, pushes change nothing and the meter keeps its frame.
+    void SetBypassed(bool isBypassed) { bypassed.store(isBypassed, std::memory_order_relaxed); }
+    bool IsBypassed() const { return bypassed.load(std::memory_order_relaxed); }
 
     // The frame Draw shows for a reduction in dB, 1..frames of the strip.
     int32_t FrameForDb(double reductionDb) const;
@@ -69,6 +68,6 @@ protected:
     BitmapStrip bitmap;
     std::atomic<double> displayDb{0.0};
     std::atomic<double> heldDb{0.0};
-    bool bypassed = false;
+    std::atomic<bool> bypassed{false}; // set by host threads, read by the audio thread
     EnvelopeFollower ballistics;
 };

@@ -1,15 +1,13 @@
-// The effect the entry point creates.
+// The effect a plug-in module holds, whatever format wraps it.
 #include "EffectFactory.h"
 #include "Gravlen.h"
 
-#include <new>
-
-IEffectVST* CreateEffect(audioMasterCallback hostCallback)
+IEffectBase* CreateEffect()
 {
     // Nothing may leave towards the host as an exception: a failed construction is a null effect.
     try
     {
-        return new Gravlen(hostCallback);
+        return new Gravlen();
     }
     catch (...)
     {

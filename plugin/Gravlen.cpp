@@ -2,6 +2,7 @@
 
 #include "EngineKernels.h"
 #include "GravlenEditor.h"
+#include "GravlenVersion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,9 +27,10 @@ double GainFromDb(double db)
 }
 } // namespace
 
-Gravlen::Gravlen(audioMasterCallback hostCallback)
-    : IEffectVST(hostCallback, kParamCount, "1-1 2-2", kPresetCount, "Gravlen", "", "Tessavoryworks",
-                 PackVersion(1, 0, 1), FourCharCode("Rzt7"), FourCharCode("Qn5d"), false, false, false)
+Gravlen::Gravlen()
+    : IEffectBase(kParamCount, "1-1 2-2", kPresetCount, "Gravlen", "", "Tessavoryworks",
+                  PackVersion(kGravlenVersionMajor, kGravlenVersionMinor, kGravlenVersionPatch),
+                  FourCharCode("Rzt7"), FourCharCode("Qn5d"), false, false, false)
 {
     // The engine, inputGain, bypassed and the input-gain smoother (20 ms, 44100 Hz, from 0) are
     // initialised by their declarations, before this body runs.
@@ -50,19 +52,7 @@ void Gravlen::InitParameters()
 
 void Gravlen::CreateEditor()
 {
-    GravlenEditorControls controls;
     IGraphics* graphics = CreateGravlenEditor(this, controls);
-    mascot = controls.mascot;
-    peakMeter = controls.peakMeter;
-    reductionMeter = controls.reductionMeter;
-    compressKnob = controls.compressKnob;
-    mixKnob = controls.mixKnob;
-    compressReadout = controls.compressReadout;
-    mixReadout = controls.mixReadout;
-    inputSlider = controls.inputSlider;
-    makeupSlider = controls.makeupSlider;
-    inputReadout = controls.inputReadout;
-    makeupReadout = controls.makeupReadout;
     if (graphics != nullptr)
     {
         // The plug-in takes ownership and announces the editor and its size to the host.
@@ -92,10 +82,8 @@ void Gravlen::ConfigureEngine()
 void Gravlen::Reset()
 {
     PluginLockGuard guard(pluginLock);
-    const double rate = SampleRate();
-    ResetMeters(rate);
-    engine.SetSampleRate(rate);
-    inputGainSmoother.SetSampleRate(rate);
+    pendingSampleRate.store(SampleRate(), std::memory_order_relaxed);
+    resetRequests.fetch_add(1, std::memory_order_release);
 }
 
 void Gravlen::ParameterChanged(int32_t index)
@@ -105,40 +93,85 @@ void Gravlen::ParameterChanged(int32_t index)
     {
         return;
     }
-    // The parameter's real value, limited to its range once more: a Mix below 0 % would turn the
-    // parallel blend into a phase-inverting one, whatever path the value took.
     const IEffectParam* param = ParamAt(index);
     const double v = std::clamp(param->Value(), param->Min(), param->Max());
     switch (index)
     {
     case kParamBypass:
-    {
-        const bool b = v >= 0.5;
-        engine.bypass = b ? 1.0 : 0.0;
-        bypassed = b;
-        ApplyBypassToControls(b);
+        ApplyBypassToControls(v >= 0.5);
         break;
-    }
     case kParamCompress:
-    {
-        // 0 % is a threshold of 0 dB, 100 % one of -72 dB.
-        const double amount = v / 100.0;
-        engine.thresholdDb = amount * kDeepestThresholdDb;
-        ApplyCompressToMascot(amount);
-        break;
-    }
-    case kParamMix:
-        engine.mix = v / 100.0;
-        break;
-    case kParamInput:
-        inputGain = GainFromDb(v);
-        break;
-    case kParamMakeUp:
-        engine.makeupGain = GainFromDb(v);
+        ApplyCompressToMascot(v / 100.0);
         break;
     default:
         break;
     }
+    MarkParameterChanged();
+}
+
+void Gravlen::TakeOverSettings()
+{
+    const uint32_t resets = resetRequests.load(std::memory_order_acquire);
+    if (resets != resetsTaken)
+    {
+        resetsTaken = resets;
+        const double rate = pendingSampleRate.load(std::memory_order_relaxed);
+        ResetMeters(rate);
+        engine.SetSampleRate(rate);
+        inputGainSmoother.SetSampleRate(rate);
+    }
+    double values[kParamCount];
+    if (ReadParameterSnapshot(values, kParamCount, &settingsVersion))
+        ApplyTargets(values);
+}
+
+// Each parameter's real value, limited to its range: a host may send a normalized value below
+// 0, which the parameter stores below its minimum (only the upper end is enforced there), and a
+// Mix below 0 % would turn the parallel blend into a phase-inverting one.
+void Gravlen::ApplyTargets(const double* values)
+{
+    double v[kParamCount];
+    for (int32_t i = 0; i < kParamCount; ++i)
+    {
+        const IEffectParam* param = ParamAt(i);
+        v[i] = param ? std::clamp(values[i], param->Min(), param->Max()) : 0.0;
+    }
+    bypassed = v[kParamBypass] >= 0.5;
+    engine.bypass = bypassed ? 1.0 : 0.0;
+    // 0 % is a threshold of 0 dB, 100 % one of -72 dB.
+    engine.thresholdDb = v[kParamCompress] / 100.0 * kDeepestThresholdDb;
+    engine.mix = v[kParamMix] / 100.0;
+    inputGain = GainFromDb(v[kParamInput]);
+    engine.makeupGain = GainFromDb(v[kParamMakeUp]);
+}
+
+const CompressorEngine& Gravlen::Engine()
+{
+    TakeOverSettings();
+    return engine;
+}
+
+double Gravlen::InputGain()
+{
+    TakeOverSettings();
+    return inputGain;
+}
+
+bool Gravlen::IsBypassed()
+{
+    TakeOverSettings();
+    return bypassed;
+}
+
+const OnePoleSmoother& Gravlen::InputGainSmoother()
+{
+    TakeOverSettings();
+    return inputGainSmoother;
+}
+
+Gravlen::Targets Gravlen::BlockTargets() const
+{
+    return {engine.thresholdDb, engine.mix, engine.makeupGain, inputGain, bypassed};
 }
 
 void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t frames)
@@ -148,6 +181,8 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
     {
         return;
     }
+    if (!ContinuesBlock())
+        TakeOverSettings();
 
     // Per frame: input gain, the engine's frame, the meter pushes, the outputs. Each of these
     // stages carries only its own state from frame to frame, so the block runs them stage by

@@ -1,49 +1,65 @@
 #pragma once
 // The Gravlen effect: five parameters, six factory presets, the editor, and the compressor with
 // an input-gain stage in front of it, fed one sample frame at a time while it feeds the meters.
+// Format-neutral: a format adapter wraps it (CreateEffect).
+//
+// Two sides: the host and editor threads change parameters and ask for resets (under the
+// plug-in lock); the audio thread owns the engine, the input-gain stage and the meters' audio
+// state, and takes the settings over at the start of each block.
 #include "CompressorEngine.h"
+#include "GravlenEditor.h"
 #include "GravlenParams.h"
-#include "IEffectVST.h"
+#include "IEffectBase.h"
 #include "OnePoleSmoother.h"
 
+#include <atomic>
 #include <cstdint>
 
-class ControlBitmapGraph;
-class ControlPeakMeter;
-class ControlReductionMeter;
-class ControlKnob;
-class ControlDigits;
-class ControlSliderKnob;
-
-
-class Gravlen : public IEffectVST
+class Gravlen : public IEffectBase
 {
 public:
-    // Called by the entry point with the host's callback (which may be null).
-    explicit Gravlen(audioMasterCallback hostCallback);
+    Gravlen();
 
-    // Any thread; takes the plug-in lock. Retunes the meters, the engine and the input-gain
-    // smoother for the plug-in's current sample rate; no smoothed value jumps.
+    // Any thread but the audio thread; takes the plug-in lock. Hands the plug-in's current sample
+    // rate to the audio thread, which retunes the meters, the engine and the input-gain smoother
+    // before its next block; no smoothed value jumps.
     void Reset() override;
-    // Any thread; takes the plug-in lock. Applies the current value of parameter index to the
-    // engine's targets and the controls; any other index changes nothing.
+    // Any thread but the audio thread; takes the plug-in lock. Applies the current value of
+    // parameter index to the controls and tells the audio thread; any other index changes
+    // nothing.
     void ParameterChanged(int32_t index) override;
-    // Audio thread, under the plug-in lock; never allocates or waits. Reads two input channels
-    // and writes two output channels; the host may pass the same arrays for both. frames <= 0
-    // leaves the outputs untouched.
+    // Audio thread; never allocates or waits. Takes over a pending reset and new settings first
+    // (not in the later pieces of a split host block), then reads two input channels and writes
+    // two output channels; the host may pass the same arrays for both. frames <= 0 leaves the
+    // outputs untouched.
     void ProcessDoubleReplacing(double** inputs, double** outputs, int32_t frames) override;
 
-    // Read access for tests and tools.
-    const CompressorEngine& Engine() const { return engine; }
-    double InputGain() const { return inputGain; }
-    bool IsBypassed() const { return bypassed; }
-    const OnePoleSmoother& InputGainSmoother() const { return inputGainSmoother; }
+    // What the audio thread works with: the engine's targets and the input-gain stage.
+    struct Targets
+    {
+        double thresholdDb = 0.0;
+        double mix = 1.0;
+        double makeupGain = 1.0;
+        double inputGain = 1.0; // linear
+        bool bypassed = false;
+    };
+    // Read access for tests and tools. The first four take over pending settings and resets as
+    // the next block would, so call them only while no audio runs; BlockTargets is what the
+    // last block ran with, for the audio thread itself.
+    const CompressorEngine& Engine();
+    double InputGain();
+    bool IsBypassed();
+    const OnePoleSmoother& InputGainSmoother();
+    Targets BlockTargets() const;
 
 private:
     void InitParameters();
     void CreateEditor();
     void CreateFactoryPresets();
     void ConfigureEngine();
+    // Audio side: takes over a pending reset and the parameters' values.
+    void TakeOverSettings();
+    void ApplyTargets(const double* values);
 
     // The control side of ParameterChanged. Each skips the controls it does not have (a build
     // or a failed allocation without editor).
@@ -55,20 +71,17 @@ private:
 
     // Borrowed: the controls belong to the editor's graphics object, which lives as long as the
     // plug-in.
-    ControlBitmapGraph* mascot = nullptr;
-    ControlPeakMeter* peakMeter = nullptr;
-    ControlReductionMeter* reductionMeter = nullptr;
-    ControlKnob* compressKnob = nullptr;
-    ControlKnob* mixKnob = nullptr;
-    ControlDigits* compressReadout = nullptr;
-    ControlDigits* mixReadout = nullptr;
-    ControlSliderKnob* inputSlider = nullptr;
-    ControlSliderKnob* makeupSlider = nullptr;
-    ControlDigits* inputReadout = nullptr;
-    ControlDigits* makeupReadout = nullptr;
+    GravlenEditorControls controls;
 
+    // Audio side.
     CompressorEngine engine;
     double inputGain = 1.0; // input gain target, linear
     bool bypassed = false;
     OnePoleSmoother inputGainSmoother{44100.0, 20.0, 0.0, -5.0};
+    uint64_t settingsVersion = 0; // of the parameter values last taken over
+    uint32_t resetsTaken = 0;
+
+    // Handed from the host side to the audio side.
+    std::atomic<double> pendingSampleRate{44100.0};
+    std::atomic<uint32_t> resetRequests{0};
 };

@@ -9,18 +9,19 @@ void Gravlen::ApplyBypassToControls(bool isBypassed)
 {
     // The meters grey out and freeze; the ten level-related controls grey out. The mascot, the
     // bypass switch and the link areas stay as they are.
-    if (peakMeter != nullptr)
+    if (controls.peakMeter != nullptr)
     {
-        peakMeter->SetGrayed(isBypassed);
-        peakMeter->SetBypassed(isBypassed);
+        controls.peakMeter->SetGrayed(isBypassed);
+        controls.peakMeter->SetBypassed(isBypassed);
     }
-    if (reductionMeter != nullptr)
+    if (controls.reductionMeter != nullptr)
     {
-        reductionMeter->SetGrayed(isBypassed);
-        reductionMeter->SetBypassed(isBypassed);
+        controls.reductionMeter->SetGrayed(isBypassed);
+        controls.reductionMeter->SetBypassed(isBypassed);
     }
-    IControl* const levelControls[] = {compressKnob, mixKnob,      compressReadout, mixReadout,
-                                       inputSlider,  makeupSlider, inputReadout,    makeupReadout};
+    IControl* const levelControls[] = {controls.compressKnob, controls.mixKnob,      controls.compressReadout,
+                                       controls.mixReadout,   controls.inputSlider,  controls.makeupSlider,
+                                       controls.inputReadout, controls.makeupReadout};
     for (IControl* control : levelControls)
     {
         if (control != nullptr)
@@ -32,23 +33,23 @@ void Gravlen::ApplyBypassToControls(bool isBypassed)
 
 void Gravlen::ApplyCompressToMascot(double amount)
 {
-    if (mascot != nullptr)
+    if (controls.mascot != nullptr)
     {
-        mascot->SetAmount(amount);
+        controls.mascot->SetAmount(amount);
         // The mascot has no parameter, so only the redraw mark takes effect.
-        mascot->MarkDirty(true);
+        controls.mascot->MarkDirty(true);
     }
 }
 
 void Gravlen::ResetMeters(double sampleRate)
 {
-    if (peakMeter != nullptr)
+    if (controls.peakMeter != nullptr)
     {
-        peakMeter->Reset(sampleRate);
+        controls.peakMeter->Reset(sampleRate);
     }
-    if (reductionMeter != nullptr)
+    if (controls.reductionMeter != nullptr)
     {
-        reductionMeter->Reset(sampleRate);
+        controls.reductionMeter->Reset(sampleRate);
     }
 }
 
@@ -56,12 +57,12 @@ void Gravlen::PushMeters(const double* left, const double* right, const double* 
 {
     // The compressor's gain change is shown scaled by the unsmoothed Mix share: at Mix 0 the
     // meter shows no reduction.
-    if (peakMeter != nullptr)
+    if (controls.peakMeter != nullptr)
     {
-        peakMeter->PushPeakBlock(left, right, frames);
+        controls.peakMeter->PushPeakBlock(left, right, frames);
     }
-    if (reductionMeter != nullptr)
+    if (controls.reductionMeter != nullptr)
     {
-        reductionMeter->PushReductionBlock(reductionDb, engine.mix, frames);
+        controls.reductionMeter->PushReductionBlock(reductionDb, engine.mix, frames);
     }
 }

@@ -13,7 +13,7 @@ if(NOT WIN32)
         ${PROJECT_SOURCE_DIR}/framework/lv2/Lv2Uri.cpp
         ${PROJECT_SOURCE_DIR}/framework/lv2/Lv2EffectFactory.cpp)
     target_compile_definitions(gravlen_lv2_effect PRIVATE GRAVLEN_LV2_URI="${GRAVLEN_LV2_URI}")
-    target_link_libraries(gravlen_lv2_effect PUBLIC gravlen_lv2 gravlen_effect gravlen_vst2)
+    target_link_libraries(gravlen_lv2_effect PUBLIC gravlen_lv2 gravlen_effect)
 
     add_library(Gravlen_lv2 MODULE $<TARGET_OBJECTS:gravlen_lv2_entry> $<TARGET_OBJECTS:gravlen_lv2_effect>)
     set_target_properties(Gravlen_lv2 PROPERTIES
@@ -23,14 +23,14 @@ if(NOT WIN32)
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON
         LINKER_LANGUAGE CXX)
-    target_link_libraries(Gravlen_lv2 PRIVATE gravlen_lv2 gravlen_effect gravlen_editor_layout gravlen_resources
-                                              gravlen_vst2)
+    # No VST 2 code: the adapter drives the effect through the plug-in base alone.
+    target_link_libraries(Gravlen_lv2 PRIVATE gravlen_lv2 gravlen_effect gravlen_editor_layout gravlen_resources)
     target_link_options(Gravlen_lv2 PRIVATE -Wl,--version-script=${GRAVLEN_LV2_VERSION_SCRIPT} -Wl,--no-undefined)
     set_property(TARGET Gravlen_lv2 APPEND PROPERTY LINK_DEPENDS ${GRAVLEN_LV2_VERSION_SCRIPT})
 
     add_executable(gravlen_lv2_turtle $<TARGET_OBJECTS:gravlen_lv2_turtle_main> $<TARGET_OBJECTS:gravlen_lv2_effect>)
     target_link_libraries(gravlen_lv2_turtle PRIVATE gravlen_lv2 gravlen_effect gravlen_editor_layout
-                                                     gravlen_resources gravlen_vst2)
+                                                     gravlen_resources)
 
     set(ttlFiles ${GRAVLEN_LV2_BUNDLE}/manifest.ttl ${GRAVLEN_LV2_BUNDLE}/Gravlen.ttl ${GRAVLEN_LV2_BUNDLE}/presets.ttl)
     add_custom_command(OUTPUT ${ttlFiles}

@@ -18,9 +18,6 @@ if(TARGET gravlen_effect AND TARGET gravlen_vst2_entry)
         # image arrays elsewhere) end up inside the module itself.
         target_link_libraries(Gravlen PRIVATE gravlen_resources)
     endif()
-    # The effect and the adapter call each other (CreateEffect / IEffectVST), so let the linker
-    # see the adapter again after the effect.
-    target_link_libraries(Gravlen PRIVATE gravlen_vst2)
 
     if(WIN32)
         # A .def file fixes the export table; the runtime is linked statically, so the DLL imports

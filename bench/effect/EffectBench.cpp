@@ -22,7 +22,7 @@ constexpr int kRate = 44100;
 // reduction on every frame of the program: the costliest path).
 std::unique_ptr<Gravlen> OpenEffect(int32_t preset)
 {
-    std::unique_ptr<Gravlen> effect(static_cast<Gravlen*>(CreateEffect(nullptr)));
+    std::unique_ptr<Gravlen> effect(static_cast<Gravlen*>(CreateEffect()));
     effect->SetSampleRate(kRate);
     effect->Reset();
     effect->NotifyAllParameters();

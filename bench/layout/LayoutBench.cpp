@@ -26,7 +26,7 @@ namespace
 // attached, presets and engine.
 struct Instance
 {
-    Instance() : effect(static_cast<Gravlen*>(CreateEffect(nullptr)))
+    Instance() : effect(static_cast<Gravlen*>(CreateEffect()))
     {
         IGraphics* graphics = Graphics();
         meters.peakMeter = dynamic_cast<ControlPeakMeter*>(graphics->ControlAt(4));

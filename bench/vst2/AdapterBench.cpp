@@ -1,5 +1,5 @@
 // Cost of the adapter's audio and parameter callbacks around a trivial effect: what the host
-// pays for the lock, the routing and the 32-bit conversion before the effect does any work.
+// pays for the routing and the 32-bit conversion before the effect does any work.
 #include "IEffectVST.h"
 
 #include <benchmark/benchmark.h>
@@ -8,16 +8,22 @@
 
 namespace
 {
-class PassThrough : public IEffectVST
+class PassThroughEffect : public IEffectBase
 {
 public:
-    PassThrough()
-        : IEffectVST(nullptr, 5, "1-1 2-2", 1, "Bench", "", "Bench", PackVersion(1, 0, 0),
-                     FourCharCode("Bnch"), FourCharCode("Bnch"), false, false, false)
+    PassThroughEffect()
+        : IEffectBase(5, "1-1 2-2", 1, "Bench", "", "Bench", PackVersion(1, 0, 0), FourCharCode("Bnch"),
+                      FourCharCode("Bnch"), false, false, false)
     {
         for (int32_t i = 0; i < 5; ++i)
             ParamAt(i)->DefineDouble("P", 0.0, 0.0, 100.0, 1.0, "%", 1.0);
     }
+};
+
+class PassThrough : public IEffectVST
+{
+public:
+    PassThrough() : IEffectVST(nullptr, new PassThroughEffect) {}
 };
 
 void BM_ProcessReplacing32(benchmark::State& state)

@@ -76,6 +76,8 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::Create(double sampleRate, const LV2_Featur
 Lv2Plugin::Lv2Plugin(std::unique_ptr<IEffectBase> ownEffect, const LV2_URID_Map* urids)
     : effect(std::move(ownEffect)), layout(*effect), map(urids)
 {
+    effect->SetHost(&host);
+    host.LatencyChanged(effect->Latency()); // a latency the effect set while it was being built
     audioInputs.assign(layout.AudioInputCount(), nullptr);
     audioOutputs.assign(layout.AudioOutputCount(), nullptr);
     controlPorts.assign(layout.ControlCount(), nullptr);
@@ -159,6 +161,8 @@ void Lv2Plugin::ApplyControlPorts()
     if (!changing)
         return;
     parameterSequence.fetch_add(1, std::memory_order_acq_rel);
+    // The effect's audio side takes the block's changes as one state, at the start of the block.
+    IEffectBase::StateLoad load(*effect);
     for (uint32_t i = 0; i < layout.ControlCount(); ++i)
         if (portMoved[i])
             AnnounceParameter(layout.Control(i).param);
@@ -170,7 +174,7 @@ void Lv2Plugin::Run(uint32_t frames)
     {
         ApplyControlPorts();
         if (latencyPort)
-            *latencyPort = static_cast<float>(effect->Latency());
+            *latencyPort = static_cast<float>(host.Latency());
         const int32_t count = static_cast<int32_t>(std::min<uint32_t>(frames, INT32_MAX));
         const bool inputsPresent =
             std::none_of(audioInputs.begin(), audioInputs.end(), [](const float* p) { return p == nullptr; });

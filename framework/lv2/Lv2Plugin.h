@@ -5,8 +5,12 @@
 //
 // Threads, as LV2 classes them: Create, the destructor, Activate, Deactivate and Restore are the
 // instantiation class (never concurrent with anything else on the instance); Run is the audio
-// thread; Save may run on any thread while Run runs, so it reads only atomic values.
+// thread; Save may run on any thread while Run runs, so it reads only atomic values. LV2 hands
+// parameter values to the audio thread (the control ports), so Run applies them there, taking
+// the plug-in lock for a moment: nothing else in an LV2 instance takes it while Run can run
+// (every other entry is of the instantiation class, and Save takes no lock), so it never waits.
 #include "IEffectBase.h"
+#include "Lv2EffectHost.h"
 #include "Lv2PortLayout.h"
 
 #include <lv2/core/lv2.h>
@@ -52,11 +56,12 @@ private:
     bool MapStateKeys(const char* pluginUri);
     // Audio thread: every control port whose value moved since the last block sets its parameter.
     void ApplyControlPorts();
-    // The value, then AnnounceParameter.
+    // The value, then AnnounceParameter; the caller brackets a set of them in a StateLoad.
     void SetParameter(int32_t index, double value);
     // The editor's controls and the effect take the parameter's current value.
     void AnnounceParameter(int32_t index);
 
+    Lv2EffectHost host; // declared before the effect, which uses it until it is destroyed
     std::unique_ptr<IEffectBase> effect;
     Lv2PortLayout layout;
     const LV2_URID_Map* map = nullptr;

@@ -93,8 +93,11 @@ LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_St
             return LV2_STATE_ERR_UNKNOWN;
         values[i] = v;
     }
-    for (int32_t i = 0; i < count; ++i)
-        SetParameter(i, values[i]);
+    {
+        IEffectBase::StateLoad load(*effect); // the audio side sees the whole state or none of it
+        for (int32_t i = 0; i < count; ++i)
+            SetParameter(i, values[i]);
+    }
     for (uint32_t c = 0; c < layout.ControlCount(); ++c)
     {
         const Lv2ControlPort& port = layout.Control(c);

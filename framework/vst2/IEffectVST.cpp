@@ -38,13 +38,8 @@ bool HostNeedsStereo(int32_t id)
 }
 } // namespace
 
-IEffectVST::IEffectVST(audioMasterCallback hostCallback, int32_t paramCount, const char* channelText,
-                       int32_t presetCount, const char* effectName, const char* productName,
-                       const char* makerName, int32_t version, int32_t uniqueId, int32_t makerId,
-                       bool doesStateChunks, bool isInstrument, bool doesMidi)
-    : IEffectBase(paramCount, channelText, presetCount, effectName, productName, makerName, version, uniqueId,
-                  makerId, doesStateChunks, isInstrument, doesMidi),
-      hostCallback(hostCallback)
+IEffectVST::IEffectVST(audioMasterCallback hostCallback, IEffectBase* plugin)
+    : plugin(plugin), hostCallback(hostCallback)
 {
     effect = AEffect{};
     effect.magic = kEffectMagic;
@@ -52,38 +47,41 @@ IEffectVST::IEffectVST(audioMasterCallback hostCallback, int32_t paramCount, con
     effect.process = &IEffectVST::VSTProcess;
     effect.setParameter = &IEffectVST::VSTSetParameter;
     effect.getParameter = &IEffectVST::VSTGetParameter;
-    effect.numPrograms = PresetCount();
-    effect.numParams = ParamCount();
-    effect.numInputs = InputCount();
-    effect.numOutputs = OutputCount();
+    effect.numPrograms = plugin->PresetCount();
+    effect.numParams = plugin->ParamCount();
+    effect.numInputs = plugin->InputCount();
+    effect.numOutputs = plugin->OutputCount();
     effect.flags = effFlagsCanReplacing | effFlagsCanDoubleReplacing;
-    if (LegalIO(1, -1))
+    if (plugin->LegalIO(1, -1))
         effect.flags |= effFlagsCanMono;
-    effect.initialDelay = 0;
+    effect.initialDelay = plugin->Latency();
     effect.ioRatio = 1.0f;
     effect.object = this;
-    effect.uniqueID = uniqueId;
+    effect.uniqueID = plugin->UniqueId();
     effect.version = VersionDecimal();
     effect.processReplacing = &IEffectVST::VSTProcessReplacing;
     effect.processDoubleReplacing = &IEffectVST::VSTProcessDoubleReplacing;
 
     editRect = ERect{};
     inputArrangement = VstSpeakerArrangement{};
-    inputArrangement.type = ArrangementTypeFor(InputCount());
-    inputArrangement.numChannels = InputCount();
+    inputArrangement.type = ArrangementTypeFor(plugin->InputCount());
+    inputArrangement.numChannels = plugin->InputCount();
     outputArrangement = VstSpeakerArrangement{};
-    outputArrangement.type = ArrangementTypeFor(OutputCount());
-    outputArrangement.numChannels = OutputCount();
+    outputArrangement.type = ArrangementTypeFor(plugin->OutputCount());
+    outputArrangement.numChannels = plugin->OutputCount();
 
-    ConnectInputs(0, InputCount(), true);
-    ConnectOutputs(0, OutputCount(), true);
-    SetBlockSize(kStartBlockSize);
+    plugin->ConnectInputs(0, plugin->InputCount(), true);
+    plugin->ConnectOutputs(0, plugin->OutputCount(), true);
+    plugin->SetBlockSize(kStartBlockSize);
+    plugin->SetHost(this);
+    EditorChanged(); // the effect attached its editor before it had a host
 }
 
 IEffectVST::~IEffectVST()
 {
     programChunk.Clear();
     bankChunk.Clear();
+    delete plugin;
 }
 
 IEffectVST* IEffectVST::FromEffect(AEffect* effect)
@@ -94,6 +92,7 @@ IEffectVST* IEffectVST::FromEffect(AEffect* effect)
 // major x 10000 + minor x 100 + bugfix, from the packed version (major in bits 16 and up).
 int32_t IEffectVST::VersionDecimal() const
 {
+    const int32_t version = plugin->Version();
     const int32_t major = version >> 16;
     const int32_t minor = (version >> 8) & 0xFF;
     const int32_t bugfix = version & 0xFF;
@@ -102,37 +101,27 @@ int32_t IEffectVST::VersionDecimal() const
 
 void IEffectVST::SetEditRectFromEditor()
 {
+    const IEditorLink* editor = plugin->Editor();
     editRect.top = 0;
     editRect.left = 0;
     editRect.bottom = ToRectCoordinate(editor->EditorHeight());
     editRect.right = ToRectCoordinate(editor->EditorWidth());
 }
 
-void IEffectVST::AttachEditor(IEditorLink* newEditor)
+// The host learns the editor from the flag and the rectangle; a build without a window layer
+// leaves the flag clear so that hosts do not offer an empty window.
+void IEffectVST::EditorChanged()
 {
-    if (!newEditor)
-        return;
-    IEffectBase::AttachEditor(newEditor);
-    if (!editor)
+    if (!plugin->Editor())
         return;
     if (PlatformHasEditorWindow())
         effect.flags |= effFlagsHasEditor;
     SetEditRectFromEditor();
 }
 
-void IEffectVST::EditorSizeChanged(int32_t width, int32_t height)
-{
-    (void)width, (void)height; // the editor's own size is the one that counts
-    if (!editor)
-        return;
-    SetEditRectFromEditor();
-    EditorResized();
-}
-
-void IEffectVST::SetLatency(int32_t samples)
+void IEffectVST::LatencyChanged(int32_t samples)
 {
     effect.initialDelay = samples;
-    IEffectBase::SetLatency(samples);
 }
 
 void IEffectVST::InitForHost()
@@ -140,25 +129,27 @@ void IEffectVST::InitForHost()
     if (hostInitDone)
         return;
     hostInitDone = true;
-    if (HostNeedsStereo(HostId()))
-        RestrictToStereo();
-    effect.numInputs = InputCount();
-    inputArrangement.numChannels = InputCount();
-    effect.numOutputs = OutputCount();
-    outputArrangement.numChannels = OutputCount();
-    HostIdentified();
+    if (HostNeedsStereo(plugin->HostId()))
+        plugin->RestrictToStereo();
+    effect.numInputs = plugin->InputCount();
+    inputArrangement.numChannels = plugin->InputCount();
+    effect.numOutputs = plugin->OutputCount();
+    outputArrangement.numChannels = plugin->OutputCount();
+    plugin->InitForHost();
+    plugin->HostIdentified();
 }
 
 // ---- Audio callbacks ----------------------------------------------------------------------------
 
+// Inside the routing's audio bracket: the connections do not change while this runs.
 bool IEffectVST::HostArraysPresent(const void* inputs, const void* outputs) const
 {
     int32_t connectedInputs = 0;
-    for (int32_t i = 0; i < InputCount(); ++i)
-        connectedInputs += InputChannelAt(i)->connected ? 1 : 0;
+    for (int32_t i = 0; i < plugin->InputCount(); ++i)
+        connectedInputs += plugin->InputChannelAt(i)->connected ? 1 : 0;
     int32_t connectedOutputs = 0;
-    for (int32_t i = 0; i < OutputCount(); ++i)
-        connectedOutputs += OutputChannelAt(i)->connected ? 1 : 0;
+    for (int32_t i = 0; i < plugin->OutputCount(); ++i)
+        connectedOutputs += plugin->OutputChannelAt(i)->connected ? 1 : 0;
     if (connectedInputs > 0 && !inputs)
         return false;
     if (connectedOutputs > 0 && !outputs)
@@ -174,48 +165,30 @@ bool IEffectVST::HostArraysPresent(const void* inputs, const void* outputs) cons
     return true;
 }
 
-// The callbacks below are where host threads enter the plug-in: whatever the effect or the lock
-// throws ends here, since nothing may unwind into the host. The lock guards sit inside the try
-// blocks, so an exception releases the lock before it is caught.
+// The callbacks below are where host threads enter the plug-in: whatever the effect throws ends
+// here, since nothing may unwind into the host. The audio callbacks take no lock: the routing's
+// audio bracket keeps connection and block-size changes out while a block runs, and a block
+// that arrives during one is skipped.
 void IEffectVST::RenderFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate)
 {
     try
     {
-        PluginLockGuard guard(pluginLock);
-        if (doesMidi)
-            CallHost(audioMasterWantMidi);
-        if (frames <= 0 || !HostArraysPresent(inputs, outputs))
+        IEffectBase::AudioBlock block(*plugin);
+        if (!block.Entered() || frames <= 0 || !HostArraysPresent(inputs, outputs))
             return;
-        ProcessFloatBlock(inputs, outputs, frames, accumulate);
+        plugin->ProcessFloatBlock(inputs, outputs, frames, accumulate);
     }
     catch (...)
     {
     }
 }
 
-void IEffectVST::VSTProcess(AEffect* effect, float** inputs, float** outputs, int32_t frames)
+void IEffectVST::RenderDoubleBlock(double** inputs, double** outputs, int32_t frames)
 {
-    if (IEffectVST* plugin = FromEffect(effect))
-        plugin->RenderFloatBlock(inputs, outputs, frames, true);
-}
-
-void IEffectVST::VSTProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames)
-{
-    if (IEffectVST* plugin = FromEffect(effect))
-        plugin->RenderFloatBlock(inputs, outputs, frames, false);
-}
-
-void IEffectVST::VSTProcessDoubleReplacing(AEffect* effect, double** inputs, double** outputs, int32_t frames)
-{
-    IEffectVST* plugin = FromEffect(effect);
-    if (!plugin)
-        return;
     try
     {
-        PluginLockGuard guard(plugin->pluginLock);
-        if (plugin->doesMidi)
-            plugin->CallHost(audioMasterWantMidi);
-        if (frames <= 0 || !plugin->HostArraysPresent(inputs, outputs))
+        IEffectBase::AudioBlock block(*plugin);
+        if (!block.Entered() || frames <= 0 || !HostArraysPresent(inputs, outputs))
             return;
         plugin->ProcessDoubleBlock(inputs, outputs, frames);
     }
@@ -224,52 +197,47 @@ void IEffectVST::VSTProcessDoubleReplacing(AEffect* effect, double** inputs, dou
     }
 }
 
+void IEffectVST::VSTProcess(AEffect* effect, float** inputs, float** outputs, int32_t frames)
+{
+    if (IEffectVST* adapter = FromEffect(effect))
+        adapter->RenderFloatBlock(inputs, outputs, frames, true);
+}
+
+void IEffectVST::VSTProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames)
+{
+    if (IEffectVST* adapter = FromEffect(effect))
+        adapter->RenderFloatBlock(inputs, outputs, frames, false);
+}
+
+void IEffectVST::VSTProcessDoubleReplacing(AEffect* effect, double** inputs, double** outputs, int32_t frames)
+{
+    if (IEffectVST* adapter = FromEffect(effect))
+        adapter->RenderDoubleBlock(inputs, outputs, frames);
+}
+
 // ---- Parameter callbacks ------------------------------------------------------------------------
 
+// A parameter's value is a single atomic value: reading it needs no lock, so a host may ask from
+// its audio thread.
 float IEffectVST::VSTGetParameter(AEffect* effect, int32_t index)
 {
-    IEffectVST* plugin = FromEffect(effect);
-    if (!plugin)
+    IEffectVST* adapter = FromEffect(effect);
+    if (!adapter)
         return 0.0f;
-    try
-    {
-        PluginLockGuard guard(plugin->pluginLock);
-        const IEffectParam* param = plugin->ParamAt(index);
-        return param ? static_cast<float>(param->NormalizedValue()) : 0.0f;
-    }
-    catch (...)
-    {
-        return 0.0f;
-    }
+    const IEffectParam* param = adapter->plugin->ParamAt(index);
+    return param ? static_cast<float>(param->NormalizedValue()) : 0.0f;
 }
 
 void IEffectVST::VSTSetParameter(AEffect* effect, int32_t index, float value)
 {
-    IEffectVST* plugin = FromEffect(effect);
-    if (!plugin)
-        return;
-    // A NaN or infinity would survive the range limit of some mappings and reach the engine.
-    if (!std::isfinite(value))
+    IEffectVST* adapter = FromEffect(effect);
+    if (!adapter)
         return;
     try
     {
-        PluginLockGuard guard(plugin->pluginLock);
-        plugin->SetParameterFromHost(index, value);
+        adapter->plugin->SetParameterFromHost(index, value);
     }
     catch (...)
     {
     }
-}
-
-void IEffectVST::SetParameterFromHost(int32_t index, double normalized)
-{
-    IEffectParam* param = ParamAt(index);
-    if (!param)
-        return;
-    // Limited here too, so the controls never hold a value the parameter cannot take.
-    normalized = IEffectParam::LimitNormalized(normalized);
-    if (editor)
-        editor->SetParameterFromPlugin(index, normalized, true);
-    param->SetFromNormalized(normalized);
-    ParameterChanged(index);
 }

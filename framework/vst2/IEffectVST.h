@@ -1,68 +1,68 @@
 #pragma once
-// Binds the plug-in base to the VST 2 interface: fills the effect record the host keeps,
-// translates dispatcher calls into operations of the base, runs the audio callbacks through the
-// base's channel buffers and implements the base's host-facing operations with the host callback.
+// Binds a format-neutral effect to the VST 2 interface: owns the effect, fills the effect record
+// the host keeps, translates dispatcher calls into operations of the plug-in base, runs the
+// audio callbacks through the base's channel routing and answers the effect's host requests
+// (IEffectHost) with the host callback.
 #include "IEffectBase.h"
+#include "IEffectHost.h"
 #include "VstInterface.h"
 
-#include <atomic>
 #include <cstdint>
 
-class IEffectVST : public IEffectBase
+class IEffectVST : public IEffectHost
 {
 public:
-    // hostCallback may be null (then every question to the host answers 0); the other arguments
-    // are those of IEffectBase. Runs inside the entry point, before the effect's own constructor.
-    IEffectVST(audioMasterCallback hostCallback, int32_t paramCount, const char* channelText,
-               int32_t presetCount, const char* effectName, const char* productName, const char* makerName,
-               int32_t version, int32_t uniqueId, int32_t makerId, bool doesStateChunks, bool isInstrument,
-               bool doesMidi);
+    // Takes ownership of plugin (not null). hostCallback may be null (then every question to the
+    // host answers 0). Runs inside the entry point, before any host thread can reach the record:
+    // connects all channels and sizes the channel buffers for 1024 frames.
+    IEffectVST(audioMasterCallback hostCallback, IEffectBase* plugin);
     ~IEffectVST() override;
+    IEffectVST(const IEffectVST&) = delete;
+    IEffectVST& operator=(const IEffectVST&) = delete;
 
-    // ---- Host-facing operations of the base, in slot order --------------------------------------
-    // Any thread that holds the plug-in lock; each is one host callback.
-    void BeginParameterEdit(int32_t index) override;
-    void ReportParameterChange(int32_t index, double normalized) override;
-    void EndParameterEdit(int32_t index) override;
-    void ReportPresetChange() override;
-    bool IsRenderingOffline() override;
+    // ---- The effect's host requests, each one host callback --------------------------------------
+    void BeginEdit(int32_t index) override;
+    void EndEdit(int32_t index) override;
+    void Automate(int32_t index, double normalized) override;
+    void UpdateDisplay() override;
+    bool SendMidi(const MidiMessage& message) override;
+    bool SendSysEx(const SysExMessage& message) override;
+    void EditorChanged() override;
+    void LatencyChanged(int32_t samples) override;
     int32_t SamplePosition() override;
     double Tempo() override;
     void TimeSignature(int32_t* numerator, int32_t* denominator) override;
     void TransportState(TransportInfo* info) override;
-    // Asks the host for its product text and version on the first call only.
-    int32_t HostId() override;
-    void EditorSizeChanged(int32_t width, int32_t height) override;
-    // Host-specific initialisation; effective once (effOpen).
-    void InitForHost() override;
-    void AttachEditor(IEditorLink* editor) override;
-    void SetLatency(int32_t samples) override;
-    // Nothing is sent, and the answer is false, unless the effect declared MIDI: a host told the
-    // plug-in sends none has no port for it.
-    bool SendMidiMessage(const MidiMessage& message) override;
-    bool SendSysEx(const SysExMessage& message) override;
+    bool IsRenderingOffline() override;
+    // The host's product text and version; the base asks once.
+    int32_t IdentifyHost(int32_t* version) override;
 
     // ---- The record and the callbacks the host calls --------------------------------------------
     AEffect* Effect() { return &effect; }
+    IEffectBase* Plugin() const { return plugin; }
+    PluginLock& Lock() { return plugin->Lock(); }
     const ERect& EditRect() const { return editRect; }
     int32_t HostExtensionFlags() const { return hostExtensionFlags; }
     bool HostInitDone() const { return hostInitDone; }
-    // The plug-in behind a record, or null for a null record or a record without object.
+    // The adapter behind a record, or null for a null record or a record without object.
     static IEffectVST* FromEffect(AEffect* effect);
 
     // The host's user-interface thread (editor calls included). Holds the plug-in lock for the
-    // whole call, except effClose, which releases it before destroying the plug-in.
+    // whole call, except effClose, which releases it before destroying the plug-in, and the host
+    // questions some opcodes need (identification, MIDI wish), which are asked before taking it.
     static intptr_t VSTDispatcher(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                   float opt);
-    // The host's audio thread; under the plug-in lock, never allocates.
+    // The host's audio thread; take no lock, never allocate, call the host for nothing.
     static void VSTProcess(AEffect* effect, float** inputs, float** outputs, int32_t frames);
     static void VSTProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames);
     static void VSTProcessDoubleReplacing(AEffect* effect, double** inputs, double** outputs, int32_t frames);
-    // Any host thread; under the plug-in lock. Values are normalized (0..1).
+    // Any host thread; values are normalized (0..1). Reading takes no lock; setting takes the
+    // plug-in lock.
     static float VSTGetParameter(AEffect* effect, int32_t index);
     static void VSTSetParameter(AEffect* effect, int32_t index, float value);
 
 protected:
+    IEffectBase* plugin;
     ERect editRect{};
     audioMasterCallback hostCallback = nullptr;
     VstSpeakerArrangement inputArrangement{};
@@ -81,9 +81,12 @@ private:
     intptr_t CallHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0.0f);
     const VstTimeInfo* HostTime(int32_t wantedFlags);
+    // Host-specific initialisation; effective once (effOpen).
+    void InitForHost();
     // Lets the host's arrays reach the effect only when every one the routing will read is there.
     bool HostArraysPresent(const void* inputs, const void* outputs) const;
     void RenderFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate);
+    void RenderDoubleBlock(double** inputs, double** outputs, int32_t frames);
     void SetEditRectFromEditor();
 
     intptr_t GetChunk(bool isBank, void* ptr);

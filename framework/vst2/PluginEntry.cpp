@@ -1,6 +1,7 @@
 #include "PluginEntry.h"
 
 #include "EffectFactory.h"
+#include "IEffectVST.h"
 
 #include <algorithm>
 
@@ -14,19 +15,25 @@ std::mutex& EntryLock()
 AEffect* CreatePluginForHost(audioMasterCallback hostCallback)
 {
     std::lock_guard<std::mutex> guard(EntryLock());
-    IEffectVST* plugin = nullptr;
+    IEffectVST* adapter = nullptr;
+    IEffectBase* plugin = nullptr;
     try
     {
-        plugin = CreateEffect(hostCallback);
+        plugin = CreateEffect();
+        if (!plugin)
+            return nullptr;
+        plugin->FillUndefinedPresets(plugin->PresetCount());
+        adapter = new IEffectVST(hostCallback, plugin);
     }
     catch (...)
     {
-        plugin = nullptr; // an allocation failure must not unwind into the host
-    }
-    if (!plugin)
+        // An allocation failure must not unwind into the host; the adapter owns the effect
+        // only once it exists.
+        if (!adapter)
+            delete plugin;
         return nullptr;
-    plugin->FillUndefinedPresets(plugin->PresetCount());
-    AEffect* effect = plugin->Effect();
+    }
+    AEffect* effect = adapter->Effect();
     effect->numPrograms = std::max(effect->numPrograms, 1);
     return effect;
 }

@@ -1,5 +1,6 @@
 // The dispatcher: every opcode the host sends through the record, translated into operations of
-// the plug-in base. The host's user-interface thread; under the plug-in lock.
+// the plug-in base. The host's user-interface thread; under the plug-in lock, which is why the
+// host is asked nothing here: the base keeps its notifications until the lock is released.
 #include "IEffectVST.h"
 
 #include "DecimalText.h"
@@ -36,19 +37,18 @@ int32_t IndexFromValue(intptr_t value)
 intptr_t IEffectVST::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                    float opt)
 {
-    IEffectVST* plugin = FromEffect(effect);
-    if (!plugin)
+    IEffectVST* adapter = FromEffect(effect);
+    if (!adapter)
         return 0;
     if (opcode == effClose)
     {
         // Wait for a callback still running on another thread, then let go of the lock before the
         // object that holds it (and the record the host called through) is destroyed.
-        plugin->pluginLock.Lock();
-        plugin->pluginLock.Unlock();
-        delete plugin;
+        adapter->Lock().Lock();
+        adapter->Lock().Unlock();
+        delete adapter;
         return 0;
     }
-    intptr_t result = 0;
     try
     {
         // The editor's idle work is the window thread's, which never holds the plug-in lock (the
@@ -56,66 +56,64 @@ intptr_t IEffectVST::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t inde
         // events itself.
         if (opcode == effEditIdle)
         {
-            if (plugin->editor)
-                plugin->editor->IdleWindow();
+            if (IEditorLink* editor = adapter->plugin->Editor())
+                editor->IdleWindow();
             return 0;
         }
-        PluginLockGuard guard(plugin->pluginLock); // inside the try: taking the lock may throw too
-        result = plugin->Dispatch(opcode, index, value, ptr, opt);
+        // What an opcode needs to ask the host is asked before the lock is taken.
+        if (opcode == effOpen)
+            adapter->plugin->HostId();
+        else if (opcode == effMainsChanged && value != 0 && adapter->plugin->DoesMidi())
+            adapter->CallHost(audioMasterWantMidi);
+        PluginLockGuard guard(adapter->Lock()); // inside the try: taking the lock may throw too
+        // Host calls that come up under the lock (automation, display updates) are sent when
+        // the guard releases it.
+        return adapter->Dispatch(opcode, index, value, ptr, opt);
     }
     catch (...)
     {
-        result = 0; // nothing may unwind into the host
+        return 0; // nothing may unwind into the host
     }
-    // Hosts re-read the parameters only when told; the host may do that from inside this call,
-    // so it comes after the lock is released.
-    if (plugin->parametersReplaced.exchange(false))
-    {
-        try
-        {
-            plugin->ReportPresetChange();
-        }
-        catch (...)
-        {
-        }
-    }
-    return result;
 }
 
 intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
     char* text = static_cast<char*>(ptr);
-    IEffectParam* param = ParamAt(index);
+    IEffectParam* param = plugin->ParamAt(index);
 
     switch (opcode)
     {
     case effOpen:
         InitForHost();
-        NotifyAllParameters();
+        plugin->NotifyAllParameters();
         return 0;
 
     case effClose: // handled by VSTDispatcher, which must release the lock first
         return 0;
 
     case effSetProgram:
-        if (!doesStateChunks)
-            ModifyCurrentPreset();
-        if (LoadPreset(IndexFromValue(value)))
-            parametersReplaced = true;
+    {
+        // Storing the old program and loading the new one reach the audio thread as one step.
+        IEffectBase::StateLoad load(*plugin);
+        if (!plugin->DoesStateChunks())
+            plugin->ModifyCurrentPreset();
+        if (plugin->LoadPreset(IndexFromValue(value)))
+            plugin->ReportPresetChange(); // hosts re-read the parameters only when told
         return 0;
+    }
 
     case effGetProgram:
-        return currentPreset;
+        return plugin->CurrentPreset();
 
     case effSetProgramName:
         if (!text)
             return 0;
-        ModifyCurrentPreset(text);
-        PresetsChanged();
+        plugin->ModifyCurrentPreset(text);
+        plugin->PresetsChanged();
         return 0;
 
     case effGetProgramName:
-        CopyHostText(text, PresetName(currentPreset), kVstMaxProgNameLen);
+        CopyHostText(text, plugin->PresetName(plugin->CurrentPreset()), kVstMaxProgNameLen);
         return 0;
 
     case effGetParamLabel:
@@ -137,26 +135,26 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         // A rate of 0, below 0 or not a number would turn every time constant into NaN or infinity.
         if (!std::isfinite(opt) || opt <= 0.0f)
             return 0;
-        sampleRate = static_cast<double>(opt);
-        Reset();
+        plugin->SetSampleRate(static_cast<double>(opt));
+        plugin->Reset();
         return 0;
 
     case effSetBlockSize:
         // Without a positive block size no channel buffer could hold a frame.
         if (value <= 0 || value > INT32_MAX)
             return 0;
-        SetBlockSize(static_cast<int32_t>(value));
-        Reset();
+        plugin->SetBlockSize(static_cast<int32_t>(value));
+        plugin->Reset();
         return 0;
 
     case effMainsChanged:
-        ActivationChanged(value != 0);
+        plugin->ActivationChanged(value != 0);
         if (value == 0)
-            Reset();
+            plugin->Reset();
         return 0;
 
     case effEditGetRect:
-        if (!ptr || !editor)
+        if (!ptr || !plugin->Editor())
             return 0;
         *static_cast<ERect**>(ptr) = &editRect;
         return 1;
@@ -165,10 +163,10 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         return EditOpen(ptr);
 
     case effEditClose:
-        if (!editor)
+        if (!plugin->Editor())
             return 0;
-        EditorClosed();
-        editor->CloseWindow();
+        plugin->EditorClosed();
+        plugin->Editor()->CloseWindow();
         return 1;
 
     case effEditIdle: // handled by VSTDispatcher, outside the lock
@@ -195,7 +193,7 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
     case effGetProgramNameIndexed:
         if (!text)
             return 0;
-        CopyHostText(text, PresetName(index), kVstMaxProgNameLen);
+        CopyHostText(text, plugin->PresetName(index), kVstMaxProgNameLen);
         return text[0] != '\0' ? 1 : 0;
 
     case effGetInputProperties:
@@ -205,7 +203,7 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         return PinProperties(false, index, static_cast<VstPinProperties*>(ptr));
 
     case effGetPlugCategory:
-        return isInstrument ? kPlugCategSynth : kPlugCategEffect;
+        return plugin->IsInstrument() ? kPlugCategSynth : kPlugCategEffect;
 
     case effProcessVarIo:
         return 0;
@@ -217,19 +215,19 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
     case effGetEffectName:
         if (!text)
             return 0;
-        CopyHostText(text, effectName, kVstMaxEffectNameLen);
+        CopyHostText(text, plugin->EffectName(), kVstMaxEffectNameLen);
         return 1;
 
     case effGetVendorString:
         if (!text)
             return 0;
-        CopyHostText(text, makerName, kVstMaxVendorStrLen);
+        CopyHostText(text, plugin->MakerName(), kVstMaxVendorStrLen);
         return 1;
 
     case effGetProductString:
         if (!text)
             return 0;
-        CopyHostText(text, productName, kVstMaxProductStrLen);
+        CopyHostText(text, plugin->ProductName(), kVstMaxProductStrLen);
         return 1;
 
     case effGetVendorVersion:
@@ -242,7 +240,7 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         return CanDo(text);
 
     case effGetTailSize:
-        return tailSize;
+        return plugin->TailSize();
 
     case effIdle:
         return 0;
@@ -256,9 +254,9 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
     case effSetBypass:
         // The host's bypass button moves the bypass parameter as its automation would, so the
         // effect's own click-free fade runs and getParameter reads the same state back.
-        if (BypassParameter() < 0)
+        if (plugin->BypassParameter() < 0)
             return 0;
-        SetParameterFromHost(BypassParameter(), value != 0 ? 1.0 : 0.0);
+        plugin->SetParameterFromHost(plugin->BypassParameter(), value != 0 ? 1.0 : 0.0);
         return 1;
 
     case effGetMidiKeyName:
@@ -267,7 +265,7 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         if (!key)
             return 0;
         key->keyName[0] = '\0';
-        const bool named = MidiNoteName(key->thisKeyNumber, key->keyName);
+        const bool named = plugin->MidiNoteName(key->thisKeyNumber, key->keyName);
         key->keyName[kVstMaxNameLen - 1] = '\0';
         return named ? 1 : 0;
     }
@@ -286,11 +284,11 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
 
 intptr_t IEffectVST::EditOpen(void* parent)
 {
-    if (!editor || !PlatformHasEditorWindow())
+    if (!plugin->Editor() || !PlatformHasEditorWindow())
         return 0;
-    if (!editor->OpenWindow(parent))
+    if (!plugin->Editor()->OpenWindow(parent))
         return 0;
-    EditorOpened();
+    plugin->EditorOpened();
     return 1;
 }
 
@@ -302,12 +300,12 @@ intptr_t IEffectVST::GetChunk(bool isBank, void* ptr)
     bool written = WriteChunkHeader(chunk);
     if (written && isBank)
     {
-        ModifyCurrentPreset();
-        written = SerializePresets(chunk);
+        plugin->ModifyCurrentPreset();
+        written = plugin->SerializePresets(chunk);
     }
     else if (written)
     {
-        written = WriteState(chunk);
+        written = plugin->WriteState(chunk);
     }
     if (!written || chunk.Size() <= 0)
         return 0;
@@ -329,23 +327,24 @@ intptr_t IEffectVST::SetChunk(bool isBank, intptr_t byteCount, const void* ptr)
         std::memcpy(chunk.Data(), ptr, static_cast<size_t>(size));
 
     // The readers change nothing unless the chunk was read whole, so a refused chunk leaves the
-    // current preset as it was too.
+    // current preset as it was too. A whole chunk reaches the audio thread as one step.
+    IEffectBase::StateLoad load(*plugin);
     int32_t position = 0;
     const int32_t chunkVersion = ReadChunkHeader(chunk, &position);
     if (isBank && chunkVersion >= kChunkVersion)
     {
-        position = UnserializePresets(chunk, position);
+        position = plugin->UnserializePresets(chunk, position);
     }
     else
     {
-        position = ReadState(chunk, position);
+        position = plugin->ReadState(chunk, position);
         if (position >= 0)
-            ModifyCurrentPreset();
+            plugin->ModifyCurrentPreset();
     }
     if (position < 0)
         return 0;
-    RefreshParameterControls();
-    parametersReplaced = true;
+    plugin->RefreshParameterControls();
+    plugin->ReportPresetChange(); // hosts re-read the parameters only when told
     return 1;
 }
 
@@ -366,7 +365,7 @@ intptr_t IEffectVST::ProcessEvents(const VstEvents* events)
             message.status = static_cast<uint8_t>(midi->midiData[0]);
             message.data1 = static_cast<uint8_t>(midi->midiData[1]);
             message.data2 = static_cast<uint8_t>(midi->midiData[2]);
-            HandleMidiMessage(message);
+            plugin->HandleMidiMessage(message);
         }
         else if (event->type == kVstSysExType)
         {
@@ -375,7 +374,7 @@ intptr_t IEffectVST::ProcessEvents(const VstEvents* events)
             message.offset = sysex->deltaFrames;
             message.size = sysex->dumpBytes;
             message.data = reinterpret_cast<const uint8_t*>(sysex->sysexDump);
-            HandleSysEx(message);
+            plugin->HandleSysEx(message);
         }
     }
     return 1;
@@ -383,7 +382,7 @@ intptr_t IEffectVST::ProcessEvents(const VstEvents* events)
 
 intptr_t IEffectVST::String2Parameter(int32_t index, const char* text)
 {
-    IEffectParam* param = ParamAt(index);
+    IEffectParam* param = plugin->ParamAt(index);
     if (!param)
         return 0;
     if (!text)
@@ -400,10 +399,11 @@ intptr_t IEffectVST::String2Parameter(int32_t index, const char* text)
     {
         ReadLeadingDecimal(text, &value); // no number reads as 0
     }
-    if (editor)
-        editor->SetParameterFromPlugin(index, value, false);
+    if (plugin->Editor())
+        plugin->Editor()->SetParameterFromPlugin(index, value, false);
     param->SetValue(value);
-    ParameterChanged(index);
+    plugin->ParameterChanged(index);
+    plugin->MarkParameterChanged();
     return 1;
 }
 
@@ -413,11 +413,11 @@ intptr_t IEffectVST::CanDo(const char* text)
         return 0;
     if (TextIs(text, "receiveVstTimeInfo"))
         return 1;
-    if (doesMidi && (TextIs(text, "sendVstEvents") || TextIs(text, "sendVstMidiEvent") ||
-                     TextIs(text, "receiveVstEvents") || TextIs(text, "receiveVstMidiEvent")))
+    if (plugin->DoesMidi() && (TextIs(text, "sendVstEvents") || TextIs(text, "sendVstMidiEvent") ||
+                               TextIs(text, "receiveVstEvents") || TextIs(text, "receiveVstMidiEvent")))
         return 1;
     if (TextIs(text, "bypass"))
-        return BypassParameter() >= 0 ? 1 : 0;
+        return plugin->BypassParameter() >= 0 ? 1 : 0;
     if (TextIs(text, "hasCockosExtensions"))
     {
         hostExtensionFlags |= 1;
@@ -433,14 +433,15 @@ intptr_t IEffectVST::CanDo(const char* text)
 
 intptr_t IEffectVST::PinProperties(bool isInput, int32_t index, VstPinProperties* properties) const
 {
-    const int32_t count = isInput ? InputCount() : OutputCount();
+    const int32_t count = isInput ? plugin->InputCount() : plugin->OutputCount();
     if (!properties || index < 0 || index >= count)
         return 0;
     // Pairs of channels form stereo pins: the even one below the last is the pair's first.
     properties->flags = kVstPinIsActive;
     if (index % 2 == 0 && index < count - 1)
         properties->flags |= kVstPinIsStereo;
-    const char* label = isInput ? InputChannelAt(index)->label.Get() : OutputChannelAt(index)->label.Get();
+    const char* label =
+        isInput ? plugin->InputChannelAt(index)->label.Get() : plugin->OutputChannelAt(index)->label.Get();
     if (label[0] != '\0')
         std::snprintf(properties->label, sizeof(properties->label), "%s", label);
     else
@@ -453,7 +454,7 @@ intptr_t IEffectVST::PinProperties(bool isInput, int32_t index, VstPinProperties
 // parameters have no properties beyond what the parameter opcodes tell.
 intptr_t IEffectVST::ParameterProperties(int32_t index, VstParameterProperties* properties) const
 {
-    const IEffectParam* param = ParamAt(index);
+    const IEffectParam* param = plugin->ParamAt(index);
     if (!param || !properties || param->Kind() != ParamKind::Bool)
         return 0;
     *properties = VstParameterProperties{};
@@ -468,22 +469,22 @@ intptr_t IEffectVST::SetSpeakerArrangement(const VstSpeakerArrangement* inputs,
 {
     if (inputs)
     {
-        const int32_t n = std::clamp(inputs->numChannels, 0, InputCount());
-        ConnectInputs(0, n, true);
-        ConnectInputs(n, InputCount() - n, false);
+        const int32_t n = std::clamp(inputs->numChannels, 0, plugin->InputCount());
+        plugin->ConnectInputs(0, n, true);
+        plugin->ConnectInputs(n, plugin->InputCount() - n, false);
     }
     if (outputs)
     {
-        const int32_t n = std::clamp(outputs->numChannels, 0, OutputCount());
-        ConnectOutputs(0, n, true);
-        ConnectOutputs(n, OutputCount() - n, false);
+        const int32_t n = std::clamp(outputs->numChannels, 0, plugin->OutputCount());
+        plugin->ConnectOutputs(0, n, true);
+        plugin->ConnectOutputs(n, plugin->OutputCount() - n, false);
     }
     return 1;
 }
 
 intptr_t IEffectVST::VendorSpecific(int32_t index, intptr_t value, void* ptr, float opt)
 {
-    const IEffectParam* param = ParamAt(IndexFromValue(value));
+    const IEffectParam* param = plugin->ParamAt(IndexFromValue(value));
     if (index == kVendorFormatValue)
     {
         if (!ptr)

@@ -1,5 +1,6 @@
-// The plug-in base's host-facing operations, each a call of the host callback. They run on
-// whichever thread holds the plug-in lock: the dispatcher's, the audio thread or the editor's.
+// The effect's host requests (IEffectHost), each a call of the host callback. The base sends the
+// notifications only without the plug-in lock held; time and offline state come from the audio
+// thread during a block.
 #include "IEffectVST.h"
 
 #include <cmath>
@@ -18,22 +19,22 @@ intptr_t IEffectVST::CallHost(int32_t opcode, int32_t index, intptr_t value, voi
     return hostCallback ? hostCallback(&effect, opcode, index, value, ptr, opt) : 0;
 }
 
-void IEffectVST::BeginParameterEdit(int32_t index)
+void IEffectVST::BeginEdit(int32_t index)
 {
     CallHost(audioMasterBeginEdit, index);
 }
 
-void IEffectVST::ReportParameterChange(int32_t index, double normalized)
+void IEffectVST::Automate(int32_t index, double normalized)
 {
     CallHost(audioMasterAutomate, index, 0, nullptr, static_cast<float>(normalized));
 }
 
-void IEffectVST::EndParameterEdit(int32_t index)
+void IEffectVST::EndEdit(int32_t index)
 {
     CallHost(audioMasterEndEdit, index);
 }
 
-void IEffectVST::ReportPresetChange()
+void IEffectVST::UpdateDisplay()
 {
     CallHost(audioMasterUpdateDisplay);
 }
@@ -113,10 +114,8 @@ void IEffectVST::TransportState(TransportInfo* info)
     info->looping = (flags & kVstTransportCycleActive) != 0;
 }
 
-int32_t IEffectVST::HostId()
+int32_t IEffectVST::IdentifyHost(int32_t* version)
 {
-    if (hostId != -1)
-        return hostId;
     char product[kProductTextSize] = {};
     CallHost(audioMasterGetProductString, 0, 0, product);
     product[kProductTextSize - 1] = '\0'; // a host that fills the whole buffer still gives a text
@@ -132,14 +131,14 @@ int32_t IEffectVST::HostId()
         packed = static_cast<int32_t>(static_cast<uint32_t>(major) * 65536u +
                                       static_cast<uint32_t>(minor) * 256u + static_cast<uint32_t>(bugfix));
     }
-    hostId = HostIdFromProductName(product);
-    hostVersion = packed;
-    return hostId;
+    if (version)
+        *version = packed;
+    return HostIdFromProductName(product);
 }
 
-bool IEffectVST::SendMidiMessage(const MidiMessage& message)
+bool IEffectVST::SendMidi(const MidiMessage& message)
 {
-    if (!doesMidi)
+    if (!plugin->DoesMidi())
         return false;
     VstMidiEvent midi{};
     midi.type = kVstMidiType;
@@ -156,7 +155,7 @@ bool IEffectVST::SendMidiMessage(const MidiMessage& message)
 
 bool IEffectVST::SendSysEx(const SysExMessage& message)
 {
-    if (!doesMidi)
+    if (!plugin->DoesMidi())
         return false;
     VstMidiSysexEvent sysex{};
     sysex.type = kVstSysExType;

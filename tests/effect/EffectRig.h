@@ -1,7 +1,7 @@
 #pragma once
-// A Gravlen instance driven the way a host drives it: created through the factory, sample rate
-// set, opened (every parameter announced), parameters set through the adapter's callback, audio
-// through ProcessDoubleReplacing in host-sized blocks.
+// A Gravlen instance driven the way a host drives it, through the plug-in base alone: created
+// through the factory, sample rate set, opened (every parameter announced), parameters set as a
+// host's set-parameter call sets them, audio through ProcessDoubleReplacing in host-sized blocks.
 #include "ControlBitmapGraph.h"
 #include "ControlPeakMeter.h"
 #include "ControlReductionMeter.h"
@@ -16,7 +16,7 @@
 
 struct EffectRig
 {
-    EffectRig() : effect(static_cast<Gravlen*>(CreateEffect(nullptr)))
+    EffectRig() : effect(static_cast<Gravlen*>(CreateEffect()))
     {
         effect->SetSampleRate(44100.0);
         effect->Reset();
@@ -24,10 +24,7 @@ struct EffectRig
     }
 
     // The host's set-parameter callback, with a normalized value.
-    void SetNormalized(int32_t index, float normalized)
-    {
-        IEffectVST::VSTSetParameter(effect->Effect(), index, normalized);
-    }
+    void SetNormalized(int32_t index, float normalized) { effect->SetParameterFromHost(index, normalized); }
     // A real value, through its normalized form.
     void SetReal(int32_t index, double value)
     {

@@ -20,7 +20,7 @@ constexpr int kTwentyMs = 882;
 TEST(GravlenIdentity, IsTheDeclaredPlugIn)
 {
     EffectRig rig;
-    const Gravlen& e = *rig.effect;
+    Gravlen& e = *rig.effect;
     EXPECT_STREQ(e.EffectName(), "Gravlen");
     EXPECT_STREQ(e.MakerName(), "Tessavoryworks");
     EXPECT_STREQ(e.ProductName(), "");
@@ -106,7 +106,7 @@ TEST(GravlenIdentity, DefinesTheSixFactoryPresetsInOrder)
 
 TEST(GravlenConstruction, ConfiguresTheEngineAndStartsSilent)
 {
-    std::unique_ptr<Gravlen> effect(static_cast<Gravlen*>(CreateEffect(nullptr)));
+    std::unique_ptr<Gravlen> effect(static_cast<Gravlen*>(CreateEffect()));
     const CompressorEngine& engine = effect->Engine();
     EXPECT_EQ(engine.ratio, 8.0);
     EXPECT_DOUBLE_EQ(engine.envelope.riseCoefficient, 0.9924699152338644);
@@ -121,9 +121,11 @@ TEST(GravlenConstruction, ConfiguresTheEngineAndStartsSilent)
     EXPECT_DOUBLE_EQ(effect->InputGainSmoother().coefficient, 0.005652895885512876);
 
     effect->NotifyAllParameters(); // what opening does
-    EXPECT_DOUBLE_EQ(engine.thresholdDb, -28.8);
-    EXPECT_DOUBLE_EQ(engine.mix, 0.7);
-    EXPECT_EQ(engine.bypass, 0.0);
+    // The audio side takes the values over before its next block, as Engine() does here.
+    const CompressorEngine& opened = effect->Engine();
+    EXPECT_DOUBLE_EQ(opened.thresholdDb, -28.8);
+    EXPECT_DOUBLE_EQ(opened.mix, 0.7);
+    EXPECT_EQ(opened.bypass, 0.0);
 }
 
 TEST(GravlenParameters, CompressSetsTheThresholdAndTheMascot)
@@ -349,7 +351,7 @@ TEST(GravlenPresets, DrumsPunchArrivesThroughFiveParameterChangesInOrder)
 {
     struct Recorder : Gravlen
     {
-        Recorder() : Gravlen(nullptr) {}
+        Recorder() = default;
         void ParameterChanged(int32_t index) override
         {
             calls.push_back(index);
@@ -380,7 +382,7 @@ TEST(GravlenAudio, SampleRateChangeRetunesWithoutAJump)
     rig.SetReal(kParamInput, 6.0);
     const StereoSignal program = MakeProgramSignal(kRate);
     rig.Process(program);
-    const Gravlen& e = *rig.effect;
+    Gravlen& e = *rig.effect;
     const CompressorEngine before = e.Engine();
     const double gainBefore = e.InputGainSmoother().value;
     EffectRig twin; // the same history, left at 44100 Hz

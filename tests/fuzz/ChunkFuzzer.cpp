@@ -40,7 +40,7 @@ bool ProcessIsFinite(AEffect* effect)
 // changes once on reading (the empty name takes the one before it) and is stable from then on.
 void CheckRoundTrip(AEffect* effect, bool isBank)
 {
-    const bool exact = !isBank || BankNamesRoundTrip(*IEffectVST::FromEffect(effect));
+    const bool exact = !isBank || BankNamesRoundTrip(*IEffectVST::FromEffect(effect)->Plugin());
     std::vector<uint8_t> saved = GetChunkBytes(effect, isBank);
     FUZZ_CHECK(!saved.empty());
     FUZZ_CHECK(SetChunkBytes(effect, isBank, saved) == 1);

@@ -65,7 +65,7 @@ void CheckEntryConversion(AEffect* effect, const std::string& text)
 {
 #if defined(GRAVLEN_HAVE_ENTRY_LOGIC)
     const std::string boxText = text.substr(0, 31);
-    IEffectVST* plugin = IEffectVST::FromEffect(effect);
+    const IEffectBase* plugin = IEffectVST::FromEffect(effect)->Plugin();
     for (int32_t i = 0; i < plugin->ParamCount(); ++i)
     {
         const IEffectParam* param = plugin->ParamAt(i);
@@ -89,7 +89,7 @@ void CheckValueTexts(AEffect* effect, const uint8_t* data, size_t size)
     float f = 0.0f;
     std::memcpy(&d, data, sizeof d);
     std::memcpy(&f, data, sizeof f);
-    IEffectVST* plugin = IEffectVST::FromEffect(effect);
+    const IEffectBase* plugin = IEffectVST::FromEffect(effect)->Plugin();
     for (int32_t i = 0; i < plugin->ParamCount(); ++i)
     {
         const IEffectParam* param = plugin->ParamAt(i);

@@ -9,6 +9,7 @@
 #include "EffectFactory.h"
 #include "Gravlen.h"
 #include "GravlenEditor.h"
+#include "IEffectVST.h"
 #include "IGraphicsOffscreen.h"
 #include "PlatformGraphics.h"
 #include "VstInterface.h"
@@ -96,9 +97,11 @@ IGraphics* CreatePlatformGraphics(IEffectBase* plugin, int32_t width, int32_t he
 TEST(LazyImages, NothingIsDecodedUntilTheFirstPaintWhichAudioNeverWaitsFor)
 {
     // A host scanning and using an instance without showing its editor.
-    std::unique_ptr<Gravlen> effect(static_cast<Gravlen*>(CreateEffect(nullptr)));
-    ASSERT_NE(effect, nullptr);
-    AEffect* vst = effect->Effect();
+    IEffectBase* created = CreateEffect();
+    ASSERT_NE(created, nullptr);
+    std::unique_ptr<IEffectVST> adapter(new IEffectVST(nullptr, created));
+    IEffectBase* effect = adapter->Plugin();
+    AEffect* vst = adapter->Effect();
     vst->dispatcher(vst, effSetSampleRate, 0, 0, nullptr, 44100.0f);
     vst->dispatcher(vst, effSetBlockSize, 0, 64, nullptr, 0.0f);
     vst->dispatcher(vst, effMainsChanged, 0, 1, nullptr, 0.0f);
@@ -145,7 +148,7 @@ TEST(LazyImages, NothingIsDecodedUntilTheFirstPaintWhichAudioNeverWaitsFor)
     EXPECT_EQ(d.count, 0) << "first difference at (" << d.x << ", " << d.y << ")";
 
     // A second instance and its first paint reuse what the first decoded.
-    std::unique_ptr<Gravlen> second(static_cast<Gravlen*>(CreateEffect(nullptr)));
+    std::unique_ptr<Gravlen> second(static_cast<Gravlen*>(CreateEffect()));
     auto* secondGraphics = dynamic_cast<IGraphics*>(second->Editor());
     ASSERT_NE(secondGraphics, nullptr);
     EXPECT_EQ(secondGraphics->DecodeImages(), 0);

@@ -65,7 +65,7 @@ std::string ArtifactPath(const char* name)
 // A Gravlen instance as a host leaves it after opening it, with its editor's controls at hand.
 struct EffectEditor
 {
-    EffectEditor() : effect(static_cast<Gravlen*>(CreateEffect(nullptr)))
+    EffectEditor() : effect(static_cast<Gravlen*>(CreateEffect()))
     {
         effect->SetSampleRate(44100.0);
         effect->Reset();
@@ -73,10 +73,7 @@ struct EffectEditor
         graphics = dynamic_cast<IGraphics*>(effect->Editor());
     }
 
-    void SetParameter(int32_t index, float normalized)
-    {
-        IEffectVST::VSTSetParameter(effect->Effect(), index, normalized);
-    }
+    void SetParameter(int32_t index, float normalized) { effect->SetParameterFromHost(index, normalized); }
 
     // Paints what the window's timer would: the union of the dirty controls.
     void Tick()

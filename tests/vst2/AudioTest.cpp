@@ -17,7 +17,7 @@ class AudioTest : public ::testing::Test
 {
 protected:
     RecordingHost host;
-    std::unique_ptr<TestEffect> plugin = std::make_unique<TestEffect>();
+    std::unique_ptr<TestPlugin> plugin = std::make_unique<TestPlugin>();
     AEffect* e = plugin->Effect();
 
     template <typename T> struct Block
@@ -109,30 +109,30 @@ TEST_F(AudioTest, MonoHostFeedsOnlyConnectedChannels)
 TEST_F(AudioTest, ParameterCallbacksUseNormalizedValues)
 {
     auto* editor = new FakeEditor;
-    plugin->AttachEditor(editor);
+    plugin->Fx().AttachEditor(editor);
     editor->pushes.clear();
-    plugin->log.clear();
+    plugin->Fx().log.clear();
 
     EXPECT_FLOAT_EQ(e->getParameter(e, kCompress), 0.4f);
     EXPECT_FLOAT_EQ(e->getParameter(e, kInput), 0.5f);
     e->setParameter(e, kInput, 0.75f);
-    EXPECT_DOUBLE_EQ(plugin->Value(kInput), 12.0);
+    EXPECT_DOUBLE_EQ(plugin->Fx().Value(kInput), 12.0);
     ASSERT_EQ(editor->pushes.size(), 1u);
     EXPECT_EQ(editor->pushes[0].index, kInput);
     EXPECT_DOUBLE_EQ(editor->pushes[0].value, 0.75);
     EXPECT_TRUE(editor->pushes[0].isNormalized);
-    EXPECT_THAT(plugin->log, ::testing::ElementsAre("ParameterChanged 3"));
+    EXPECT_THAT(plugin->Fx().log, ::testing::ElementsAre("ParameterChanged 3"));
     EXPECT_TRUE(host.calls.empty()) << "the host is not called back";
 
     e->setParameter(e, kBypass, 0.5f);
-    EXPECT_EQ(plugin->Value(kBypass), 1.0);
+    EXPECT_EQ(plugin->Fx().Value(kBypass), 1.0);
     e->setParameter(e, kBypass, 0.4999f);
-    EXPECT_EQ(plugin->Value(kBypass), 0.0);
+    EXPECT_EQ(plugin->Fx().Value(kBypass), 0.0);
 }
 
 TEST_F(AudioTest, OutOfRangeAndNonFiniteParameterValuesChangeNothing)
 {
-    plugin->log.clear();
+    plugin->Fx().log.clear();
     EXPECT_EQ(e->getParameter(e, 5), 0.0f);
     EXPECT_EQ(e->getParameter(e, -1), 0.0f);
     e->setParameter(e, 5, 0.5f);
@@ -140,8 +140,8 @@ TEST_F(AudioTest, OutOfRangeAndNonFiniteParameterValuesChangeNothing)
     for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                       -std::numeric_limits<float>::infinity()})
         e->setParameter(e, kMix, bad);
-    EXPECT_DOUBLE_EQ(plugin->Value(kMix), 70.0);
-    EXPECT_TRUE(plugin->log.empty());
+    EXPECT_DOUBLE_EQ(plugin->Fx().Value(kMix), 70.0);
+    EXPECT_TRUE(plugin->Fx().log.empty());
     for (int32_t i = 0; i < 5; ++i)
         EXPECT_TRUE(std::isfinite(e->getParameter(e, i)));
 }
@@ -158,7 +158,7 @@ public:
 
 TEST(AudioCallbackBoundary, ExceptionsFromTheEffectNeverReachTheHost)
 {
-    ThrowingEffect plugin;
+    TestPlugin plugin(new ThrowingEffect);
     AEffect* e = plugin.Effect();
     std::vector<float> in(16, 1.0f), out(16, 0.0f);
     std::vector<double> din(16, 1.0), dout(16, 0.0);
@@ -173,7 +173,7 @@ TEST(AudioCallbackBoundary, ExceptionsFromTheEffectNeverReachTheHost)
     EXPECT_NO_THROW(e->processDoubleReplacing(e, dinputs, doutputs, 16));
     EXPECT_EQ(e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 48000.0f), 0);
     EXPECT_EQ(e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f), 0);
-    EXPECT_DOUBLE_EQ(plugin.Value(kMix), 25.0) << "the value was stored before the hook threw";
+    EXPECT_DOUBLE_EQ(plugin.Fx().Value(kMix), 25.0) << "the value was stored before the hook threw";
 
     bool lockFree = false;
     std::thread other(
@@ -190,7 +190,7 @@ TEST(AudioCallbackBoundary, ExceptionsFromTheEffectNeverReachTheHost)
 TEST_F(AudioTest, NullPointersForEveryOpcodeThatTakesOne)
 {
     auto* editor = new FakeEditor;
-    plugin->AttachEditor(editor);
+    plugin->Fx().AttachEditor(editor);
     const int32_t opcodes[] = {
         effSetProgramName,
         effGetProgramName,
@@ -219,6 +219,6 @@ TEST_F(AudioTest, NullPointersForEveryOpcodeThatTakesOne)
     for (int32_t opcode : opcodes)
         for (int32_t index : {0, 1, 7, 8, -1, 1000})
             plugin->Dispatch(opcode, index, 0, nullptr, 0.0f);
-    EXPECT_STREQ(plugin->PresetName(0), "Default");
+    EXPECT_STREQ(plugin->Fx().PresetName(0), "Default");
 }
 } // namespace

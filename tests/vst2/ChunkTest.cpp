@@ -28,9 +28,9 @@ class ChunkTest : public ::testing::Test
 {
 protected:
     RecordingHost host;
-    std::unique_ptr<TestEffect> plugin = std::make_unique<TestEffect>();
+    std::unique_ptr<TestPlugin> plugin = std::make_unique<TestPlugin>();
 
-    std::vector<uint8_t> GetChunk(TestEffect& from, bool bank)
+    std::vector<uint8_t> GetChunk(TestPlugin& from, bool bank)
     {
         void* data = nullptr;
         const intptr_t size = from.Dispatch(effGetChunk, bank ? 0 : 1, 0, &data);
@@ -38,7 +38,7 @@ protected:
         EXPECT_NE(data, nullptr);
         return size > 0 && data ? Bytes(data, size) : std::vector<uint8_t>{};
     }
-    intptr_t SetChunk(TestEffect& into, bool bank, std::vector<uint8_t> bytes)
+    intptr_t SetChunk(TestPlugin& into, bool bank, std::vector<uint8_t> bytes)
     {
         return into.Dispatch(effSetChunk, bank ? 0 : 1, static_cast<intptr_t>(bytes.size()), bytes.data());
     }
@@ -69,8 +69,9 @@ TEST_F(ChunkTest, BankChunkHoldsEveryPresetAndTheCurrentState)
     plugin->Effect()->setParameter(plugin->Effect(), kMix, 0.5f); // stored into preset 0 before the write
     const std::vector<uint8_t> chunk = GetChunk(*plugin, true);
     size_t expected = 8;
-    for (int32_t i = 0; i < plugin->PresetCount(); ++i)
-        expected += 4 + std::strlen(plugin->PresetName(i)) + 1 + (plugin->PresetAt(i)->initialized ? 40 : 0);
+    for (int32_t i = 0; i < plugin->Fx().PresetCount(); ++i)
+        expected += 4 + std::strlen(plugin->Fx().PresetName(i)) + 1 +
+                    (plugin->Fx().PresetAt(i)->initialized ? 40 : 0);
     EXPECT_EQ(chunk.size(), expected);
     double mix = 0.0;
     std::memcpy(&mix, chunk.data() + 8 + 4 + 7 + 1 + 8 * kMix, 8); // preset 0 is "Default"
@@ -84,19 +85,19 @@ TEST_F(ChunkTest, ProgramChunkRoundTripIntoAFreshInstance)
     plugin->Dispatch(effString2Parameter, kBypass, 0, const_cast<char*>("on"));
     const std::vector<uint8_t> chunk = GetChunk(*plugin, false);
 
-    TestEffect fresh;
+    TestPlugin fresh;
     auto* editor = new FakeEditor;
-    fresh.AttachEditor(editor);
+    fresh.Fx().AttachEditor(editor);
     editor->pushes.clear();
     EXPECT_EQ(SetChunk(fresh, false, chunk), 1);
     for (int32_t i = 0; i < 5; ++i)
-        EXPECT_EQ(fresh.Value(i), plugin->Value(i)) << i;
+        EXPECT_EQ(fresh.Fx().Value(i), plugin->Fx().Value(i)) << i;
     EXPECT_EQ(editor->pushes.size(), 5u) << "the controls are refreshed";
     EXPECT_FALSE(editor->pushes.empty() || editor->pushes[0].isNormalized);
     // The loaded state went into the current preset as well.
     fresh.Dispatch(effSetProgram, 0, 1);
     fresh.Dispatch(effSetProgram, 0, 0);
-    EXPECT_EQ(fresh.Value(kCompress), 63.0);
+    EXPECT_EQ(fresh.Fx().Value(kCompress), 63.0);
 }
 
 TEST_F(ChunkTest, BankChunkRoundTripRestoresNamesValuesAndCurrentPreset)
@@ -106,32 +107,32 @@ TEST_F(ChunkTest, BankChunkRoundTripRestoresNamesValuesAndCurrentPreset)
     plugin->Dispatch(effString2Parameter, kMix, 0, const_cast<char*>("12"));
     const std::vector<uint8_t> chunk = GetChunk(*plugin, true);
 
-    TestEffect fresh;
+    TestPlugin fresh;
     fresh.Dispatch(effSetProgram, 0, 1); // the bank restores the current preset's values into the parameters
     EXPECT_EQ(SetChunk(fresh, true, chunk), 1);
-    for (int32_t i = 0; i < fresh.PresetCount(); ++i)
+    for (int32_t i = 0; i < fresh.Fx().PresetCount(); ++i)
     {
-        EXPECT_STREQ(fresh.PresetName(i), plugin->PresetName(i)) << i;
-        EXPECT_EQ(fresh.PresetAt(i)->initialized, plugin->PresetAt(i)->initialized) << i;
+        EXPECT_STREQ(fresh.Fx().PresetName(i), plugin->Fx().PresetName(i)) << i;
+        EXPECT_EQ(fresh.Fx().PresetAt(i)->initialized, plugin->Fx().PresetAt(i)->initialized) << i;
     }
-    EXPECT_EQ(fresh.Value(kMix), 12.0);
-    EXPECT_EQ(fresh.Value(kCompress), 72.0);
+    EXPECT_EQ(fresh.Fx().Value(kMix), 12.0);
+    EXPECT_EQ(fresh.Fx().Value(kCompress), 72.0);
 }
 
 TEST_F(ChunkTest, ChunksWithoutHeaderAreReadAsParameterStateFromByteZero)
 {
     for (bool bank : {false, true})
     {
-        TestEffect target;
+        TestPlugin target;
         std::vector<uint8_t> raw;
         for (double v : {1.0, 12.0, 34.0, -5.5, 250.0})
             PutDouble(raw, v);
         EXPECT_EQ(SetChunk(target, bank, raw), 1) << bank;
-        EXPECT_EQ(target.Value(kBypass), 1.0);
-        EXPECT_EQ(target.Value(kCompress), 12.0);
-        EXPECT_EQ(target.Value(kMix), 34.0);
-        EXPECT_EQ(target.Value(kInput), -5.5);
-        EXPECT_EQ(target.Value(kMakeUp), 24.0) << "limited to the range";
+        EXPECT_EQ(target.Fx().Value(kBypass), 1.0);
+        EXPECT_EQ(target.Fx().Value(kCompress), 12.0);
+        EXPECT_EQ(target.Fx().Value(kMix), 34.0);
+        EXPECT_EQ(target.Fx().Value(kInput), -5.5);
+        EXPECT_EQ(target.Fx().Value(kMakeUp), 24.0) << "limited to the range";
     }
 }
 
@@ -141,10 +142,10 @@ TEST_F(ChunkTest, NonFiniteStoredValuesDoNotReachTheParameters)
     for (double v : {0.0, std::nan(""), HUGE_VAL, -HUGE_VAL, 3.0})
         PutDouble(chunk, v);
     EXPECT_EQ(SetChunk(*plugin, false, chunk), 1);
-    EXPECT_EQ(plugin->Value(kCompress), 40.0) << "a NaN keeps the value it had";
-    EXPECT_EQ(plugin->Value(kMix), 100.0) << "infinities are limited to the range";
-    EXPECT_EQ(plugin->Value(kInput), -24.0);
-    EXPECT_EQ(plugin->Value(kMakeUp), 3.0);
+    EXPECT_EQ(plugin->Fx().Value(kCompress), 40.0) << "a NaN keeps the value it had";
+    EXPECT_EQ(plugin->Fx().Value(kMix), 100.0) << "infinities are limited to the range";
+    EXPECT_EQ(plugin->Fx().Value(kInput), -24.0);
+    EXPECT_EQ(plugin->Fx().Value(kMakeUp), 3.0);
 }
 
 TEST_F(ChunkTest, ProgramChunkWithExtraBytesIsAccepted)
@@ -157,7 +158,7 @@ TEST_F(ChunkTest, ProgramChunkWithExtraBytesIsAccepted)
 TEST_F(ChunkTest, RejectedChunksReturnZeroWithoutRefreshingTheEditor)
 {
     auto* editor = new FakeEditor;
-    plugin->AttachEditor(editor);
+    plugin->Fx().AttachEditor(editor);
     editor->pushes.clear();
 
     std::vector<uint8_t> truncated = GetChunk(*plugin, false);
@@ -167,11 +168,11 @@ TEST_F(ChunkTest, RejectedChunksReturnZeroWithoutRefreshingTheEditor)
     EXPECT_EQ(SetChunk(*plugin, true, headerOnlyPart), 0);
     EXPECT_TRUE(editor->pushes.empty());
 
-    const double compress = plugin->Value(kCompress);
+    const double compress = plugin->Fx().Value(kCompress);
     uint8_t bytes[4] = {};
     EXPECT_EQ(plugin->Dispatch(effSetChunk, 1, -4, bytes), 0);
     EXPECT_EQ(plugin->Dispatch(effSetChunk, 0, 16, nullptr), 0);
-    EXPECT_EQ(plugin->Value(kCompress), compress) << "a refused chunk changes nothing";
+    EXPECT_EQ(plugin->Fx().Value(kCompress), compress) << "a refused chunk changes nothing";
 }
 
 TEST_F(ChunkTest, RandomBytesNeverCrashAndLeaveValuesInRange)
@@ -189,13 +190,13 @@ TEST_F(ChunkTest, RandomBytesNeverCrashAndLeaveValuesInRange)
         EXPECT_TRUE(result == 0 || result == 1);
         for (int32_t i = 0; i < 5; ++i)
         {
-            const IEffectParam* p = plugin->ParamAt(i);
+            const IEffectParam* p = plugin->Fx().ParamAt(i);
             EXPECT_GE(p->Value(), p->Min());
             EXPECT_LE(p->Value(), p->Max());
         }
         char name[64];
-        for (int32_t i = 0; i < plugin->PresetCount(); ++i)
-            EXPECT_LE(std::strlen(plugin->PresetName(i)), 255u);
+        for (int32_t i = 0; i < plugin->Fx().PresetCount(); ++i)
+            EXPECT_LE(std::strlen(plugin->Fx().PresetName(i)), 255u);
         plugin->Dispatch(effGetProgramNameIndexed, round % 6, 0, name);
         EXPECT_LE(std::strlen(name), static_cast<size_t>(kVstMaxProgNameLen));
     }

@@ -19,7 +19,7 @@ class DispatcherTest : public ::testing::Test
 {
 protected:
     RecordingHost host;
-    std::unique_ptr<TestEffect> plugin = std::make_unique<TestEffect>();
+    std::unique_ptr<TestPlugin> plugin = std::make_unique<TestPlugin>();
 
     std::string Text(int32_t opcode, int32_t index = 0)
     {
@@ -32,7 +32,7 @@ protected:
     FakeEditor* AttachFakeEditor()
     {
         auto* editor = new FakeEditor;
-        plugin->AttachEditor(editor); // the plug-in owns it from here
+        plugin->Fx().AttachEditor(editor); // the plug-in owns it from here
         return editor;
     }
 };
@@ -57,17 +57,17 @@ TEST_F(DispatcherTest, RecordDescribesThePlugIn)
     EXPECT_EQ(e.processDoubleReplacing, &IEffectVST::VSTProcessDoubleReplacing);
     EXPECT_EQ(e.getParameter, &IEffectVST::VSTGetParameter);
     EXPECT_EQ(e.setParameter, &IEffectVST::VSTSetParameter);
-    EXPECT_EQ(plugin->BlockSize(), 1024);
+    EXPECT_EQ(plugin->Fx().BlockSize(), 1024);
     for (int32_t i = 0; i < 2; ++i)
     {
-        EXPECT_TRUE(plugin->InputChannelAt(i)->connected);
-        EXPECT_TRUE(plugin->OutputChannelAt(i)->connected);
+        EXPECT_TRUE(plugin->Fx().InputChannelAt(i)->connected);
+        EXPECT_TRUE(plugin->Fx().OutputChannelAt(i)->connected);
     }
 }
 
 TEST_F(DispatcherTest, MonoFlagFollowsTheChannelConfigurations)
 {
-    TestEffect stereoOnly(&RecordingHost::Callback, "2-2");
+    TestPlugin stereoOnly(&RecordingHost::Callback, "2-2");
     EXPECT_EQ(stereoOnly.Effect()->flags & effFlagsCanMono, 0);
     EXPECT_NE(plugin->Effect()->flags & effFlagsCanMono, 0);
 }
@@ -143,7 +143,7 @@ TEST_F(DispatcherTest, LongPresetNameIsCutToTheProgramNameLimit)
     EXPECT_EQ(buffer[kVstMaxProgNameLen + 1], '#');
     EXPECT_EQ(plugin->Dispatch(effGetProgramNameIndexed, 0, 0, buffer), 1);
     EXPECT_EQ(std::strlen(buffer), static_cast<size_t>(kVstMaxProgNameLen));
-    EXPECT_EQ(std::string(plugin->PresetName(0)), longName) << "the preset itself keeps its whole name";
+    EXPECT_EQ(std::string(plugin->Fx().PresetName(0)), longName) << "the preset itself keeps its whole name";
 }
 
 TEST_F(DispatcherTest, ProgramNamesAndIndexedNames)
@@ -168,9 +168,9 @@ TEST_F(DispatcherTest, ProgramSwitchStoresTheCurrentPresetFirst)
     plugin->Effect()->setParameter(plugin->Effect(), kMix, 0.25f);
     EXPECT_EQ(plugin->Dispatch(effSetProgram, 0, 1), 0);
     EXPECT_EQ(plugin->Dispatch(effGetProgram), 1);
-    EXPECT_DOUBLE_EQ(plugin->Value(kCompress), 72.0);
+    EXPECT_DOUBLE_EQ(plugin->Fx().Value(kCompress), 72.0);
     plugin->Dispatch(effSetProgram, 0, 0);
-    EXPECT_DOUBLE_EQ(plugin->Value(kMix), 25.0) << "preset 0 took the changed Mix before the switch";
+    EXPECT_DOUBLE_EQ(plugin->Fx().Value(kMix), 25.0) << "preset 0 took the changed Mix before the switch";
 
     // Out of range: nothing loads, the current preset stays (its state was stored all the same).
     for (intptr_t bad : {intptr_t{6}, intptr_t{-1}, static_cast<intptr_t>(INT64_C(0x100000001))})
@@ -234,38 +234,38 @@ TEST_F(DispatcherTest, String2Parameter)
     {
         EXPECT_EQ(plugin->Dispatch(effString2Parameter, c.index, 0, const_cast<char*>(c.text)), c.result)
             << c.text;
-        EXPECT_DOUBLE_EQ(plugin->Value(c.index), c.value) << c.text;
+        EXPECT_DOUBLE_EQ(plugin->Fx().Value(c.index), c.value) << c.text;
     }
 }
 
 TEST_F(DispatcherTest, String2ParameterRefusals)
 {
     plugin->Dispatch(effString2Parameter, kBypass, 0, const_cast<char*>("on"));
-    plugin->log.clear();
+    plugin->Fx().log.clear();
     EXPECT_EQ(plugin->Dispatch(effString2Parameter, kBypass, 0, const_cast<char*>("ON")), 0)
         << "case-sensitive";
     EXPECT_EQ(plugin->Dispatch(effString2Parameter, kBypass, 0, const_cast<char*>("1")), 0);
-    EXPECT_DOUBLE_EQ(plugin->Value(kBypass), 1.0);
+    EXPECT_DOUBLE_EQ(plugin->Fx().Value(kBypass), 1.0);
     EXPECT_EQ(plugin->Dispatch(effString2Parameter, kCompress, 0, nullptr), 1)
         << "null text: nothing changes";
-    EXPECT_DOUBLE_EQ(plugin->Value(kCompress), 40.0);
+    EXPECT_DOUBLE_EQ(plugin->Fx().Value(kCompress), 40.0);
     EXPECT_EQ(plugin->Dispatch(effString2Parameter, 5, 0, const_cast<char*>("1")), 0);
     EXPECT_EQ(plugin->Dispatch(effString2Parameter, -1, 0, const_cast<char*>("1")), 0);
-    EXPECT_TRUE(plugin->log.empty());
+    EXPECT_TRUE(plugin->Fx().log.empty());
 }
 
 TEST_F(DispatcherTest, String2ParameterPushesRealValueToEditorAndAnnounces)
 {
     FakeEditor* editor = AttachFakeEditor();
     editor->pushes.clear();
-    plugin->log.clear();
+    plugin->Fx().log.clear();
     host.Clear();
     plugin->Dispatch(effString2Parameter, kMakeUp, 0, const_cast<char*>("6.1"));
     ASSERT_EQ(editor->pushes.size(), 1u);
     EXPECT_EQ(editor->pushes[0].index, kMakeUp);
     EXPECT_DOUBLE_EQ(editor->pushes[0].value, 6.1);
     EXPECT_FALSE(editor->pushes[0].isNormalized);
-    EXPECT_THAT(plugin->log, ElementsAre("ParameterChanged 4"));
+    EXPECT_THAT(plugin->Fx().log, ElementsAre("ParameterChanged 4"));
     EXPECT_TRUE(host.calls.empty()) << "the host is not called back";
 }
 
@@ -346,16 +346,16 @@ TEST_F(DispatcherTest, EditorRectAndWindow)
     EXPECT_EQ(editor->closes, 1);
     if (windows)
     {
-        EXPECT_THAT(plugin->log, ElementsAre("EditorOpened", "EditorClosed"));
+        EXPECT_THAT(plugin->Fx().log, ElementsAre("EditorOpened", "EditorClosed"));
         editor->windowToReturn = nullptr; // a window that could not be created
-        plugin->log.clear();
+        plugin->Fx().log.clear();
         EXPECT_EQ(plugin->Dispatch(effEditOpen, 0, 0, this), 0);
-        EXPECT_TRUE(plugin->log.empty());
+        EXPECT_TRUE(plugin->Fx().log.empty());
     }
 
     editor->width = 400;
     editor->height = 90;
-    plugin->EditorSizeChanged(1, 1);
+    plugin->Fx().EditorSizeChanged(1, 1);
     EXPECT_EQ(rect->right, 400);
     EXPECT_EQ(rect->bottom, 90);
 }
@@ -365,17 +365,17 @@ TEST_F(DispatcherTest, MainsChangedResetsOnlyWhenSwitchedOff)
     plugin->Dispatch(effMainsChanged, 0, 0);
     plugin->Dispatch(effMainsChanged, 0, 1);
     plugin->Dispatch(effMainsChanged, 0, 1);
-    EXPECT_THAT(plugin->log, ElementsAre("ActivationChanged off", "Reset", "ActivationChanged on",
-                                         "ActivationChanged on"));
+    EXPECT_THAT(plugin->Fx().log, ElementsAre("ActivationChanged off", "Reset", "ActivationChanged on",
+                                              "ActivationChanged on"));
 }
 
 TEST_F(DispatcherTest, SampleRateAndBlockSizeEndWithReset)
 {
     plugin->Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    EXPECT_DOUBLE_EQ(plugin->SampleRate(), 48000.0);
+    EXPECT_DOUBLE_EQ(plugin->Fx().SampleRate(), 48000.0);
     plugin->Dispatch(effSetBlockSize, 0, 512);
-    EXPECT_EQ(plugin->BlockSize(), 512);
-    EXPECT_THAT(plugin->log, ElementsAre("Reset", "Reset"));
+    EXPECT_EQ(plugin->Fx().BlockSize(), 512);
+    EXPECT_THAT(plugin->Fx().log, ElementsAre("Reset", "Reset"));
 }
 
 TEST_F(DispatcherTest, UnusableSampleRatesAndBlockSizesAreIgnored)
@@ -385,9 +385,9 @@ TEST_F(DispatcherTest, UnusableSampleRatesAndBlockSizesAreIgnored)
         plugin->Dispatch(effSetSampleRate, 0, 0, nullptr, rate);
     for (intptr_t frames : {intptr_t{0}, intptr_t{-64}, static_cast<intptr_t>(INT64_C(0x100000000))})
         plugin->Dispatch(effSetBlockSize, 0, frames);
-    EXPECT_DOUBLE_EQ(plugin->SampleRate(), 44100.0);
-    EXPECT_EQ(plugin->BlockSize(), 1024);
-    EXPECT_TRUE(plugin->log.empty());
+    EXPECT_DOUBLE_EQ(plugin->Fx().SampleRate(), 44100.0);
+    EXPECT_EQ(plugin->Fx().BlockSize(), 1024);
+    EXPECT_TRUE(plugin->Fx().log.empty());
 }
 
 TEST_F(DispatcherTest, OpenIdentifiesTheHostOnceAndAnnouncesEveryParameter)
@@ -395,16 +395,17 @@ TEST_F(DispatcherTest, OpenIdentifiesTheHostOnceAndAnnouncesEveryParameter)
     host.productString = "REAPER";
     host.vendorVersion = 60000;
     EXPECT_EQ(plugin->Dispatch(effOpen), 0);
-    EXPECT_THAT(plugin->log, ElementsAre("HostIdentified", "ParameterChanged 0", "ParameterChanged 1",
-                                         "ParameterChanged 2", "ParameterChanged 3", "ParameterChanged 4"));
+    EXPECT_THAT(plugin->Fx().log,
+                ElementsAre("HostIdentified", "ParameterChanged 0", "ParameterChanged 1",
+                            "ParameterChanged 2", "ParameterChanged 3", "ParameterChanged 4"));
     EXPECT_TRUE(plugin->HostInitDone());
-    EXPECT_EQ(plugin->HostId(), 1);
+    EXPECT_EQ(plugin->Fx().HostId(), 1);
     EXPECT_EQ(host.Count(audioMasterGetProductString), 1);
 
-    plugin->log.clear();
+    plugin->Fx().log.clear();
     plugin->Dispatch(effOpen);
     EXPECT_EQ(host.Count(audioMasterGetProductString), 1);
-    EXPECT_EQ(plugin->log.size(), 5u) << "parameters are announced again, the host is not asked again";
+    EXPECT_EQ(plugin->Fx().log.size(), 5u) << "parameters are announced again, the host is not asked again";
 }
 
 TEST_F(DispatcherTest, SpeakerArrangements)
@@ -423,23 +424,23 @@ TEST_F(DispatcherTest, SpeakerArrangements)
     mono.type = kSpeakerArrMono;
     mono.numChannels = 1;
     EXPECT_EQ(plugin->Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&mono), nullptr), 1);
-    EXPECT_TRUE(plugin->InputChannelAt(0)->connected);
-    EXPECT_FALSE(plugin->InputChannelAt(1)->connected);
-    EXPECT_TRUE(plugin->OutputChannelAt(1)->connected) << "no output arrangement given";
+    EXPECT_TRUE(plugin->Fx().InputChannelAt(0)->connected);
+    EXPECT_FALSE(plugin->Fx().InputChannelAt(1)->connected);
+    EXPECT_TRUE(plugin->Fx().OutputChannelAt(1)->connected) << "no output arrangement given";
     EXPECT_EQ(in->numChannels, 2) << "the stored arrangements do not change";
 
     VstSpeakerArrangement odd{};
     odd.numChannels = -3;
     plugin->Dispatch(effSetSpeakerArrangement, 0, 0, &odd);
-    EXPECT_FALSE(plugin->OutputChannelAt(0)->connected);
+    EXPECT_FALSE(plugin->Fx().OutputChannelAt(0)->connected);
     odd.numChannels = 99;
     plugin->Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&odd), &odd);
-    EXPECT_TRUE(plugin->InputChannelAt(1)->connected);
-    EXPECT_TRUE(plugin->OutputChannelAt(1)->connected);
+    EXPECT_TRUE(plugin->Fx().InputChannelAt(1)->connected);
+    EXPECT_TRUE(plugin->Fx().OutputChannelAt(1)->connected);
 
-    TestEffect three(&RecordingHost::Callback, "3-3 0-0");
+    TestPlugin three(&RecordingHost::Callback, "3-3 0-0");
     EXPECT_EQ(three.InputArrangement().type, kSpeakerArrUserDefined);
-    TestEffect none(&RecordingHost::Callback, "0-1");
+    TestPlugin none(&RecordingHost::Callback, "0-1");
     EXPECT_EQ(none.InputArrangement().type, kSpeakerArrEmpty);
     EXPECT_EQ(none.OutputArrangement().type, kSpeakerArrMono);
 }
@@ -469,7 +470,7 @@ TEST_F(DispatcherTest, ProcessEventsPassesMidiBackOnlyForAnEffectThatDeclaresMid
     EXPECT_EQ(plugin->Dispatch(effProcessEvents, 0, 0, &list), 1);
     EXPECT_EQ(host.Count(audioMasterProcessEvents), 0) << "a host told there is no MIDI has no port for it";
 
-    TestEffect midiEffect(&RecordingHost::Callback, "1-1 2-2", 6, true);
+    TestPlugin midiEffect(&RecordingHost::Callback, "1-1 2-2", 6, true);
     EXPECT_EQ(midiEffect.Dispatch(effProcessEvents, 0, 0, &list), 1);
     ASSERT_EQ(host.events.size(), 1u) << "system-exclusive messages are ignored, null entries skipped";
     EXPECT_EQ(host.events[0].type, kVstMidiType);
@@ -495,7 +496,7 @@ TEST_F(DispatcherTest, MidiKeyNameIsClearedAndRefused)
 TEST(DispatcherCloseTest, CloseDestroysThePlugInAndRecordWithoutObjectIsInert)
 {
     RecordingHost host;
-    auto* plugin = new TestEffect;
+    auto* plugin = new TestPlugin;
     AEffect* effect = plugin->Effect();
     EXPECT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f),
               0); // ASan would flag a leak or reuse

@@ -23,18 +23,18 @@ Creation creation = Creation::Normal;
 } // namespace
 
 // The test program's effect: what the entry point creates.
-IEffectVST* CreateEffect(audioMasterCallback hostCallback)
+IEffectBase* CreateEffect()
 {
     switch (creation)
     {
     case Creation::NoPresets:
-        return new TestEffect(hostCallback, "1-1 2-2", 0);
+        return new TestEffect("1-1 2-2", 0);
     case Creation::Fails:
         return nullptr;
     case Creation::Throws:
         throw std::bad_alloc();
     default:
-        return new TestEffect(hostCallback);
+        return new TestEffect();
     }
 }
 
@@ -54,11 +54,11 @@ TEST_F(EntryTest, CreatesTheEffectAndFillsUndefinedPresets)
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->magic, kEffectMagic);
     auto* plugin = IEffectVST::FromEffect(effect);
-    EXPECT_STREQ(plugin->PresetName(1), "Hard Compress");
+    EXPECT_STREQ(plugin->Plugin()->PresetName(1), "Hard Compress");
     for (int32_t i = 2; i < 6; ++i)
     {
-        EXPECT_TRUE(plugin->PresetAt(i)->initialized);
-        EXPECT_STREQ(plugin->PresetName(i), "Empty");
+        EXPECT_TRUE(plugin->Plugin()->PresetAt(i)->initialized);
+        EXPECT_STREQ(plugin->Plugin()->PresetName(i), "Empty");
     }
     Close(effect);
 }

@@ -16,22 +16,22 @@ class HostCallsTest : public ::testing::Test
 {
 protected:
     RecordingHost host;
-    std::unique_ptr<TestEffect> plugin = std::make_unique<TestEffect>();
+    std::unique_ptr<TestPlugin> plugin = std::make_unique<TestPlugin>();
 };
 
 TEST_F(HostCallsTest, EditorGestureIsBracketedAndAutomated)
 {
-    plugin->BeginParameterEdit(kMix);
-    plugin->SetParameterFromEditor(kMix, 0.25);
-    plugin->EndParameterEdit(kMix);
-    plugin->ReportPresetChange();
+    plugin->Fx().BeginParameterEdit(kMix);
+    plugin->Fx().SetParameterFromEditor(kMix, 0.25);
+    plugin->Fx().EndParameterEdit(kMix);
+    plugin->Fx().ReportPresetChange();
     ASSERT_THAT(host.Opcodes(), ElementsAre(audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit,
                                             audioMasterUpdateDisplay));
     EXPECT_EQ(host.calls[0].index, kMix);
     EXPECT_EQ(host.calls[1].index, kMix);
     EXPECT_FLOAT_EQ(host.calls[1].opt, 0.25f);
     EXPECT_EQ(host.calls[2].index, kMix);
-    EXPECT_DOUBLE_EQ(plugin->Value(kMix), 25.0);
+    EXPECT_DOUBLE_EQ(plugin->Fx().Value(kMix), 25.0);
 }
 
 TEST_F(HostCallsTest, OfflineOnlyForProcessLevelFour)
@@ -39,7 +39,7 @@ TEST_F(HostCallsTest, OfflineOnlyForProcessLevelFour)
     for (intptr_t level : {0, 1, 2, 3, 4, 5, -1})
     {
         host.processLevel = level;
-        EXPECT_EQ(plugin->IsRenderingOffline(), level == kVstProcessLevelOffline) << level;
+        EXPECT_EQ(plugin->Fx().IsRenderingOffline(), level == kVstProcessLevelOffline) << level;
     }
     EXPECT_EQ(host.Count(audioMasterGetCurrentProcessLevel), 7);
 }
@@ -73,10 +73,10 @@ TEST_F(HostCallsTest, SamplePositionTempoAndTimeSignatureFlagRules)
         host.time.timeSigNumerator = c.num;
         host.time.timeSigDenominator = c.den;
         host.time.flags = c.flags;
-        EXPECT_EQ(plugin->SamplePosition(), c.position) << c.samplePos;
-        EXPECT_DOUBLE_EQ(plugin->Tempo(), c.tempoOut) << c.tempo;
+        EXPECT_EQ(plugin->Fx().SamplePosition(), c.position) << c.samplePos;
+        EXPECT_DOUBLE_EQ(plugin->Fx().Tempo(), c.tempoOut) << c.tempo;
         int32_t num = -1, den = -1;
-        plugin->TimeSignature(&num, &den);
+        plugin->Fx().TimeSignature(&num, &den);
         EXPECT_EQ(num, c.numOut);
         EXPECT_EQ(den, c.denOut);
     }
@@ -85,12 +85,12 @@ TEST_F(HostCallsTest, SamplePositionTempoAndTimeSignatureFlagRules)
 
     host.timeAvailable = false;
     int32_t num = -1, den = -1;
-    EXPECT_EQ(plugin->SamplePosition(), 0);
-    EXPECT_EQ(plugin->Tempo(), 0.0);
-    plugin->TimeSignature(&num, &den);
+    EXPECT_EQ(plugin->Fx().SamplePosition(), 0);
+    EXPECT_EQ(plugin->Fx().Tempo(), 0.0);
+    plugin->Fx().TimeSignature(&num, &den);
     EXPECT_EQ(num, 0);
     EXPECT_EQ(den, 0);
-    plugin->TimeSignature(nullptr, nullptr);
+    plugin->Fx().TimeSignature(nullptr, nullptr);
 }
 
 TEST_F(HostCallsTest, TransportStateTakesOnlyValidFields)
@@ -108,7 +108,7 @@ TEST_F(HostCallsTest, TransportStateTakesOnlyValidFields)
     host.time = VstTimeInfo{};
     host.time.samplePos = 4410.0;
     host.time.flags = kVstTransportPlaying; // none of the five valid bits: nothing at all
-    plugin->TransportState(&info);
+    plugin->Fx().TransportState(&info);
     EXPECT_EQ(info.samplePosition, 0.0);
     EXPECT_EQ(host.wantedTimeFlags.back(), 0x3E00);
 
@@ -121,7 +121,7 @@ TEST_F(HostCallsTest, TransportStateTakesOnlyValidFields)
     host.time.timeSigDenominator = 4;
     host.time.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstCyclePosValid |
                       kVstTimeSigValid | kVstTransportCycleActive;
-    plugin->TransportState(&info);
+    plugin->Fx().TransportState(&info);
     EXPECT_EQ(info.samplePosition, 4410.0);
     EXPECT_EQ(info.ppqPosition, 8.0);
     EXPECT_EQ(info.tempo, -1.0);
@@ -135,9 +135,9 @@ TEST_F(HostCallsTest, TransportStateTakesOnlyValidFields)
 
     host.timeAvailable = false;
     info.samplePosition = 99.0;
-    plugin->TransportState(&info);
+    plugin->Fx().TransportState(&info);
     EXPECT_EQ(info.samplePosition, 99.0);
-    plugin->TransportState(nullptr);
+    plugin->Fx().TransportState(nullptr);
 }
 
 TEST(HostIdFromProductNameTest, TableOrderCaseAndSubstrings)
@@ -194,21 +194,21 @@ TEST_F(HostCallsTest, HostIdAsksOnceAndPacksTheVersion)
 {
     host.productString = "Cubase";
     host.vendorVersion = 1 * 10000 + 2 * 100 + 3;
-    EXPECT_EQ(plugin->HostId(), 3);
-    EXPECT_EQ(plugin->HostVersion(), 1 * 65536 + 2 * 256 + 3);
+    EXPECT_EQ(plugin->Fx().HostId(), 3);
+    EXPECT_EQ(plugin->Fx().HostVersion(), 1 * 65536 + 2 * 256 + 3);
     EXPECT_THAT(host.Opcodes(), ElementsAre(audioMasterGetProductString, audioMasterGetVendorVersion));
     host.productString = "REAPER";
-    EXPECT_EQ(plugin->HostId(), 3);
+    EXPECT_EQ(plugin->Fx().HostId(), 3);
     EXPECT_EQ(host.calls.size(), 2u);
 }
 
 TEST_F(HostCallsTest, EmptyProductTextMeansUnknownHostWithoutVersionQuestion)
 {
     host.vendorVersion = 50000;
-    EXPECT_EQ(plugin->HostId(), 0);
-    EXPECT_EQ(plugin->HostVersion(), 0);
+    EXPECT_EQ(plugin->Fx().HostId(), 0);
+    EXPECT_EQ(plugin->Fx().HostVersion(), 0);
     EXPECT_THAT(host.Opcodes(), ElementsAre(audioMasterGetProductString));
-    EXPECT_EQ(plugin->HostId(), 0) << "0 is stored as well";
+    EXPECT_EQ(plugin->Fx().HostId(), 0) << "0 is stored as well";
     EXPECT_EQ(host.calls.size(), 1u);
 }
 
@@ -220,12 +220,12 @@ TEST_F(HostCallsTest, SendSysExAndMidiReportTheHostsAnswer)
     sysex.size = 3;
     sysex.data = bytes;
     MidiMessage midi;
-    EXPECT_FALSE(plugin->SendSysEx(sysex));
-    EXPECT_FALSE(plugin->SendMidiMessage(midi));
+    EXPECT_FALSE(plugin->Fx().SendSysEx(sysex));
+    EXPECT_FALSE(plugin->Fx().SendMidiMessage(midi));
     EXPECT_TRUE(host.calls.empty()) << "nothing sent by an effect that declared no MIDI";
 
-    plugin = std::make_unique<TestEffect>(&RecordingHost::Callback, "1-1 2-2", 6, true);
-    EXPECT_TRUE(plugin->SendSysEx(sysex));
+    plugin = std::make_unique<TestPlugin>(&RecordingHost::Callback, "1-1 2-2", 6, true);
+    EXPECT_TRUE(plugin->Fx().SendSysEx(sysex));
     ASSERT_EQ(host.events.size(), 1u);
     EXPECT_EQ(host.events[0].type, kVstSysExType);
     EXPECT_EQ(host.events[0].byteSize, 48);
@@ -234,30 +234,30 @@ TEST_F(HostCallsTest, SendSysExAndMidiReportTheHostsAnswer)
     EXPECT_EQ(host.events[0].dump, reinterpret_cast<const char*>(bytes));
 
     host.processEventsAnswer = 0;
-    EXPECT_FALSE(plugin->SendMidiMessage(midi));
+    EXPECT_FALSE(plugin->Fx().SendMidiMessage(midi));
     host.processEventsAnswer = 2;
-    EXPECT_FALSE(plugin->SendMidiMessage(midi)) << "only 1 counts as taken";
+    EXPECT_FALSE(plugin->Fx().SendMidiMessage(midi)) << "only 1 counts as taken";
 }
 
 TEST_F(HostCallsTest, LatencyGoesIntoTheRecordWithoutTellingTheHost)
 {
-    plugin->SetLatency(64);
+    plugin->Fx().SetLatency(64);
     EXPECT_EQ(plugin->Effect()->initialDelay, 64);
-    EXPECT_EQ(plugin->Latency(), 64);
+    EXPECT_EQ(plugin->Fx().Latency(), 64);
     EXPECT_TRUE(host.calls.empty());
 }
 
 TEST(NoHostCallbackTest, EveryQuestionAnswersZero)
 {
     RecordingHost unused;
-    TestEffect plugin(nullptr);
-    EXPECT_EQ(plugin.HostId(), 0);
-    EXPECT_FALSE(plugin.IsRenderingOffline());
-    EXPECT_EQ(plugin.SamplePosition(), 0);
-    EXPECT_EQ(plugin.Tempo(), 0.0);
-    EXPECT_FALSE(plugin.SendMidiMessage(MidiMessage{}));
-    plugin.BeginParameterEdit(0);
-    plugin.SetParameterFromEditor(0, 1.0);
+    TestPlugin plugin(static_cast<audioMasterCallback>(nullptr));
+    EXPECT_EQ(plugin.Fx().HostId(), 0);
+    EXPECT_FALSE(plugin.Fx().IsRenderingOffline());
+    EXPECT_EQ(plugin.Fx().SamplePosition(), 0);
+    EXPECT_EQ(plugin.Fx().Tempo(), 0.0);
+    EXPECT_FALSE(plugin.Fx().SendMidiMessage(MidiMessage{}));
+    plugin.Fx().BeginParameterEdit(0);
+    plugin.Fx().SetParameterFromEditor(0, 1.0);
     EXPECT_EQ(plugin.Dispatch(effOpen), 0);
     EXPECT_TRUE(unused.calls.empty());
 }

@@ -12,7 +12,7 @@
 
 namespace
 {
-std::vector<uint8_t> ChunkOf(TestEffect& effect, bool bank)
+std::vector<uint8_t> ChunkOf(TestPlugin& effect, bool bank)
 {
     void* data = nullptr;
     const intptr_t size = effect.Dispatch(effGetChunk, bank ? 0 : 1, 0, &data);
@@ -24,7 +24,7 @@ class HostTrafficTest : public ::testing::Test
 {
 protected:
     RecordingHost host;
-    std::unique_ptr<TestEffect> plugin = std::make_unique<TestEffect>();
+    std::unique_ptr<TestPlugin> plugin = std::make_unique<TestPlugin>();
 };
 
 TEST_F(HostTrafficTest, HostIsToldToReReadParametersAfterProgramSwitchesAndChunkLoads)
@@ -90,7 +90,7 @@ TEST_F(HostTrafficTest, HostIsToldToReReadParametersAfterProgramSwitchesAndChunk
 TEST_F(HostTrafficTest, NormalizedValuesOutsideTheRangeAreLimitedWhereTheyEnter)
 {
     auto* editor = new FakeEditor;
-    plugin->AttachEditor(editor);
+    plugin->Fx().AttachEditor(editor);
     struct Case
     {
         int32_t index;
@@ -112,7 +112,7 @@ TEST_F(HostTrafficTest, NormalizedValuesOutsideTheRangeAreLimitedWhereTheyEnter)
             host.Clear();
             e->setParameter(e, c.index, 0.5f);
             if (fromEditor)
-                plugin->SetParameterFromEditor(c.index, c.input);
+                plugin->Fx().SetParameterFromEditor(c.index, c.input);
             else
                 e->setParameter(e, c.index, c.input);
             EXPECT_FLOAT_EQ(e->getParameter(e, c.index), c.normalized) << c.index << " " << c.input;
@@ -169,23 +169,23 @@ TEST_F(HostTrafficTest, HostBypassMovesTheBypassParameterAsAutomationDoes)
 
     // Side by side: the host's bypass on one effect, setParameter on the other. The same value,
     // the same editor pushes and the same announcements, and no call back to the host.
-    TestEffect bypassed;
-    TestEffect automated;
+    TestPlugin bypassed;
+    TestPlugin automated;
     auto* bypassedEditor = new FakeEditor;
     auto* automatedEditor = new FakeEditor;
-    bypassed.AttachEditor(bypassedEditor);
-    automated.AttachEditor(automatedEditor);
+    bypassed.Fx().AttachEditor(bypassedEditor);
+    automated.Fx().AttachEditor(automatedEditor);
     for (intptr_t on : {1, 0, 5})
     {
-        for (TestEffect* effect : {&bypassed, &automated})
-            effect->log.clear();
+        for (TestPlugin* effect : {&bypassed, &automated})
+            effect->Fx().log.clear();
         bypassedEditor->pushes.clear();
         automatedEditor->pushes.clear();
         host.Clear();
         EXPECT_EQ(bypassed.Dispatch(effSetBypass, 0, on), 1);
         automated.Effect()->setParameter(automated.Effect(), kBypass, on != 0 ? 1.0f : 0.0f);
         EXPECT_EQ(bypassed.Get(kBypass), on != 0 ? 1.0f : 0.0f) << on;
-        EXPECT_EQ(bypassed.log, automated.log) << on;
+        EXPECT_EQ(bypassed.Fx().log, automated.Fx().log) << on;
         ASSERT_EQ(bypassedEditor->pushes.size(), 1u);
         EXPECT_EQ(bypassedEditor->pushes[0].index, kBypass);
         EXPECT_EQ(bypassedEditor->pushes[0].value, automatedEditor->pushes[0].value);
@@ -194,7 +194,7 @@ TEST_F(HostTrafficTest, HostBypassMovesTheBypassParameterAsAutomationDoes)
     }
 
     // An effect without a bypass parameter leaves the host's bypass to the host.
-    plugin->SetBypassParameter(-1);
+    plugin->Fx().SetBypassParameter(-1);
     EXPECT_EQ(plugin->Dispatch(effCanDo, 0, 0, bypass), 0);
     EXPECT_EQ(plugin->Dispatch(effSetBypass, 0, 1), 0);
     EXPECT_EQ(plugin->Get(kBypass), 0.0f);

@@ -1,8 +1,8 @@
 #include "TestEffect.h"
 
-TestEffect::TestEffect(audioMasterCallback host, const char* channels, int32_t presetCount, bool doesMidi)
-    : IEffectVST(host, 5, channels, presetCount, "Gravlen", "", "Tessavoryworks", PackVersion(1, 0, 1),
-                 FourCharCode("Rzt7"), FourCharCode("Qn5d"), false, false, doesMidi)
+TestEffect::TestEffect(const char* channels, int32_t presetCount, bool doesMidi)
+    : IEffectBase(5, channels, presetCount, "Gravlen", "", "Tessavoryworks", PackVersion(1, 0, 1),
+                  FourCharCode("Rzt7"), FourCharCode("Qn5d"), false, false, doesMidi)
 {
     ParamAt(kBypass)->DefineBool("Bypass", false, "");
     ParamAt(kCompress)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);
@@ -16,19 +16,19 @@ TestEffect::TestEffect(audioMasterCallback host, const char* channels, int32_t p
 
 void TestEffect::Reset()
 {
-    IEffectVST::Reset();
+    IEffectBase::Reset();
     log.push_back("Reset");
 }
 
 void TestEffect::ParameterChanged(int32_t index)
 {
-    IEffectVST::ParameterChanged(index);
+    IEffectBase::ParameterChanged(index);
     log.push_back("ParameterChanged " + std::to_string(index));
 }
 
 void TestEffect::ActivationChanged(bool active)
 {
-    IEffectVST::ActivationChanged(active);
+    IEffectBase::ActivationChanged(active);
     log.push_back(active ? "ActivationChanged on" : "ActivationChanged off");
 }
 

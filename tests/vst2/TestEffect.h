@@ -1,5 +1,5 @@
 #pragma once
-// A small effect on the adapter, linked directly into the tests: five parameters shaped like
+// A small effect and the adapter around it, linked directly into the tests: five parameters shaped like
 // Gravlen's, two factory presets (the others left undefined), and a log of the hooks it gets.
 #include "IEffectVST.h"
 #include "RecordingHost.h"
@@ -42,11 +42,11 @@ public:
     std::vector<Push> pushes;
 };
 
-class TestEffect : public IEffectVST
+// The effect: format-neutral, like every effect.
+class TestEffect : public IEffectBase
 {
 public:
-    explicit TestEffect(audioMasterCallback host = &RecordingHost::Callback, const char* channels = "1-1 2-2",
-                        int32_t presetCount = 6, bool doesMidi = false);
+    explicit TestEffect(const char* channels = "1-1 2-2", int32_t presetCount = 6, bool doesMidi = false);
 
     void Reset() override;
     void ParameterChanged(int32_t index) override;
@@ -56,6 +56,28 @@ public:
     void EditorClosed() override { log.push_back("EditorClosed"); }
     void HostIdentified() override { log.push_back("HostIdentified"); }
 
+    double Value(int32_t index) const { return ParamAt(index)->Value(); }
+
+    std::vector<std::string> log;
+    double gain = 0.5; // what ProcessDoubleReplacing multiplies by
+};
+
+// The test effect inside the adapter, as the entry point builds it.
+class TestPlugin : public IEffectVST
+{
+public:
+    explicit TestPlugin(audioMasterCallback host = &RecordingHost::Callback, const char* channels = "1-1 2-2",
+                        int32_t presetCount = 6, bool doesMidi = false)
+        : IEffectVST(host, new TestEffect(channels, presetCount, doesMidi))
+    {
+    }
+    // Takes ownership of effect, a TestEffect or one derived from it.
+    explicit TestPlugin(TestEffect* effect, audioMasterCallback host = &RecordingHost::Callback)
+        : IEffectVST(host, effect)
+    {
+    }
+
+    TestEffect& Fx() const { return *static_cast<TestEffect*>(plugin); }
     // Normalized parameter access through the record, as a host would.
     float Get(int32_t index) { return effect.getParameter(&effect, index); }
     intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
@@ -63,13 +85,9 @@ public:
     {
         return effect.dispatcher(&effect, opcode, index, value, ptr, opt);
     }
-    double Value(int32_t index) const { return ParamAt(index)->Value(); }
 
     const VstSpeakerArrangement& InputArrangement() const { return inputArrangement; }
     const VstSpeakerArrangement& OutputArrangement() const { return outputArrangement; }
-
-    std::vector<std::string> log;
-    double gain = 0.5; // what ProcessDoubleReplacing multiplies by
 };
 
 enum TestParam : int32_t

@@ -36,7 +36,7 @@ bool InMeters(int32_t x, int32_t y)
 // The same effect built into this test, drawn into its surface as the window's ticks would.
 struct Reference
 {
-    Reference() : effect(static_cast<Gravlen*>(CreateEffect(nullptr)))
+    Reference() : effect(static_cast<Gravlen*>(CreateEffect()))
     {
         effect->SetSampleRate(44100.0);
         effect->Reset();
@@ -151,7 +151,7 @@ TEST(WindowShots, DefaultCompressingAndBypassedMatchTheWindowlessRender)
     EXPECT_EQ(d.outsideMeters + d.insideMeters, 0) << "default: " << d;
 
     effect->setParameter(effect, kParamCompress, 0.72f);
-    IEffectVST::VSTSetParameter(reference.effect->Effect(), kParamCompress, 0.72f);
+    reference.effect->SetParameterFromHost(kParamCompress, 0.72f);
     PlayTone(effect, reference, host, 1.0);
     reference.Tick();
     host.Pump(200);
@@ -163,7 +163,7 @@ TEST(WindowShots, DefaultCompressingAndBypassedMatchTheWindowlessRender)
     EXPECT_NE(Brightness(*idle, kReductionColumn), Brightness(*compressing, kReductionColumn)) << "reduction";
 
     effect->setParameter(effect, kParamBypass, 1.0f);
-    IEffectVST::VSTSetParameter(reference.effect->Effect(), kParamBypass, 1.0f);
+    reference.effect->SetParameterFromHost(kParamBypass, 1.0f);
     reference.Tick();
     host.Pump(200);
     const std::unique_ptr<KitMemBitmap> bypassed = host.Screenshot(editor);

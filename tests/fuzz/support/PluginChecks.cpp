@@ -34,7 +34,8 @@ bool TextFits(const char* what, int32_t index, const uint8_t* buffer, size_t lim
 
 bool ParametersAreSane(AEffect* effect)
 {
-    IEffectVST* plugin = IEffectVST::FromEffect(effect);
+    const IEffectBase* plugin =
+        IEffectVST::FromEffect(effect) ? IEffectVST::FromEffect(effect)->Plugin() : nullptr;
     if (!plugin)
         return false;
     for (int32_t i = 0; i < plugin->ParamCount(); ++i)

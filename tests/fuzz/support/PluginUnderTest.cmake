@@ -14,6 +14,4 @@ function(gravlen_link_plugin_under_test target)
         # An OBJECT library: linked directly, its image arrays (or .rc) end up in the program.
         target_link_libraries(${target} PRIVATE gravlen_resources)
     endif()
-    # The adapter's entry logic calls CreateEffect and the effect calls the adapter back.
-    target_link_libraries(${target} PRIVATE gravlen_vst2 gravlen_effect)
 endfunction()

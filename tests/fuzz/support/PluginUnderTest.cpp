@@ -34,5 +34,5 @@ void ClosePluginUnderTest(AEffect* effect)
 IGraphics* EditorOf(AEffect* effect)
 {
     IEffectVST* plugin = IEffectVST::FromEffect(effect);
-    return plugin ? dynamic_cast<IGraphics*>(plugin->Editor()) : nullptr;
+    return plugin ? dynamic_cast<IGraphics*>(plugin->Plugin()->Editor()) : nullptr;
 }

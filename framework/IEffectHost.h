@@ -1,0 +1,45 @@
+#pragma once
+// What an effect may ask of the host it runs in. A format adapter implements it and hands it to
+// the plug-in base (IEffectBase::SetHost); the effect itself only ever talks to the base, which
+// forwards here. The base never calls the notifications with the plug-in lock held: what comes
+// up under the lock is kept and sent after the release (PluginLock), in the same order.
+#include "PluginMessages.h"
+
+#include <cstdint>
+
+class IEffectHost
+{
+public:
+    virtual ~IEffectHost() = default;
+
+    // ---- Notifications: any thread but the audio thread, never under the plug-in lock --------
+    // A user gesture on parameter index starts or ends (the editor's thread).
+    virtual void BeginEdit(int32_t index) = 0;
+    virtual void EndEdit(int32_t index) = 0;
+    // The user changed parameter index to a normalized value (0..1); the host records automation.
+    virtual void Automate(int32_t index, double normalized) = 0;
+    // Parameters or program names changed behind the host's back: it should read them again.
+    virtual void UpdateDisplay() = 0;
+    // One MIDI message out; also from the audio thread, during a block. True when the host took it.
+    virtual bool SendMidi(const MidiMessage& message) = 0;
+    // The same for a system-exclusive dump, whose bytes are only valid during the call: it is
+    // sent at once, so the effect must not send one while holding the plug-in lock.
+    virtual bool SendSysEx(const SysExMessage& message) = 0;
+
+    // ---- Adapter bookkeeping: any thread, also under the plug-in lock; never calls the host ----
+    // The editor was attached or changed its size: the adapter reads the new size from the base.
+    virtual void EditorChanged() = 0;
+    virtual void LatencyChanged(int32_t samples) = 0;
+
+    // ---- Questions, answered at once ------------------------------------------------------------
+    // Time and transport: the audio thread, during a block. A field the host does not know is 0.
+    virtual int32_t SamplePosition() = 0;
+    virtual double Tempo() = 0;
+    virtual void TimeSignature(int32_t* numerator, int32_t* denominator) = 0;
+    virtual void TransportState(TransportInfo* info) = 0;
+    // Whether the host renders faster than real time: the audio thread.
+    virtual bool IsRenderingOffline() = 0;
+    // Host identification (the host table's id, its version packed like the effect's); asked
+    // once, by the base, outside the plug-in lock.
+    virtual int32_t IdentifyHost(int32_t* version) = 0;
+};
