@@ -253,11 +253,17 @@ private:
     std::pair<int32_t, int32_t> ParseChannelConfigs(const char* text);
     void CreateChannels(int32_t inputs, int32_t outputs);
     void UpdateBufferFrames();
-    // The routing walks of one piece of a block, offset into the host's arrays.
-    void AttachFloatInputsAt(float** inputs, int32_t offset, int32_t frames);
-    void AttachFloatOutputsAt(float** outputs, int32_t offset);
-    void AttachDoubleInputsAt(double** inputs, int32_t offset, int32_t frames);
-    void AttachDoubleOutputsAt(double** outputs, int32_t offset);
+    // The routing of one piece of a block, offset into the host's arrays: 32-bit arrays are
+    // widened into the channel buffers and narrowed back, 64-bit ones are passed through.
+    void AttachInputsAt(float** inputs, int32_t offset, int32_t frames);
+    void AttachInputsAt(double** inputs, int32_t offset, int32_t frames);
+    void AttachOutputsAt(float** outputs, int32_t offset);
+    void AttachOutputsAt(double** outputs, int32_t offset);
+    void RenderPiece(float**, int32_t frames, bool accumulate) { RenderFloat(frames, accumulate); }
+    void RenderPiece(double**, int32_t frames, bool) { RenderDouble(frames); }
+    // The one block path of both sample types.
+    template <class Sample>
+    void ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate);
     template <class Sample> void SilenceConnectedOutputs(Sample** outputs, int32_t frames);
     IEffectPreset* FirstUndefinedPreset() const;
 

@@ -162,101 +162,96 @@ void IEffectBase::UpdateBufferFrames()
 
 void IEffectBase::AttachFloatInputs(float** inputs, int32_t frames)
 {
-    AttachFloatInputsAt(inputs, 0, std::min(frames, bufferFrames));
+    AttachInputsAt(inputs, 0, std::min(frames, bufferFrames));
 }
 
 void IEffectBase::AttachFloatOutputs(float** outputs)
 {
-    AttachFloatOutputsAt(outputs, 0);
+    AttachOutputsAt(outputs, 0);
 }
 
 void IEffectBase::AttachDoubleInputs(double** inputs)
 {
-    AttachDoubleInputsAt(inputs, 0, bufferFrames);
+    AttachInputsAt(inputs, 0, bufferFrames);
 }
 
 void IEffectBase::AttachDoubleOutputs(double** outputs)
 {
-    AttachDoubleOutputsAt(outputs, 0);
+    AttachOutputsAt(outputs, 0);
 }
 
-// Each connected channel takes the next host array; disconnected channels take none. A host
-// array that is missing (a null pointer) reads as silence instead of being dereferenced.
-void IEffectBase::AttachFloatInputsAt(float** inputs, int32_t offset, int32_t frames)
+namespace
+{
+// Each connected channel takes the next host array, in index order; disconnected channels take
+// none. A host array that is missing (a null pointer, or no array list at all) is given as null.
+template <class Channel, class Sample, class Visit>
+void WalkConnected(const PointerList<Channel>& channels, Sample** arrays, Visit visit)
 {
     int32_t cursor = 0;
-    for (int32_t i = 0; i < InputCount(); ++i)
+    for (int32_t i = 0; i < channels.Count(); ++i)
     {
-        InputChannel* channel = inputChannels.Get(i);
+        Channel* channel = channels.Get(i);
         if (!channel->connected)
             continue;
-        double* own = Samples(channel->ownBuffer);
-        const float* from = inputs ? inputs[cursor] : nullptr;
+        Sample* array = arrays ? arrays[cursor] : nullptr;
         ++cursor;
-        if (own)
-        {
-            if (from)
-                for (int32_t j = 0; j < frames; ++j)
-                    own[j] = from[offset + j];
-            else
-                std::fill(own, own + frames, 0.0);
-        }
-        *channel->source = own;
+        visit(*channel, array);
     }
 }
+} // namespace
 
-void IEffectBase::AttachFloatOutputsAt(float** outputs, int32_t offset)
+// A missing host input reads as silence instead of being dereferenced.
+void IEffectBase::AttachInputsAt(float** inputs, int32_t offset, int32_t frames)
 {
-    int32_t cursor = 0;
-    for (int32_t i = 0; i < OutputCount(); ++i)
-    {
-        OutputChannel* channel = outputChannels.Get(i);
-        if (!channel->connected)
-            continue;
-        float* to = outputs ? outputs[cursor] : nullptr;
-        ++cursor;
-        *channel->destination = Samples(channel->ownBuffer);
-        channel->floatDestination = to ? to + offset : nullptr;
-    }
+    WalkConnected(inputChannels, inputs,
+                  [&](InputChannel& channel, const float* from)
+                  {
+                      double* own = Samples(channel.ownBuffer);
+                      if (own)
+                      {
+                          if (from)
+                              for (int32_t j = 0; j < frames; ++j)
+                                  own[j] = from[offset + j];
+                          else
+                              std::fill(own, own + frames, 0.0);
+                      }
+                      *channel.source = own;
+                  });
 }
 
-void IEffectBase::AttachDoubleInputsAt(double** inputs, int32_t offset, int32_t frames)
+void IEffectBase::AttachInputsAt(double** inputs, int32_t offset, int32_t frames)
 {
-    int32_t cursor = 0;
-    for (int32_t i = 0; i < InputCount(); ++i)
-    {
-        InputChannel* channel = inputChannels.Get(i);
-        if (!channel->connected)
-            continue;
-        double* from = inputs ? inputs[cursor] : nullptr;
-        ++cursor;
-        if (from)
-        {
-            *channel->source = from + offset;
-        }
-        else
-        {
-            double* own = Samples(channel->ownBuffer);
-            if (own)
-                std::fill(own, own + frames, 0.0);
-            *channel->source = own;
-        }
-    }
+    WalkConnected(inputChannels, inputs,
+                  [&](InputChannel& channel, double* from)
+                  {
+                      if (from)
+                      {
+                          *channel.source = from + offset;
+                          return;
+                      }
+                      double* own = Samples(channel.ownBuffer);
+                      if (own)
+                          std::fill(own, own + frames, 0.0);
+                      *channel.source = own;
+                  });
 }
 
-void IEffectBase::AttachDoubleOutputsAt(double** outputs, int32_t offset)
+void IEffectBase::AttachOutputsAt(float** outputs, int32_t offset)
 {
-    int32_t cursor = 0;
-    for (int32_t i = 0; i < OutputCount(); ++i)
-    {
-        OutputChannel* channel = outputChannels.Get(i);
-        if (!channel->connected)
-            continue;
-        double* to = outputs ? outputs[cursor] : nullptr;
-        ++cursor;
-        // A missing host array is written into the channel's own buffer, which nobody reads.
-        *channel->destination = to ? to + offset : Samples(channel->ownBuffer);
-    }
+    WalkConnected(outputChannels, outputs,
+                  [&](OutputChannel& channel, float* to)
+                  {
+                      *channel.destination = Samples(channel.ownBuffer);
+                      channel.floatDestination = to ? to + offset : nullptr;
+                  });
+}
+
+// A missing host output is written into the channel's own buffer, which nobody reads.
+void IEffectBase::AttachOutputsAt(double** outputs, int32_t offset)
+{
+    WalkConnected(outputChannels, outputs,
+                  [&](OutputChannel& channel, double* to)
+                  { *channel.destination = to ? to + offset : Samples(channel.ownBuffer); });
 }
 
 void IEffectBase::RenderFloat(int32_t frames, bool accumulate)
@@ -294,20 +289,20 @@ template <class Sample> void IEffectBase::SilenceConnectedOutputs(Sample** outpu
 {
     if (!outputs)
         return;
-    int32_t cursor = 0;
-    for (int32_t i = 0; i < OutputCount(); ++i)
-    {
-        if (!outputChannels.Get(i)->connected)
-            continue;
-        Sample* to = outputs[cursor++];
-        if (to)
-            std::fill(to, to + frames, Sample(0));
-    }
+    WalkConnected(outputChannels, outputs,
+                  [&](OutputChannel&, Sample* to)
+                  {
+                      if (to)
+                          std::fill(to, to + frames, Sample(0));
+                  });
 }
 
 // A block longer than the buffers (a host that changed the block size late, or never set one)
 // is split into pieces the buffers can hold; each piece sees the host arrays from its offset.
-void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate)
+// With no buffers at all the replacing paths write silence and the accumulating one leaves the
+// outputs as they are.
+template <class Sample>
+void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate)
 {
     if (frames <= 0)
         return;
@@ -324,36 +319,22 @@ void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t fra
     {
         const int32_t piece = std::min(frames - offset, bufferFrames);
         continuingBlock = offset > 0;
-        AttachFloatInputsAt(inputs, offset, piece);
-        AttachFloatOutputsAt(outputs, offset);
-        RenderFloat(piece, accumulate);
+        AttachInputsAt(inputs, offset, piece);
+        AttachOutputsAt(outputs, offset);
+        RenderPiece(outputs, piece, accumulate);
         offset += piece;
     }
     continuingBlock = false;
 }
 
+void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate)
+{
+    ProcessBlock(inputs, outputs, frames, accumulate);
+}
+
 void IEffectBase::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames)
 {
-    if (frames <= 0)
-        return;
-    AudioBlock block(*this);
-    if (!block.Entered())
-        return;
-    if (bufferFrames <= 0)
-    {
-        SilenceConnectedOutputs(outputs, frames);
-        return;
-    }
-    for (int32_t offset = 0; offset < frames;)
-    {
-        const int32_t piece = std::min(frames - offset, bufferFrames);
-        continuingBlock = offset > 0;
-        AttachDoubleInputsAt(inputs, offset, piece);
-        AttachDoubleOutputsAt(outputs, offset);
-        RenderDouble(piece);
-        offset += piece;
-    }
-    continuingBlock = false;
+    ProcessBlock(inputs, outputs, frames, false);
 }
 
 // Pass-through: input i to output i, silence on the outputs that have no input. memmove, since

@@ -2,6 +2,7 @@
 
 #include "EngineKernels.h"
 #include "GravlenEditor.h"
+#include "GravlenPresets.h"
 #include "GravlenVersion.h"
 
 #include <algorithm>
@@ -63,12 +64,8 @@ void Gravlen::CreateEditor()
 void Gravlen::CreateFactoryPresets()
 {
     // Bypass, Compress, Mix, Input, MakeUp; Bypass is a two-state parameter, passed as an integer.
-    DefinePreset("Default", {0, 40.0, 70.0, 0.0, 0.0});
-    DefinePreset("Hard Compress", {0, 72.0, 71.0, 0.0, 6.1});
-    DefinePreset("Click", {0, 60.0, 99.0, 0.0, 10.0});
-    DefinePreset("Vocal Push", {0, 40.0, 85.0, 0.9, 9.0});
-    DefinePreset("Drums Punch", {0, 31.0, 94.0, 1.0, 9.1});
-    DefinePreset("Compressed", {0, 100.0, 71.0, 0.0, 6.8});
+    for (const GravlenFactoryPreset& preset : kGravlenFactoryPresets)
+        DefinePreset(preset.name, {preset.bypass, preset.compress, preset.mix, preset.input, preset.makeUp});
 }
 
 void Gravlen::ConfigureEngine()

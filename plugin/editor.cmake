@@ -1,25 +1,23 @@
 # gravlen_editor_layout: Gravlen's own controls (knobs, sliders, readouts, meters, mascot, link
 # areas) and the editor layout that places them. Needs the editor core, the engine's follower
 # for the meters and the embedded images.
-if(TARGET gravlen_editor AND TARGET gravlen_engine AND TARGET gravlen_resources)
-    add_library(gravlen_editor_layout STATIC
-        ${CMAKE_CURRENT_LIST_DIR}/ControlKnob.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/ControlSliderKnob.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/ControlDigits.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/ControlPeakMeter.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/ControlReductionMeter.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/ControlBitmapGraph.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/ControlUrl.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/GravlenEditor.cpp
-    )
-    target_include_directories(gravlen_editor_layout PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-    target_link_libraries(gravlen_editor_layout PUBLIC gravlen_editor gravlen_engine gravlen_resources)
-    # On Windows and with X11 the graphics object comes from the window layer.
-    if(TARGET gravlen_editor_win)
-        target_link_libraries(gravlen_editor_layout PUBLIC gravlen_editor_win)
-    elseif(TARGET gravlen_editor_x11)
-        target_link_libraries(gravlen_editor_layout PUBLIC gravlen_editor_x11)
-    endif()
-    target_compile_definitions(gravlen_editor_layout PRIVATE GRAVLEN_MAKER_PAGE_URL="${makerPageUrl}")
-    target_compile_features(gravlen_editor_layout PUBLIC cxx_std_20)
+add_library(gravlen_editor_layout STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/ControlKnob.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ControlSliderKnob.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ControlDigits.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ControlPeakMeter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ControlReductionMeter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ControlBitmapGraph.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ControlUrl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GravlenEditor.cpp
+)
+target_include_directories(gravlen_editor_layout PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(gravlen_editor_layout PUBLIC gravlen_editor gravlen_engine gravlen_resources)
+# The graphics object comes from the platform's window layer.
+if(WIN32)
+    target_link_libraries(gravlen_editor_layout PUBLIC gravlen_editor_win)
+else()
+    target_link_libraries(gravlen_editor_layout PUBLIC gravlen_editor_x11)
 endif()
+target_compile_definitions(gravlen_editor_layout PRIVATE GRAVLEN_MAKER_PAGE_URL="${makerPageUrl}")
+target_compile_features(gravlen_editor_layout PUBLIC cxx_std_20)

@@ -1,33 +1,24 @@
 # The plug-in modules: Gravlen.so (Linux) and Gravlen.dll (64-bit Windows). Each exports exactly
-# VSTPluginMain and its alias main. The module needs the effect (CreateEffect), so it exists only
-# once gravlen_effect does.
-if(TARGET gravlen_effect AND TARGET gravlen_vst2_entry)
-    add_library(Gravlen MODULE $<TARGET_OBJECTS:gravlen_vst2_entry>)
-    set_target_properties(Gravlen PROPERTIES
-        PREFIX ""
-        OUTPUT_NAME Gravlen
-        CXX_VISIBILITY_PRESET hidden
-        VISIBILITY_INLINES_HIDDEN ON
-        LINKER_LANGUAGE CXX)
-    target_link_libraries(Gravlen PRIVATE gravlen_vst2 gravlen_effect)
-    if(TARGET gravlen_editor_layout)
-        target_link_libraries(Gravlen PRIVATE gravlen_editor_layout)
-    endif()
-    if(TARGET gravlen_resources)
-        # Linked directly, an OBJECT library's objects (the compiled .rc on Windows, the embedded
-        # image arrays elsewhere) end up inside the module itself.
-        target_link_libraries(Gravlen PRIVATE gravlen_resources)
-    endif()
+# VSTPluginMain and its alias main, and wraps the effect (CreateEffect) in the VST 2 adapter.
+add_library(Gravlen MODULE $<TARGET_OBJECTS:gravlen_vst2_entry>)
+set_target_properties(Gravlen PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME Gravlen
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINKER_LANGUAGE CXX)
+# Linked directly, an OBJECT library's objects (the compiled .rc on Windows, the embedded image
+# arrays elsewhere) end up inside the module itself.
+target_link_libraries(Gravlen PRIVATE gravlen_vst2 gravlen_effect gravlen_editor_layout gravlen_resources)
 
-    if(WIN32)
-        # A .def file fixes the export table; the runtime is linked statically, so the DLL imports
-        # only Windows' own DLLs.
-        target_sources(Gravlen PRIVATE ${GRAVLEN_VST2_DEF_FILE})
-        target_link_options(Gravlen PRIVATE -static -static-libgcc -static-libstdc++)
-    else()
-        target_link_options(Gravlen PRIVATE
-            -Wl,--version-script=${GRAVLEN_VST2_VERSION_SCRIPT}
-            -Wl,--no-undefined)
-        set_property(TARGET Gravlen APPEND PROPERTY LINK_DEPENDS ${GRAVLEN_VST2_VERSION_SCRIPT})
-    endif()
+if(WIN32)
+    # A .def file fixes the export table; the runtime is linked statically, so the DLL imports
+    # only Windows' own DLLs.
+    target_sources(Gravlen PRIVATE ${GRAVLEN_VST2_DEF_FILE})
+    target_link_options(Gravlen PRIVATE -static -static-libgcc -static-libstdc++)
+else()
+    target_link_options(Gravlen PRIVATE
+        -Wl,--version-script=${GRAVLEN_VST2_VERSION_SCRIPT}
+        -Wl,--no-undefined)
+    set_property(TARGET Gravlen APPEND PROPERTY LINK_DEPENDS ${GRAVLEN_VST2_VERSION_SCRIPT})
 endif()

@@ -1,6 +1,7 @@
 #pragma once
 // Small plug-ins built on the base alone, with no host: a five-parameter effect shaped like the
 // product (Bypass, Compress, Mix, Input, MakeUp) that records the hooks it receives.
+#include "GravlenPresets.h"
 #include "IEffectBase.h"
 
 #include <string>
@@ -20,14 +21,12 @@ public:
         ParamAt(4)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
     }
 
+    // The product's own factory presets, taken from the effect's table.
     void DefineFactoryPresets()
     {
-        DefinePreset("Default", {0, 40.0, 70.0, 0.0, 0.0});
-        DefinePreset("Hard Compress", {0, 72.0, 71.0, 0.0, 6.1});
-        DefinePreset("Click", {0, 60.0, 99.0, 0.0, 10.0});
-        DefinePreset("Vocal Push", {0, 40.0, 85.0, 0.9, 9.0});
-        DefinePreset("Drums Punch", {0, 31.0, 94.0, 1.0, 9.1});
-        DefinePreset("Compressed", {0, 100.0, 71.0, 0.0, 6.8});
+        for (const GravlenFactoryPreset& preset : kGravlenFactoryPresets)
+            DefinePreset(preset.name,
+                         {preset.bypass, preset.compress, preset.mix, preset.input, preset.makeUp});
     }
 
     std::vector<double> Values() const

@@ -1,18 +1,18 @@
 #!/usr/bin/env python3
 """Gravlen.lv2 as Debian's LV2 tools see it, checked against Gravlen.so as gravlen-host sees it.
 
-  check_with_lv2_tools.py describe BUNDLE_DIR SPEC_DIR URI HOST VST_MODULE
+  check_with_lv2_tools.py describe BUNDLE_DIR SCHEMA_DIR URI HOST VST_MODULE
       lv2ls lists the plug-in; lv2info shows it as a compressor with every parameter of the VST 2
       module as a control port (Bypass as the "enabled" port), four audio ports, the latency port
       and the module's programs as presets.
-  check_with_lv2_tools.py validate BUNDLE_DIR SPEC_DIR
-      sord_validate finds no error in the bundle's Turtle against the LV2 specifications.
+  check_with_lv2_tools.py validate BUNDLE_DIR SCHEMA_DIR
+      sord_validate finds no error in the bundle's Turtle against the LV2 schemas.
   check_with_lv2_tools.py apply BUNDLE_DIR URI HOST VST_MODULE WORK_DIR
       lv2apply renders a test file at the defaults and at each preset (its port values read from
       the bundle's presets.ttl); gravlen-host renders the same file through the VST 2 module with
       the same program, in lv2apply's blocks of one frame: the outputs must be equal bit for bit.
 
-LV2_PATH is set to BUNDLE_DIR (plus SPEC_DIR where class labels are needed), so only this build's
+LV2_PATH is set to BUNDLE_DIR (plus SCHEMA_DIR where class labels are needed), so only this build's
 bundle is seen.
 """
 import os
@@ -20,7 +20,7 @@ import re
 import subprocess
 import sys
 
-SPECS = ["atom", "buf-size", "core", "data-access", "dynmanifest", "event", "instance-access", "log", "midi",
+SCHEMAS = ["atom", "buf-size", "core", "data-access", "dynmanifest", "event", "instance-access", "log", "midi",
          "morph", "options", "parameters", "patch", "port-groups", "port-props", "presets", "resize-port",
          "schemas", "state", "time", "ui", "units", "uri-map", "urid", "worker"]
 PSET_VALUE = "<http://lv2plug.in/ns/ext/presets#value>"
@@ -66,9 +66,9 @@ def lv2info_ports(text):
     return ports
 
 
-def describe(bundle_dir, spec_dir, uri, host, module):
+def describe(bundle_dir, schema_dir, uri, host, module):
     check(uri in run(["lv2ls"], lv2_env(bundle_dir)).split(), "lv2ls does not list " + uri)
-    text = run(["lv2info", uri], lv2_env(bundle_dir, spec_dir))
+    text = run(["lv2info", uri], lv2_env(bundle_dir, schema_dir))
     check(re.search(r"^\tName:\s+Gravlen$", text, re.M) is not None, "lv2info shows no name Gravlen")
     check(re.search(r"^\tClass:\s+Compressor Plugin$", text, re.M) is not None, "the class is not a compressor")
     check("Has latency:       yes, reported by port 9" in text, "no latency port 9")
@@ -92,14 +92,14 @@ def describe(bundle_dir, spec_dir, uri, host, module):
     check(sorted(presets) == sorted(programs), "presets %s differ from the programs %s" % (presets, programs))
 
 
-def validate(bundle_dir, spec_dir):
-    specs = []
-    for name in SPECS:
-        folder = os.path.join(spec_dir, name + ".lv2")
-        specs += sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".ttl"))
+def validate(bundle_dir, schema_dir):
+    schemas = []
+    for name in SCHEMAS:
+        folder = os.path.join(schema_dir, name + ".lv2")
+        schemas += sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".ttl"))
     bundle = os.path.join(bundle_dir, "Gravlen.lv2")
     ours = sorted(os.path.join(bundle, f) for f in os.listdir(bundle) if f.endswith(".ttl"))
-    result = subprocess.run(["sord_validate"] + specs + ours, capture_output=True, text=True)
+    result = subprocess.run(["sord_validate"] + schemas + ours, capture_output=True, text=True)
     report = result.stdout + result.stderr
     print(report.strip().splitlines()[-1] if report.strip() else "(no output)")
     check(result.returncode == 0, "sord_validate exited with %d" % result.returncode)

@@ -3,8 +3,9 @@
 //    every block is processed entirely with the old or entirely with the new settings, and gives
 //    exactly what a reference instance driven with those settings alone gives;
 //  - a host whose automation and display callbacks take a mutex that its audio thread holds
-//    around every processReplacing call, while the editor drags a knob and programs are loaded:
-//    nothing deadlocks, and the host sees begin-edit, automate and end-edit in order.
+//    around every processReplacing call, and its own thread around every program load, while
+//    the editor drags a knob: nothing deadlocks, and the host sees begin-edit, automate and
+//    end-edit in order.
 // Both run in every native test run and under ThreadSanitizer (preset linux-tsan).
 #include "PluginChecks.h"
 #include "PluginUnderTest.h"
@@ -210,7 +211,9 @@ TEST(RealTime, StateLoadsReachTheAudioWhole)
 
 struct LockingHost
 {
-    std::mutex mutex; // what the host's audio thread holds around every processReplacing
+    // What the host's audio thread holds around every processReplacing and its own thread around
+    // every call into the plug-in; re-entrant, as the plug-in may call back inside such a call.
+    std::recursive_mutex mutex;
     std::vector<std::pair<int32_t, int32_t>> calls; // opcode, index; under mutex
     std::atomic<int64_t> updates{0};
 };
@@ -226,13 +229,13 @@ intptr_t LockingHostCallback(AEffect* effect, int32_t opcode, int32_t index, int
     case audioMasterAutomate:
     case audioMasterEndEdit:
     {
-        std::lock_guard<std::mutex> guard(lockingHost->mutex);
+        std::lock_guard<std::recursive_mutex> guard(lockingHost->mutex);
         lockingHost->calls.emplace_back(opcode, index);
         return 1;
     }
     case audioMasterUpdateDisplay:
     {
-        std::lock_guard<std::mutex> guard(lockingHost->mutex);
+        std::lock_guard<std::recursive_mutex> guard(lockingHost->mutex);
         ++lockingHost->updates;
         return 1;
     }
@@ -285,7 +288,7 @@ TEST(RealTime, AHostLockingAroundProcessingNeverDeadlocks)
             float* in[2] = {left.data(), right.data()};
             while (!stop.load())
             {
-                std::lock_guard<std::mutex> guard(host.mutex);
+                std::lock_guard<std::recursive_mutex> guard(host.mutex);
                 effect->processReplacing(effect, in, in, kBlockFrames);
             }
         });
@@ -307,7 +310,10 @@ TEST(RealTime, AHostLockingAroundProcessingNeverDeadlocks)
         [&]
         {
             for (int32_t n = 0; n < 4 * kGestures; ++n)
+            {
+                std::lock_guard<std::recursive_mutex> guard(host.mutex);
                 Dispatch(effect, effSetProgram, 0, n % 3);
+            }
             finished();
         });
     // The audio thread runs until the other two are through; then the watchdog's wait ends.
@@ -352,6 +358,7 @@ TEST(RealTime, AHostLockingAroundProcessingNeverDeadlocks)
     EXPECT_FALSE(inGesture);
     EXPECT_EQ(gestures, kGestures);
     EXPECT_GT(automations, 0);
+    EXPECT_GT(host.updates.load(), 0) << "program loads tell the host to read the parameters again";
     Dispatch(effect, effClose);
     lockingHost = nullptr;
 }
