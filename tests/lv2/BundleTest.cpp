@@ -507,6 +507,69 @@ TEST(Lv2State, MalformedOrForeignStateIsRefusedWithoutChange)
                   -1);
     }
 }
+// Whatever a host hands back as state, restore either takes a whole set of valid values or
+// changes nothing: random tables of our keys and foreign ones, random types, sizes and bytes.
+TEST(Lv2State, RandomStatesAreTakenWholeOrNotAtAll)
+{
+    Lv2Host host(World(), kRate, 256);
+    ASSERT_TRUE(host.Ok());
+    const char* const symbols[] = {"bypass", "compress", "mix", "input", "makeup"};
+    const LV2_URID types[] = {Urids().Map(LV2_ATOM__Double), Urids().Map(LV2_ATOM__Float),
+                              Urids().Map(LV2_ATOM__Int), 0};
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed]
+    {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return seed;
+    };
+    Reference limits;
+    int32_t taken = 0;
+    for (int32_t round = 0; round < 3000; ++round)
+    {
+        PropertyTable table;
+        for (const char* symbol : symbols)
+        {
+            if (next() % 8 == 0)
+                continue; // now and then a key is missing
+            const uint64_t kind = next() % 4;
+            double v = 0.0;
+            if (kind == 0)
+                v = static_cast<double>(next() % 49) - 24.0; // mostly in range
+            else if (kind == 1)
+                v = static_cast<double>(next() % 2);
+            else
+            {
+                const uint64_t bits = next();
+                std::memcpy(&v, &bits, sizeof v); // anything, NaN and infinities included
+            }
+            Property p = DoubleProperty(v);
+            if (next() % 16 == 0)
+                p.type = types[next() % 4];
+            if (next() % 16 == 0)
+                p.bytes.resize(next() % 12);
+            table[Urids().Map(StateKey(symbol).c_str())] = p;
+        }
+        if (next() % 4 == 0)
+            table[Urids().Map("urn:other:key")] = DoubleProperty(1.0);
+        const PropertyTable before = SaveTable(host);
+        const bool ok = RestoreTable(host, table) == LV2_STATE_SUCCESS;
+        const PropertyTable after = SaveTable(host);
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            const double v = SavedValue(after, symbols[i]);
+            ASSERT_TRUE(std::isfinite(v));
+            ASSERT_GE(v, limits.fx->ParamAt(i)->Min());
+            ASSERT_LE(v, limits.fx->ParamAt(i)->Max());
+            if (ok)
+                ASSERT_EQ(v, SavedValue(table, symbols[i])) << symbols[i];
+            else
+                ASSERT_EQ(v, SavedValue(before, symbols[i])) << symbols[i];
+        }
+        taken += ok ? 1 : 0;
+    }
+    EXPECT_GT(taken, 0) << "no valid state was drawn"; // the draw does make valid states now and then
+}
+
 // Save may run on another thread while the audio thread changes parameters: every saved set is
 // the set of one moment, never half of one block's changes.
 TEST(Lv2State, SaveDuringRunTakesOneMomentsValues)
