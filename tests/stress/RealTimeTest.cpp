@@ -6,7 +6,8 @@
 //    around every processReplacing call, and its own thread around every program load, while
 //    the editor drags a knob: nothing deadlocks, and the host sees begin-edit, automate and
 //    end-edit in order.
-// Both run in every native test run and under ThreadSanitizer (preset linux-tsan).
+//  - sample-rate, block-size and activation changes while blocks run: nothing races or hangs.
+// They run in every native test run and under ThreadSanitizer (preset linux-tsan).
 #include "PluginChecks.h"
 #include "PluginUnderTest.h"
 
@@ -204,6 +205,77 @@ TEST(RealTime, StateLoadsReachTheAudioWhole)
     EXPECT_GE(loads, 4000);
     EXPECT_GT(blocksWith[0], 0);
     EXPECT_GT(blocksWith[1], 0);
+    ClosePluginUnderTest(effect);
+}
+
+// Sample-rate, block-size and activation changes from another thread while blocks run, as real
+// hosts send them: every output stays finite, nothing waits for ever, and under ThreadSanitizer
+// nothing races. A block that arrives while the channel buffers are being resized is skipped.
+TEST(RealTime, ResetsWhileTheAudioThreadRuns)
+{
+    AEffect* effect = CreatePluginUnderTest(kBlockFrames);
+    ASSERT_NE(effect, nullptr);
+    std::atomic<bool> resetsDone{false};
+    std::atomic<int64_t> blocks{0};
+    std::atomic<int64_t> nonFinite{0};
+    std::atomic<int> running{2};
+    std::promise<void> done;
+    std::future<void> allDone = done.get_future();
+    auto finished = [&]
+    {
+        if (--running == 0)
+            done.set_value();
+    };
+
+    std::vector<std::thread> threads;
+    threads.emplace_back(
+        [&]
+        {
+            std::vector<double> left(kBlockFrames), right(kBlockFrames);
+            std::vector<float> left32(kBlockFrames), right32(kBlockFrames);
+            for (int64_t n = 0; !resetsDone.load() || n < 1000; ++n)
+            {
+                FillBlock(n, left, right);
+                for (int32_t i = 0; i < kBlockFrames; ++i)
+                {
+                    left32[i] = static_cast<float>(left[i]);
+                    right32[i] = static_cast<float>(right[i]);
+                }
+                double* io[2] = {left.data(), right.data()};
+                float* io32[2] = {left32.data(), right32.data()};
+                if (n % 2 == 0)
+                    effect->processDoubleReplacing(effect, io, io, kBlockFrames);
+                else
+                    effect->processReplacing(effect, io32, io32, kBlockFrames);
+                for (int32_t i = 0; i < kBlockFrames; ++i)
+                    nonFinite += !std::isfinite(left[i]) + !std::isfinite(right[i]) +
+                                 !std::isfinite(left32[i]) + !std::isfinite(right32[i]);
+                ++blocks;
+            }
+            finished();
+        });
+    threads.emplace_back(
+        [&]
+        {
+            static constexpr float kRates[] = {44100.0f, 48000.0f, 96000.0f, 22050.0f};
+            static constexpr intptr_t kSizes[] = {64, 32, 256, 17, 1024};
+            for (int32_t n = 0; n < 2000; ++n)
+            {
+                Dispatch(effect, effSetSampleRate, 0, 0, nullptr, kRates[n % 4]);
+                Dispatch(effect, effSetBlockSize, 0, kSizes[n % 5]);
+                if (n % 7 == 0)
+                {
+                    Dispatch(effect, effMainsChanged, 0, 0);
+                    Dispatch(effect, effMainsChanged, 0, 1);
+                }
+            }
+            resetsDone = true;
+            finished();
+        });
+    JoinOrDie(threads, allDone, "resets against the audio thread");
+
+    EXPECT_EQ(nonFinite.load(), 0);
+    EXPECT_GE(blocks.load(), 1000);
     ClosePluginUnderTest(effect);
 }
 
