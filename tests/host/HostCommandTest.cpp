@@ -22,7 +22,7 @@ namespace
 
 std::string TempFile(const std::string& name)
 {
-    return testing::TempDir() + "hostcmd-" + name;
+    return ProcessTempPrefix() + "hostcmd-" + name;
 }
 
 ProgramResult Host(std::vector<std::string> args)
@@ -39,8 +39,10 @@ ProgramResult HostOn(const PluginUnderTest& plugin, std::vector<std::string> arg
     if (plugin.leakCheckable)
         return RunProgram(args);
     const char* options = std::getenv("ASAN_OPTIONS");
-    return RunProgram(
-        args, {std::string("ASAN_OPTIONS=") + (options != nullptr ? options : "") + ":detect_leaks=0"});
+    ProgramOptions withoutLeakCheck;
+    withoutLeakCheck.extraEnvironment = {std::string("ASAN_OPTIONS=") + (options != nullptr ? options : "") +
+                                         ":detect_leaks=0"};
+    return RunProgram(args, withoutLeakCheck);
 }
 
 // A short two-tone signal with a loud burst in the middle, written with the host's own backend.

@@ -1,6 +1,14 @@
 #include "HostPaths.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -50,6 +58,16 @@ const std::string& FaultyPluginPath()
 {
     static const std::string path = HOST_TEST_FAULTY_PATH;
     return path;
+}
+
+std::string ProcessTempPrefix()
+{
+    return testing::TempDir() + "p" + std::to_string(getpid()) + "-";
+}
+
+std::string TestModulePath(const std::string& name)
+{
+    return std::string(HOST_TEST_MODULE_DIR) + "/" + name + HOST_TEST_MODULE_SUFFIX;
 }
 
 std::vector<PluginUnderTest> PeerPlugins()

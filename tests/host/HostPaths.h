@@ -32,6 +32,11 @@ const std::string& BadMagicPluginPath();
 const std::string& NoEntryPluginPath();
 const std::string& FaultyPluginPath(); // the gain module with planted faults
 const std::string& AbsurdPluginPath(); // a record with absurd counts, sizes and texts
+// Any of the test modules by its target name, e.g. "host_test_hang_open".
+std::string TestModulePath(const std::string& name);
+// The folder for a test's files with a prefix of this process's own ("/tmp/p1234-"): test
+// programs of several builds run at once on one machine and must not meet in it.
+std::string ProcessTempPrefix();
 // Gravlen and, on Linux, the installed peers; only those whose module exists.
 std::vector<PluginUnderTest> PluginsUnderTest();
 // The installed peers alone (Linux).

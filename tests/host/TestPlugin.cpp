@@ -11,13 +11,23 @@
 //                       sends any, and its chunk reader applies a chunk it then refuses;
 //   TEST_PLUGIN_KIND 4: a record with absurd counts (two billion parameters and programs, a
 //                       billion inputs) whose effGetChunk claims the largest possible size and
-//                       whose texts fill the host's buffer without a terminating zero.
+//                       whose texts fill the host's buffer without a terminating zero;
+//   TEST_PLUGIN_KIND 5-8: the gain plug-in stuck for ever in its entry point (5), in effOpen (6)
+//                       or in every processing callback (7), or crashing in its entry point (8);
+//   TEST_PLUGIN_KIND 9: the gain plug-in with the classic real-time fault: one mutex shared by
+//                       the dispatcher, setParameter and the audio callbacks, and a program
+//                       switch that holds it for a millisecond;
+//   TEST_PLUGIN_KIND 10: the gain plug-in whose every output sample is NaN;
+//   TEST_PLUGIN_KIND 11: the gain plug-in crashing in every processing callback.
 #include "VstInterface.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #ifdef _WIN32
 #define TEST_EXPORT extern "C" __declspec(dllexport)
@@ -25,11 +35,41 @@
 #define TEST_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-#if TEST_PLUGIN_KIND == 0 || TEST_PLUGIN_KIND == 3
+#if TEST_PLUGIN_KIND == 0 || TEST_PLUGIN_KIND == 3 || TEST_PLUGIN_KIND >= 5
 namespace
 {
 
 constexpr bool kFaulty = TEST_PLUGIN_KIND == 3;
+constexpr bool kHangInEntry = TEST_PLUGIN_KIND == 5;
+constexpr bool kHangInOpen = TEST_PLUGIN_KIND == 6;
+constexpr bool kHangInProcess = TEST_PLUGIN_KIND == 7;
+constexpr bool kCrashInEntry = TEST_PLUGIN_KIND == 8;
+constexpr bool kLocking = TEST_PLUGIN_KIND == 9;
+constexpr bool kNanOutput = TEST_PLUGIN_KIND == 10;
+constexpr bool kCrashInProcess = TEST_PLUGIN_KIND == 11;
+
+// A call that never returns, as a plug-in waiting for something that never comes.
+void HangForever()
+{
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// The locking kind's one lock around everything; the other kinds take none.
+std::mutex pluginMutex;
+struct MaybeLock
+{
+    MaybeLock()
+    {
+        if (kLocking)
+            pluginMutex.lock();
+    }
+    ~MaybeLock()
+    {
+        if (kLocking)
+            pluginMutex.unlock();
+    }
+};
 
 constexpr int kGain = 0;
 constexpr int kMode = 1;
@@ -58,10 +98,17 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
 {
     GainPlugin* plugin = From(effect);
     char* text = static_cast<char*>(ptr);
+    if (opcode == effClose)
+    {
+        delete plugin;
+        return 0;
+    }
+    MaybeLock lock;
     switch (opcode)
     {
-    case effClose:
-        delete plugin;
+    case effOpen:
+        if (kHangInOpen)
+            HangForever();
         return 0;
     case effSetBlockSize:
         if (kFaulty && value == 0)
@@ -76,6 +123,8 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
             plugin->program = static_cast<int>(value);
             plugin->values[kGain] = value == 0 ? 0.5f : 0.25f;
         }
+        if (kLocking)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return 0;
     case effGetProgram:
         return plugin->program;
@@ -142,6 +191,7 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
 
 void SetParameter(AEffect* effect, int32_t index, float value)
 {
+    MaybeLock lock;
     if (index >= 0 && index < kParams)
         From(effect)->values[index] = value;
 }
@@ -157,6 +207,13 @@ float GetParameter(AEffect* effect, int32_t index)
 // for tiny inputs (a stand-in for arithmetic on denormal numbers).
 template <typename Sample> void PlantedFaults(GainPlugin* plugin, Sample** inputs, int32_t frames)
 {
+    if (kHangInProcess)
+        HangForever();
+    if (kCrashInProcess)
+    {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
     if (!kFaulty)
         return;
     bool tiny = false;
@@ -182,11 +239,14 @@ template <typename Sample> void PlantedFaults(GainPlugin* plugin, Sample** input
 // taking the magnitude cost nothing extra.)
 double Flushed(double x)
 {
+    if (kNanOutput)
+        return std::nan("");
     return std::fabs(x) < 1e-30 ? 0.0 : x;
 }
 
 void Accumulate(AEffect* effect, float** inputs, float** outputs, int32_t frames)
 {
+    MaybeLock lock;
     GainPlugin* plugin = From(effect);
     PlantedFaults(plugin, inputs, frames);
     const double gain = plugin->Gain();
@@ -197,6 +257,7 @@ void Accumulate(AEffect* effect, float** inputs, float** outputs, int32_t frames
 
 void ProcessDouble(AEffect* effect, double** inputs, double** outputs, int32_t frames)
 {
+    MaybeLock lock;
     GainPlugin* plugin = From(effect);
     PlantedFaults(plugin, inputs, frames);
     const double gain = plugin->Gain();
@@ -205,12 +266,30 @@ void ProcessDouble(AEffect* effect, double** inputs, double** outputs, int32_t f
             outputs[c][i] = Flushed(inputs[c][i]) * gain + plugin->latched;
 }
 
+// Only the locking kind has the replacing 32-bit callback: the timing check calls it.
+void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames)
+{
+    MaybeLock lock;
+    GainPlugin* plugin = From(effect);
+    const double gain = plugin->Gain();
+    for (int c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < frames; ++i)
+            outputs[c][i] = static_cast<float>(Flushed(inputs[c][i]) * gain);
+}
+
 } // namespace
 
 TEST_EXPORT AEffect* VSTPluginMain(audioMasterCallback host)
 {
     if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
+    if (kHangInEntry)
+        HangForever();
+    if (kCrashInEntry)
+    {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
     GainPlugin* plugin = new GainPlugin;
     plugin->host = host;
     AEffect& effect = plugin->effect;
@@ -223,7 +302,9 @@ TEST_EXPORT AEffect* VSTPluginMain(audioMasterCallback host)
     effect.numParams = kParams;
     effect.numInputs = 2;
     effect.numOutputs = 2;
-    effect.flags = effFlagsCanDoubleReplacing;
+    effect.flags = effFlagsCanDoubleReplacing | (kLocking ? effFlagsCanReplacing : 0);
+    if (kLocking)
+        effect.processReplacing = ProcessReplacing;
     effect.ioRatio = 1.0f;
     effect.object = plugin;
     effect.uniqueID = 0x54476E31; // 'TGn1'

@@ -1,6 +1,8 @@
 // Backend-independent helpers of AudioFile.h.
 #include "AudioFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <new>
 
 namespace host
@@ -22,6 +24,28 @@ const char* SampleFormatName(SampleFormat format)
         break;
     }
     return "other";
+}
+
+std::string LowerExtension(const std::string& path)
+{
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return "";
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+std::unique_ptr<AudioFileWriter> OpenAudioFileWriter(const std::string& path, int32_t channels,
+                                                     int32_t sampleRate, SampleFormat format,
+                                                     std::string& error)
+{
+    OutputChoice choice;
+    if (!ChooseOutputFormat(path, channels, sampleRate, format, false, choice, error))
+        return nullptr;
+    return OpenAudioFileWriter(path, choice, error);
 }
 
 bool ReadWholeAudioFile(const std::string& path, AudioFileInfo& info, std::unique_ptr<double[]>& samples,

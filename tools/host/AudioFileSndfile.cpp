@@ -4,16 +4,34 @@
 
 #include <sndfile.h>
 
-#include <algorithm>
+#include "Platform.h"
+#include "WavFile.h"
+
 #include <cctype>
+#include <cerrno>
 #include <cmath>
-#include <sys/stat.h>
+#include <cstdio>
 #include <vector>
 
 namespace host
 {
 namespace
 {
+
+// libsndfile's text for an error, as a clause after a colon: "System error : No space left on
+// device." becomes "no space left on device".
+std::string SndfileText(const char* text)
+{
+    std::string clause = text != nullptr ? text : "";
+    const std::string systemPrefix = "System error : ";
+    if (clause.compare(0, systemPrefix.size(), systemPrefix) == 0)
+        clause.erase(0, systemPrefix.size());
+    while (!clause.empty() && (clause.back() == '.' || clause.back() == '\n' || clause.back() == ' '))
+        clause.pop_back();
+    if (!clause.empty())
+        clause[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(clause[0])));
+    return clause;
+}
 
 SampleFormat FormatFromSubtype(int subtype)
 {
@@ -49,23 +67,47 @@ int SubtypeFromFormat(SampleFormat format)
     return SF_FORMAT_FLOAT;
 }
 
-int ContainerFromPath(const std::string& path)
+// A container this build writes: the extensions that name it and the sample formats it holds,
+// the first being the one taken when the wanted one does not fit.
+struct Container
 {
-    const size_t dot = path.find_last_of('.');
-    std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == "flac")
-        return SF_FORMAT_FLAC;
-    if (extension == "aif" || extension == "aiff")
-        return SF_FORMAT_AIFF;
-    if (extension == "ogg" || extension == "oga")
-        return SF_FORMAT_OGG;
-    if (extension == "caf")
-        return SF_FORMAT_CAF;
-    if (extension == "w64")
-        return SF_FORMAT_W64;
-    return SF_FORMAT_WAV;
+    int format;
+    const char* name;
+    std::vector<const char*> extensions;
+    std::vector<SampleFormat> formats; // empty: only the container's own encoding (Vorbis)
+};
+
+const std::vector<Container>& Containers()
+{
+    using F = SampleFormat;
+    static const std::vector<Container> containers = {
+        {SF_FORMAT_WAV, "WAV", {"wav"}, {F::Float32, F::Pcm16, F::Pcm24, F::Pcm32}},
+        {SF_FORMAT_W64, "Wave64", {"w64"}, {F::Float32, F::Pcm16, F::Pcm24, F::Pcm32}},
+        {SF_FORMAT_AIFF, "AIFF", {"aif", "aiff"}, {F::Float32, F::Pcm16, F::Pcm24, F::Pcm32}},
+        {SF_FORMAT_CAF, "CAF", {"caf"}, {F::Float32, F::Pcm16, F::Pcm24, F::Pcm32}},
+        {SF_FORMAT_FLAC, "FLAC", {"flac"}, {F::Pcm24, F::Pcm16}},
+        {SF_FORMAT_OGG, "Ogg Vorbis", {"ogg", "oga"}, {}},
+    };
+    return containers;
+}
+
+std::string Extensions()
+{
+    std::string list;
+    for (const Container& container : Containers())
+        for (const char* extension : container.extensions)
+            list += std::string(list.empty() ? "." : ", .") + extension;
+    return list;
+}
+
+std::string FormatList(const Container& container)
+{
+    if (container.formats.empty())
+        return "only its own lossy encoding (--format same)";
+    std::string list;
+    for (SampleFormat format : container.formats)
+        list += std::string(list.empty() ? "" : ", ") + SampleFormatName(format);
+    return list;
 }
 
 class SndfileReader final : public AudioFileReader
@@ -90,6 +132,8 @@ public:
         return got;
     }
 
+    std::string ErrorText() const override { return SndfileText(sf_strerror(file)); }
+
 private:
     SNDFILE* file;
     AudioFileInfo info;
@@ -110,25 +154,35 @@ public:
 
     bool Write(const double* interleaved, int64_t frames) override
     {
-        if (file == nullptr)
+        if (file == nullptr || !writeError.empty())
             return false;
-        if (!integer)
-            return sf_writef_double(file, interleaved, frames) == frames;
-        // NaN has no integer value: it is written as silence.
-        const int64_t samples = frames * channels;
-        scratch.assign(interleaved, interleaved + samples);
-        for (double& sample : scratch)
-            if (std::isnan(sample))
-                sample = 0.0;
-        return sf_writef_double(file, scratch.data(), frames) == frames;
+        const double* samples = interleaved;
+        if (integer)
+        {
+            // NaN has no integer value: it is written as silence.
+            scratch.assign(interleaved, interleaved + frames * channels);
+            for (double& sample : scratch)
+                if (std::isnan(sample))
+                    sample = 0.0;
+            samples = scratch.data();
+        }
+        if (sf_writef_double(file, samples, frames) == frames)
+            return true;
+        writeError = SndfileText(sf_strerror(file));
+        return false;
     }
 
     bool Close(std::string& error) override
     {
         if (file == nullptr)
-            return true;
+            return writeError.empty();
         const int result = sf_close(file);
         file = nullptr;
+        if (!writeError.empty())
+        {
+            error = "cannot write " + path + ": " + writeError;
+            return false;
+        }
         if (result != 0)
         {
             error = "cannot complete " + path + ": " + sf_error_number(result);
@@ -142,6 +196,7 @@ private:
     std::string path;
     int32_t channels;
     bool integer;
+    std::string writeError; // libsndfile's text for the first failed write
     std::vector<double> scratch;
 };
 
@@ -149,16 +204,26 @@ private:
 
 std::unique_ptr<AudioFileReader> OpenAudioFileReader(const std::string& path, std::string& error)
 {
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0)
+    // libsndfile reports every failure to open as an unknown format: ask the system first.
+    if (std::FILE* probe = std::fopen(path.c_str(), "rb"))
+        std::fclose(probe);
+    else
     {
-        error = "cannot open " + path + ": no such file";
+        error = "cannot open " + path + ": " + SystemErrorText(errno);
         return nullptr;
     }
     SF_INFO sfInfo = {};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &sfInfo);
     if (file == nullptr)
     {
+        // libsndfile refuses a WAV file with an absurd sample rate as an incomplete description;
+        // our own codec reads the header and can say what is wrong.
+        std::string wavError;
+        if (!OpenWavReader(path, wavError) && wavError.find("sample rate") != std::string::npos)
+        {
+            error = wavError;
+            return nullptr;
+        }
         error = path + ": unsupported or unreadable audio file (" + sf_strerror(nullptr) + ")";
         return nullptr;
     }
@@ -171,27 +236,63 @@ std::unique_ptr<AudioFileReader> OpenAudioFileReader(const std::string& path, st
     return std::make_unique<SndfileReader>(file, sfInfo);
 }
 
-std::unique_ptr<AudioFileWriter> OpenAudioFileWriter(const std::string& path, int32_t channels,
-                                                     int32_t sampleRate, SampleFormat format,
-                                                     std::string& error)
+bool ChooseOutputFormat(const std::string& path, int32_t channels, int32_t sampleRate, SampleFormat wanted,
+                        bool exact, OutputChoice& choice, std::string& error)
 {
+    const std::string extension = LowerExtension(path);
+    const Container* container = nullptr;
+    for (const Container& candidate : Containers())
+        for (const char* name : candidate.extensions)
+            if (extension == name)
+                container = &candidate;
+    if (container == nullptr)
+    {
+        error = path + ": cannot write " +
+                (extension.empty() ? "a file without an extension" : "." + extension + " files") +
+                "; this build writes " + Extensions();
+        return false;
+    }
+    SampleFormat format = SampleFormat::Other;
+    if (!container->formats.empty())
+    {
+        format = container->formats.front();
+        for (SampleFormat held : container->formats)
+            if (held == wanted)
+                format = held;
+    }
+    if (exact && format != wanted)
+    {
+        error = path + ": " + container->name + " cannot hold " + SampleFormatName(wanted) + "; it holds " +
+                FormatList(*container);
+        return false;
+    }
     SF_INFO sfInfo = {};
     sfInfo.channels = channels;
     sfInfo.samplerate = sampleRate;
-    const int container = ContainerFromPath(path);
-    sfInfo.format = container | SubtypeFromFormat(format);
+    sfInfo.format =
+        container->format | (format == SampleFormat::Other ? SF_FORMAT_VORBIS : SubtypeFromFormat(format));
     if (!sf_format_check(&sfInfo))
     {
-        // FLAC has no float samples, Ogg only Vorbis: fall back to what the container holds.
-        const int fallback = container == SF_FORMAT_OGG ? SF_FORMAT_VORBIS : SF_FORMAT_PCM_24;
-        sfInfo.format = container | fallback;
-        if (!sf_format_check(&sfInfo))
-        {
-            error = path + ": cannot write " + std::to_string(channels) + " channels at " +
-                    std::to_string(sampleRate) + " Hz in this format";
-            return nullptr;
-        }
+        error = path + ": " + container->name + " cannot hold " + std::to_string(channels) + " channels at " +
+                std::to_string(sampleRate) + " Hz";
+        return false;
     }
+    choice.channels = channels;
+    choice.sampleRate = sampleRate;
+    choice.format = format;
+    choice.backendFormat = sfInfo.format;
+    choice.description = std::string(container->name) +
+                         (format == SampleFormat::Other ? "" : std::string(", ") + SampleFormatName(format));
+    return true;
+}
+
+std::unique_ptr<AudioFileWriter> OpenAudioFileWriter(const std::string& path, const OutputChoice& choice,
+                                                     std::string& error)
+{
+    SF_INFO sfInfo = {};
+    sfInfo.channels = choice.channels;
+    sfInfo.samplerate = choice.sampleRate;
+    sfInfo.format = choice.backendFormat;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &sfInfo);
     if (file == nullptr)
     {
@@ -200,10 +301,9 @@ std::unique_ptr<AudioFileWriter> OpenAudioFileWriter(const std::string& path, in
     }
     // Integer formats clip instead of wrapping around when a plug-in goes above full scale.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const int subtype = sfInfo.format & SF_FORMAT_SUBMASK;
-    const bool integer =
-        subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_DOUBLE && subtype != SF_FORMAT_VORBIS;
-    return std::make_unique<SndfileWriter>(file, path, channels, integer);
+    const bool integer = choice.format == SampleFormat::Pcm16 || choice.format == SampleFormat::Pcm24 ||
+                         choice.format == SampleFormat::Pcm32;
+    return std::make_unique<SndfileWriter>(file, path, choice.channels, integer);
 }
 
 } // namespace host

@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "HostCallback.h"
 #include "PluginSetup.h"
+#include "RealtimeLoad.h"
 #include "TestSignal.h"
 
 #include <algorithm>
@@ -21,7 +22,8 @@ namespace
 
 const char* const kUsage =
     "usage: gravlen-host bench PLUGIN [PLUGIN...] [--block N] [--seconds S] [--rounds R]\n"
-    "                          [--precision 32|64] [--set NAME=VALUE]...\n";
+    "                          [--precision 32|64] [--set NAME=VALUE]...\n"
+    "       gravlen-host bench --realtime PLUGIN [PLUGIN...] [--seconds S]\n";
 constexpr double kBenchRate = 48000.0;
 
 struct Contender
@@ -58,14 +60,42 @@ double Median(std::vector<double> values)
     return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
+// bench --realtime: the validator's audio-thread timing, quiet and hammered, for each plug-in in
+// turn, in one table.
+int RunRealtimeBench(const std::vector<std::string>& plugins, double seconds)
+{
+    std::fprintf(stderr,
+                 "%zu plug-in(s): blocks of %d frames at %.0f Hz, %.1f s quiet then %.1f s hammered each\n",
+                 plugins.size(), kRealtimeBlockFrames, kRealtimeSampleRate, seconds, seconds);
+    std::printf("%-28s %12s %12s %12s %12s %12s %8s\n", "plug-in", "quiet p99", "quiet p99.9", "hammer p99",
+                "hammer p99.9", "hammer max", "waits");
+    for (const std::string& path : plugins)
+    {
+        std::string error;
+        std::shared_ptr<PluginModule> module = PluginModule::Load(path, error);
+        RealtimeFigures figures;
+        if (!module || !MeasureRealtime(module, seconds, figures, error))
+        {
+            std::fprintf(stderr, "gravlen-host bench: %s\n", error.c_str());
+            return kExitFailure;
+        }
+        std::string name = path.substr(path.find_last_of("/\\") + 1);
+        std::printf("%-28s %9.1f us %9.1f us %9.1f us %9.1f us %9.1f us %8s\n", name.c_str(),
+                    figures.quietP99, figures.quietP999, figures.hammeredP99, figures.hammeredP999,
+                    figures.hammeredMax, AudioThreadWaits(figures) ? "yes" : "no");
+        std::fflush(stdout);
+    }
+    return kExitOk;
+}
+
 } // namespace
 
 int RunBench(const std::vector<std::string>& args)
 {
     ParsedArgs parsed;
     std::string error;
-    const std::vector<OptionRule> rules = {
-        {"block", true}, {"seconds", true}, {"rounds", true}, {"precision", true}, {"set", true}};
+    const std::vector<OptionRule> rules = {{"block", true},     {"seconds", true}, {"rounds", true},
+                                           {"precision", true}, {"set", true},     {"realtime", false}};
     long long block = 512;
     long long rounds = 7;
     double seconds = 5.0;
@@ -78,6 +108,8 @@ int RunBench(const std::vector<std::string>& args)
                      error.empty() ? "expected a plug-in" : error.c_str(), kUsage);
         return kExitUsage;
     }
+    if (parsed.Has("realtime"))
+        return RunRealtimeBench(parsed.Positional(), seconds);
     const std::string precisionText = parsed.Value("precision", "32");
     if (precisionText != "32" && precisionText != "64")
     {

@@ -5,11 +5,14 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "HostCallback.h"
+#include "PendingOutput.h"
 #include "Platform.h"
 #include "PluginSetup.h"
 #include "Progress.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -20,12 +23,16 @@ namespace
 
 const char* const kUsage =
     "usage: gravlen-host process PLUGIN IN OUT [--program N | --preset NAME] [--set NAME=VALUE]...\n"
-    "                            [--block N] [--precision 32|64] [--format same|16|24|32|float]\n";
+    "                            [--block N] [--precision 32|64] [--format same|16|24|32|float]\n"
+    "                            [--allow-nonfinite] [--quiet]\n";
+// The largest buffer a render allocates, in samples (block frames times channels, 128 MiB of
+// doubles): enough for any sane block, and a bound on what absurd options can ask for.
+constexpr int64_t kMaxBufferSamples = int64_t{1} << 24;
 
 bool ParseFormat(const std::string& text, SampleFormat input, SampleFormat& format)
 {
     if (text.empty() || text == "same")
-        format = input == SampleFormat::Other ? SampleFormat::Float32 : input;
+        format = input;
     else if (text == "16")
         format = SampleFormat::Pcm16;
     else if (text == "24")
@@ -51,9 +58,9 @@ int RunProcess(const std::vector<std::string>& args)
 {
     ParsedArgs parsed;
     std::string error;
-    const std::vector<OptionRule> rules = {{"program", true}, {"preset", true},    {"set", true},
-                                           {"block", true},   {"precision", true}, {"format", true},
-                                           {"quiet", false}};
+    const std::vector<OptionRule> rules = {{"program", true}, {"preset", true},          {"set", true},
+                                           {"block", true},   {"precision", true},       {"format", true},
+                                           {"quiet", false},  {"allow-nonfinite", false}};
     long long block = 512;
     long long program = -1;
     if (!parsed.Parse(args, rules, error) || parsed.Positional().size() != 3 ||
@@ -85,11 +92,29 @@ int RunProcess(const std::vector<std::string>& args)
     if (!reader)
         return Fail(error);
     const AudioFileInfo inInfo = reader->Info();
+    if (inInfo.sampleRate < kMinSampleRate || inInfo.sampleRate > kMaxSampleRate)
+        return Fail(inPath + ": the sample rate " + std::to_string(static_cast<uint32_t>(inInfo.sampleRate)) +
+                    " Hz is out of range (" + std::to_string(kMinSampleRate) + " to " +
+                    std::to_string(kMaxSampleRate) + " Hz)");
     SampleFormat outFormat = SampleFormat::Float32;
     if (!ParseFormat(parsed.Value("format"), inInfo.format, outFormat))
     {
         std::fprintf(stderr, "gravlen-host process: --format must be same, 16, 24, 32 or float\n%s", kUsage);
         return kExitUsage;
+    }
+    const bool exactFormat = parsed.Has("format") && parsed.Value("format") != "same";
+
+    // The output must never be the input or the plug-in: the render would read what it has
+    // just overwritten, or run code it has just cut short.
+    FileIdentity outIdentity;
+    if (IdentifyFile(outPath, outIdentity))
+    {
+        FileIdentity other;
+        if (IdentifyFile(inPath, other) && other == outIdentity)
+            return Fail("the output " + outPath + " is the input file " + inPath + "; choose another output");
+        if (IdentifyFile(pluginPath, other) && other == outIdentity)
+            return Fail("the output " + outPath + " is the plug-in " + pluginPath +
+                        "; choose another output");
     }
 
     std::unique_ptr<PluginInstance> instance = PluginInstance::Load(pluginPath, error);
@@ -104,27 +129,42 @@ int RunProcess(const std::vector<std::string>& args)
     setup.verbose = !quiet;
     if (!SetUpInstance(*instance, setup, error))
         return Fail(error);
+    const std::string pluginName = DisplayName(*instance);
 
+    const int64_t widest = std::max<int64_t>(
+        {inInfo.channels, ListedCount(instance->NumInputs()), ListedCount(instance->NumOutputs()), 2});
+    if (block * widest > kMaxBufferSamples)
+        return Fail("blocks of " + std::to_string(block) + " frames with " + std::to_string(widest) +
+                    " channels need more than the " + std::to_string(kMaxBufferSamples) +
+                    " samples a buffer may hold (block x channels); use --block " +
+                    std::to_string(kMaxBufferSamples / widest) + " or less");
     BlockProcessor processor;
     if (!processor.Prepare(*instance, inInfo.channels, static_cast<int32_t>(block), precision, error))
         return Fail(error);
     const int32_t outChannels = processor.Map().OutputFileChannels();
-    std::unique_ptr<AudioFileWriter> writer =
-        OpenAudioFileWriter(outPath, outChannels, inInfo.sampleRate, outFormat, error);
+    OutputChoice choice;
+    if (!ChooseOutputFormat(outPath, outChannels, inInfo.sampleRate, outFormat, exactFormat, choice, error))
+        return Fail(error);
+    const bool integerOutput = choice.format == SampleFormat::Pcm16 || choice.format == SampleFormat::Pcm24 ||
+                               choice.format == SampleFormat::Pcm32;
+    PendingOutput pending;
+    if (!pending.Begin(outPath, error))
+        return Fail("cannot write " + outPath + ": " + error);
+    std::unique_ptr<AudioFileWriter> writer = OpenAudioFileWriter(pending.TemporaryPath(), choice, error);
     if (!writer)
         return Fail(error);
     if (!quiet)
         std::fprintf(stderr, "%s: %d in / %d out; %s: %d ch, %d Hz, %lld frames -> %s: %d ch, %s\n",
-                     DisplayName(*instance).c_str(), instance->NumInputs(), instance->NumOutputs(),
-                     inPath.c_str(), inInfo.channels, inInfo.sampleRate,
-                     static_cast<long long>(inInfo.frames), outPath.c_str(), outChannels,
-                     SampleFormatName(outFormat));
+                     pluginName.c_str(), instance->NumInputs(), instance->NumOutputs(), inPath.c_str(),
+                     inInfo.channels, inInfo.sampleRate, static_cast<long long>(inInfo.frames),
+                     outPath.c_str(), outChannels, choice.description.c_str());
 
     std::vector<double> inBlock(static_cast<size_t>(block) * inInfo.channels);
     std::vector<double> outBlock(static_cast<size_t>(block) * outChannels);
     ProgressBar progress(inInfo.frames, !quiet && IsTerminal(stderr));
     const auto started = std::chrono::steady_clock::now();
     int64_t done = 0;
+    int64_t nonFinite = 0;
     instance->Resume();
     bool readFailed = false;
     bool writeFailed = false;
@@ -141,6 +181,13 @@ int RunProcess(const std::vector<std::string>& args)
             processor.LoadInterleaved(inBlock.data(), frames);
             processor.Run(frames);
             processor.StoreInterleaved(outBlock.data(), frames);
+            for (size_t i = 0; i < static_cast<size_t>(frames) * outChannels; ++i)
+                if (!std::isfinite(outBlock[i]))
+                {
+                    ++nonFinite;
+                    if (integerOutput)
+                        outBlock[i] = 0.0;
+                }
             if (!writer->Write(outBlock.data(), frames))
             {
                 writeFailed = true;
@@ -156,10 +203,40 @@ int RunProcess(const std::vector<std::string>& args)
     instance->Close();
     std::string closeError;
     const bool closed = writer->Close(closeError);
+    writer.reset();
+    // A reader that stops short of the length its header gave met a damaged or cut file.
+    if (!readFailed && !writeFailed && inInfo.frames > 0 && done < inInfo.frames)
+    {
+        readFailed = true;
+        error = "the input ended after " + std::to_string(done) + " of its " + std::to_string(inInfo.frames) +
+                " frames";
+    }
+    const std::string untouched = "; " + outPath + " was left as it was";
     if (readFailed)
-        return Fail("read error in " + inPath);
+    {
+        const std::string why = error.empty() ? reader->ErrorText() : error;
+        return Fail("cannot read " + inPath + (why.empty() ? "" : ": " + why) + untouched);
+    }
     if (writeFailed || !closed)
-        return Fail(closeError.empty() ? "cannot write " + outPath : closeError);
+    {
+        // The writer names the file it wrote, the temporary one; the user knows the output.
+        std::string message = closeError.empty() ? "cannot write " + outPath : closeError;
+        const size_t at = message.find(pending.TemporaryPath());
+        if (at != std::string::npos)
+            message.replace(at, pending.TemporaryPath().size(), outPath);
+        return Fail(message + untouched);
+    }
+    if (nonFinite > 0 && !parsed.Has("allow-nonfinite"))
+        return Fail(
+            pluginName + " gave " + std::to_string(nonFinite) +
+            " non-finite output samples (NaN or infinity); the output was not written (--allow-nonfinite "
+            "writes it anyway" +
+            (integerOutput ? ", with 0 in their place)" : ")") + untouched);
+    if (!pending.Commit(error))
+        return Fail(error + untouched);
+    if (nonFinite > 0)
+        std::fprintf(stderr, "%lld non-finite output samples (NaN or infinity)%s\n",
+                     static_cast<long long>(nonFinite), integerOutput ? " written as 0" : "");
     if (!quiet)
     {
         const double audioSeconds = static_cast<double>(done) / inInfo.sampleRate;

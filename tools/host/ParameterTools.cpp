@@ -1,5 +1,6 @@
 #include "ParameterTools.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -125,6 +126,110 @@ bool SearchDisplayText(PluginInstance& instance, int32_t index, const std::strin
     return true;
 }
 
+// A plain decimal number, optionally followed by the parameter's unit label: "-6", "31.5",
+// "-6 dB". Not hexadecimal, exponents, "nan" or "inf", which strtod would take.
+bool ParseDecimalText(const std::string& text, const std::string& label, double& value)
+{
+    const std::string trimmed = Trim(text);
+    size_t i = 0;
+    if (i < trimmed.size() && (trimmed[i] == '-' || trimmed[i] == '+'))
+        ++i;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < trimmed.size(); ++i)
+    {
+        const char c = trimmed[i];
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            ++digits;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits == 0)
+        return false;
+    const std::string rest = Trim(trimmed.substr(i));
+    if (!rest.empty() && !EqualsIgnoringCase(rest, Trim(label)))
+        return false;
+    value = std::strtod(trimmed.substr(0, i).c_str(), nullptr);
+    return std::isfinite(value);
+}
+
+// Half a unit in the last digit a display text shows ("31.0": 0.05): how far a shown number may
+// be from the one asked for and still be the same value.
+double DisplayTolerance(const std::string& shown)
+{
+    const std::string trimmed = Trim(shown);
+    const size_t point = trimmed.find('.');
+    int decimals = 0;
+    if (point != std::string::npos)
+        for (size_t i = point + 1; i < trimmed.size() && std::isdigit(static_cast<unsigned char>(trimmed[i]));
+             ++i)
+            ++decimals;
+    return 0.5 * std::pow(10.0, -decimals) * (1.0 + 1e-9);
+}
+
+// What a parameter shows at normalized value x; the parameter is left at x.
+std::string DisplayAt(PluginInstance& instance, int32_t index, float x)
+{
+    instance.SetParameter(index, x);
+    return Trim(instance.ParameterDisplay(index));
+}
+
+// How a parameter's values are written, for messages: "a number from -24.0 to 24.0 dB" or "one
+// of: off, on". The parameter is restored afterwards.
+struct ParameterTexts
+{
+    bool numeric = false;
+    std::string accepted;
+};
+
+ParameterTexts DescribeTexts(PluginInstance& instance, int32_t index)
+{
+    const float original = instance.GetParameter(index);
+    ParameterTexts texts;
+    const std::string low = DisplayAt(instance, index, 0.0f);
+    const std::string middle = DisplayAt(instance, index, 0.5f);
+    const std::string high = DisplayAt(instance, index, 1.0f);
+    double number = 0.0;
+    // A gain may show "-inf" at 0: two numbers of three make a numeric parameter.
+    const int numbers = (LeadingNumber(low, number) ? 1 : 0) + (LeadingNumber(middle, number) ? 1 : 0) +
+                        (LeadingNumber(high, number) ? 1 : 0);
+    texts.numeric = numbers >= 2;
+    const std::string label = Trim(instance.ParameterLabel(index));
+    if (texts.numeric)
+        texts.accepted = "a number from " + low + " to " + high + (label.empty() ? "" : " " + label);
+    else
+    {
+        std::vector<std::string> seen;
+        constexpr int kSteps = 100;
+        for (int step = 0; step <= kSteps && seen.size() < 12; ++step)
+        {
+            const std::string shown = DisplayAt(instance, index, static_cast<float>(step) / kSteps);
+            if (std::find(seen.begin(), seen.end(), shown) == seen.end())
+                seen.push_back(shown);
+        }
+        texts.accepted = "one of:";
+        for (size_t i = 0; i < seen.size(); ++i)
+            texts.accepted += (i == 0 ? " " : ", ") + seen[i];
+    }
+    instance.SetParameter(index, original);
+    return texts;
+}
+
+// Whether the parameter now shows the value asked for: the same text, or for a number the same
+// number to the precision the display shows.
+bool ShowsValue(PluginInstance& instance, int32_t index, const std::string& wanted, bool numeric,
+                double wantedNumber)
+{
+    const std::string shown = Trim(instance.ParameterDisplay(index));
+    if (EqualsIgnoringCase(shown, wanted))
+        return true;
+    double shownNumber = 0.0;
+    return numeric && LeadingNumber(shown, shownNumber) &&
+           std::fabs(shownNumber - wantedNumber) <= DisplayTolerance(shown);
+}
+
 } // namespace
 
 bool ApplySetting(PluginInstance& instance, const std::string& setting, std::string& description,
@@ -157,11 +262,27 @@ bool ApplySetting(PluginInstance& instance, const std::string& setting, std::str
     }
     else
     {
-        std::string text = Trim(value);
-        if (instance.Dispatch(effString2Parameter, index, 0, text.data()) == 0 &&
-            !SearchDisplayText(instance, index, text))
+        // The plug-in's own reading of a text is trusted only when its display then shows that
+        // value: many plug-ins read "abc" or "nan" as 0 without complaint.
+        const std::string text = Trim(value);
+        const ParameterTexts texts = DescribeTexts(instance, index);
+        const std::string refusal = "parameter \"" + Trim(instance.ParameterName(index)) + "\" takes " +
+                                    texts.accepted + ", not \"" + text + "\"";
+        double number = 0.0;
+        if (texts.numeric && !ParseDecimalText(text, instance.ParameterLabel(index), number))
         {
-            error = "parameter \"" + Trim(name) + "\" does not accept the value \"" + text + "\"";
+            error = refusal;
+            return false;
+        }
+        const float original = instance.GetParameter(index);
+        std::string asked = text;
+        const bool taken = instance.Dispatch(effString2Parameter, index, 0, asked.data()) != 0 &&
+                           ShowsValue(instance, index, text, texts.numeric, number);
+        if (!taken && !(SearchDisplayText(instance, index, text) &&
+                        ShowsValue(instance, index, text, texts.numeric, number)))
+        {
+            instance.SetParameter(index, original);
+            error = refusal;
             return false;
         }
     }

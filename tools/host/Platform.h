@@ -2,6 +2,7 @@
 // The few services the host needs from the operating system, behind a neutral interface:
 // loading a plug-in module, asking whether a stream is a terminal, and a parent window for a
 // plug-in's editor. PlatformPosix.cpp and PlatformWin.cpp hold the only system calls.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -36,6 +37,47 @@ private:
 void InstallCrashReporter();
 // Any thread; copies text (cut to 255 bytes) into a static buffer the crash handler prints.
 void SetCrashContext(const char* text);
+// The text last given to SetCrashContext, followed by the plug-in calls in progress
+// (CallTracker.h), e.g. "audio/sample-rates: processReplacing". Async-signal-safe: it writes
+// into a static buffer, which is what it returns.
+const char* DescribeCrashContext();
+
+// Ends the process at once with the given status, running no exit handlers and no destructors
+// (a plug-in may hold the loader lock or be stuck in a call).
+[[noreturn]] void ExitNow(int status);
+
+// The C library's text for an errno value, starting with a small letter so that it reads well
+// after a colon ("permission denied").
+std::string SystemErrorText(int errorNumber);
+
+// Which file a path names, after following links: device and inode on Linux, volume serial
+// number and file index on Windows. Two paths name the same file exactly when these agree.
+struct FileIdentity
+{
+    uint64_t volume = 0;
+    uint64_t file = 0;
+    bool operator==(const FileIdentity& other) const { return volume == other.volume && file == other.file; }
+};
+// False when path names no existing file (or one this process may not look at).
+bool IdentifyFile(const std::string& path, FileIdentity& identity);
+
+// The file a path leads to once every link is followed, so that replacing it replaces the file
+// and not a link to it; path itself when it names nothing yet.
+std::string ResolveLinks(const std::string& path);
+
+// Creates a new, empty file in the folder of beside, with a name no other file has, and returns
+// its path. A file later renamed onto beside keeps beside's permissions (Linux) where beside
+// exists. False with error filled in the system's words.
+bool CreateFileBeside(const std::string& beside, std::string& created, std::string& error);
+// Renames from onto to, replacing to if it exists, in one step: to is never missing or partly
+// written. False with error filled.
+bool ReplaceFileWith(const std::string& from, const std::string& to, std::string& error);
+// Removes the file at path if the process is interrupted (Ctrl+C, SIGTERM, SIGHUP) or crashes
+// before ForgetOnAbnormalExit, then lets the process end as it would have (on Windows it ends
+// with the exception's code, after closing every open stream so the file can go). One path at a
+// time.
+void RemoveOnAbnormalExit(const std::string& path);
+void ForgetOnAbnormalExit();
 
 // True when the stream is attached to a terminal (the progress bar is drawn only then).
 bool IsTerminal(std::FILE* stream);

@@ -5,6 +5,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace host
@@ -12,17 +13,16 @@ namespace host
 
 namespace
 {
-char crashContext[256] = "";
 
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception)
 {
-    char text[400];
+    char text[1024]; // wsprintfA writes at most 1024 bytes
     const DWORD code = exception != nullptr && exception->ExceptionRecord != nullptr
                            ? exception->ExceptionRecord->ExceptionCode
                            : 0;
     const int length =
         wsprintfA(text, "\r\nFAIL  the plug-in crashed the host (exception 0x%08lX) during: %s\r\n",
-                  static_cast<unsigned long>(code), crashContext);
+                  static_cast<unsigned long>(code), DescribeCrashContext());
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, static_cast<DWORD>(length), &written, nullptr);
     ExitProcess(3);
@@ -30,12 +30,37 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception)
 }
 } // namespace
 
-void SetCrashContext(const char* text)
+namespace
 {
-    size_t i = 0;
-    for (; text[i] != 0 && i + 1 < sizeof(crashContext); ++i)
-        crashContext[i] = text[i];
-    crashContext[i] = 0;
+std::string SystemMessage(DWORD code)
+{
+    char text[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                   sizeof(text) - 1, nullptr);
+    std::string reason = text;
+    while (!reason.empty() &&
+           (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' || reason.back() == '.'))
+        reason.pop_back();
+    return reason.empty() ? "error " + std::to_string(code) : reason;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\:");
+    if (slash == std::string::npos)
+        return ".";
+    return path.substr(0, slash + 1);
+}
+} // namespace
+
+void ExitNow(int status)
+{
+    // ExitProcess would run the DLLs' detach handlers, and a plug-in stuck in its entry point
+    // can hold the loader lock they need.
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+    for (;;)
+    {
+    }
 }
 
 void InstallCrashReporter()
@@ -53,14 +78,7 @@ bool ModuleHandle::Load(const std::string& path, std::string& error)
     SetErrorMode(previousMode);
     if (module == nullptr)
     {
-        char text[512] = {};
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                       sizeof(text) - 1, nullptr);
-        std::string reason = text;
-        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
-            reason.pop_back();
-        error =
-            "LoadLibrary failed with error " + std::to_string(code) + (reason.empty() ? "" : ": " + reason);
+        error = "LoadLibrary failed with error " + std::to_string(code) + ": " + SystemMessage(code);
         return false;
     }
     handle = module;
@@ -81,6 +99,107 @@ void ModuleHandle::Unload()
         FreeLibrary(static_cast<HMODULE>(handle));
         handle = nullptr;
     }
+}
+
+bool IdentifyFile(const std::string& path, FileIdentity& identity)
+{
+    // Backup semantics lets a folder be opened too; no access is asked, so a file another
+    // program holds open still answers.
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION information = {};
+    const bool known = GetFileInformationByHandle(file, &information) != 0;
+    CloseHandle(file);
+    if (!known)
+        return false;
+    identity.volume = information.dwVolumeSerialNumber;
+    identity.file = (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    return true;
+}
+
+std::string ResolveLinks(const std::string& path)
+{
+    // Links are rare on Windows and MoveFileEx replaces a link's target's name, not the link:
+    // the path is used as it is.
+    return path;
+}
+
+bool CreateFileBeside(const std::string& beside, std::string& created, std::string& error)
+{
+    char name[MAX_PATH];
+    if (GetTempFileNameA(FolderOf(beside).c_str(), "ghp", 0, name) == 0)
+    {
+        error = "cannot create a file in " + FolderOf(beside) + ": " + SystemMessage(GetLastError());
+        return false;
+    }
+    created = name;
+    return true;
+}
+
+bool ReplaceFileWith(const std::string& from, const std::string& to, std::string& error)
+{
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    error = "cannot rename " + from + " to " + to + ": " + SystemMessage(GetLastError());
+    return false;
+}
+
+namespace
+{
+char removeOnExitPath[MAX_PATH + 1] = "";
+volatile LONG removeOnExitArmed = 0;
+
+// Only for a process about to end: Windows deletes no file that is still open, so every stream
+// is closed first, whatever the interrupted thread was doing with it.
+void RemoveNow()
+{
+    if (InterlockedExchange(&removeOnExitArmed, 0) == 0)
+        return;
+    _fcloseall();
+    DeleteFileA(removeOnExitPath);
+}
+
+BOOL WINAPI OnConsoleControl(DWORD)
+{
+    RemoveNow();
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
+}
+
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception)
+{
+    RemoveNow();
+    // The process ends here, with the exception's code as its exit status. The C runtime's own
+    // filter (installed at start-up) would pass the exception on to a debugger, which Wine starts.
+    const DWORD code = exception != nullptr && exception->ExceptionRecord != nullptr
+                           ? exception->ExceptionRecord->ExceptionCode
+                           : 1;
+    TerminateProcess(GetCurrentProcess(), code);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+} // namespace
+
+void RemoveOnAbnormalExit(const std::string& path)
+{
+    static const bool installed = []
+    {
+        SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+        SetUnhandledExceptionFilter(OnUnhandledException);
+        return true;
+    }();
+    (void)installed;
+    InterlockedExchange(&removeOnExitArmed, 0);
+    const size_t length = path.size() < MAX_PATH ? path.size() : MAX_PATH;
+    std::memcpy(removeOnExitPath, path.data(), length);
+    removeOnExitPath[length] = 0;
+    InterlockedExchange(&removeOnExitArmed, 1);
+}
+
+void ForgetOnAbnormalExit()
+{
+    InterlockedExchange(&removeOnExitArmed, 0);
 }
 
 bool IsTerminal(std::FILE* stream)

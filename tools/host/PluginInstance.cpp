@@ -1,7 +1,9 @@
 #include "PluginInstance.h"
 
+#include "CallTracker.h"
 #include "HostCallback.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -21,11 +23,27 @@ std::string DirectoryOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-bool FileExists(const std::string& path)
+// The path as the loader must see it: dlopen and LoadLibrary search the library path for a bare
+// name and would load a system library of the same name instead of the file here.
+std::string LoadablePath(const std::string& path)
+{
+#ifdef _WIN32
+    const bool hasFolder = path.find_first_of("/\\:") != std::string::npos;
+#else
+    const bool hasFolder = path.find('/') != std::string::npos;
+#endif
+    return hasFolder ? path : "./" + path;
+}
+
+// True when path can be opened for reading; else error says why, in the system's words.
+bool Readable(const std::string& path, std::string& error)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
+    {
+        error = SystemErrorText(errno);
         return false;
+    }
     std::fclose(file);
     return true;
 }
@@ -34,14 +52,17 @@ bool FileExists(const std::string& path)
 
 std::shared_ptr<PluginModule> PluginModule::Load(const std::string& path, std::string& error)
 {
-    if (!FileExists(path))
-    {
-        error = "cannot load plug-in " + path + ": no such file";
+    if (!CheckReadable(path, error))
         return nullptr;
-    }
     auto module = std::make_shared<PluginModule>();
     std::string reason;
-    if (!module->handle.Load(path, reason))
+    bool loaded = false;
+    {
+        // Loading runs the library's static constructors.
+        CallScope call(CallSlot::Control, "loading the module");
+        loaded = module->handle.Load(LoadablePath(path), reason);
+    }
+    if (!loaded)
     {
         error = "cannot load plug-in " + path + ": not a loadable module (" + reason + ")";
         return nullptr;
@@ -65,6 +86,15 @@ std::shared_ptr<PluginModule> PluginModule::Load(const std::string& path, std::s
     return module;
 }
 
+bool PluginModule::CheckReadable(const std::string& path, std::string& error)
+{
+    std::string why;
+    if (Readable(path, why))
+        return true;
+    error = "cannot load plug-in " + path + ": " + why;
+    return false;
+}
+
 PluginInstance::PluginInstance(std::shared_ptr<PluginModule> module, AEffect* effect)
     : module(std::move(module)), effect(effect)
 {
@@ -79,6 +109,7 @@ std::unique_ptr<PluginInstance> PluginInstance::Create(std::shared_ptr<PluginMod
     AEffect* effect = nullptr;
     {
         PendingContextScope pending(&instance->context);
+        CallScope call(CallSlot::Control, module->EntryName());
         effect = module->Entry()(&HostCallback);
     }
     if (effect == nullptr)
@@ -108,6 +139,19 @@ std::unique_ptr<PluginInstance> PluginInstance::Create(std::shared_ptr<PluginMod
     return instance;
 }
 
+std::unique_ptr<PluginInstance> PluginInstance::CreateOpened(std::shared_ptr<PluginModule> module,
+                                                             double sampleRate, int32_t blockFrames,
+                                                             std::string& error)
+{
+    std::unique_ptr<PluginInstance> instance = Create(std::move(module), error);
+    if (!instance)
+        return nullptr;
+    instance->Open();
+    instance->SetSampleRate(sampleRate);
+    instance->SetBlockSize(blockFrames);
+    return instance;
+}
+
 std::unique_ptr<PluginInstance> PluginInstance::Load(const std::string& path, std::string& error)
 {
     std::shared_ptr<PluginModule> module = PluginModule::Load(path, error);
@@ -123,7 +167,20 @@ PluginInstance::~PluginInstance()
 
 intptr_t PluginInstance::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
+    CallScope call(CallSlot::Control, OpcodeName(opcode));
     return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+}
+
+float PluginInstance::GetParameter(int32_t index) const
+{
+    CallScope call(CallSlot::Control, "getParameter");
+    return effect->getParameter(effect, index);
+}
+
+void PluginInstance::SetParameter(int32_t index, float value)
+{
+    CallScope call(CallSlot::Control, "setParameter");
+    effect->setParameter(effect, index, value);
 }
 
 std::string PluginInstance::DispatchText(int32_t opcode, int32_t index)
@@ -147,7 +204,10 @@ void PluginInstance::Close()
         Suspend();
     AEffect* closing = effect;
     effect = nullptr;
-    closing->dispatcher(closing, effClose, 0, 0, nullptr, 0.0f);
+    {
+        CallScope call(CallSlot::Control, "effClose");
+        closing->dispatcher(closing, effClose, 0, 0, nullptr, 0.0f);
+    }
     UnregisterEffect(closing);
 }
 
@@ -193,11 +253,13 @@ void PluginInstance::Process(Precision precision, void** inputs, void** outputs,
 {
     if (precision == Precision::Double)
     {
+        CallScope call(CallSlot::Audio, "processDoubleReplacing");
         effect->processDoubleReplacing(effect, reinterpret_cast<double**>(inputs),
                                        reinterpret_cast<double**>(outputs), frames);
     }
     else if ((effect->flags & effFlagsCanReplacing) != 0 && effect->processReplacing != nullptr)
     {
+        CallScope call(CallSlot::Audio, "processReplacing");
         effect->processReplacing(effect, reinterpret_cast<float**>(inputs),
                                  reinterpret_cast<float**>(outputs), frames);
     }
@@ -207,6 +269,7 @@ void PluginInstance::Process(Precision precision, void** inputs, void** outputs,
         float** out = reinterpret_cast<float**>(outputs);
         for (int32_t c = 0; c < outputChannels; ++c)
             std::memset(out[c], 0, sizeof(float) * static_cast<size_t>(frames));
+        CallScope call(CallSlot::Audio, "process");
         effect->process(effect, reinterpret_cast<float**>(inputs), out, frames);
     }
     context.samplePosition.fetch_add(frames, std::memory_order_relaxed);

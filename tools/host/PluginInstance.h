@@ -22,7 +22,12 @@ public:
     ~PluginModule() { handle.Keep(); }
     // Loads the library and finds its entry point (VSTPluginMain, else main). Null with error
     // filled for a missing file, a file that is not a loadable library or one without an entry.
+    // path is always a file name: one without a folder is taken in the current folder, never
+    // searched for on the system's library path.
     static std::shared_ptr<PluginModule> Load(const std::string& path, std::string& error);
+    // Whether path names a file this process can read, without loading it; false with error
+    // filled (in the system's words) when not.
+    static bool CheckReadable(const std::string& path, std::string& error);
 
     const std::string& Path() const { return path; }
     const std::string& Directory() const { return directory; }
@@ -49,6 +54,11 @@ public:
     // Calls the entry point and checks the record. Null with error filled when the entry point
     // gives no record or one without kEffectMagic. The instance is not opened yet.
     static std::unique_ptr<PluginInstance> Create(std::shared_ptr<PluginModule> module, std::string& error);
+    // Creates an instance and opens it with a sample rate and a block size (in this order), not
+    // yet resumed, as a host prepares one. Null with error filled as for Create.
+    static std::unique_ptr<PluginInstance> CreateOpened(std::shared_ptr<PluginModule> module,
+                                                        double sampleRate, int32_t blockFrames,
+                                                        std::string& error);
     // Loads the module and creates one instance.
     static std::unique_ptr<PluginInstance> Load(const std::string& path, std::string& error);
 
@@ -80,8 +90,8 @@ public:
     void Suspend();
     bool IsResumed() const { return resumed; }
 
-    float GetParameter(int32_t index) const { return effect->getParameter(effect, index); }
-    void SetParameter(int32_t index, float value) { effect->setParameter(effect, index, value); }
+    float GetParameter(int32_t index) const;
+    void SetParameter(int32_t index, float value);
     std::string ParameterName(int32_t index) { return DispatchText(effGetParamName, index); }
     std::string ParameterDisplay(int32_t index) { return DispatchText(effGetParamDisplay, index); }
     std::string ParameterLabel(int32_t index) { return DispatchText(effGetParamLabel, index); }

@@ -1,6 +1,6 @@
 #pragma once
-// Runs a program to completion and captures its exit status, standard output and standard error
-// (through temporary files, so neither stream can block the child).
+// Runs a program to completion (or until a time limit) and captures its exit status, standard
+// output and standard error (through temporary files, so neither stream can block the child).
 // Line ends come back as LF on every platform.
 #include <string>
 #include <vector>
@@ -11,15 +11,32 @@ namespace host
 struct ProgramResult
 {
     int exitCode = -1; // -1 when the program could not be started or was killed by a signal
+    int signal = 0;    // the signal that ended it (POSIX), else 0
+    bool timedOut = false;
     std::string out;
     std::string err;
 };
 
-// extraEnvironment: "NAME=VALUE" entries set for the child on top of this process's environment.
-ProgramResult RunProgram(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& extraEnvironment = {});
+struct ProgramOptions
+{
+    // "NAME=VALUE" entries set for the child on top of this process's environment (POSIX; the
+    // Windows child inherits this process's environment unchanged).
+    std::vector<std::string> extraEnvironment;
+    // Seconds after which the child is stopped, or 0 for no limit. It is asked to end first
+    // (SIGTERM, so it can clean up), and killed when it has not ended a few seconds later; on
+    // Windows it is terminated at once.
+    double timeLimitSeconds = 0.0;
+    // The child's current folder, or empty for this process's.
+    std::string workingDirectory;
+};
+
+ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options = {});
 
 // The path of the running program, for starting it again.
 std::string ExecutablePath();
+
+// For the two platform files: the whole of a capture file as text with LF line ends (the C
+// runtime on Windows writes CR LF), after which the file is removed.
+std::string ReadAndRemove(const std::string& path);
 
 } // namespace host

@@ -1,11 +1,14 @@
 #include "Subprocess.h"
 
+#include <cerrno>
+#include <chrono>
 #include <climits>
-#include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -15,24 +18,71 @@ namespace host
 
 namespace
 {
-std::string ReadAndRemove(const std::string& path)
+
+// How long a child asked to end (SIGTERM) may take to clean up before it is killed.
+constexpr auto kGraceAfterTerm = std::chrono::seconds(3);
+
+// The child's environment: ours, with every variable named in extra replaced.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
 {
-    std::string text;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb"))
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry)
     {
-        char buffer[4096];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text.append(buffer, got);
-        std::fclose(file);
+        const std::string variable = *entry;
+        bool replaced = false;
+        for (const std::string& added : extra)
+            replaced =
+                replaced || variable.compare(0, added.find('=') + 1, added, 0, added.find('=') + 1) == 0;
+        if (!replaced)
+            variables.push_back(variable);
     }
-    std::remove(path.c_str());
-    return text;
+    variables.insert(variables.end(), extra.begin(), extra.end());
+    return variables;
 }
+
+// Waits for pid until deadline; true with status filled when it ended.
+bool WaitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline, int& status)
+{
+    for (;;)
+    {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid || (ended < 0 && errno != EINTR))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int WaitWithLimit(pid_t pid, double limitSeconds, bool& timedOut)
+{
+    int status = 0;
+    if (limitSeconds <= 0.0)
+    {
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+        return status;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(limitSeconds));
+    if (WaitUntil(pid, started + limit, status))
+        return status;
+    timedOut = true;
+    kill(pid, SIGTERM);
+    if (WaitUntil(pid, std::chrono::steady_clock::now() + kGraceAfterTerm, status))
+        return status;
+    kill(pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return status;
+}
+
 } // namespace
 
-ProgramResult RunProgram(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& extraEnvironment)
+ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options)
 {
     ProgramResult result;
     const char* directory = std::getenv("TMPDIR");
@@ -49,23 +99,13 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!options.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    // The child's environment: ours, with every variable named in extraEnvironment replaced.
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-    {
-        const std::string variable = *entry;
-        bool replaced = false;
-        for (const std::string& extra : extraEnvironment)
-            replaced =
-                replaced || variable.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
-        if (!replaced)
-            variables.push_back(variable);
-    }
-    variables.insert(variables.end(), extraEnvironment.begin(), extraEnvironment.end());
+    std::vector<std::string> variables = ChildEnvironment(options.extraEnvironment);
     std::vector<char*> envp;
     for (std::string& variable : variables)
         envp.push_back(variable.data());
@@ -77,9 +117,11 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
     close(errFd);
     if (spawned == 0)
     {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        const int status = WaitWithLimit(pid, options.timeLimitSeconds, result.timedOut);
+        if (WIFEXITED(status))
             result.exitCode = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            result.signal = WTERMSIG(status);
     }
     result.out = ReadAndRemove(outPath);
     result.err = ReadAndRemove(errPath);

@@ -9,25 +9,6 @@ namespace host
 
 namespace
 {
-std::string ReadAndRemove(const std::string& path)
-{
-    std::string text;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text.append(buffer, got);
-        std::fclose(file);
-    }
-    DeleteFileA(path.c_str());
-    // The C runtime writes text-mode streams with CR LF line ends; compare text as LF only.
-    std::string lines;
-    for (char c : text)
-        if (c != '\r')
-            lines += c;
-    return lines;
-}
 
 // Quotes one argument by the rules CommandLineToArgvW and the C runtime use.
 std::string Quote(const std::string& arg)
@@ -62,12 +43,10 @@ HANDLE CreateCaptureFile(const std::string& path)
 }
 } // namespace
 
-ProgramResult RunProgram(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& extraEnvironment)
+ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options)
 {
     // Only the sanitizer settings of the Linux build use extra variables; the Windows build has
     // no sanitizers, so the child simply inherits this process's environment.
-    (void)extraEnvironment;
     ProgramResult result;
     char directory[MAX_PATH];
     GetTempPathA(MAX_PATH, directory);
@@ -87,13 +66,24 @@ ProgramResult RunProgram(const std::vector<std::string>& argv,
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process = {};
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+    const char* folder = options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
+    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder, &startup,
                        &process))
     {
-        WaitForSingleObject(process.hProcess, INFINITE);
+        const DWORD limitMs = options.timeLimitSeconds > 0.0
+                                  ? static_cast<DWORD>(options.timeLimitSeconds * 1000.0 + 0.5)
+                                  : INFINITE;
+        if (WaitForSingleObject(process.hProcess, limitMs) == WAIT_TIMEOUT)
+        {
+            // Windows has no polite request to end a console program that is not reading its
+            // console; the child is stopped at once.
+            result.timedOut = true;
+            TerminateProcess(process.hProcess, 1);
+            WaitForSingleObject(process.hProcess, INFINITE);
+        }
         DWORD code = 0;
         if (GetExitCodeProcess(process.hProcess, &code))
-            result.exitCode = static_cast<int>(code);
+            result.exitCode = result.timedOut ? -1 : static_cast<int>(code);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }

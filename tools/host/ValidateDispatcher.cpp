@@ -168,12 +168,9 @@ std::vector<Variant> VariantsFor(const OpcodeRule& rule, intptr_t pointerValue)
     return variants;
 }
 
-CheckOutcome OpcodeSweep(Validation& validation)
+CheckOutcome OpcodeSweep(Validation&, std::unique_ptr<PluginInstance> instance)
 {
     std::string error;
-    std::unique_ptr<PluginInstance> instance = validation.NewInstance(error);
-    if (!instance)
-        return CheckOutcome::Fail(error);
     GuardedBuffer buffer;
     GuardedBuffer second;
     int calls = 0;
@@ -236,12 +233,8 @@ CheckOutcome OpcodeSweep(Validation& validation)
                calls));
 }
 
-CheckOutcome CanDoAnswers(Validation& validation)
+CheckOutcome CanDoAnswers(Validation&, std::unique_ptr<PluginInstance> instance)
 {
-    std::string error;
-    std::unique_ptr<PluginInstance> instance = validation.NewInstance(error);
-    if (!instance)
-        return CheckOutcome::Fail(error);
     static const char* const kTexts[] = {"sendVstEvents",
                                          "sendVstMidiEvent",
                                          "receiveVstEvents",
@@ -279,8 +272,8 @@ CheckOutcome CanDoAnswers(Validation& validation)
 
 void AddDispatcherChecks(std::vector<Check>& checks)
 {
-    checks.push_back({"dispatcher/opcodes-0-80", OpcodeSweep});
-    checks.push_back({"dispatcher/cando", CanDoAnswers});
+    checks.push_back(WithInstance("dispatcher/opcodes-0-80", OpcodeSweep));
+    checks.push_back(WithInstance("dispatcher/cando", CanDoAnswers));
 }
 
 } // namespace host

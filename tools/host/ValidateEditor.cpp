@@ -13,12 +13,9 @@ namespace host
 namespace
 {
 
-CheckOutcome EditorWhileProcessing(Validation& validation)
+CheckOutcome EditorWhileProcessing(Validation& validation, std::unique_ptr<PluginInstance> instance)
 {
     std::string error;
-    std::unique_ptr<PluginInstance> instance = validation.NewInstance(error, 44100.0, 256);
-    if (!instance)
-        return CheckOutcome::Fail(error);
     if ((instance->Effect()->flags & effFlagsHasEditor) == 0)
     {
         if (instance->Dispatch(effEditOpen) != 0)
@@ -91,7 +88,7 @@ CheckOutcome EditorWhileProcessing(Validation& validation)
 
 void AddEditorChecks(std::vector<Check>& checks)
 {
-    checks.push_back({"editor/open-close-while-processing", EditorWhileProcessing});
+    checks.push_back(WithInstance("editor/open-close-while-processing", EditorWhileProcessing, 44100.0, 256));
 }
 
 } // namespace host

@@ -48,13 +48,9 @@ void SaveAndRestore(PluginInstance& source, PluginInstance& restored, int32_t in
         result.firstChange = Format("\"%s\" -> \"%s\"", before.c_str(), after.c_str());
 }
 
-CheckOutcome TextsSurviveTheHostsFloats(Validation& validation)
+CheckOutcome TextsSurviveTheHostsFloats(Validation& validation, std::unique_ptr<PluginInstance> source,
+                                        std::unique_ptr<PluginInstance> restored)
 {
-    std::string error;
-    std::unique_ptr<PluginInstance> source = validation.NewInstance(error);
-    std::unique_ptr<PluginInstance> restored = source ? validation.NewInstance(error) : nullptr;
-    if (!source || !restored)
-        return CheckOutcome::Fail(error);
     const int32_t count = CheckedParams(*source);
     if (count == 0)
         return CheckOutcome::Pass("no parameters");
@@ -140,12 +136,8 @@ struct NoteOffs
     std::vector<unsigned char> bytes;
 };
 
-CheckOutcome NoMidiUnlessAnnounced(Validation& validation)
+CheckOutcome NoMidiUnlessAnnounced(Validation&, std::unique_ptr<PluginInstance> instance)
 {
-    std::string error;
-    std::unique_ptr<PluginInstance> instance = validation.NewInstance(error);
-    if (!instance)
-        return CheckOutcome::Fail(error);
     for (const char* text : {"sendVstEvents", "sendVstMidiEvent"})
     {
         std::vector<char> copy(text, text + std::strlen(text) + 1);
@@ -258,12 +250,8 @@ std::string Difference(PluginInstance& instance, const VisibleState& before, con
     return "";
 }
 
-CheckOutcome RefusedChunkChangesNothing(Validation& validation)
+CheckOutcome RefusedChunkChangesNothing(Validation&, std::unique_ptr<PluginInstance> instance)
 {
-    std::string error;
-    std::unique_ptr<PluginInstance> instance = validation.NewInstance(error);
-    if (!instance)
-        return CheckOutcome::Fail(error);
     // A state of its own, away from the defaults: the second program, every value moved.
     if (instance->NumPrograms() > 1)
         instance->Dispatch(effSetProgram, 0, 1);
@@ -350,9 +338,9 @@ CheckOutcome RefusedChunkChangesNothing(Validation& validation)
 
 void AddHostTrafficChecks(std::vector<Check>& checks)
 {
-    checks.push_back({"parameters/text-after-float-round-trip", TextsSurviveTheHostsFloats});
-    checks.push_back({"midi/none-unless-announced", NoMidiUnlessAnnounced});
-    checks.push_back({"state/refused-chunk-changes-nothing", RefusedChunkChangesNothing});
+    checks.push_back(WithTwoInstances("parameters/text-after-float-round-trip", TextsSurviveTheHostsFloats));
+    checks.push_back(WithInstance("midi/none-unless-announced", NoMidiUnlessAnnounced));
+    checks.push_back(WithInstance("state/refused-chunk-changes-nothing", RefusedChunkChangesNothing));
 }
 
 } // namespace host

@@ -81,14 +81,9 @@ CheckOutcome ConcurrentLifecycle(Validation& validation)
         Format("two threads created, used and closed %d instances each at the same time", rounds));
 }
 
-CheckOutcome SideBySide(Validation& validation)
+CheckOutcome SideBySide(Validation&, std::unique_ptr<PluginInstance> a, std::unique_ptr<PluginInstance> b)
 {
     // Several live instances must not share state: a parameter set on one leaves the others alone.
-    std::string error;
-    std::unique_ptr<PluginInstance> a = validation.NewInstance(error);
-    std::unique_ptr<PluginInstance> b = a ? validation.NewInstance(error) : nullptr;
-    if (!a || !b)
-        return CheckOutcome::Fail(error);
     if (a->Effect() == b->Effect())
         return CheckOutcome::Fail("two instances share one effect record");
     if (a->NumParams() == 0)
@@ -106,7 +101,7 @@ void AddLifecycleChecks(std::vector<Check>& checks)
 {
     checks.push_back({"lifecycle/repeat", RepeatedLifecycle});
     checks.push_back({"lifecycle/two-threads", ConcurrentLifecycle});
-    checks.push_back({"lifecycle/independent-instances", SideBySide});
+    checks.push_back(WithTwoInstances("lifecycle/independent-instances", SideBySide));
 }
 
 } // namespace host

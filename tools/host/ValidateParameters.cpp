@@ -16,12 +16,8 @@ constexpr int kSweepSteps = 20;
 // Sweeping thousands of parameters would take minutes; the first ones represent the rest.
 constexpr int32_t kMaxSwept = 512;
 
-CheckOutcome NamesAndLabels(Validation& validation)
+CheckOutcome NamesAndLabels(Validation&, std::unique_ptr<PluginInstance> instance)
 {
-    std::string error;
-    std::unique_ptr<PluginInstance> instance = validation.NewInstance(error);
-    if (!instance)
-        return CheckOutcome::Fail(error);
     const int32_t count = instance->NumParams();
     if (count < 0)
         return CheckOutcome::Fail(Format("negative parameter count %d", count));
@@ -51,12 +47,8 @@ CheckOutcome NamesAndLabels(Validation& validation)
                                          : ""));
 }
 
-CheckOutcome NormalizedSweep(Validation& validation)
+CheckOutcome NormalizedSweep(Validation&, std::unique_ptr<PluginInstance> instance)
 {
-    std::string error;
-    std::unique_ptr<PluginInstance> instance = validation.NewInstance(error);
-    if (!instance)
-        return CheckOutcome::Fail(error);
     const int32_t count = instance->NumParams();
     double largestSnap = 0.0;
     int32_t largestSnapIndex = -1;
@@ -94,12 +86,8 @@ CheckOutcome NormalizedSweep(Validation& validation)
         largestSnap, largestSnapIndex >= 0 ? Format(" (parameter %d)", largestSnapIndex).c_str() : ""));
 }
 
-CheckOutcome TextRoundTrip(Validation& validation)
+CheckOutcome TextRoundTrip(Validation&, std::unique_ptr<PluginInstance> instance)
 {
-    std::string error;
-    std::unique_ptr<PluginInstance> instance = validation.NewInstance(error);
-    if (!instance)
-        return CheckOutcome::Fail(error);
     const int32_t count = instance->NumParams();
     int tried = 0;
     int accepted = 0;
@@ -134,12 +122,8 @@ CheckOutcome TextRoundTrip(Validation& validation)
         "%d of %d display texts accepted by effString2Parameter, each shown again exactly", accepted, tried));
 }
 
-CheckOutcome OutOfRangeIndices(Validation& validation)
+CheckOutcome OutOfRangeIndices(Validation&, std::unique_ptr<PluginInstance> instance)
 {
-    std::string error;
-    std::unique_ptr<PluginInstance> instance = validation.NewInstance(error);
-    if (!instance)
-        return CheckOutcome::Fail(error);
     const int32_t count = instance->NumParams();
     std::vector<float> before;
     for (int32_t i = 0; i < count && i < kMaxSwept; ++i)
@@ -166,10 +150,10 @@ CheckOutcome OutOfRangeIndices(Validation& validation)
 
 void AddParameterChecks(std::vector<Check>& checks)
 {
-    checks.push_back({"parameters/names", NamesAndLabels});
-    checks.push_back({"parameters/normalized-sweep", NormalizedSweep});
-    checks.push_back({"parameters/text-round-trip", TextRoundTrip});
-    checks.push_back({"parameters/out-of-range-index", OutOfRangeIndices});
+    checks.push_back(WithInstance("parameters/names", NamesAndLabels));
+    checks.push_back(WithInstance("parameters/normalized-sweep", NormalizedSweep));
+    checks.push_back(WithInstance("parameters/text-round-trip", TextRoundTrip));
+    checks.push_back(WithInstance("parameters/out-of-range-index", OutOfRangeIndices));
 }
 
 } // namespace host

@@ -55,13 +55,9 @@ std::string FirstDifference(PluginInstance& instance, const std::vector<float>& 
     return "";
 }
 
-CheckOutcome ParameterState(Validation& validation)
+CheckOutcome ParameterState(Validation&, std::unique_ptr<PluginInstance> source,
+                            std::unique_ptr<PluginInstance> target)
 {
-    std::string error;
-    std::unique_ptr<PluginInstance> source = validation.NewInstance(error);
-    std::unique_ptr<PluginInstance> target = source ? validation.NewInstance(error) : nullptr;
-    if (!source || !target)
-        return CheckOutcome::Fail(error);
     if (source->NumParams() == 0)
         return CheckOutcome::Pass("no parameters");
     const std::vector<float> saved = Scramble(*source, 12345u);
@@ -84,14 +80,9 @@ CheckOutcome ParameterState(Validation& validation)
 }
 
 // Saves a chunk (bank when index is 0, program otherwise) and restores it into a fresh instance.
-CheckOutcome ChunkRoundTrip(Validation& validation, int32_t index)
+CheckOutcome ChunkRoundTrip(PluginInstance* source, PluginInstance* target, int32_t index)
 {
     const char* kind = index == 0 ? "bank" : "program";
-    std::string error;
-    std::unique_ptr<PluginInstance> source = validation.NewInstance(error);
-    std::unique_ptr<PluginInstance> target = source ? validation.NewInstance(error) : nullptr;
-    if (!source || !target)
-        return CheckOutcome::Fail(error);
     const bool flagged = (source->Effect()->flags & effFlagsProgramChunks) != 0;
     const std::vector<float> saved = Scramble(*source, 777u);
     std::string programName;
@@ -154,22 +145,20 @@ CheckOutcome ChunkRoundTrip(Validation& validation, int32_t index)
         sameBytes ? "; saved again byte for byte" : "; saved again with other bytes"));
 }
 
-CheckOutcome ProgramChunk(Validation& validation)
+CheckOutcome ProgramChunk(Validation&, std::unique_ptr<PluginInstance> source,
+                          std::unique_ptr<PluginInstance> target)
 {
-    return ChunkRoundTrip(validation, 1);
+    return ChunkRoundTrip(source.get(), target.get(), 1);
 }
 
-CheckOutcome BankChunk(Validation& validation)
+CheckOutcome BankChunk(Validation&, std::unique_ptr<PluginInstance> source,
+                       std::unique_ptr<PluginInstance> target)
 {
-    return ChunkRoundTrip(validation, 0);
+    return ChunkRoundTrip(source.get(), target.get(), 0);
 }
 
-CheckOutcome ProgramSwitching(Validation& validation)
+CheckOutcome ProgramSwitching(Validation&, std::unique_ptr<PluginInstance> instance)
 {
-    std::string error;
-    std::unique_ptr<PluginInstance> instance = validation.NewInstance(error);
-    if (!instance)
-        return CheckOutcome::Fail(error);
     const int32_t count = instance->NumPrograms();
     if (count <= 0)
         return CheckOutcome::Skip("the plug-in has no programs");
@@ -204,12 +193,8 @@ CheckOutcome ProgramSwitching(Validation& validation)
         Format("%d programs selected in turn, names consistent, out-of-range numbers refused", count));
 }
 
-CheckOutcome ProgramRenaming(Validation& validation)
+CheckOutcome ProgramRenaming(Validation&, std::unique_ptr<PluginInstance> instance)
 {
-    std::string error;
-    std::unique_ptr<PluginInstance> instance = validation.NewInstance(error);
-    if (!instance)
-        return CheckOutcome::Fail(error);
     const int32_t count = instance->NumPrograms();
     if (count <= 0)
         return CheckOutcome::Skip("the plug-in has no programs");
@@ -241,11 +226,11 @@ CheckOutcome ProgramRenaming(Validation& validation)
 
 void AddStateChecks(std::vector<Check>& checks)
 {
-    checks.push_back({"state/parameters-round-trip", ParameterState});
-    checks.push_back({"state/program-chunk", ProgramChunk});
-    checks.push_back({"state/bank-chunk", BankChunk});
-    checks.push_back({"programs/switching", ProgramSwitching});
-    checks.push_back({"programs/renaming", ProgramRenaming});
+    checks.push_back(WithTwoInstances("state/parameters-round-trip", ParameterState));
+    checks.push_back(WithTwoInstances("state/program-chunk", ProgramChunk));
+    checks.push_back(WithTwoInstances("state/bank-chunk", BankChunk));
+    checks.push_back(WithInstance("programs/switching", ProgramSwitching));
+    checks.push_back(WithInstance("programs/renaming", ProgramRenaming));
 }
 
 } // namespace host

@@ -1,6 +1,7 @@
 // Parameter automation from the user-interface thread while an audio thread processes, as every
 // host does: setParameter, getParameter and the display texts arrive in the middle of blocks.
 #include "HostCallback.h"
+#include "RealtimeLoad.h"
 #include "Validation.h"
 
 #include <atomic>
@@ -14,13 +15,10 @@ namespace host
 namespace
 {
 
-CheckOutcome AutomationDuringProcessing(Validation& validation)
+CheckOutcome AutomationDuringProcessing(Validation& validation, std::unique_ptr<PluginInstance> instance)
 {
     std::string error;
     Precision precision = Precision::Single;
-    std::unique_ptr<PluginInstance> instance = validation.NewInstance(error, 44100.0, 256);
-    if (!instance)
-        return CheckOutcome::Fail(error);
     if (instance->NumParams() <= 0)
         return CheckOutcome::Skip("no parameters to automate");
     BlockProcessor processor;
@@ -94,11 +92,33 @@ CheckOutcome AutomationDuringProcessing(Validation& validation)
                static_cast<long long>(changes), static_cast<long long>(blocks.load())));
 }
 
+// The audio thread must never wait for a thread that calls the dispatcher. One slow block can be
+// the machine's doing (another program, an interrupt); a plug-in that waits does so again, so a
+// failing run is repeated once before the verdict.
+CheckOutcome AudioNeverWaits(Validation& validation)
+{
+    const double seconds = validation.Quick() ? 1.0 : 3.0;
+    RealtimeFigures figures;
+    std::string error;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (!MeasureRealtime(validation.SharedModule(), seconds, figures, error))
+            return CheckOutcome::Fail(error);
+        if (!AudioThreadWaits(figures))
+            return CheckOutcome::Pass(DescribeRealtime(figures));
+    }
+    return CheckOutcome::Fail("the audio thread waits while the dispatcher is busy (hammered p99.9 over 10x "
+                              "the quiet one and above 200 us, twice): " +
+                              DescribeRealtime(figures));
+}
+
 } // namespace
 
 void AddThreadChecks(std::vector<Check>& checks)
 {
-    checks.push_back({"threads/automation-while-processing", AutomationDuringProcessing});
+    checks.push_back(
+        WithInstance("threads/automation-while-processing", AutomationDuringProcessing, 44100.0, 256));
+    checks.push_back({"threads/audio-never-waits", AudioNeverWaits});
 }
 
 } // namespace host

@@ -20,13 +20,33 @@ std::unique_ptr<PluginInstance> Validation::NewRawInstance(std::string& error)
 std::unique_ptr<PluginInstance> Validation::NewInstance(std::string& error, double sampleRate,
                                                         int32_t blockFrames)
 {
-    std::unique_ptr<PluginInstance> instance = PluginInstance::Create(module, error);
-    if (!instance)
-        return nullptr;
-    instance->Open();
-    instance->SetSampleRate(sampleRate);
-    instance->SetBlockSize(blockFrames);
-    return instance;
+    return PluginInstance::CreateOpened(module, sampleRate, blockFrames, error);
+}
+
+Check WithInstance(std::string name, InstanceCheck run, double sampleRate, int32_t blockFrames)
+{
+    return {std::move(name), [run = std::move(run), sampleRate, blockFrames](Validation& validation)
+            {
+                std::string error;
+                std::unique_ptr<PluginInstance> instance =
+                    validation.NewInstance(error, sampleRate, blockFrames);
+                if (!instance)
+                    return CheckOutcome::Fail(error);
+                return run(validation, std::move(instance));
+            }};
+}
+
+Check WithTwoInstances(std::string name, InstancePairCheck run)
+{
+    return {std::move(name), [run = std::move(run)](Validation& validation)
+            {
+                std::string error;
+                std::unique_ptr<PluginInstance> first = validation.NewInstance(error);
+                std::unique_ptr<PluginInstance> second = first ? validation.NewInstance(error) : nullptr;
+                if (!second)
+                    return CheckOutcome::Fail(error);
+                return run(validation, std::move(first), std::move(second));
+            }};
 }
 
 BlockSchedule FixedBlocks(int32_t frames)

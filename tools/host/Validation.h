@@ -90,6 +90,15 @@ struct Check
     std::string name;
     std::function<CheckOutcome(Validation&)> run;
 };
+// Checks that need one or two new, opened instances (as NewInstance makes them): the instances
+// are made first, and a plug-in that cannot make them fails the check with the reason.
+using InstanceCheck = std::function<CheckOutcome(Validation&, std::unique_ptr<PluginInstance>)>;
+using InstancePairCheck = std::function<CheckOutcome(Validation&, std::unique_ptr<PluginInstance>,
+                                                     std::unique_ptr<PluginInstance>)>;
+Check WithInstance(std::string name, InstanceCheck run, double sampleRate = 44100.0,
+                   int32_t blockFrames = 512);
+Check WithTwoInstances(std::string name, InstancePairCheck run);
+
 void AddLifecycleChecks(std::vector<Check>& checks);
 void AddDispatcherChecks(std::vector<Check>& checks);
 void AddParameterChecks(std::vector<Check>& checks);

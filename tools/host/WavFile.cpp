@@ -4,6 +4,8 @@
 // holds is cut to what is there (a recorder that died before patching the header).
 #include "WavFile.h"
 
+#include "Platform.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -134,7 +136,7 @@ public:
         file = std::fopen(path.c_str(), "rb");
         if (file == nullptr)
         {
-            error = "cannot open " + path + ": " + std::strerror(errno);
+            error = "cannot open " + path + ": " + SystemErrorText(errno);
             return false;
         }
         const int64_t fileSize = FileSize(file);
@@ -239,9 +241,13 @@ private:
             error = path + ": unsupported WAV sample encoding (format tag " + std::to_string(tag) + ")";
             return false;
         }
-        if (channels < 1 || channels > kMaxChannels || sampleRate < 1 ||
-            sampleRate > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) || blockAlign <= 0 ||
-            blockAlign % channels != 0)
+        if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate)
+        {
+            error = path + ": the sample rate " + std::to_string(sampleRate) + " Hz is out of range (" +
+                    std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz)";
+            return false;
+        }
+        if (channels < 1 || channels > kMaxChannels || blockAlign <= 0 || blockAlign % channels != 0)
         {
             error = path + ": WAV format chunk with invalid values";
             return false;
@@ -319,7 +325,7 @@ public:
         file = std::fopen(path.c_str(), "wb");
         if (file == nullptr)
         {
-            error = "cannot create " + path + ": " + std::strerror(errno);
+            error = "cannot create " + path + ": " + SystemErrorText(errno);
             return false;
         }
         // More than two channels, or more than 16 bits of integer, call for the extensible
@@ -367,6 +373,7 @@ public:
         if (std::fwrite(scratch.data(), 1, scratch.size(), file) != scratch.size())
         {
             failed = true;
+            writeErrno = errno;
             return false;
         }
         writtenFrames += frames;
@@ -386,12 +393,18 @@ public:
             const std::vector<unsigned char> header = BuildHeader(sampleRate, dataBytes);
             ok = SeekTo(file, 0) && std::fwrite(header.data(), 1, header.size(), file) == header.size();
         }
-        ok = (std::fclose(file) == 0) && ok;
+        if (!ok && writeErrno == 0)
+            writeErrno = errno;
+        const bool closed = std::fclose(file) == 0;
+        if (!closed && writeErrno == 0)
+            writeErrno = errno;
+        ok = closed && ok;
         file = nullptr;
         if (!ok)
         {
             error = tooLarge ? filePath + ": more than 4 GiB of audio does not fit a WAV file"
-                             : "cannot write " + filePath;
+                             : "cannot write " + filePath +
+                                   (writeErrno != 0 ? ": " + SystemErrorText(writeErrno) : "");
             failed = true;
         }
         return ok;
@@ -457,6 +470,7 @@ private:
     bool extensible = false;
     bool failed = false;
     bool tooLarge = false;
+    int writeErrno = 0; // the system's reason for the first failed write
     int64_t headerBytes = 0;
     int64_t writtenFrames = 0;
     std::vector<unsigned char> scratch;
