@@ -7,8 +7,6 @@
 #include "IEffectParam.h"
 #include "kit/KitSysBitmap.h"
 
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 
 IGraphics::IGraphics(IEffectBase* plugin, int32_t width, int32_t height, int32_t frameRate)
@@ -155,12 +153,10 @@ void IGraphics::PromptParameterInput(IControl* control, IEffectParam* param, con
         return;
     }
 
-    char initialText[64];
-    const double v = param->Value();
-    const int32_t precision = param->DisplayPrecision();
-    if (precision == 0)
-        std::snprintf(initialText, sizeof initialText, "%d", static_cast<int>(std::trunc(v)));
-    else
-        std::snprintf(initialText, sizeof initialText, "%.*f", static_cast<int>(precision), v);
-    ShowTextEntry(control, control->Style(), *rect, initialText, param);
+    // The box opens with the number the readout shows, formatted by the parameter itself: a
+    // value that came back from a host's 32-bit float a hair below its display step (Mix 0.9
+    // as 89.9999976) reads "90" there, and truncating it here would offer "89". Display texts
+    // are left out: the box takes a number.
+    const ParamText initialText = param->FormatValue(param->Value(), false, false);
+    ShowTextEntry(control, control->Style(), *rect, initialText.Get(), param);
 }

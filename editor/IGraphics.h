@@ -94,7 +94,8 @@ public:
     // Draws from (srcX, srcY) of the strip into destRect, clipped to the current paint's rectangle.
     bool DrawBitmapRegion(const BitmapStrip& strip, const ControlRect& destRect, int32_t srcX, int32_t srcY,
                           const DrawBlend* blend);
-    // False when no font can be made for the style; text is not clipped to the paint rectangle.
+    // False when no font can be made for the style. The text may run past rect but, like every
+    // drawing operation, is clipped to the current paint's rectangle.
     bool DrawStyledText(TextStyle& style, const char* text, const ControlRect& rect);
     // The process-wide font for the style's (size, orientation, style, name), created on first use
     // and stored in style.cachedFont; null when the system cannot create it.

@@ -129,8 +129,14 @@ bool IGraphics::DrawStyledText(TextStyle& style, const char* text, const Control
         flags |= kKitTextRight;
     if ((color >> 24) < 255)
         flags |= kKitTextHonourAlpha;
+    // "No clipping" frees the text from its own rectangle, not from the paint's: the paint has
+    // rebuilt only its rectangle from the background up, and ink outside it would be composited
+    // a second time over the text of an earlier paint, darkening its antialiased edges by as
+    // many paints as happened to cross it. Before the first paint (no rectangle yet) nothing is
+    // drawn, as for bitmaps.
     if (KitSysBitmap* surface = DrawSurface())
-        font->DrawText(*surface, text, -1, KitRect{rect.left, rect.top, rect.right, rect.bottom}, flags);
+        font->DrawText(*surface, text, -1, KitRect{rect.left, rect.top, rect.right, rect.bottom}, flags,
+                       KitRect{drawRect.left, drawRect.top, drawRect.right, drawRect.bottom});
     return true;
 }
 

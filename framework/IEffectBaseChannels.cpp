@@ -74,34 +74,58 @@ bool IEffectBase::LegalIO(int32_t inputs, int32_t outputs) const
     return false;
 }
 
-void IEffectBase::ConnectInputs(int32_t first, int32_t count, bool connected)
+namespace
+{
+// A channel's entry of the base's pointer arrays.
+double*& EntryOf(InputChannel& channel)
+{
+    return *channel.source;
+}
+
+double*& EntryOf(OutputChannel& channel)
+{
+    return *channel.destination;
+}
+
+// Channels first ... first + count - 1 of the list (clipped) take the connection; the entry of
+// a channel that is disconnected refers to its own buffer.
+template <class Channel>
+void SetConnections(const PointerList<Channel>& channels, int32_t first, int32_t count, bool connected)
 {
     int32_t begin = 0;
     int32_t end = 0;
-    ClipRange(first, count, InputCount(), &begin, &end);
-    RoutingChange change(*this);
+    ClipRange(first, count, channels.Count(), &begin, &end);
     for (int32_t i = begin; i < end; ++i)
     {
-        InputChannel* channel = inputChannels.Get(i);
+        Channel* channel = channels.Get(i);
         channel->connected = connected;
         if (!connected)
-            *channel->source = Samples(channel->ownBuffer);
+            EntryOf(*channel) = Samples(channel->ownBuffer);
     }
+}
+
+// After the buffers moved: every disconnected channel's entry refers to its buffer again.
+template <class Channel> void RepointDisconnected(const PointerList<Channel>& channels)
+{
+    for (int32_t i = 0; i < channels.Count(); ++i)
+    {
+        Channel* channel = channels.Get(i);
+        if (!channel->connected)
+            EntryOf(*channel) = Samples(channel->ownBuffer);
+    }
+}
+} // namespace
+
+void IEffectBase::ConnectInputs(int32_t first, int32_t count, bool connected)
+{
+    RoutingChange change(*this);
+    SetConnections(inputChannels, first, count, connected);
 }
 
 void IEffectBase::ConnectOutputs(int32_t first, int32_t count, bool connected)
 {
-    int32_t begin = 0;
-    int32_t end = 0;
-    ClipRange(first, count, OutputCount(), &begin, &end);
     RoutingChange change(*this);
-    for (int32_t i = begin; i < end; ++i)
-    {
-        OutputChannel* channel = outputChannels.Get(i);
-        channel->connected = connected;
-        if (!connected)
-            *channel->destination = Samples(channel->ownBuffer);
-    }
+    SetConnections(outputChannels, first, count, connected);
 }
 
 void IEffectBase::RestrictToStereo()
@@ -131,18 +155,8 @@ void IEffectBase::SetBlockSize(int32_t frames)
         resize(inputChannels.Get(i)->ownBuffer);
     for (int32_t i = 0; i < OutputCount(); ++i)
         resize(outputChannels.Get(i)->ownBuffer);
-    for (int32_t i = 0; i < InputCount(); ++i)
-    {
-        InputChannel* channel = inputChannels.Get(i);
-        if (!channel->connected)
-            *channel->source = Samples(channel->ownBuffer);
-    }
-    for (int32_t i = 0; i < OutputCount(); ++i)
-    {
-        OutputChannel* channel = outputChannels.Get(i);
-        if (!channel->connected)
-            *channel->destination = Samples(channel->ownBuffer);
-    }
+    RepointDisconnected(inputChannels);
+    RepointDisconnected(outputChannels);
     blockSize = frames;
     UpdateBufferFrames();
 }

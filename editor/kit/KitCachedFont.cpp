@@ -60,7 +60,7 @@ bool KitCachedFont::MeasureText(const char* text, int length, int32_t& widthPx, 
 }
 
 bool KitCachedFont::DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect,
-                             unsigned flags)
+                             unsigned flags, const KitRect& clip)
 {
     if (!systemFont || !bitmap.Pixels())
         return false;
@@ -96,7 +96,12 @@ bool KitCachedFont::DrawText(KitBitmap& bitmap, const char* text, int length, co
             box.bottom = rect.bottom;
     }
     box = KitIntersect(box, KitRect{0, 0, bitmap.Width(), bitmap.Height()});
-    if (!box.HasArea())
+    // The whole box is rendered even when clip keeps only part of it, and only that part is
+    // composited: a renderer need not draw a glyph cut by the edge of its target as it draws it
+    // whole (GDI under Wine does not), and a line drawn piece by piece must be the line drawn
+    // at once.
+    const KitRect kept = KitIntersect(box, clip);
+    if (!kept.HasArea())
         return true;
 
     const size_t cells = static_cast<size_t>(box.Width()) * static_cast<size_t>(box.Height());
@@ -107,7 +112,7 @@ bool KitCachedFont::DrawText(KitBitmap& bitmap, const char* text, int length, co
     if (drawn)
     {
         const uint32_t colour = (flags & kKitTextHonourAlpha) ? textColor : (textColor | 0xFF000000u);
-        KitCompositeCoverage(bitmap, box, coverage, colour);
+        KitCompositeCoverage(bitmap, box, coverage, colour, kept);
     }
     std::free(coverage);
     return drawn;

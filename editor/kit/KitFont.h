@@ -40,10 +40,18 @@ public:
     // 0xAARRGGBB; the alpha counts only with kKitTextHonourAlpha.
     virtual void SetTextColor(uint32_t argb) = 0;
     // Draws length bytes of text (-1: up to the terminating NUL) at the top of rect, aligned by
-    // flags. False when there is no font or the bitmap has no pixels; an empty text draws
-    // nothing and answers true. Bytes are Windows-1252 on Windows and Latin-1 elsewhere.
+    // flags, touching no pixel outside clip (nor outside the bitmap). The glyphs are laid out by
+    // rect alone, so drawing a line piece by piece with clips that tile it gives the pixels of
+    // one unclipped draw. False when there is no font or the bitmap has no pixels; an empty text
+    // or clip draws nothing and answers true. Bytes are Windows-1252 on Windows and Latin-1
+    // elsewhere.
     virtual bool DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect,
-                          unsigned flags) = 0;
+                          unsigned flags, const KitRect& clip) = 0;
+    // The same, clipped only by the bitmap's edges.
+    bool DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect, unsigned flags)
+    {
+        return DrawText(bitmap, text, length, rect, flags, KitRect{0, 0, bitmap.Width(), bitmap.Height()});
+    }
     // Advance width and line height in pixels of the text; false when there is no font.
     virtual bool MeasureText(const char* text, int length, int32_t& widthPx, int32_t& heightPx) = 0;
 };
@@ -66,8 +74,9 @@ public:
     uint32_t TextColor() const { return textColor; }
 
     void SetTextColor(uint32_t argb) override { textColor = argb; }
-    bool DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect,
-                  unsigned flags) override;
+    using KitFont::DrawText;
+    bool DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect, unsigned flags,
+                  const KitRect& clip) override;
     bool MeasureText(const char* text, int length, int32_t& widthPx, int32_t& heightPx) override;
 
 private:

@@ -304,6 +304,7 @@ TEST_F(FontCacheTest, StyledTextDrawsIntoTheSurface)
 {
     RecordingGraphics graphics(nullptr, 60, 20);
     graphics.CreateDrawSurface();
+    graphics.Paint({0, 0, 60, 20}); // text, like bitmaps, goes into the paint's rectangle
     FillSurface(graphics, 0xFF000000u);
     TextStyle style;
     style.size = 14;

@@ -2,11 +2,13 @@
 // marked clean, and how the dirty rectangle is collected.
 #include "EditorTestSupport.h"
 #include "IBitmapControl.h"
+#include "ITextControl.h"
 #include "PixelSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -149,6 +151,66 @@ TEST_F(PaintFixture, CopyBlendReplacesAndHonoursItsWeight)
     EXPECT_TRUE(graphics.DrawBitmapFrame(strip, {10, 0, 20, 10}, 1, nullptr));
     const uint32_t over = SurfacePixel(graphics, 13, 3);
     EXPECT_NEAR(static_cast<double>(KitRedOf(over)), 255 * 0.502 + 13 * 0.498, 1.5);
+}
+
+// Text runs past its own rectangle when drawn without clipping, but never past the paint's:
+// outside it the earlier paint's text is still there, and drawing the text again would blend
+// its antialiased edges twice. Whatever region a paint covers, the picture is that of a full
+// repaint.
+TEST_F(PaintFixture, TextIsClippedToTheUpdateRectangle)
+{
+    TextStyle style;
+    style.size = 18;
+    style.color = {255, 250, 250, 250};
+    graphics.AddControl(new ITextControl(nullptr, {4, 6, 36, 26}, style, "888"));
+    graphics.Paint(full);
+    std::vector<uint32_t> reference;
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            reference.push_back(SurfacePixel(graphics, x, y));
+
+    const ControlRect regions[] = {
+        {0, 0, 40, 14},  // through the middle of the line
+        {0, 14, 40, 30}, // the other half
+        {0, 0, 20, 30},  // through the middle of the glyphs
+        {19, 0, 21, 30}, // two columns
+        {0, 15, 40, 16}, // one row
+        {0, 0, 4, 30},   // meets the text's rectangle only at its left edge: an empty clip
+        {10, 10, 25, 20},
+    };
+    for (const ControlRect& region : regions)
+    {
+        // Each region is painted twice, as the meters' ticks cross a readout again and again.
+        for (int pass = 0; pass < 2; ++pass)
+            graphics.Paint(region);
+        int32_t differing = 0;
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                differing += SurfacePixel(graphics, x, y) != reference[static_cast<size_t>(y * 40 + x)];
+        EXPECT_EQ(differing, 0) << region.left << "," << region.top << "," << region.right << ","
+                                << region.bottom;
+    }
+
+    // The text did reach both halves, so the regions above cut through ink.
+    int32_t inkAbove = 0, inkBelow = 0;
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            if (reference[static_cast<size_t>(y * 40 + x)] != BackgroundColour(x, y))
+                (y < 14 ? inkAbove : inkBelow) += 1;
+    EXPECT_GT(inkAbove, 10);
+    EXPECT_GT(inkBelow, 10);
+}
+
+TEST_F(PaintFixture, TextOutsideAPaintDrawsNothing)
+{
+    // Like a bitmap, text drawn before any paint has no rectangle to go into.
+    FillSurface(graphics, kSentinel);
+    TextStyle style;
+    style.color = {255, 255, 255, 255};
+    EXPECT_TRUE(graphics.DrawStyledText(style, "888", full));
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            ASSERT_EQ(SurfacePixel(graphics, x, y), kSentinel) << x << "," << y;
 }
 
 TEST(PaintWithoutSurface, BlitsDrawNothingAndSucceed)

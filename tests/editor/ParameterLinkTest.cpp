@@ -175,6 +175,37 @@ TEST_F(Prompt, NumericParametersOpenTextEntryWithTheCurrentValue)
     EXPECT_EQ(graphics.menusShown, 0);
 }
 
+struct HostFloatCase
+{
+    int32_t param;
+    float normalized; // as a host keeps it
+    const char* text;
+};
+
+// Values a host hands back as 32-bit floats land a hair off their display step, often below
+// it (Mix 0.9 comes back as 89.9999976). The box opens with exactly what the readout shows.
+TEST_F(Prompt, AValueFromAHostsFloatOpensWithTheTextTheReadoutShows)
+{
+    const HostFloatCase cases[] = {
+        {1, 0.9f, "90"},
+        {1, 0.7f, "70"},
+        {1, 0.29f, "29"},
+        {1, 0.57f, "57"},
+        {1, 0.14f, "14"}, // 14.00000006: above its step
+        {2, static_cast<float>(20.5 / 48.0), "-3.5"},
+        {2, static_cast<float>(23.9 / 48.0), "-0.1"},
+    };
+    for (const HostFloatCase& c : cases)
+    {
+        IEffectParam* param = plugin.ParamAt(c.param);
+        param->SetFromNormalized(static_cast<double>(c.normalized));
+        graphics.PromptParameterInput(control, param, &rect);
+        EXPECT_EQ(graphics.entryText, c.text) << c.param << " " << c.normalized;
+        EXPECT_EQ(graphics.entryText, param->FormatCurrentValue().Get()) << "the readout's text";
+    }
+    EXPECT_EQ(graphics.menusShown, 0);
+}
+
 TEST_F(Prompt, MissingControlParameterOrRectangleDoesNothing)
 {
     graphics.PromptParameterInput(nullptr, plugin.ParamAt(1), &rect);

@@ -147,6 +147,63 @@ TEST_F(KitText, ClipsToTheRectUnlessToldNotTo)
     EXPECT_NEAR((u.left + u.right) / 2.0, 35.0, 2.5);
 }
 
+// The clip drops pixels and never moves one: a line drawn piece by piece through clips that
+// tile the bitmap is the line drawn at once, and no piece draws outside its clip.
+TEST_F(KitText, ClippedPiecesMakeUpTheWholeLine)
+{
+    font->SetTextColor(0xC0FFA010u);
+    const KitRect rect{12, 5, 52, 20}; // narrower than the text, which runs past it unclipped
+    GuardedBitmap whole(64, 28, false, 0xFF202020u);
+    ASSERT_TRUE(
+        font->DrawText(whole, "4040404", -1, rect, kKitTextCenter | kKitTextNoClip | kKitTextHonourAlpha));
+    ASSERT_GT(FindInk(whole, 0xFF202020u).count, 0);
+
+    struct Tiling
+    {
+        const char* name;
+        KitRect pieces[4];
+    };
+    const Tiling tilings[] = {
+        {"rows", {{0, 0, 64, 11}, {0, 11, 64, 12}, {0, 12, 64, 28}, {}}},
+        {"columns", {{0, 0, 7, 28}, {7, 0, 31, 28}, {31, 0, 33, 28}, {33, 0, 64, 28}}},
+        {"quarters", {{0, 0, 32, 13}, {32, 0, 64, 13}, {0, 13, 32, 28}, {32, 13, 64, 28}}},
+    };
+    for (const Tiling& tiling : tilings)
+    {
+        GuardedBitmap pieced(64, 28, false, 0xFF202020u);
+        for (const KitRect& clip : tiling.pieces)
+        {
+            GuardedBitmap alone(64, 28, false, 0xFF202020u);
+            ASSERT_TRUE(font->DrawText(alone, "4040404", -1, rect,
+                                       kKitTextCenter | kKitTextNoClip | kKitTextHonourAlpha, clip));
+            ASSERT_TRUE(font->DrawText(pieced, "4040404", -1, rect,
+                                       kKitTextCenter | kKitTextNoClip | kKitTextHonourAlpha, clip));
+            const Ink ink = FindInk(alone, 0xFF202020u);
+            if (ink.count > 0)
+            {
+                EXPECT_GE(ink.left, clip.left) << tiling.name;
+                EXPECT_LE(ink.right, clip.right) << tiling.name;
+                EXPECT_GE(ink.top, clip.top) << tiling.name;
+                EXPECT_LE(ink.bottom, clip.bottom) << tiling.name;
+            }
+        }
+        int differing = 0;
+        for (int32_t y = 0; y < 28; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                differing += pieced.At(x, y) != whole.At(x, y);
+        EXPECT_EQ(differing, 0) << tiling.name;
+        EXPECT_EQ(pieced.GuardsTouched(), 0) << tiling.name;
+    }
+
+    // A clip without area, or one beside the bitmap, draws nothing and still succeeds.
+    GuardedBitmap untouched(64, 28, false, 0xFF202020u);
+    for (const KitRect& clip :
+         {KitRect{}, KitRect{30, 10, 30, 20}, KitRect{40, 10, 20, 20}, KitRect{-20, 0, 0, 28}})
+        EXPECT_TRUE(font->DrawText(untouched, "4040404", -1, rect, kKitTextCenter | kKitTextNoClip, clip));
+    EXPECT_EQ(FindInk(untouched, 0xFF202020u).count, 0);
+    EXPECT_EQ(untouched.GuardsTouched(), 0);
+}
+
 TEST_F(KitText, NeverWritesOutsideTheBitmap)
 {
     font->SetTextColor(0xFF000000u);

@@ -112,6 +112,19 @@ TEST_F(KnobReadout, HostAutomationMovesKnobAndReadoutWithoutEchoingToTheHost)
     EXPECT_EQ("25", Shown(rig.controls.mixReadout));
 }
 
+TEST_F(KnobReadout, TheEntryBoxOpensWithTheTextTheReadoutShowsAfterAHostsFloat)
+{
+    // A host keeps Mix 90 % as the float 0.9f: 89.9999976 once it is back.
+    rig.plugin.AutomateFromHost(kParamMix, static_cast<double>(0.9f));
+    ASSERT_LT(Real(kParamMix), 90.0);
+    rig.PaintAll();
+    EXPECT_EQ("90", Shown(rig.controls.mixReadout));
+    rig.graphics->HandleMouseDoubleClick(50, 395, kLeft);
+    ASSERT_EQ(1, rig.graphics->entriesShown);
+    EXPECT_EQ(rig.controls.mixReadout, rig.graphics->entryControl);
+    EXPECT_EQ("90", rig.graphics->entryText);
+}
+
 TEST_F(KnobReadout, APressOnAReadoutNeitherTurnsTheKnobNorChangesTheParameter)
 {
     Drag(50, 230, 50, 100);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -130,6 +131,38 @@ TEST(EditorRender, DefaultStateShowsTheReadoutTextsInTheirWindows)
     for (int32_t index : {9, 10, 13, 14})
         EXPECT_GT(GoldPixels(*e.graphics, At(e, index)->Rect()), 4) << "readout " << index;
     EXPECT_EQ(255, PixelAt(*e.graphics, 5, 5).a) << "the background is opaque";
+}
+
+TEST(EditorRender, APaintCuttingThroughTheReadoutsGivesTheFullRepaintsPixels)
+{
+    EffectEditor e;
+    e.PaintAll();
+    const KitSysBitmap& surface = *e.graphics->DrawSurface();
+    std::vector<uint32_t> full;
+    for (int32_t y = 0; y < kEditorHeight; ++y)
+        full.insert(full.end(), surface.Row(y), surface.Row(y) + kEditorWidth);
+
+    // The meters' paints end at row 396, inside the Mix readout; and for every readout a cut
+    // through the middle of its line and one through the middle of its glyphs.
+    std::vector<ControlRect> regions = {{40, 157, 266, 396}};
+    for (int32_t index : {9, 10, 13, 14})
+    {
+        const ControlRect r = At(e, index)->Rect();
+        regions.push_back({0, 0, kEditorWidth, (r.top + r.bottom) / 2});
+        regions.push_back({(r.left + r.right) / 2, r.top - 2, kEditorWidth, r.bottom + 2});
+    }
+    for (const ControlRect& region : regions)
+    {
+        e.graphics->Paint(region);
+        e.graphics->Paint(region);
+        int32_t differing = 0;
+        for (int32_t y = 0; y < kEditorHeight; ++y)
+            for (int32_t x = 0; x < kEditorWidth; ++x)
+                differing += surface.Row(y)[x] != full[static_cast<size_t>(y) * kEditorWidth + x];
+        EXPECT_EQ(differing, 0) << "after painting (" << region.left << ", " << region.top << ", "
+                                << region.right << ", " << region.bottom << ")";
+    }
+    WriteZoomedPngArtifact(surface, 28, 382, 76, 408, 8, ArtifactPath("zoom-mix-readout-repainted.png"));
 }
 
 TEST(EditorRender, BypassFadesTheLevelControlsAndLeavesTheRestAlone)

@@ -20,16 +20,14 @@
 namespace
 {
 // The two meter columns: their ballistics run on the clock as well as on the samples, so they
-// are only required to move, not to match. The Mix readout too: the meters' paints cut through
-// it at row 396, and text is drawn without clipping to the paint, so its lowest rows come out
-// by how many paints (a matter of timing) crossed it.
+// are only required to move, not to match. Everything else, the readouts the meters' paints cut
+// through included, must be the editor's own picture however many paints crossed it.
 const ControlRect kPeakColumn = {231, 157, 240, 396};
 const ControlRect kReductionColumn = {257, 157, 266, 396};
-const ControlRect kMixReadout = {40, 389, 64, 401};
 
 bool InMeters(int32_t x, int32_t y)
 {
-    for (const ControlRect& r : {kPeakColumn, kReductionColumn, kMixReadout})
+    for (const ControlRect& r : {kPeakColumn, kReductionColumn})
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
             return true;
     return false;
