@@ -238,32 +238,39 @@ TEST_F(ProcessSafety, AFullDiskLeavesTheOldOutputByteForByte)
     fs::create_directories(disk);
     const std::string output = (disk / "out.wav").string();
     const std::string old(20000, 'x');
-    // A small tmpfs where this process may mount one; elsewhere a limit on the size of any file
-    // the host writes (RLIMIT_FSIZE), which fails its writes in the same way.
+    // A small tmpfs where this process may mount one, and everywhere a limit on the size of any
+    // file the host writes (ulimit -f), which fails its writes in the same way.
     const bool mounted = geteuid() == 0 && mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") == 0;
-    WriteBytes(output, old);
-    ProgramResult result;
-    if (mounted)
-        result = Host({"process", TestPluginPath(), big, output});
-    else
-        result = RunProgram({"/bin/sh", "-c", "ulimit -f 64 && exec \"$0\" process \"$1\" \"$2\" \"$3\"",
-                             HostPath(), TestPluginPath(), big, output});
-    const std::vector<std::string> left = [&]
+    struct Case
     {
-        std::vector<std::string> names;
+        const char* what;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    std::vector<Case> cases = {{"a file size limit",
+                                {"/bin/sh", "-c", "ulimit -f 64 && exec \"$0\" process \"$1\" \"$2\" \"$3\"",
+                                 HostPath(), TestPluginPath(), big, output},
+                                "file too large"}};
+    if (mounted)
+        cases.push_back({"a full tmpfs",
+                         {HostPath(), "process", TestPluginPath(), big, output},
+                         "no space left on device"});
+    for (const Case& c : cases)
+    {
+        WriteBytes(output, old);
+        const ProgramResult result = RunProgram(c.args);
+        std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(disk))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }();
-    const std::string after = ReadBytes(output);
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(result.exitCode, 1) << c.what << "\n" << Describe(result);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << "\n" << result.err;
+        EXPECT_NE(result.err.find("was left as it was"), std::string::npos) << c.what << "\n" << result.err;
+        EXPECT_TRUE(ReadBytes(output) == old) << c.what << ": the old output changed";
+        EXPECT_EQ(left, (std::vector<std::string>{"out.wav"}))
+            << c.what << ": a temporary file was left behind";
+    }
     if (mounted)
         umount(disk.c_str());
-    EXPECT_EQ(result.exitCode, 1) << Describe(result);
-    EXPECT_NE(result.err.find(mounted ? "no space left on device" : "cannot write"), std::string::npos)
-        << result.err;
-    EXPECT_NE(result.err.find("was left as it was"), std::string::npos) << result.err;
-    EXPECT_TRUE(after == old) << "the old output changed";
-    EXPECT_EQ(left, (std::vector<std::string>{"out.wav"})) << "a temporary file was left behind";
 }
 
 TEST_F(ProcessSafety, APathWithoutAFolderIsAFileHere)

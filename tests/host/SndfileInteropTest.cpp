@@ -1,5 +1,6 @@
 // Our WAV codec against libsndfile, in both directions: what we write libsndfile reads with the
 // same values, and what libsndfile writes (plain and extensible headers) we read.
+#include "HostPaths.h"
 #include "WavFile.h"
 
 #include <sndfile.h>
@@ -38,7 +39,7 @@ class SndfileInterop : public testing::TestWithParam<InteropCase>
 TEST_P(SndfileInterop, LibsndfileReadsOurFiles)
 {
     const InteropCase& c = GetParam();
-    const std::string path = testing::TempDir() + "interop-ours-" + std::to_string(c.subtype) + "-" +
+    const std::string path = ProcessTempPrefix() + "interop-ours-" + std::to_string(c.subtype) + "-" +
                              std::to_string(c.channels) + ".wav";
     const int64_t frames = 777;
     const std::vector<double> samples = Ramp(frames * c.channels);
@@ -68,7 +69,7 @@ TEST_P(SndfileInterop, WeReadLibsndfileFiles)
     const InteropCase& c = GetParam();
     for (int container : {SF_FORMAT_WAV, SF_FORMAT_WAVEX})
     {
-        const std::string path = testing::TempDir() + "interop-theirs-" + std::to_string(c.subtype) + "-" +
+        const std::string path = ProcessTempPrefix() + "interop-theirs-" + std::to_string(c.subtype) + "-" +
                                  std::to_string(container) + ".wav";
         const int64_t frames = 513;
         const std::vector<double> samples = Ramp(frames * c.channels);

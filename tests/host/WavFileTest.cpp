@@ -2,6 +2,7 @@
 // variants other writers produce are read, and broken files are refused with a reason.
 #include "WavFile.h"
 #include "AudioStats.h"
+#include "HostPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,8 @@ namespace
 
 std::string TempPath(const std::string& name)
 {
-    return testing::TempDir() + "wavtest-" + name;
+    // Per process, so builds testing side by side never share a file.
+    return ProcessTempPrefix() + "wavtest-" + name;
 }
 
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)

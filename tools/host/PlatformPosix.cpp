@@ -177,6 +177,9 @@ void RemoveOnAbnormalExit(const std::string& path)
     removeOnExitArmed = 1;
     for (int signal : kEndingSignals)
         std::signal(signal, RemoveAndEnd);
+    // A file size limit (ulimit -f) then fails the write with EFBIG, reported like a full disk,
+    // instead of ending the process with SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void ForgetOnAbnormalExit()
