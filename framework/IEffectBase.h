@@ -51,9 +51,9 @@ public:
     IEffectBase& operator=(const IEffectBase&) = delete;
 
     // ---- Hooks the effect overrides, then the host-facing operations -----------------------------
-    // The order is the effect's interface as the adapter sees it; an effect overrides the first
-    // three. The host-facing operations forward to the host (SetHost); without one they do
-    // nothing and the questions answer 0.
+    // An effect overrides the first three; the others have working defaults. The host-facing
+    // operations forward to the host (SetHost); without one they do nothing and the questions
+    // answer 0.
     virtual ~IEffectBase();
     // Any thread but the audio thread; takes the plug-in lock. Must not touch what the audio
     // thread uses: hand the new sample rate over to it instead.
