@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace
@@ -42,8 +43,16 @@ IEffectBase::IEffectBase(int32_t paramCount, const char* channelText, int32_t pr
         }
     }
 
+    const auto paramSlots = static_cast<size_t>(params.Count());
     for (auto& slot : published)
-        slot.reset(new (std::nothrow) std::atomic<double>[static_cast<size_t>(params.Count())]);
+        slot.reset(new (std::nothrow) std::atomic<double>[paramSlots]);
+    pendingSets.reset(new (std::nothrow) std::atomic<double>[paramSlots]);
+    pendingAnnouncements.reset(new (std::nothrow) std::atomic<bool>[paramSlots]);
+    for (size_t i = 0; pendingSets && i < paramSlots; ++i)
+        pendingSets[i].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+    for (size_t i = 0; pendingAnnouncements && i < paramSlots; ++i)
+        pendingAnnouncements[i].store(false, std::memory_order_relaxed);
+    pluginLock.SetListener(this);
 
     CopyName(this->effectName, effectName);
     CopyName(this->productName, productName);
@@ -182,17 +191,90 @@ void IEffectBase::SetParameterFromEditor(int32_t index, double normalized)
 void IEffectBase::SetParameterFromHost(int32_t index, double normalized)
 {
     // A NaN or infinity would survive the range limit of some mappings and reach the engine.
-    if (!std::isfinite(normalized))
-        return;
-    PluginLockGuard guard(pluginLock);
-    IEffectParam* param = ParamAt(index);
-    if (!param)
+    if (!std::isfinite(normalized) || !ParamAt(index))
         return;
     // Limited here too, so the controls never hold a value the parameter cannot take.
     normalized = IEffectParam::LimitNormalized(normalized);
+    if (!pendingSets)
+        return; // out of memory at construction: nothing can be kept without waiting
+    pendingSets[index].store(normalized, std::memory_order_seq_cst);
+    hostWorkPending.store(true, std::memory_order_seq_cst);
+    ApplyHostParameterChanges();
+}
+
+double IEffectBase::HostParameterValue(int32_t index) const
+{
+    const IEffectParam* param = ParamAt(index);
+    if (!param)
+        return 0.0;
+    const double pending = pendingSets ? pendingSets[index].load(std::memory_order_acquire)
+                                       : std::numeric_limits<double>::quiet_NaN();
+    return std::isnan(pending) ? param->NormalizedValue() : pending;
+}
+
+void IEffectBase::AnnounceParameterFromHost(int32_t index)
+{
+    if (!ParamAt(index) || !pendingAnnouncements)
+        return;
+    pendingAnnouncements[index].store(true, std::memory_order_seq_cst);
+    hostWorkPending.store(true, std::memory_order_seq_cst);
+}
+
+// Taking the lock runs what is pending, this caller's sets included; when another thread holds
+// it, that thread does when it lets go (the fence pairs with the one in PluginLock::Unlock).
+void IEffectBase::ApplyHostParameterChanges()
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (pluginLock.TryLockQuietly())
+        pluginLock.Unlock();
+}
+
+bool IEffectBase::HasPendingWork() const
+{
+    return hostWorkPending.load(std::memory_order_seq_cst);
+}
+
+// Under the plug-in lock, on whichever thread holds it (the audio thread among them): only
+// atomic stores into the parameters and the editor's controls, ParameterChanged and a
+// publication; nothing here allocates or calls the host.
+void IEffectBase::RunPendingWork()
+{
+    hostWorkPending.store(false, std::memory_order_seq_cst);
+    const int32_t count = ParamCount();
+    bool announced = false;
+    for (int32_t i = 0; pendingAnnouncements && i < count && !announced; ++i)
+        announced = pendingAnnouncements[i].load(std::memory_order_seq_cst);
+    if (announced)
+    {
+        StateLoad load(*this); // the adapter's whole batch reaches the audio side at once
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (!pendingAnnouncements[i].exchange(false, std::memory_order_seq_cst))
+                continue;
+            if (editor)
+                editor->SetParameterFromPlugin(i, ParamAt(i)->Value(), false);
+            ParameterChanged(i);
+        }
+    }
+    for (int32_t i = 0; pendingSets && i < count; ++i)
+    {
+        double value = pendingSets[i].load(std::memory_order_seq_cst);
+        if (std::isnan(value))
+            continue;
+        ApplyHostSet(i, value);
+        // The slot is cleared only after the value is in, so a host reading back meanwhile sees
+        // it; a newer value that came in since stays for another round.
+        if (!pendingSets[i].compare_exchange_strong(value, std::numeric_limits<double>::quiet_NaN(),
+                                                    std::memory_order_seq_cst))
+            hostWorkPending.store(true, std::memory_order_seq_cst);
+    }
+}
+
+void IEffectBase::ApplyHostSet(int32_t index, double normalized)
+{
     if (editor)
         editor->SetParameterFromPlugin(index, normalized, true);
-    param->SetFromNormalized(normalized);
+    ParamAt(index)->SetFromNormalized(normalized);
     ParameterChanged(index);
     MarkParameterChanged();
 }

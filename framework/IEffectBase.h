@@ -6,7 +6,9 @@
 //
 // Threads: the audio thread enters only through ProcessFloatBlock / ProcessDoubleBlock, which
 // take no lock; it reads parameter values (atomic) and takes whole states through
-// ReadParameterSnapshot. Everything else runs under pluginLock.
+// ReadParameterSnapshot. Everything else runs under pluginLock, except a host's parameter sets,
+// which never wait for it: one that finds it busy is left in the parameter's pending slot and
+// applied by the lock's holder (see PluginLock).
 #include "Channels.h"
 #include "GrowableBuffer.h"
 #include "IEditorLink.h"
@@ -41,7 +43,7 @@ constexpr int32_t PackVersion(int32_t major, int32_t minor, int32_t bugfix)
     return (major << 16) | ((minor & 0xFF) << 8) | (bugfix & 0xFF);
 }
 
-class IEffectBase : private HostCallSink
+class IEffectBase : private HostCallSink, private PluginLockListener
 {
 public:
     IEffectBase(int32_t paramCount, const char* channelText, int32_t presetCount, const char* effectName,
@@ -122,10 +124,23 @@ public:
     int32_t ParamCount() const { return params.Count(); }
     // ParameterChanged for every parameter, index 0 first.
     void NotifyAllParameters();
-    // A host's set-parameter call; takes the plug-in lock. The editor's controls of the parameter
-    // get the value first (they only become dirty), then the parameter, then ParameterChanged.
-    // Non-finite values and indexes outside the parameters change nothing.
+    // A host's set-parameter call, from any thread, the audio thread too; never waits. With the
+    // plug-in lock free (or held by this thread) it is applied at once, under it: the editor's
+    // controls of the parameter get the value first (they only become dirty), then the
+    // parameter, then ParameterChanged. With the lock busy the value waits in the parameter's
+    // pending slot (a later one replaces it) and the holder applies it the same way when it lets
+    // go; so a set that comes during a state load lands after the load. Non-finite values and
+    // indexes outside the parameters change nothing.
     void SetParameterFromHost(int32_t index, double normalized);
+    // The normalized value a host reads back: a pending set's value, else the parameter's. Takes
+    // no lock; 0 outside the parameters.
+    double HostParameterValue(int32_t index) const;
+    // For an adapter whose host writes parameter values itself, on the audio thread: the value is
+    // already stored (the parameter's value is atomic); this has the editor's controls and
+    // ParameterChanged follow without waiting, now or by the lock's holder. Call
+    // ApplyHostParameterChanges after a batch: the batch reaches the audio side as one state.
+    void AnnounceParameterFromHost(int32_t index);
+    void ApplyHostParameterChanges();
     // The two-state parameter that bypasses the effect, which a host's own bypass control may
     // drive; -1 when the effect has none. The effect names it during construction.
     int32_t BypassParameter() const { return bypassParam; }
@@ -248,6 +263,9 @@ public:
 private:
     class RoutingChange;
     void SendHostCall(const PendingHostCall& call) override;
+    bool HasPendingWork() const override;
+    void RunPendingWork() override;
+    void ApplyHostSet(int32_t index, double normalized);
     // Keeps a notification under the lock, or sends it at once.
     void Notify(const PendingHostCall& call);
     std::pair<int32_t, int32_t> ParseChannelConfigs(const char* text);
@@ -315,4 +333,10 @@ private:
     std::atomic<uint32_t> publishedSequence[2] = {};
     std::atomic<uint32_t> publishedGeneration{0};
     int32_t stateLoadDepth = 0; // under the plug-in lock
+    // Host sets that found the lock busy: a normalized value per parameter (NaN for none) and an
+    // announcement mark per parameter, and whether any may be there. Written by any thread,
+    // taken by the lock's holder.
+    std::unique_ptr<std::atomic<double>[]> pendingSets;
+    std::unique_ptr<std::atomic<bool>[]> pendingAnnouncements;
+    std::atomic<bool> hostWorkPending{false};
 };

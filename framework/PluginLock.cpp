@@ -4,7 +4,7 @@ void PluginLock::Lock()
 {
     mutex.lock();
     if (depth++ == 0)
-        owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        Acquired(false);
 }
 
 bool PluginLock::TryLock()
@@ -12,8 +12,39 @@ bool PluginLock::TryLock()
     if (!mutex.try_lock())
         return false;
     if (depth++ == 0)
-        owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        Acquired(false);
     return true;
+}
+
+bool PluginLock::TryLockQuietly()
+{
+    if (!mutex.try_lock())
+        return false;
+    if (depth++ == 0)
+        Acquired(true);
+    return true;
+}
+
+// Work left while the lock was busy came before anything this holder is about to do.
+void PluginLock::Acquired(bool quietHold)
+{
+    owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    quiet = quietHold;
+    RunPendingWork();
+}
+
+void PluginLock::RunPendingWork()
+{
+    if (!listener || !listener->HasPendingWork())
+        return;
+    try
+    {
+        listener->RunPendingWork();
+    }
+    catch (...)
+    {
+        // Runs inside lock guards: nothing may leave here.
+    }
 }
 
 void PluginLock::Unlock()
@@ -24,22 +55,38 @@ void PluginLock::Unlock()
         mutex.unlock();
         return;
     }
-    // The kept calls belong to this holder alone: the one before sent its own before releasing.
-    std::vector<PendingHostCall> calls;
-    calls.swap(deferred);
-    depth = 0;
-    owner.store(std::thread::id(), std::memory_order_relaxed);
-    mutex.unlock();
-    for (const PendingHostCall& call : calls)
+    const bool quietHold = quiet;
+    for (;;)
     {
-        try
+        // The kept calls belong to the holders since the last ordinary release; a quiet hold
+        // leaves them (swapping in an empty vector neither allocates nor frees).
+        std::vector<PendingHostCall> calls;
+        if (!quietHold)
+            calls.swap(deferred);
+        depth = 0;
+        quiet = false;
+        owner.store(std::thread::id(), std::memory_order_relaxed);
+        mutex.unlock();
+        for (const PendingHostCall& call : calls)
         {
-            sink->SendHostCall(call);
+            try
+            {
+                sink->SendHostCall(call);
+            }
+            catch (...)
+            {
+                // Runs inside guards' destructors: nothing may leave here.
+            }
         }
-        catch (...)
-        {
-            // Runs inside guards' destructors: nothing may leave here.
-        }
+        // Pairs with the fence a thread leaving work passes before its own TryLock: either it
+        // finds the lock free, or this look finds its work.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (!listener || !listener->HasPendingWork())
+            return;
+        if (!mutex.try_lock())
+            return; // the thread that holds it now runs the work, at its taking or its release
+        depth = 1;
+        Acquired(quietHold);
     }
 }
 

@@ -6,6 +6,11 @@
 // Host calls that come up while it is held are kept (Defer) and sent on the releasing thread
 // once the outermost hold ends, in the order they came up: no call into the host is ever made
 // with the lock held.
+//
+// Work that could not take the lock at once (a host's parameter set, which must never wait: it
+// may come from the audio thread) is left with the listener, and whoever holds the lock next runs
+// it: the thread that takes it from nobody runs it first, so it stays ahead of that thread's own
+// work, and the outermost release looks again after letting go, so nothing is stranded.
 #include "PendingHostCall.h"
 
 #include <atomic>
@@ -13,12 +18,28 @@
 #include <thread>
 #include <vector>
 
+// Who keeps the work that found the lock busy (see above).
+class PluginLockListener
+{
+public:
+    // Any thread, without the lock.
+    virtual bool HasPendingWork() const = 0;
+    // Under the lock, on whichever thread holds it; must not throw.
+    virtual void RunPendingWork() = 0;
+
+protected:
+    ~PluginLockListener() = default;
+};
+
 class PluginLock
 {
 public:
     void Lock();
     void Unlock();
     bool TryLock();
+    // TryLock for a thread that may be the audio thread: the host calls kept during this hold
+    // are not sent when it ends but by the next release of an ordinary hold.
+    bool TryLockQuietly();
     // True only on the thread that holds the lock.
     bool HeldByThisThread() const
     {
@@ -30,15 +51,22 @@ public:
     bool Defer(const PendingHostCall& call);
     // Set once, before any other thread can reach the lock.
     void SetSink(HostCallSink* receiver) { sink = receiver; }
+    void SetListener(PluginLockListener* receiver) { listener = receiver; }
 
 private:
     std::recursive_mutex mutex;
     // Written by the holder only; owner is atomic because HeldByThisThread reads it from
     // threads that do not hold the lock (they can only ever see an id that is not their own).
     int32_t depth = 0;
+    bool quiet = false;
     std::atomic<std::thread::id> owner{};
     std::vector<PendingHostCall> deferred;
     HostCallSink* sink = nullptr;
+    PluginLockListener* listener = nullptr;
+
+    // The outermost acquisition's bookkeeping, then the listener's pending work.
+    void Acquired(bool quietHold);
+    void RunPendingWork();
 };
 
 class PluginLockGuard

@@ -161,11 +161,13 @@ void Lv2Plugin::ApplyControlPorts()
     if (!changing)
         return;
     parameterSequence.fetch_add(1, std::memory_order_acq_rel);
-    // The effect's audio side takes the block's changes as one state, at the start of the block.
-    IEffectBase::StateLoad load(*effect);
+    // The effect's audio side takes the block's changes as one state: at the start of this
+    // block when the plug-in lock is free, otherwise as soon as its holder lets go (the audio
+    // thread never waits for it).
     for (uint32_t i = 0; i < layout.ControlCount(); ++i)
         if (portMoved[i])
-            AnnounceParameter(layout.Control(i).param);
+            effect->AnnounceParameterFromHost(layout.Control(i).param);
+    effect->ApplyHostParameterChanges();
 }
 
 void Lv2Plugin::Run(uint32_t frames)

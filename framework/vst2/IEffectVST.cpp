@@ -218,14 +218,13 @@ void IEffectVST::VSTProcessDoubleReplacing(AEffect* effect, double** inputs, dou
 // ---- Parameter callbacks ------------------------------------------------------------------------
 
 // A parameter's value is a single atomic value: reading it needs no lock, so a host may ask from
-// its audio thread.
+// its audio thread. A set still waiting for the plug-in lock reads back as set.
 float IEffectVST::VSTGetParameter(AEffect* effect, int32_t index)
 {
     IEffectVST* adapter = FromEffect(effect);
     if (!adapter)
         return 0.0f;
-    const IEffectParam* param = adapter->plugin->ParamAt(index);
-    return param ? static_cast<float>(param->NormalizedValue()) : 0.0f;
+    return static_cast<float>(adapter->plugin->HostParameterValue(index));
 }
 
 void IEffectVST::VSTSetParameter(AEffect* effect, int32_t index, float value)
