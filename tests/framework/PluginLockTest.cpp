@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -137,5 +139,169 @@ TEST(PluginLock, AudioBlocksReturnWhileAnotherThreadHoldsTheLock)
         std::_Exit(1); // the audio thread is stuck on the lock this thread holds
     }
     audio.join();
+}
+
+// Runs body on another thread and fails the run if it has not returned within a generous
+// timeout: a hang detector for calls that must never wait for the plug-in lock.
+void ReturnsWithoutWaiting(const std::function<void()>& body, const char* what)
+{
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread caller(
+        [&]
+        {
+            body();
+            done.set_value();
+        });
+    if (finished.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+    {
+        std::fprintf(stderr, "%s waited for the plug-in lock\n", what);
+        std::_Exit(1);
+    }
+    caller.join();
+}
+
+int CountOf(const std::vector<std::string>& events, const std::string& event)
+{
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+}
+
+// A host's sets that find the lock held elsewhere return at once; the value reads back as set,
+// reaches the parameter, the effect (once, with the last value) and the audio side when the
+// holder lets go.
+TEST(HostParameterSet, ABusyLockKeepsTheLastValueForItsHolder)
+{
+    FiveParamEffect effect;
+    {
+        PluginLockGuard held(effect.Lock());
+        effect.events.clear();
+        ReturnsWithoutWaiting(
+            [&]
+            {
+                for (double v : {0.1, 0.2, 0.3})
+                    effect.SetParameterFromHost(1, v);
+            },
+            "setParameter");
+        EXPECT_DOUBLE_EQ(effect.HostParameterValue(1), 0.3) << "reads back as set";
+        EXPECT_DOUBLE_EQ(effect.ParamAt(1)->Value(), 40.0) << "not applied under another's hold";
+        EXPECT_TRUE(effect.events.empty());
+    }
+    EXPECT_DOUBLE_EQ(effect.ParamAt(1)->Value(), 30.0);
+    EXPECT_DOUBLE_EQ(effect.HostParameterValue(1), 0.3);
+    EXPECT_EQ(effect.events, std::vector<std::string>{"changed 1"});
+    std::vector<double> audio(5);
+    uint64_t version = 0;
+    ASSERT_TRUE(effect.ReadParameterSnapshot(audio.data(), 5, &version));
+    EXPECT_DOUBLE_EQ(audio[1], 30.0);
+
+    // With the lock free the set is applied before the call returns, as always.
+    effect.SetParameterFromHost(2, 0.25);
+    EXPECT_DOUBLE_EQ(effect.ParamAt(2)->Value(), 25.0);
+    EXPECT_EQ(CountOf(effect.events, "changed 2"), 1);
+}
+
+// A set that comes while another thread loads a whole state came later: it wins over the load,
+// and the audio side sees the load and the set together.
+TEST(HostParameterSet, ASetDuringAStateLoadLandsAfterIt)
+{
+    FiveParamEffect effect;
+    StateChunk chunk;
+    for (double v : {1.0, 10.0, 20.0, 5.0, -5.0})
+        ASSERT_TRUE(chunk.PutDouble(v));
+    {
+        IEffectBase::StateLoad load(effect);
+        ReturnsWithoutWaiting([&] { effect.SetParameterFromHost(2, 0.9); }, "setParameter");
+        ASSERT_GT(effect.UnserializeParams(chunk, 0), 0);
+        EXPECT_DOUBLE_EQ(effect.ParamAt(2)->Value(), 20.0);
+    }
+    EXPECT_EQ(effect.Values(), (std::vector<double>{1.0, 10.0, 90.0, 5.0, -5.0}));
+    std::vector<double> audio(5);
+    uint64_t version = 0;
+    ASSERT_TRUE(effect.ReadParameterSnapshot(audio.data(), 5, &version));
+    EXPECT_EQ(audio, effect.Values());
+}
+
+// One thread's sets keep their order: a set left pending, then one that waits for the lock
+// (the editor's), ends with the second whoever takes the lock first. Repeated so that both the
+// releasing holder and the waiting thread get to take it first.
+TEST(HostParameterSet, OneThreadsSetsKeepTheirOrder)
+{
+    for (int round = 0; round < 200; ++round)
+    {
+        FiveParamEffect effect;
+        std::promise<void> pending;
+        std::thread setter;
+        {
+            PluginLockGuard held(effect.Lock());
+            setter = std::thread(
+                [&]
+                {
+                    effect.SetParameterFromHost(3, 0.25);
+                    pending.set_value();
+                    effect.SetParameterFromEditor(3, 0.75);
+                });
+            pending.get_future().wait();
+        }
+        setter.join();
+        ASSERT_DOUBLE_EQ(effect.ParamAt(3)->Value(), 12.0) << "round " << round;
+        ASSERT_DOUBLE_EQ(effect.HostParameterValue(3), 0.75);
+    }
+}
+
+// Under a lock taken without waiting (the setting thread may be the audio thread) the host is
+// not called: what the effect reports then goes out with the next ordinary release.
+class ReportingEffect : public FiveParamEffect
+{
+public:
+    void ParameterChanged(int32_t index) override
+    {
+        FiveParamEffect::ParameterChanged(index);
+        ReportPresetChange();
+    }
+};
+
+TEST(HostParameterSet, HostCallsFromASetWaitForAnOrdinaryRelease)
+{
+    ReportingEffect effect;
+    RecordingEffectHost host(effect.Lock());
+    effect.SetHost(&host);
+    effect.SetParameterFromHost(1, 0.5);
+    EXPECT_TRUE(host.calls.empty());
+    effect.Reset(); // an ordinary hold
+    EXPECT_EQ(host.calls, std::vector<std::string>{"update"});
+    EXPECT_FALSE(host.calledUnderLock);
+}
+
+// Values an adapter stored itself (as the control ports do) are announced as one batch: the
+// effect hears every one, and the audio side takes them in one publication, after a hold that
+// was busy meanwhile.
+TEST(HostParameterSet, AnnouncedValuesArriveAsOneState)
+{
+    FiveParamEffect effect;
+    std::vector<double> audio(5);
+    uint64_t version = 0;
+    effect.MarkParameterChanged();
+    ASSERT_TRUE(effect.ReadParameterSnapshot(audio.data(), 5, &version));
+    effect.events.clear();
+    {
+        PluginLockGuard held(effect.Lock());
+        ReturnsWithoutWaiting(
+            [&]
+            {
+                effect.ParamAt(1)->SetValue(80.0);
+                effect.ParamAt(4)->SetValue(6.0);
+                effect.AnnounceParameterFromHost(1);
+                effect.AnnounceParameterFromHost(4);
+                effect.ApplyHostParameterChanges();
+            },
+            "announcing");
+        EXPECT_TRUE(effect.events.empty());
+    }
+    EXPECT_EQ(effect.events, (std::vector<std::string>{"changed 1", "changed 4"}));
+    const uint64_t before = version;
+    ASSERT_TRUE(effect.ReadParameterSnapshot(audio.data(), 5, &version));
+    EXPECT_EQ(version, before + 1) << "one publication for the batch";
+    EXPECT_DOUBLE_EQ(audio[1], 80.0);
+    EXPECT_DOUBLE_EQ(audio[4], 6.0);
 }
 } // namespace

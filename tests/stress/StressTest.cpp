@@ -4,9 +4,10 @@
 //  - automation: setParameter / getParameter and effString2Parameter;
 //  - state: effGetChunk / effSetChunk of programs and banks, and effSetProgram switches;
 //  - editor: CollectDirtyRect and Paint, as the window's timer does, without the plug-in lock.
-// Every callback takes the plug-in lock, so they serialise; the editor does not, and reads the
-// controls' values, dirty marks and meters and the parameters' values while the others write
-// them. Built with ThreadSanitizer (preset linux-tsan) this is the test that must stay silent.
+// The dispatcher's callbacks take the plug-in lock, so they serialise; setParameter never waits
+// for it (a value that finds it busy is applied by its holder on release), and the audio
+// callbacks, getParameter and the editor take it not at all: the editor reads the controls'
+// values, dirty marks and meters and the parameters' values while the others write them. Built with ThreadSanitizer (preset linux-tsan) this is the test that must stay silent.
 //
 // Nothing may be lost: every chunk the plug-in hands out, handed back, gives the same bytes; every
 // output sample is finite; every normalized value read back is inside 0..1.
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -156,7 +158,8 @@ public:
             else if (n % 5 == 3)
             {
                 // Save, load and save again with the plug-in lock held around all three, so no
-                // other thread can come between them: the two saves must be identical.
+                // other thread can come between them (a setParameter meanwhile waits in its
+                // pending slot until this hold ends): the two saves must be identical.
                 PluginLockGuard guard(plugin->Lock());
                 RoundTrip(isBank, true);
             }
@@ -282,6 +285,88 @@ TEST(ThreadingStress, FourThreadsLoseNothing)
         ASSERT_FALSE(saved.empty());
         EXPECT_EQ(SetChunkBytes(effect, isBank, saved), 1);
         EXPECT_EQ(GetChunkBytes(effect, isBank), saved);
+    }
+    ClosePluginUnderTest(effect);
+}
+
+// setParameter from the audio thread (right before each block, as automation playback does) and
+// from an automation thread, each on parameters of its own, while a third thread keeps taking
+// the plug-in lock for saves and dispatcher questions. No set waits for the lock, each reads back
+// as its thread set it (a later value always wins over an earlier pending one), and once every
+// thread has stopped no value is left pending: the parameters hold the last values set.
+TEST(ThreadingStress, SetsNeverWaitAndNoneIsStranded)
+{
+    AEffect* effect = CreatePluginUnderTest(kMaxFrames);
+    ASSERT_NE(effect, nullptr);
+    IEffectBase* base = IEffectVST::FromEffect(effect)->Plugin();
+    constexpr int32_t kSets = 20000;
+    constexpr double kTolerance = 2e-3; // the parameters' steps
+    auto valueAt = [](int32_t n, int32_t param) { return ((n * (param + 3)) % 101) / 100.0; };
+
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> wrongReadBacks{0};
+    std::atomic<int64_t> saves{0};
+    auto setter = [&](int32_t firstParam, bool audio)
+    {
+        std::vector<float> buffer(2 * kMaxFrames, 0.1f);
+        float* channels[2] = {buffer.data(), buffer.data() + kMaxFrames};
+        for (int32_t n = 0; n < kSets; ++n)
+        {
+            for (int32_t param = firstParam; param < firstParam + 2; ++param)
+            {
+                const double v = valueAt(n, param);
+                effect->setParameter(effect, param, static_cast<float>(v));
+                if (std::fabs(effect->getParameter(effect, param) - v) > kTolerance)
+                    ++wrongReadBacks;
+            }
+            if (audio)
+                effect->processReplacing(effect, channels, channels, 64);
+        }
+    };
+    std::promise<void> settersDone;
+    std::future<void> settersFinished = settersDone.get_future();
+    std::thread state(
+        [&]
+        {
+            char text[256] = {};
+            for (int64_t n = 0; !stop.load(std::memory_order_relaxed); ++n)
+            {
+                if (n % 2 == 0)
+                {
+                    saves += !GetChunkBytes(effect, n % 4 == 0).empty();
+                    continue;
+                }
+                PluginLockGuard held(base->Lock());
+                for (int32_t param = 0; param < effect->numParams; ++param)
+                    Dispatch(effect, effGetParamDisplay, param, 0, text);
+                Dispatch(effect, effGetProgramName, 0, 0, text);
+            }
+        });
+    std::thread setters(
+        [&]
+        {
+            std::thread automation([&] { setter(3, false); });
+            setter(1, true);
+            automation.join();
+            settersDone.set_value();
+        });
+    // A hang detector, not a timing: only a set that waits forever misses it.
+    if (settersFinished.wait_for(std::chrono::seconds(300)) != std::future_status::ready)
+    {
+        std::fprintf(stderr, "setParameter waited for the plug-in lock\n");
+        std::_Exit(1);
+    }
+    setters.join();
+    stop = true;
+    state.join();
+
+    EXPECT_EQ(wrongReadBacks.load(), 0);
+    EXPECT_GT(saves.load(), 0);
+    for (int32_t param = 1; param < 5; ++param)
+    {
+        const double last = valueAt(kSets - 1, param);
+        EXPECT_NEAR(base->ParamAt(param)->NormalizedValue(), last, kTolerance) << "parameter " << param;
+        EXPECT_NEAR(effect->getParameter(effect, param), last, kTolerance) << "parameter " << param;
     }
     ClosePluginUnderTest(effect);
 }
