@@ -60,8 +60,10 @@ public:
     // Any thread but the audio thread; takes the plug-in lock. Must not touch what the audio
     // thread uses: hand the new sample rate over to it instead.
     virtual void Reset();
-    // Any thread but the audio thread; takes the plug-in lock. The same rule as Reset: the audio
-    // thread derives its targets from the parameters' values itself.
+    // Under the plug-in lock (it takes it again), on any thread that holds it: the audio thread
+    // too, when it applies a host's parameter set, so it must not allocate, wait or call the host.
+    // The same rule as Reset: the audio thread derives its targets from the parameters' values
+    // itself.
     virtual void ParameterChanged(int32_t index);
     // Audio thread; never waits or allocates. inputs and outputs hold one channel pointer per
     // channel of the plug-in.

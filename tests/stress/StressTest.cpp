@@ -7,7 +7,8 @@
 // The dispatcher's callbacks take the plug-in lock, so they serialise; setParameter never waits
 // for it (a value that finds it busy is applied by its holder on release), and the audio
 // callbacks, getParameter and the editor take it not at all: the editor reads the controls'
-// values, dirty marks and meters and the parameters' values while the others write them. Built with ThreadSanitizer (preset linux-tsan) this is the test that must stay silent.
+// values, dirty marks and meters and the parameters' values while the others write them. Built
+// with ThreadSanitizer (preset linux-tsan) this is the test that must stay silent.
 //
 // Nothing may be lost: every chunk the plug-in hands out, handed back, gives the same bytes; every
 // output sample is finite; every normalized value read back is inside 0..1.
