@@ -221,10 +221,9 @@ void IEffectBase::AnnounceParameterFromHost(int32_t index)
 }
 
 // Taking the lock runs what is pending, this caller's sets included; when another thread holds
-// it, that thread does when it lets go (the fence pairs with the one in PluginLock::Unlock).
+// it, that thread does when it lets go.
 void IEffectBase::ApplyHostParameterChanges()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (pluginLock.TryLockQuietly())
         pluginLock.Unlock();
 }

@@ -18,6 +18,10 @@ bool PluginLock::TryLock()
 
 bool PluginLock::TryLockQuietly()
 {
+    // Pairs with the same step in Unlock: of a caller that left work just before this and a
+    // releaser, either this finds the lock free or the releaser finds the work (the two steps
+    // are ordered, and whichever comes second sees what came before the first).
+    handoff.fetch_add(1, std::memory_order_acq_rel);
     if (!mutex.try_lock())
         return false;
     if (depth++ == 0)
@@ -78,9 +82,7 @@ void PluginLock::Unlock()
                 // Runs inside guards' destructors: nothing may leave here.
             }
         }
-        // Pairs with the fence a thread leaving work passes before its own TryLock: either it
-        // finds the lock free, or this look finds its work.
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        handoff.fetch_add(1, std::memory_order_acq_rel); // see TryLockQuietly
         if (!listener || !listener->HasPendingWork())
             return;
         if (!mutex.try_lock())

@@ -38,7 +38,8 @@ public:
     void Unlock();
     bool TryLock();
     // TryLock for a thread that may be the audio thread: the host calls kept during this hold
-    // are not sent when it ends but by the next release of an ordinary hold.
+    // are not sent when it ends but by the next release of an ordinary hold. A thread that left
+    // work with the listener calls this after leaving it; when it fails, a holder runs the work.
     bool TryLockQuietly();
     // True only on the thread that holds the lock.
     bool HeldByThisThread() const
@@ -59,6 +60,7 @@ private:
     // threads that do not hold the lock (they can only ever see an id that is not their own).
     int32_t depth = 0;
     bool quiet = false;
+    std::atomic<uint32_t> handoff{0};
     std::atomic<std::thread::id> owner{};
     std::vector<PendingHostCall> deferred;
     HostCallSink* sink = nullptr;
