@@ -2,13 +2,7 @@
 
 #include "EmbeddedImageTable.h"
 
-#if GRAVLEN_HAVE_KIT_RESOURCES
 #include "KitResources.h"
-#else
-#include <cstddef>
-// Provided by the drawing kit.
-void KitRegisterEmbeddedResource(int resourceId, const void* data, size_t size);
-#endif
 
 void RegisterEmbeddedImages()
 {

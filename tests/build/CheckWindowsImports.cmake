@@ -30,9 +30,10 @@ if(SCAN_DIR)
         list(APPEND binaries "${file}")
     endforeach()
 endif()
+# The check runs on a built tree: nothing to read means the build made nothing (or SCAN_DIR is
+# wrong), and a check of nothing must not pass.
 if(NOT binaries)
-    message(STATUS "no Windows binaries built yet: nothing to check")
-    return()
+    message(FATAL_ERROR "no Windows binaries found to check (SCAN_DIR=${SCAN_DIR} FILES=${FILES})")
 endif()
 
 set(problems "")

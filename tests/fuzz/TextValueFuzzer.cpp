@@ -14,9 +14,7 @@
 #include "DecimalText.h"
 #include "IEffectVST.h"
 
-#if defined(GRAVLEN_HAVE_ENTRY_LOGIC)
 #include "EntryLogic.h"
-#endif
 
 #include <cmath>
 #include <cstddef>
@@ -63,7 +61,6 @@ void CheckDecimalReaders(const std::string& text)
 // shared instance is not changed behind the adapter's back.
 void CheckEntryConversion(AEffect* effect, const std::string& text)
 {
-#if defined(GRAVLEN_HAVE_ENTRY_LOGIC)
     const std::string boxText = text.substr(0, 31);
     const IEffectBase* plugin = IEffectVST::FromEffect(effect)->Plugin();
     for (int32_t i = 0; i < plugin->ParamCount(); ++i)
@@ -76,9 +73,6 @@ void CheckEntryConversion(AEffect* effect, const std::string& text)
         const double real = param->FromNormalized(normalized);
         FUZZ_CHECK(std::isfinite(real) && real >= param->Min() && real <= param->Max());
     }
-#else
-    (void)effect, (void)text;
-#endif
 }
 
 void CheckValueTexts(AEffect* effect, const uint8_t* data, size_t size)

@@ -3,6 +3,7 @@
 // ends with a message and a non-zero exit status.
 #include "AudioFile.h"
 #include "AudioStats.h"
+#include "GravlenVersion.h"
 #include "HostPaths.h"
 #include "Subprocess.h"
 
@@ -295,6 +296,28 @@ TEST(HostErrors, BadInputsEndWithAMessageAndFailure)
     }
     for (const std::string& path : {textFile, fakeModule, in, out})
         std::remove(path.c_str());
+}
+
+// The version comes from the build's project version; a hand-kept copy in the tool would drift.
+TEST(HostVersion, VersionAndUsageNameTheProjectVersion)
+{
+    const std::string expected = std::string("gravlen-host ") + kGravlenVersionText;
+    const ProgramResult version = Host({"--version"});
+    EXPECT_EQ(version.exitCode, 0) << Describe(version);
+    std::string line = version.out;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) // Windows ends lines with CR LF
+        line.pop_back();
+    EXPECT_EQ(line, expected);
+
+    const ProgramResult help = Host({"--help"});
+    EXPECT_EQ(help.exitCode, 0) << Describe(help);
+    EXPECT_EQ(help.out.rfind(expected + ":", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("gravlen-host --version"), std::string::npos) << help.out;
+
+    // Without a command the usage goes to the error stream, with the same first line.
+    const ProgramResult bare = Host({});
+    EXPECT_EQ(bare.exitCode, 2) << Describe(bare);
+    EXPECT_EQ(bare.err.rfind(expected + ":", 0), 0u) << bare.err;
 }
 
 TEST(HostErrors, InfoOnAbsurdCountsListsABoundedNumberOfItems)

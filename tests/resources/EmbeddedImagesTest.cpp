@@ -9,9 +9,7 @@
 
 #include <cstring>
 
-#if GRAVLEN_HAVE_KIT_RESOURCES
 #include "KitResources.h"
-#endif
 
 namespace
 {
@@ -33,7 +31,6 @@ TEST(EmbeddedImages, TableHoldsEveryImageByteIdenticalToItsFile)
     }
 }
 
-#if GRAVLEN_HAVE_KIT_RESOURCES
 TEST(EmbeddedImages, RegistrationGivesTheKitEveryImage)
 {
     RegisterEmbeddedImages();
@@ -53,6 +50,5 @@ TEST(EmbeddedImages, RegistrationGivesTheKitEveryImage)
     EXPECT_FALSE(KitFindEmbeddedResource(100, &data, &size));
     EXPECT_FALSE(KitFindEmbeddedResource(108, &data, &size));
 }
-#endif
 
 } // namespace

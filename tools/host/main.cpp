@@ -1,6 +1,7 @@
 // gravlen-host: a command-line VST 2 host for any VST 2 plug-in.
 #include "CommandLine.h"
 #include "Commands.h"
+#include "GravlenVersion.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,10 +12,11 @@
 namespace
 {
 
+// The first line, with the version, is printed by PrintUsage.
 const char* const kUsage =
-    "gravlen-host: a command-line VST 2 host\n"
     "\n"
     "usage:\n"
+    "  gravlen-host --version\n"
     "  gravlen-host info PLUGIN\n"
     "  gravlen-host process PLUGIN IN OUT [--program N | --preset NAME] [--set NAME=VALUE]...\n"
     "                       [--block N] [--precision 32|64] [--format same|16|24|32|float]\n"
@@ -27,13 +29,24 @@ const char* const kUsage =
     "--set NAME=VALUE sets a parameter by its name (or #INDEX): VALUE is the plug-in's own display\n"
     "text (e.g. Compress=31, Bypass=on), or n:X for the normalized value X from 0 to 1.\n";
 
+void PrintUsage(std::FILE* to)
+{
+    std::fprintf(to, "gravlen-host %s: a command-line VST 2 host\n%s", kGravlenVersionText, kUsage);
+}
+
 int RunCommand(int argc, char** argv)
 {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
         std::strcmp(argv[1], "help") == 0)
     {
-        std::fputs(kUsage, argc < 2 ? stderr : stdout);
+        PrintUsage(argc < 2 ? stderr : stdout);
         return argc < 2 ? host::kExitUsage : host::kExitOk;
+    }
+    if (std::strcmp(argv[1], "--version") == 0)
+    {
+        // The build's project version, the same number the plug-in reports to its hosts.
+        std::printf("gravlen-host %s\n", kGravlenVersionText);
+        return host::kExitOk;
     }
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
@@ -49,7 +62,8 @@ int RunCommand(int argc, char** argv)
         return host::RunGenerate(args);
     if (command == "analyze")
         return host::RunAnalyze(args);
-    std::fprintf(stderr, "gravlen-host: unknown command \"%s\"\n\n%s", command.c_str(), kUsage);
+    std::fprintf(stderr, "gravlen-host: unknown command \"%s\"\n\n", command.c_str());
+    PrintUsage(stderr);
     return host::kExitUsage;
 }
 

@@ -1,6 +1,6 @@
 # gravlen_link_plugin_under_test(<target>): gives a test program the plug-in the harnesses drive
 # (support/PluginUnderTest.h): the Gravlen effect behind the real entry logic, with its
-# embedded images. Only called when the effect's library is part of the build.
+# embedded images.
 set(GRAVLEN_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(gravlen_link_plugin_under_test target)
@@ -9,9 +9,7 @@ function(gravlen_link_plugin_under_test target)
         ${GRAVLEN_TEST_SUPPORT_DIR}/PluginChecks.cpp
         ${GRAVLEN_TEST_SUPPORT_DIR}/BankNames.cpp)
     target_include_directories(${target} PRIVATE ${GRAVLEN_TEST_SUPPORT_DIR})
-    target_link_libraries(${target} PRIVATE gravlen_vst2 gravlen_effect gravlen_editor)
-    if(TARGET gravlen_resources)
-        # An OBJECT library: linked directly, its image arrays (or .rc) end up in the program.
-        target_link_libraries(${target} PRIVATE gravlen_resources)
-    endif()
+    # gravlen_resources is an OBJECT library: linked directly, its image arrays (or .rc) end up in
+    # the program.
+    target_link_libraries(${target} PRIVATE gravlen_vst2 gravlen_effect gravlen_editor gravlen_resources)
 endfunction()
