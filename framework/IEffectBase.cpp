@@ -224,8 +224,16 @@ void IEffectBase::AnnounceParameterFromHost(int32_t index)
 // it, that thread does when it lets go.
 void IEffectBase::ApplyHostParameterChanges()
 {
-    if (pluginLock.TryLockQuietly())
-        pluginLock.Unlock();
+    if (!pluginLock.TryLockQuietly())
+        return;
+    struct Release
+    {
+        PluginLock& lock;
+        ~Release() { lock.Unlock(); }
+    } release{pluginLock};
+    // Taken again by a thread that already held it: the taking ran nothing, so run it here.
+    if (HasPendingWork())
+        RunPendingWork();
 }
 
 bool IEffectBase::HasPendingWork() const

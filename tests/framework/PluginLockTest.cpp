@@ -194,10 +194,15 @@ TEST(HostParameterSet, ABusyLockKeepsTheLastValueForItsHolder)
     ASSERT_TRUE(effect.ReadParameterSnapshot(audio.data(), 5, &version));
     EXPECT_DOUBLE_EQ(audio[1], 30.0);
 
-    // With the lock free the set is applied before the call returns, as always.
+    // With the lock free, or held by the setting thread itself, the set is applied before the
+    // call returns, as always.
     effect.SetParameterFromHost(2, 0.25);
     EXPECT_DOUBLE_EQ(effect.ParamAt(2)->Value(), 25.0);
     EXPECT_EQ(CountOf(effect.events, "changed 2"), 1);
+    PluginLockGuard own(effect.Lock());
+    effect.SetParameterFromHost(2, 0.5);
+    EXPECT_DOUBLE_EQ(effect.ParamAt(2)->Value(), 50.0);
+    EXPECT_EQ(CountOf(effect.events, "changed 2"), 2);
 }
 
 // A set that comes while another thread loads a whole state came later: it wins over the load,
