@@ -227,23 +227,9 @@ LRESULT IGraphicsWin::HandleColorEdit(HDC dc)
 
 void IGraphicsWin::TimerTick()
 {
-    const EntryStep step = NextEntryStep(entryBox != nullptr, entryState, EntryEvent::Tick);
-    entryState = step.state;
-    switch (step.action)
-    {
-    case EntryAction::Apply:
-        ApplyEntryText();
-        CloseEntryBox();
-        break;
-    case EntryAction::Close:
-        CloseEntryBox();
-        break;
-    case EntryAction::Repaint:
-        RepaintDirtyControls();
-        break;
-    default:
-        break;
-    }
+    RunEntryTick(
+        entryBox != nullptr, entryState, [this] { ApplyEntryText(); }, [this] { CloseEntryBox(); },
+        [this] { RepaintDirtyControls(); });
 }
 
 void IGraphicsWin::RepaintDirtyControls()

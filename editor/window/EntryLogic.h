@@ -62,6 +62,31 @@ struct EntryStep
 // most while a box is open.
 EntryStep NextEntryStep(bool boxOpen, EntryState state, EntryEvent event);
 
+// One redraw-timer tick, the same on every window layer: steps the state machine and runs what
+// the step asks for (apply the typed value, then close; close; or repaint the dirty controls).
+template <class ApplyEntry, class CloseEntry, class Repaint>
+void RunEntryTick(bool boxOpen, EntryState& state, ApplyEntry applyEntry, CloseEntry closeEntry,
+                  Repaint repaint)
+{
+    const EntryStep step = NextEntryStep(boxOpen, state, EntryEvent::Tick);
+    state = step.state;
+    switch (step.action)
+    {
+    case EntryAction::Apply:
+        applyEntry();
+        closeEntry();
+        break;
+    case EntryAction::Close:
+        closeEntry();
+        break;
+    case EntryAction::Repaint:
+        repaint();
+        break;
+    default:
+        break;
+    }
+}
+
 // Whether a typed character (a WM_CHAR code) reaches the box for a parameter of this kind.
 // Backspace always does; digits, '+' and '-' do for every kind; '.' only for Double. Letters,
 // space and every other control character (Return included, which a multi-line box would turn

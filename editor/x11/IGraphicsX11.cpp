@@ -206,23 +206,9 @@ void IGraphicsX11::IdleWindow()
 
 void IGraphicsX11::TimerTick()
 {
-    const EntryStep step = NextEntryStep(EntryOpen(), entryState, EntryEvent::Tick);
-    entryState = step.state;
-    switch (step.action)
-    {
-    case EntryAction::Apply:
-        ApplyEntryText();
-        CloseEntryBox();
-        break;
-    case EntryAction::Close:
-        CloseEntryBox();
-        break;
-    case EntryAction::Repaint:
-        RepaintDirtyControls();
-        break;
-    default:
-        break;
-    }
+    RunEntryTick(
+        EntryOpen(), entryState, [this] { ApplyEntryText(); }, [this] { CloseEntryBox(); },
+        [this] { RepaintDirtyControls(); });
 }
 
 void IGraphicsX11::RepaintDirtyControls()
