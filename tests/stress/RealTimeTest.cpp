@@ -36,14 +36,36 @@ constexpr int32_t kBlockFrames = 64;
 
 // A watchdog for threads that may deadlock: a test that hangs fails loudly instead of stopping
 // the run. The timeout is generous; it only has to end a real deadlock.
-void JoinOrDie(std::vector<std::thread>& threads, std::future<void>& allDone, const char* what)
+class Watchdog
 {
-    if (allDone.wait_for(std::chrono::seconds(120)) != std::future_status::ready)
+public:
+    explicit Watchdog(int threads) : running(threads) {}
+    // The last step of each watched thread.
+    void Finished()
     {
-        std::fprintf(stderr, "deadlock: %s did not finish\n", what);
-        std::fflush(stderr);
-        std::_Exit(1);
+        if (--running == 0)
+            done.set_value();
     }
+    // Returns once every watched thread has finished; ends the process on a deadlock.
+    void WaitOrDie(const char* what)
+    {
+        if (allDone.wait_for(std::chrono::seconds(120)) != std::future_status::ready)
+        {
+            std::fprintf(stderr, "deadlock: %s did not finish\n", what);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    }
+
+private:
+    std::atomic<int> running;
+    std::promise<void> done;
+    std::future<void> allDone = done.get_future();
+};
+
+void JoinOrDie(std::vector<std::thread>& threads, Watchdog& watchdog, const char* what)
+{
+    watchdog.WaitOrDie(what);
     for (std::thread& t : threads)
         t.join();
 }
@@ -108,14 +130,7 @@ TEST(RealTime, StateLoadsReachTheAudioWhole)
     int64_t mixtures = 0;
     int64_t mismatches = 0;
     int64_t blocksWith[2] = {0, 0};
-    std::promise<void> done;
-    std::future<void> allDone = done.get_future();
-    std::atomic<int> running{2};
-    auto finished = [&]
-    {
-        if (--running == 0)
-            done.set_value();
-    };
+    Watchdog watchdog(2);
 
     std::vector<std::thread> threads;
     threads.emplace_back(
@@ -162,7 +177,7 @@ TEST(RealTime, StateLoadsReachTheAudioWhole)
                 ++blocks;
             }
             audioGaveUp = true;
-            finished();
+            watchdog.Finished();
         });
     threads.emplace_back(
         [&]
@@ -193,9 +208,9 @@ TEST(RealTime, StateLoadsReachTheAudioWhole)
                     std::this_thread::yield();
             }
             loaderDone = true;
-            finished();
+            watchdog.Finished();
         });
-    JoinOrDie(threads, allDone, "state loads against the audio thread");
+    JoinOrDie(threads, watchdog, "state loads against the audio thread");
 
     std::printf("state loads: %lld loads, %lld blocks compared (%lld with program 0, %lld with 1)\n",
                 static_cast<long long>(loads), static_cast<long long>(blocks.load()),
@@ -218,14 +233,7 @@ TEST(RealTime, ResetsWhileTheAudioThreadRuns)
     std::atomic<bool> resetsDone{false};
     std::atomic<int64_t> blocks{0};
     std::atomic<int64_t> nonFinite{0};
-    std::atomic<int> running{2};
-    std::promise<void> done;
-    std::future<void> allDone = done.get_future();
-    auto finished = [&]
-    {
-        if (--running == 0)
-            done.set_value();
-    };
+    Watchdog watchdog(2);
 
     std::vector<std::thread> threads;
     threads.emplace_back(
@@ -252,7 +260,7 @@ TEST(RealTime, ResetsWhileTheAudioThreadRuns)
                                  !std::isfinite(left32[i]) + !std::isfinite(right32[i]);
                 ++blocks;
             }
-            finished();
+            watchdog.Finished();
         });
     threads.emplace_back(
         [&]
@@ -270,9 +278,9 @@ TEST(RealTime, ResetsWhileTheAudioThreadRuns)
                 }
             }
             resetsDone = true;
-            finished();
+            watchdog.Finished();
         });
-    JoinOrDie(threads, allDone, "resets against the audio thread");
+    JoinOrDie(threads, watchdog, "resets against the audio thread");
 
     EXPECT_EQ(nonFinite.load(), 0);
     EXPECT_GE(blocks.load(), 1000);
@@ -343,14 +351,7 @@ TEST(RealTime, AHostLockingAroundProcessingNeverDeadlocks)
 
     constexpr int32_t kGestures = 300;
     std::atomic<bool> stop{false};
-    std::atomic<int> running{2};
-    std::promise<void> done;
-    std::future<void> allDone = done.get_future();
-    auto finished = [&]
-    {
-        if (--running == 0)
-            done.set_value();
-    };
+    Watchdog watchdog(2);
 
     std::vector<std::thread> threads;
     threads.emplace_back(
@@ -376,7 +377,7 @@ TEST(RealTime, AHostLockingAroundProcessingNeverDeadlocks)
                     graphics->HandleMouseDrag(x, y - (g % 2 ? step : -step) * 3, mods);
                 graphics->HandleMouseUp(x, y, mods);
             }
-            finished();
+            watchdog.Finished();
         });
     threads.emplace_back(
         [&]
@@ -386,16 +387,10 @@ TEST(RealTime, AHostLockingAroundProcessingNeverDeadlocks)
                 std::lock_guard<std::recursive_mutex> guard(host.mutex);
                 Dispatch(effect, effSetProgram, 0, n % 3);
             }
-            finished();
+            watchdog.Finished();
         });
     // The audio thread runs until the other two are through; then the watchdog's wait ends.
-    const bool finishedInTime = allDone.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
-    if (!finishedInTime)
-    {
-        std::fprintf(stderr, "deadlock: the editor or the program loads hung against the host's mutex\n");
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
+    watchdog.WaitOrDie("the editor or the program loads against the host's mutex");
     stop = true;
     for (std::thread& t : threads)
         t.join();
