@@ -15,6 +15,7 @@
 #include "IEffectHost.h"
 #include "IEffectParam.h"
 #include "IEffectPreset.h"
+#include "ParameterChange.h"
 #include "PluginLock.h"
 #include "PluginMessages.h"
 #include "PointerList.h"
@@ -197,6 +198,13 @@ public:
     // One 64-bit host block, audio thread; the same piecewise rule (disconnected channels read and
     // write their own buffers, which hold only the buffered frames). Block size 0 writes silence.
     void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames);
+    // The same blocks with parameter changes at their frames (see ParameterChange): a change at
+    // frame k sounds exactly as if the host had split the block at k and set the value between
+    // the two calls. Audio thread; no lock, no allocation. changes may be null when count is 0.
+    void ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
+                           const ParameterChange* changes, int32_t changeCount);
+    void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames, const ParameterChange* changes,
+                            int32_t changeCount);
     int32_t InputCount() const { return inputChannels.Count(); }
     int32_t OutputCount() const { return outputChannels.Count(); }
     const InputChannel* InputChannelAt(int32_t i) const { return inputChannels.Get(i); }
@@ -285,6 +293,9 @@ private:
     template <class Sample>
     void ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate);
     template <class Sample> void SilenceConnectedOutputs(Sample** outputs, int32_t frames);
+    template <class Sample>
+    void ProcessBlockWithChanges(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
+                                 const ParameterChange* changes, int32_t changeCount);
     IEffectPreset* FirstUndefinedPreset() const;
 
 protected:

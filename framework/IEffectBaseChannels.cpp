@@ -351,6 +351,68 @@ void IEffectBase::ProcessDoubleBlock(double** inputs, double** outputs, int32_t 
     ProcessBlock(inputs, outputs, frames, false);
 }
 
+namespace
+{
+constexpr int32_t kMaxSplitChannels = 16;
+
+template <class Channel> int32_t ConnectedCount(const PointerList<Channel>& channels)
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < channels.Count(); ++i)
+        count += channels.Get(i)->connected ? 1 : 0;
+    return count;
+}
+
+template <class Sample> void OffsetArrays(Sample** from, Sample** to, int32_t count, int32_t offset)
+{
+    for (int32_t i = 0; i < count; ++i)
+        to[i] = from && from[i] ? from[i] + offset : nullptr;
+}
+} // namespace
+
+// Splits the block at the changes' frames; between two pieces the change goes in as a host set
+// would between two blocks.
+template <class Sample>
+void IEffectBase::ProcessBlockWithChanges(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
+                                          const ParameterChange* changes, int32_t changeCount)
+{
+    const int32_t inputCount = std::min(ConnectedCount(inputChannels), kMaxSplitChannels);
+    const int32_t outputCount = std::min(ConnectedCount(outputChannels), kMaxSplitChannels);
+    Sample* pieceInputs[kMaxSplitChannels] = {};
+    Sample* pieceOutputs[kMaxSplitChannels] = {};
+    int32_t next = 0;
+    for (int32_t start = 0; start < frames || (start == 0 && frames <= 0);)
+    {
+        for (; changes && next < changeCount && changes[next].frame <= start; ++next)
+            if (IEffectParam* param = ParamAt(changes[next].index))
+                SetParameterFromHost(changes[next].index, param->ToNormalized(changes[next].value));
+        if (frames <= 0)
+            break;
+        int32_t end = frames;
+        if (changes && next < changeCount)
+            end = std::clamp(changes[next].frame, start + 1, frames);
+        OffsetArrays(inputs, pieceInputs, inputCount, start);
+        OffsetArrays(outputs, pieceOutputs, outputCount, start);
+        ProcessBlock(pieceInputs, pieceOutputs, end - start, accumulate);
+        start = end;
+    }
+    for (; changes && next < changeCount; ++next)
+        if (IEffectParam* param = ParamAt(changes[next].index))
+            SetParameterFromHost(changes[next].index, param->ToNormalized(changes[next].value));
+}
+
+void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
+                                    const ParameterChange* changes, int32_t changeCount)
+{
+    ProcessBlockWithChanges(inputs, outputs, frames, accumulate, changes, changeCount);
+}
+
+void IEffectBase::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames,
+                                     const ParameterChange* changes, int32_t changeCount)
+{
+    ProcessBlockWithChanges(inputs, outputs, frames, false, changes, changeCount);
+}
+
 // Pass-through: input i to output i, silence on the outputs that have no input. memmove, since
 // hosts may process in place (the same array as input and output).
 void IEffectBase::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t frames)

@@ -1,0 +1,59 @@
+#pragma once
+// What an effect says about itself, in one place that every format adapter reads: its names and
+// ids per format, its category, and its parameter table. The framework defines the shapes; the
+// effect (plugin/) fills them in, so no product fact lives in the framework.
+//
+// The ids and symbols are a promise to saved sessions and projects: once shipped, a parameter's
+// symbol and id never change, and neither do the effect's ids.
+#include "IEffectParam.h"
+
+#include <cstdint>
+
+// Flags of one parameter row.
+enum ParameterFlag : uint32_t
+{
+    kParameterAutomatable = 1u << 0,
+    kParameterStepped = 1u << 1,  // takes only whole steps (a switch or a list)
+    kParameterIsBypass = 1u << 2, // the effect's bypass; hosts' own bypass buttons may drive it
+};
+
+// One row of the parameter table. The row's place in the table is its index inside the plug-in.
+struct ParameterDescription
+{
+    const char* name;   // display name ("Compress")
+    const char* symbol; // stable, lower case, [a-z0-9_] ("compress"): LV2 state keys, port symbols
+    uint32_t id;        // stable numeric id: VST 2 index, VST 3 ParamID, CLAP clap_id
+    ParamKind kind;
+    double defaultValue; // in the parameter's unit
+    double minValue;
+    double maxValue;
+    double step;
+    const char* unit; // "%", "dB", "" for none
+    double shape;     // normalized-to-real curve exponent (1 is linear)
+    uint32_t flags;   // ParameterFlag bits
+};
+
+struct EffectDescription
+{
+    const char* name;      // "Gravlen"
+    const char* vendor;    // the maker
+    const char* url;       // the maker's web address (the makerPageUrl build setting)
+    const char* email;     // the maker's contact address
+    const char* version;   // "1.0.1"
+    int32_t versionPacked; // major << 16 | minor << 8 | patch
+    const char* category;  // a plain word for hosts that take one ("Dynamics")
+
+    // Per format.
+    int32_t vst2UniqueId;           // four-character code
+    int32_t vst2MakerId;            // four-character code
+    const char* lv2Uri;             // under the maker's web address
+    const char* lv2Class;           // "lv2:CompressorPlugin"
+    uint8_t vst3ClassId[16];        // the 16 bytes of the processor/component class id, in order
+    const char* vst3Subcategories;  // "Fx|Dynamics"
+    const char* clapId;             // reverse domain ("com.example.plugin")
+    const char* const* clapFeatures; // null-terminated list
+
+    const ParameterDescription* parameters;
+    int32_t parameterCount;
+    int32_t bypassParameter; // index into parameters, -1 for none
+};
