@@ -5,8 +5,8 @@
 //
 //   prints "open"   once the editor is open and painted;
 //   waits for a line on its input (the test has killed the X server meanwhile);
-//   idles on, closes the editor, tries to reopen it, processes audio, closes the instance;
-//   prints "close N", "reopen N", "audio ok" and "done", and exits 0.
+//   idles on, closes the editor (twice), processes audio, closes the instance;
+//   prints "close N", "second close N", "audio ok" and "done", and exits 0.
 //
 // Any other ending (Xlib ending the process, a crash) is the fault the test looks for.
 // Usage: x11_server_loss_host MODULE
@@ -114,10 +114,9 @@ int main(int argc, char** argv)
     IdleFor(effect, 500); // the first of these finds the connection gone
     std::printf("close %ld\n", static_cast<long>(Dispatch(effect, effEditClose)));
     IdleFor(effect, 50);
-    std::printf("reopen %ld\n", static_cast<long>(Dispatch(effect, effEditOpen, 0, 0,
-                                                           reinterpret_cast<void*>(uintptr_t{frame}))));
-    IdleFor(effect, 50);
-    Dispatch(effect, effEditClose);
+    // No reopening here: another server may take the display's number at once (other tests
+    // start theirs), and the editor would open in one of its windows.
+    std::printf("second close %ld\n", static_cast<long>(Dispatch(effect, effEditClose)));
 
     std::vector<float> left(512, 0.25f), right(512, -0.25f);
     float* channels[2] = {left.data(), right.data()};

@@ -104,7 +104,7 @@ TEST(ServerLoss, TheHostOutlivesTheXServerOfItsOpenEditor)
         << "ended with " << (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) << ":\n"
         << output;
     EXPECT_NE(output.find("close 1\n"), std::string::npos) << output;
-    EXPECT_NE(output.find("reopen 0\n"), std::string::npos) << "no server to open on: " << output;
+    EXPECT_NE(output.find("second close 0\n"), std::string::npos) << output;
     EXPECT_NE(output.find("audio ok\n"), std::string::npos) << output;
     EXPECT_EQ(output.find("X connection"), std::string::npos) << "Xlib's message for a connection of ours";
 }
