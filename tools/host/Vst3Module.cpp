@@ -281,22 +281,18 @@ tresult Vst3Instance::SetStereo()
 
 tresult Vst3Instance::Start(double rate, int32_t maxBlock, int32_t size, int32_t mode)
 {
+    const tresult result = Setup(rate, maxBlock, size, mode);
+    return result == kResultOk ? Activate() : result;
+}
+
+tresult Vst3Instance::Setup(double rate, int32_t maxBlock, int32_t size, int32_t mode)
+{
     sampleSize = size;
     processMode = mode;
     sampleRate = rate;
     ProcessSetup setup{mode, size, maxBlock, rate};
     if (const tresult result = processor->setupProcessing(setup); result != kResultOk)
         return result;
-    for (int32_t direction : {kInput, kOutput})
-    {
-        const int32_t buses = static_cast<int32_t>(BusChannels(direction).size());
-        for (int32_t i = 0; i < buses; ++i)
-            component->activateBus(kAudio, direction, i, i == 0 ? 1 : 0);
-    }
-    if (const tresult result = component->setActive(1); result != kResultOk)
-        return result;
-    processor->setProcessing(1);
-    started = true;
     // Buffers for every bus but the main ones: inputs read silence, outputs write into scratch.
     inputBuses.clear();
     outputBuses.clear();
@@ -308,14 +304,30 @@ tresult Vst3Instance::Start(double rate, int32_t maxBlock, int32_t size, int32_t
     for (const auto* buses : {&inputBuses, &outputBuses})
         for (const Bus& bus : *buses)
             spareChannels += static_cast<size_t>(bus.channels);
-    spare.assign(spareChannels * static_cast<size_t>(std::max(maxBlock, 1)), 0.0);
+    const size_t frames = static_cast<size_t>(std::max(maxBlock, 1));
+    spare.assign(spareChannels * frames, 0.0);
     size_t next = 0;
     for (auto* buses : {&inputBuses, &outputBuses})
         for (Bus& bus : *buses)
             for (int32_t c = 0; c < bus.channels; ++c)
-                bus.arrays.push_back(spare.data() + (next++) * static_cast<size_t>(std::max(maxBlock, 1)));
+                bus.arrays.push_back(spare.data() + (next++) * frames);
     inputBuffers.assign(inputBuses.size(), AudioBusBuffers{});
     outputBuffers.assign(outputBuses.size(), AudioBusBuffers{});
+    return kResultOk;
+}
+
+tresult Vst3Instance::Activate()
+{
+    for (int32_t direction : {kInput, kOutput})
+    {
+        const int32_t buses = static_cast<int32_t>(BusChannels(direction).size());
+        for (int32_t i = 0; i < buses; ++i)
+            component->activateBus(kAudio, direction, i, i == 0 ? 1 : 0);
+    }
+    if (const tresult result = component->setActive(1); result != kResultOk)
+        return result;
+    processor->setProcessing(1);
+    started = true;
     samplePosition = 0;
     return kResultOk;
 }

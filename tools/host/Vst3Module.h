@@ -95,9 +95,14 @@ public:
     std::vector<int32_t> BusChannels(int32_t direction);
     // Both main buses stereo (the host asks; a plug-in may refuse). The result of the call.
     vst3::tresult SetStereo();
-    // setupProcessing, activating every audio bus, setActive(1), setProcessing(1).
+    // Setup, then Activate.
     vst3::tresult Start(double sampleRate, int32_t maxBlock, int32_t sampleSize,
                         int32_t processMode = vst3::kRealtime);
+    // setupProcessing and the buffers of the buses the host does not feed.
+    vst3::tresult Setup(double sampleRate, int32_t maxBlock, int32_t sampleSize,
+                        int32_t processMode = vst3::kRealtime);
+    // Activates the main buses, then setActive(1) and setProcessing(1).
+    vst3::tresult Activate();
     // setProcessing(0), setActive(0). Safe to call when not started.
     void Stop();
     bool IsStarted() const { return started; }
