@@ -103,7 +103,9 @@ tresult Vst3Plugin::getParamStringByValue(ParamID id, ParamValue valueNormalized
     if (index < 0 || !std::isfinite(valueNormalized))
         return kInvalidArgument;
     // The text a VST 2 host shows once it has set this value.
-    CopyToString16(string, 128, effect->ParamAt(index)->FormatValue(ValueFromHost(index, valueNormalized), false, true).Get());
+    CopyToString16(
+        string, 128,
+        effect->ParamAt(index)->FormatValue(ValueFromHost(index, valueNormalized), false, true).Get());
     return kResultOk;
 }
 
@@ -149,7 +151,8 @@ ParamValue Vst3Plugin::normalizedParamToPlain(ParamID id, ParamValue valueNormal
     if (id == kProgramParamId)
         return ProgramIndexFromNormalized(valueNormalized);
     const int32_t index = IndexOfId(id);
-    return index < 0 ? 0.0 : effect->ParamAt(index)->FromNormalized(IEffectParam::LimitNormalized(valueNormalized));
+    return index < 0 ? 0.0
+                     : effect->ParamAt(index)->FromNormalized(IEffectParam::LimitNormalized(valueNormalized));
 }
 
 ParamValue Vst3Plugin::plainParamToNormalized(ParamID id, ParamValue plainValue)

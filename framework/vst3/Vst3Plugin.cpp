@@ -1,8 +1,8 @@
 // The object's life, its interfaces, the component's buses and the effect's requests to the host.
 #include "Vst3Plugin.h"
 
-#include "Vst3Text.h"
 #include "Vst3EditorView.h"
+#include "Vst3Text.h"
 
 #include <cstring>
 
@@ -247,7 +247,8 @@ int32_t Vst3Plugin::SamplePosition()
 double Vst3Plugin::Tempo()
 {
     const ProcessContext* context = processContext;
-    return context && (context->state & ProcessContext::kTempoValid) && context->tempo >= 0.0 ? context->tempo : 0.0;
+    return context && (context->state & ProcessContext::kTempoValid) && context->tempo >= 0.0 ? context->tempo
+                                                                                              : 0.0;
 }
 
 void Vst3Plugin::TimeSignature(int32_t* numerator, int32_t* denominator)

@@ -53,9 +53,11 @@ public:
     vst3::tresult getControllerClassId(vst3::TUID classId) override;
     vst3::tresult setIoMode(vst3::int32 mode) override;
     vst3::int32 getBusCount(vst3::int32 type, vst3::int32 dir) override;
-    vst3::tresult getBusInfo(vst3::int32 type, vst3::int32 dir, vst3::int32 index, vst3::BusInfo& bus) override;
+    vst3::tresult getBusInfo(vst3::int32 type, vst3::int32 dir, vst3::int32 index,
+                             vst3::BusInfo& bus) override;
     vst3::tresult getRoutingInfo(vst3::RoutingInfo& inInfo, vst3::RoutingInfo& outInfo) override;
-    vst3::tresult activateBus(vst3::int32 type, vst3::int32 dir, vst3::int32 index, vst3::TBool state) override;
+    vst3::tresult activateBus(vst3::int32 type, vst3::int32 dir, vst3::int32 index,
+                              vst3::TBool state) override;
     vst3::tresult setActive(vst3::TBool state) override;
     // The component's and the controller's state are one: the parameter values as the VST 2
     // program chunk holds them. A stream that is not exactly such a chunk is refused unchanged.
@@ -65,7 +67,8 @@ public:
     // ---- IAudioProcessor --------------------------------------------------------------------------------
     vst3::tresult setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
                                      vst3::SpeakerArrangement* outputs, vst3::int32 numOuts) override;
-    vst3::tresult getBusArrangement(vst3::int32 dir, vst3::int32 index, vst3::SpeakerArrangement& arr) override;
+    vst3::tresult getBusArrangement(vst3::int32 dir, vst3::int32 index,
+                                    vst3::SpeakerArrangement& arr) override;
     vst3::tresult canProcessSampleSize(vst3::int32 symbolicSampleSize) override;
     vst3::uint32 getLatencySamples() override;
     vst3::tresult setupProcessing(vst3::ProcessSetup& setup) override;
@@ -96,9 +99,12 @@ public:
     vst3::tresult getProgramListInfo(vst3::int32 listIndex, vst3::ProgramListInfo& info) override;
     vst3::tresult getProgramName(vst3::ProgramListID listId, vst3::int32 programIndex,
                                  vst3::String128 name) override;
-    vst3::tresult getProgramInfo(vst3::ProgramListID listId, vst3::int32 programIndex, vst3::CString attributeId,
-                                 vst3::String128 attributeValue) override;
-    vst3::tresult hasProgramPitchNames(vst3::ProgramListID, vst3::int32) override { return vst3::kResultFalse; }
+    vst3::tresult getProgramInfo(vst3::ProgramListID listId, vst3::int32 programIndex,
+                                 vst3::CString attributeId, vst3::String128 attributeValue) override;
+    vst3::tresult hasProgramPitchNames(vst3::ProgramListID, vst3::int32) override
+    {
+        return vst3::kResultFalse;
+    }
     vst3::tresult getProgramPitchName(vst3::ProgramListID, vst3::int32, vst3::int16, vst3::String128) override
     {
         return vst3::kResultFalse;

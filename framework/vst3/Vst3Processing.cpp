@@ -57,7 +57,8 @@ int32_t Vst3Plugin::CollectChanges(IParameterChanges* changes, int32_t frames)
 {
     if (!changes)
         return 0;
-    const int32_t queues = std::min<int32_t>(changes->getParameterCount(), static_cast<int32_t>(queueCursor.size()));
+    const int32_t queues =
+        std::min<int32_t>(changes->getParameterCount(), static_cast<int32_t>(queueCursor.size()));
     std::fill(queueCursor.begin(), queueCursor.end(), 0);
     const int32_t lastFrame = std::max(frames - 1, 0);
     int32_t count = 0;
@@ -107,7 +108,8 @@ template <class Sample> void Vst3Plugin::ProcessAudio(ProcessData& data, int32_t
     const int32_t frames = data.numSamples;
     // A silent input as the host flags it: read as zeros, whatever its buffer holds.
     Sample* silentInputs[2] = {};
-    const std::vector<Sample>& silence = [this]() -> const std::vector<Sample>& {
+    const std::vector<Sample>& silence = [this]() -> const std::vector<Sample>&
+    {
         if constexpr (sizeof(Sample) == sizeof(float))
             return silence32;
         else
@@ -142,10 +144,11 @@ tresult Vst3Plugin::process(ProcessData& data)
         processContext = data.processContext;
         processMode = data.processMode;
         const bool haveAudio = frames > 0 && data.numInputs >= 1 && data.numOutputs >= 1 && data.inputs &&
-                               data.outputs && data.inputs[0].numChannels == 2 && data.outputs[0].numChannels == 2 &&
-                               data.inputs[0].channelBuffers32 && data.outputs[0].channelBuffers32 &&
-                               data.inputs[0].channelBuffers32[0] && data.inputs[0].channelBuffers32[1] &&
-                               data.outputs[0].channelBuffers32[0] && data.outputs[0].channelBuffers32[1];
+                               data.outputs && data.inputs[0].numChannels == 2 &&
+                               data.outputs[0].numChannels == 2 && data.inputs[0].channelBuffers32 &&
+                               data.outputs[0].channelBuffers32 && data.inputs[0].channelBuffers32[0] &&
+                               data.inputs[0].channelBuffers32[1] && data.outputs[0].channelBuffers32[0] &&
+                               data.outputs[0].channelBuffers32[1];
         if (!haveAudio)
         {
             // A flush (no frames or no buffers): the changes are applied all the same.

@@ -66,7 +66,8 @@ const IdFact kIdFacts[] = {
     {"IUnitInfo", IUnitInfo::iid, "3D4BD6B5-913A4FD2-A886E768-A5EB92C1"},
     {"IPlugView", IPlugView::iid, "5BC32507-D06049EA-A6151B52-2B755B29"},
     {"IPlugFrame", IPlugFrame::iid, "367FAF01-AFA94693-8D4DA2A0-ED0882A3"},
-    {"IPlugViewContentScaleSupport", IPlugViewContentScaleSupport::iid, "65ED9690-8AC44525-8AADEF7A-72EA703F"},
+    {"IPlugViewContentScaleSupport", IPlugViewContentScaleSupport::iid,
+     "65ED9690-8AC44525-8AADEF7A-72EA703F"},
     {"IRunLoop", IRunLoop::iid, "18C35366-97764F1A-9C5B8385-7A871389"},
     {"IEventHandler", IEventHandler::iid, "561E65C9-13A0496F-813A2C35-654D7983"},
     {"ITimerHandler", ITimerHandler::iid, "10BDD94F-41424774-821FAD8F-ECA72CA9"},
@@ -89,8 +90,14 @@ struct LayoutFact
     size_t published;
 };
 
-#define FIELD(type, member, at) {#type "::" #member, offsetof(type, member), at}
-#define SIZE(type, bytes) {"sizeof " #type, sizeof(type), bytes}
+#define FIELD(type, member, at)                                                                              \
+    {                                                                                                        \
+#type "::" #member, offsetof(type, member), at                                                       \
+    }
+#define SIZE(type, bytes)                                                                                    \
+    {                                                                                                        \
+        "sizeof " #type, sizeof(type), bytes                                                                 \
+    }
 
 const LayoutFact kLayoutFacts[] = {
     SIZE(PFactoryInfo, 452),

@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <numbers>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #if defined(GRAVLEN_COUNT_ALLOCATIONS)
@@ -41,7 +44,7 @@ std::vector<std::vector<double>> TestSignal()
         noise = noise * 1664525u + 1013904223u;
         const double white = (static_cast<double>(noise >> 8) / 8388608.0) - 1.0;
         const double burst = std::exp(-static_cast<double>(i % 3000) / 400.0);
-        const double tone = 0.4 * std::sin(2.0 * M_PI * 110.0 * i / kRate);
+        const double tone = 0.4 * std::sin(2.0 * std::numbers::pi * 110.0 * i / kRate);
         signal[0][i] = 0.5 * burst * white + tone;
         signal[1][i] = 0.45 * burst * white - 0.8 * tone;
     }
@@ -170,13 +173,13 @@ void ExpectSameBits(const std::vector<std::vector<Sample>>& a, const std::vector
     for (int c = 0; c < 2; ++c)
     {
         ASSERT_EQ(a[c].size(), b[c].size());
-        const int32_t differing = static_cast<int32_t>(std::mismatch(a[c].begin(), a[c].end(), b[c].begin(),
-                                                                     [](Sample x, Sample y) {
-                                                                         return std::memcmp(&x, &y, sizeof x) == 0;
-                                                                     })
-                                                           .first -
-                                                       a[c].begin());
-        EXPECT_EQ(differing, static_cast<int32_t>(a[c].size())) << what << ", channel " << c << ": first difference";
+        const int32_t differing = static_cast<int32_t>(
+            std::mismatch(a[c].begin(), a[c].end(), b[c].begin(),
+                          [](Sample x, Sample y) { return std::memcmp(&x, &y, sizeof x) == 0; })
+                .first -
+            a[c].begin());
+        EXPECT_EQ(differing, static_cast<int32_t>(a[c].size()))
+            << what << ", channel " << c << ": first difference";
     }
 }
 
@@ -237,7 +240,8 @@ TEST(Vst3Module, StereoBusesOnlyAndBothSampleSizes)
     {
         SpeakerArrangement ins[2] = {a.in, a.in};
         SpeakerArrangement outs[2] = {a.out, a.out};
-        EXPECT_EQ(processor->setBusArrangements(ins, a.ins, outs, a.outs), a.expected) << a.in << "/" << a.out;
+        EXPECT_EQ(processor->setBusArrangements(ins, a.ins, outs, a.outs), a.expected)
+            << a.in << "/" << a.out;
         SpeakerArrangement kept = 0;
         EXPECT_EQ(processor->getBusArrangement(kOutput, 0, kept), kResultOk);
         EXPECT_EQ(kept, kArrStereo);
@@ -253,7 +257,8 @@ TEST(Vst3Module, EveryProgramAndBlockSizeRendersAsTheVst2Build)
     for (int32_t program = 0; program < kPrograms; ++program)
         for (int32_t block : {1, 256, 5000})
         {
-            const std::string what = "program " + std::to_string(program) + ", block " + std::to_string(block);
+            const std::string what =
+                "program " + std::to_string(program) + ", block " + std::to_string(block);
             Vst2Renderer vst2f(program, block, Precision::Single);
             Vst3Renderer vst3f(program, block, kSample32);
             ExpectSameBits(vst2f.Render<float>(block), vst3f.Render<float>(block), what + ", 32-bit");
@@ -327,7 +332,8 @@ TEST(Vst3Module, DamagedOrForeignStatesAreRefusedAndChangeNothing)
     instance->Controller()->setParamNormalized(1, 0.9);
     std::vector<uint8_t> good;
     ASSERT_TRUE(instance->SaveState(good));
-    auto withDouble = [&good](size_t at, double value) {
+    auto withDouble = [&good](size_t at, double value)
+    {
         std::vector<uint8_t> bytes = good;
         std::memcpy(bytes.data() + at, &value, sizeof value);
         return bytes;
@@ -411,7 +417,8 @@ TEST(Vst3Module, ProgramListNamesAndSwitching)
         EXPECT_DOUBLE_EQ(instance->Controller()->getParamNormalized(kProgramId), i / double(kPrograms - 1));
         vst2->Dispatch(effSetProgram, 0, i);
         for (ParamID id = 0; id < 5; ++id)
-            EXPECT_EQ(static_cast<float>(instance->Controller()->getParamNormalized(id)), vst2->GetParameter(id))
+            EXPECT_EQ(static_cast<float>(instance->Controller()->getParamNormalized(id)),
+                      vst2->GetParameter(id))
                 << "program " << i << ", parameter " << id;
     }
     units->release();
@@ -446,7 +453,8 @@ TEST(Vst3Module, ParametersDescribeThemselvesAsInVst2)
 
     // Text to value, as VST 2's: display texts exactly, else the leading number.
     IEditController* controller = instance->Controller();
-    auto valueOf = [controller](ParamID id, const char* text, double* normalized) {
+    auto valueOf = [controller](ParamID id, const char* text, double* normalized)
+    {
         TChar wide[128];
         CopyToString16(wide, 128, text);
         return controller->getParamValueByString(id, wide, *normalized);
@@ -474,10 +482,12 @@ TEST(Vst3Module, ParametersDescribeThemselvesAsInVst2)
 // bounded wait. Called from inside restartComponent.
 bool LockFreeFromAnotherThread(IComponent* component)
 {
-    auto saved = std::async(std::launch::async, [component] {
-        vst3host::MemoryStream stream;
-        return component->getState(&stream) == kResultOk;
-    });
+    auto saved = std::async(std::launch::async,
+                            [component]
+                            {
+                                vst3host::MemoryStream stream;
+                                return component->getState(&stream) == kResultOk;
+                            });
     return saved.wait_for(std::chrono::seconds(10)) == std::future_status::ready && saved.get();
 }
 
@@ -568,10 +578,12 @@ TEST(Vst3Module, RoughHostsFlushesSilenceAndLifecycles)
     EXPECT_EQ(outputSilence, 0u);
 
     // Block sizes from 0 up to the maximum, on another thread than the one that activated.
-    std::thread audio([&] {
-        for (int32_t frames : {0, 1, 2, 511, 512})
-            EXPECT_EQ(instance->Process(ins, outs, frames), kResultOk) << frames;
-    });
+    std::thread audio(
+        [&]
+        {
+            for (int32_t frames : {0, 1, 2, 511, 512})
+                EXPECT_EQ(instance->Process(ins, outs, frames), kResultOk) << frames;
+        });
     audio.join();
     // No output parameter list.
     ProcessData bare{};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <vector>
 
 using namespace host;
@@ -19,8 +20,8 @@ namespace
 struct Peer
 {
     const char* bundle;
-    int32_t channels;       // of the main audio buses
-    const char* threshold;  // the parameter that sets how hard it compresses
+    int32_t channels;      // of the main audio buses
+    const char* threshold; // the parameter that sets how hard it compresses
 };
 
 const Peer kPeers[] = {
@@ -53,10 +54,11 @@ double SteadyPeak(Vst3Instance& instance, int32_t channels, const Vst3Parameter*
     {
         for (int32_t c = 0; c < channels; ++c)
             for (int32_t i = 0; i < kBlock; ++i)
-                in[c][i] = static_cast<Sample>(0.9 * std::sin(2.0 * M_PI * 440.0 * (frame + i) / 48000.0));
+                in[c][i] = static_cast<Sample>(
+                    0.9 * std::sin(2.0 * std::numbers::pi * 440.0 * (frame + i) / 48000.0));
         frame += kBlock;
-        EXPECT_EQ(instance.Process(reinterpret_cast<void**>(inPtr.data()), reinterpret_cast<void**>(outPtr.data()),
-                                   kBlock),
+        EXPECT_EQ(instance.Process(reinterpret_cast<void**>(inPtr.data()),
+                                   reinterpret_cast<void**>(outPtr.data()), kBlock),
                   kResultOk);
         if (block >= 300)
             for (int32_t c = 0; c < channels; ++c)
@@ -122,6 +124,7 @@ TEST_P(PeerTest, FactoryClassesBusesParametersAndAudio)
 }
 
 INSTANTIATE_TEST_SUITE_P(ZamPlugins, PeerTest, ::testing::ValuesIn(kPeers),
-                         [](const auto& info) { return std::filesystem::path(info.param.bundle).stem().string(); });
+                         [](const auto& info)
+                         { return std::filesystem::path(info.param.bundle).stem().string(); });
 
 } // namespace

@@ -388,8 +388,7 @@ void RunLoop::RunOnce(int waitMs)
     // A handler may unregister itself or others: work from a copy, checking each is still there.
     const auto snapshot = handlers;
     for (size_t i = 0; i < fds.size(); ++i)
-        if (fds[i].revents != 0 &&
-            std::find(handlers.begin(), handlers.end(), snapshot[i]) != handlers.end())
+        if (fds[i].revents != 0 && std::find(handlers.begin(), handlers.end(), snapshot[i]) != handlers.end())
             snapshot[i].first->onFDIsSet(snapshot[i].second);
 #endif
     now = NowMs();

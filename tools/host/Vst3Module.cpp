@@ -75,7 +75,8 @@ std::string Vst3Module::BinaryPath(const std::string& path)
     if (!std::filesystem::is_directory(bundle, error))
         return bundle;
     const std::string stem = std::filesystem::path(bundle).stem().string();
-    return (std::filesystem::path(bundle) / "Contents" / kArchitectureFolder / (stem + kBinarySuffix)).string();
+    return (std::filesystem::path(bundle) / "Contents" / kArchitectureFolder / (stem + kBinarySuffix))
+        .string();
 }
 
 std::shared_ptr<Vst3Module> Vst3Module::Load(const std::string& path, std::string& error)
@@ -172,13 +173,14 @@ const Vst3ClassInfo* Vst3Module::FirstAudioEffect() const
 
 // ---- Instance ---------------------------------------------------------------------------------------
 
-std::unique_ptr<Vst3Instance> Vst3Instance::Create(std::shared_ptr<Vst3Module> module, const Vst3ClassInfo& cls,
-                                                   std::string& error)
+std::unique_ptr<Vst3Instance> Vst3Instance::Create(std::shared_ptr<Vst3Module> module,
+                                                   const Vst3ClassInfo& cls, std::string& error)
 {
     std::unique_ptr<Vst3Instance> instance(new Vst3Instance());
     instance->module = module;
     void* object = nullptr;
-    if (module->Factory()->createInstance(cls.cid.bytes, IComponent::iid.bytes, &object) != kResultOk || !object)
+    if (module->Factory()->createInstance(cls.cid.bytes, IComponent::iid.bytes, &object) != kResultOk ||
+        !object)
     {
         error = "the factory made no component of class \"" + cls.name + "\"";
         return nullptr;
@@ -264,7 +266,8 @@ std::vector<int32_t> Vst3Instance::BusChannels(int32_t direction)
     for (int32_t i = 0; i < count; ++i)
     {
         BusInfo info{};
-        channels.push_back(component->getBusInfo(kAudio, direction, i, info) == kResultOk ? info.channelCount : 0);
+        channels.push_back(component->getBusInfo(kAudio, direction, i, info) == kResultOk ? info.channelCount
+                                                                                          : 0);
     }
     return channels;
 }
@@ -379,7 +382,8 @@ const Vst3Parameter* Vst3Instance::FindParameter(const std::string& title)
     for (const Vst3Parameter& parameter : parameterCache)
         if (parameter.title == title)
             return &parameter;
-    auto lower = [](std::string text) {
+    auto lower = [](std::string text)
+    {
         std::transform(text.begin(), text.end(), text.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return text;
@@ -400,7 +404,8 @@ void Vst3Instance::QueueChange(ParamID id, double normalized, int32_t sampleOffs
 tresult Vst3Instance::Process(void** inputs, void** outputs, int32_t frames, uint64_t inputSilence,
                               uint64_t* outputSilence)
 {
-    auto fill = [this](std::vector<Bus>& buses, std::vector<AudioBusBuffers>& buffers, void** main) {
+    auto fill = [this](std::vector<Bus>& buses, std::vector<AudioBusBuffers>& buffers, void** main)
+    {
         for (size_t i = 0; i < buses.size(); ++i)
         {
             AudioBusBuffers& buffer = buffers[i];

@@ -120,8 +120,8 @@ public:
     // One block of the current sample size (Start's): inputs and outputs hold the channel arrays
     // of the main buses (float** or double**); other buses get silence and scratch arrays. Sends
     // the queued changes and clears them. Frames up to Start's maxBlock.
-    vst3::tresult Process(void** inputs, void** outputs, int32_t frames,
-                          uint64_t inputSilence = 0, uint64_t* outputSilence = nullptr);
+    vst3::tresult Process(void** inputs, void** outputs, int32_t frames, uint64_t inputSilence = 0,
+                          uint64_t* outputSilence = nullptr);
 
     // The component's state, and loading one into the component and the controller.
     bool SaveState(std::vector<uint8_t>& bytes);

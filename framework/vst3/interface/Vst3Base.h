@@ -66,7 +66,8 @@ struct Uid
 constexpr Uid MakeUid(uint32 l1, uint32 l2, uint32 l3, uint32 l4)
 {
     Uid uid{};
-    auto put = [&uid](int at, uint32 word) {
+    auto put = [&uid](int at, uint32 word)
+    {
         for (int i = 0; i < 4; ++i)
             uid.bytes[at + i] = static_cast<char>((word >> (24 - 8 * i)) & 0xFF);
     };
