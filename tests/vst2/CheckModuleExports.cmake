@@ -1,7 +1,7 @@
 # Checks a built plug-in module: its export table holds exactly VSTPluginMain and main (or the
-# sorted list EXPECTED names), and a Windows DLL imports only Windows' own DLLs (the runtime is
-# linked in statically).
-# cmake -DMODULE=<file> -DFORMAT=elf|pe -DTOOL=<nm or objdump> [-DEXPECTED=<a;b;...>] -P CheckModuleExports.cmake
+# sorted list EXPECTED), and a Windows DLL imports only Windows' own DLLs (the runtime is linked
+# in statically).
+# cmake -DMODULE=<file> -DFORMAT=elf|pe -DTOOL=<nm or objdump> [-DEXPECTED=a;b] -P CheckModuleExports.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(var MODULE FORMAT TOOL)
     if(NOT DEFINED ${var})
