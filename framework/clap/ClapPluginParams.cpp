@@ -56,7 +56,7 @@ bool ClapPlugin::ParamValue(clap_id id, double* value) const
     const int32_t index = IndexOfId(id);
     if (index < 0 || !value)
         return false;
-    *value = effect->ParamAt(index)->Value();
+    *value = effect->HostParameterRealValue(index); // a change the audio thread left pending too
     return true;
 }
 
