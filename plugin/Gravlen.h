@@ -56,7 +56,6 @@ public:
     Targets BlockTargets() const;
 
 private:
-    void InitParameters();
     void CreateEditor();
     void CreateFactoryPresets();
     void ConfigureEngine();
