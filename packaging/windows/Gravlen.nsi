@@ -4,12 +4,13 @@
 ;
 ; Silent use: Setup.exe /S [/D=folder for the VST 2 plug-in]   (/D= must come last, unquoted)
 ;             "C:\Program Files\Gravlen\Uninstall.exe" /S
-Unicode true
+; A 64-bit installer: Gravlen is a 64-bit plug-in, and the 64-bit views of Program Files and the
+; registry are then the installer's own.
+Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 !include MUI2.nsh
-!include x64.nsh
 !include LogicLib.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Gravlen"
@@ -42,10 +43,6 @@ VIAddVersionKey "LegalCopyright" "${VENDOR}"
 !insertmacro MUI_LANGUAGE "English"
 
 Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_ICONSTOP|MB_OK "Gravlen needs 64-bit Windows." /SD IDOK
-        Abort
-    ${EndIf}
     SetRegView 64
     ; An earlier install remembered its VST 2 folder; /D= still wins over it.
     ${If} $INSTDIR == "$PROGRAMFILES64\VSTPlugins"
