@@ -6,6 +6,7 @@
 
 #include "IControl.h"
 #include "WindowLogic.h"
+#include "X11ErrorTrap.h"
 #include "kit/KitBlit.h"
 #include "kit/KitFont.h"
 
@@ -76,6 +77,7 @@ void DrawMenu(KitMemBitmap& pixels, const MenuLook& look, KitFont* font)
 
 PopupMenu* IGraphicsX11::ShowPopupMenu(PopupMenu* menu, const ControlRect& rect)
 {
+    std::lock_guard<std::recursive_mutex> hold(windowMutex);
     IGraphics::ReleaseCapture(); // the press that opened the menu gets no release
     if (!menu || !display || !window)
         return nullptr;
@@ -156,7 +158,8 @@ PopupMenu* IGraphicsX11::ShowPopupMenu(PopupMenu* menu, const ControlRect& rect)
     bool done = false;
     const uint64_t periodMs = TimerIntervalMs(frameRate);
     uint64_t lastTick = NowMs();
-    while (!done && display)
+    // A server that went away ends the menu too: its socket stays readable for ever.
+    while (!done && display && !X11ConnectionLost(display))
     {
         if (XPending(display) == 0)
         {

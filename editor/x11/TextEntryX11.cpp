@@ -29,6 +29,7 @@ uint32_t ArgbOf(const RgbaColor& c)
 void IGraphicsX11::ShowTextEntry(IControl* control, const TextStyle& style, const ControlRect& rect,
                                  const char* initialText, IEffectParam* param)
 {
+    std::lock_guard<std::recursive_mutex> hold(windowMutex);
     if (!control || EntryOpen() || !display || !window)
         return;
     // One pixel wider and taller than rect, as the Windows box is created.
