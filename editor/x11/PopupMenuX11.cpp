@@ -67,9 +67,8 @@ void DrawMenu(KitMemBitmap& pixels, const MenuLook& look, KitFont* font)
         }
         if (font)
         {
-            font->SetTextColor(ink);
-            font->DrawText(pixels, look.texts[i].c_str(), -1,
-                           {kCheckColumnPx, top + 3, w - 2, top + kItemHeightPx}, kKitTextLeft);
+            font->DrawTextInColor(pixels, look.texts[i].c_str(), -1,
+                                  {kCheckColumnPx, top + 3, w - 2, top + kItemHeightPx}, kKitTextLeft, ink);
         }
     }
 }

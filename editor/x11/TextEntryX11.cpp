@@ -128,10 +128,10 @@ void IGraphicsX11::DrawEntryBox()
             KitFill(entryPixels, {textLeft, 0, textLeft + textWidth, h}, kSelectionBackground);
             textColor = kSelectionText;
         }
-        font->SetTextColor(textColor);
-        // Drawn left-aligned at the measured place, so the caret below lines up with it.
-        font->DrawText(entryPixels, text.c_str(), static_cast<int>(text.size()),
-                       {textLeft, 0, w + textWidth, h}, kKitTextLeft);
+        // Drawn left-aligned at the measured place, so the caret below lines up with it. The font
+        // is shared: the colour goes with the draw.
+        font->DrawTextInColor(entryPixels, text.c_str(), static_cast<int>(text.size()),
+                              {textLeft, 0, w + textWidth, h}, kKitTextLeft, textColor);
     }
     if (!entryText.AllSelected())
     {
