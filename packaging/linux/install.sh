@@ -86,4 +86,4 @@ find bin lib -type f 2>/dev/null | LC_ALL=C sort | while IFS= read -r file; do
 done
 cp "$tmp_record" "$record"
 chmod 644 "$record"
-echo "Gravlen installed. Rescan plug-ins in your host. To remove it: $0 --uninstall${prefix:+ --prefix $prefix}"
+echo "Gravlen installed. Rescan plug-ins in your host. To remove it: ${GRAVLEN_UNINSTALL_HINT:-$0 --uninstall${prefix:+ --prefix $prefix}}"
