@@ -4,6 +4,7 @@
 # install with an error naming it. Bundles (folders) are copied whole, without the .debug files a
 # release build keeps beside its binaries.
 file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/formats formatLines REGEX "^[a-z0-9]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/formats)
 foreach(line IN LISTS formatLines)
     string(REGEX REPLACE "[ \t]+" ";" columns "${line}")
     list(LENGTH columns count)
