@@ -1,0 +1,66 @@
+// The scale the editor is shown at, and the one place that applies it (window thread).
+#include "IControl.h"
+#include "IEffectBase.h"
+#include "IGraphics.h"
+#include "kit/KitSysBitmap.h"
+
+#include <algorithm>
+#include <cmath>
+
+double IGraphics::NormalizeScale(double factor)
+{
+    if (!(factor > 0.0)) // also NaN
+        return 0.0;
+    // Hundredths are enough for any screen and keep 1.4999 from making a face of its own.
+    const double hundredths = std::round(factor * 100.0) / 100.0;
+    return std::clamp(hundredths, kMinScale, kMaxScale);
+}
+
+void IGraphics::SetContentScale(double factor)
+{
+    contentScale = NormalizeScale(factor);
+    ApplyScale();
+}
+
+void IGraphics::SetSystemScale(double factor)
+{
+    systemScale = NormalizeScale(factor);
+    ApplyScale();
+}
+
+void IGraphics::SetUserScale(double factor)
+{
+    userScale = NormalizeScale(factor);
+    ApplyScale();
+}
+
+void IGraphics::ApplyScale()
+{
+    // The user's choice wins over what the host asks, which wins over what the system says.
+    double chosen = userScale > 0.0 ? userScale : contentScale > 0.0 ? contentScale : systemScale;
+    if (!(chosen > 0.0))
+        chosen = 1.0;
+    if (chosen == scale)
+        return;
+    const double previous = scale;
+    scale = chosen;
+    width = ScaleLength(layoutWidth, scale);
+    height = ScaleLength(layoutHeight, scale);
+    for (int32_t i = 0; i < controls.Count(); ++i)
+        controls.Get(i)->SetScale(scale);
+    // A drag in progress goes on from the same place under the pointer.
+    if (captureIndex >= 0)
+    {
+        mouseX = static_cast<int32_t>(std::lround(mouseX * scale / previous));
+        mouseY = static_cast<int32_t>(std::lround(mouseY * scale / previous));
+    }
+    FindShownImages();
+    // The next paint decodes the images of this scale (those no editor has decoded yet) and
+    // draws into a surface of the new size.
+    imagesTried = false;
+    delete drawSurface;
+    drawSurface = nullptr;
+    WindowScaleChanged();
+    if (plugin)
+        plugin->EditorSizeChanged(width, height);
+}
