@@ -6,6 +6,7 @@
 #include "ITextControl.h"
 #include "ImageNames.h"
 #include "kit/KitBitmap.h"
+#include "kit/KitFrameDeltas.h"
 #include "kit/KitResample.h"
 
 #include <algorithm>
@@ -100,6 +101,11 @@ KitBitmap* IGraphics::LoadScaledBitmap(const EditorImage& entry)
     // itself. Without one, the 1x image enlarged: softer, but the face stays whole.
     KitBitmap* source =
         LoadResourceBitmap(DoubleScaleResourceId(entry.resourceId), DoubleScaleImageName(entry.name.c_str()).c_str());
+    if (source && entry.frames >= kFrameDeltaMinFrames && !KitUndoFrameDeltas(*source, entry.frames))
+    {
+        delete source; // not a strip of these frames: not the image this strip needs
+        source = nullptr;
+    }
     if (!source)
         source = LoadResourceBitmap(entry.resourceId, entry.name.c_str());
     if (!source)

@@ -15,3 +15,6 @@ int32_t DoubleScaleResourceId(int32_t resourceId);
 // "resources/img/knob.png" -> "resources/img/2x/knob.png"; a name without a folder gets "2x/" in
 // front. Null gives "".
 std::string DoubleScaleImageName(const char* name);
+// In the 2x set, strips of at least this many frames (the value strips) store every frame after
+// the first as its difference from the frame above (KitFrameDeltas.h).
+constexpr int32_t kFrameDeltaMinFrames = 16;
