@@ -66,9 +66,10 @@ class TextMask:
         spacingPx *= scale
         ascent, descent = font.getmetrics()
         advance = [font.getlength(text[:i]) + i * spacingPx for i in range(len(text) + 1)]
-        self.width = (advance[-1] - spacingPx if text else 0.0) / scale
+        inkWidth = advance[-1] - spacingPx if text else 0.0
+        self.width = inkWidth / scale
         pad = 4 * scale
-        w = int(math.ceil(self.width)) + 2 * pad
+        w = int(math.ceil(inkWidth)) + 2 * pad
         h = ascent + descent + 2 * pad
         image = Image.new("L", (w, h), 0)
         draw = ImageDraw.Draw(image)
