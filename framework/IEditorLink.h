@@ -16,11 +16,13 @@ public:
     virtual void SetParameterFromPlugin(int32_t paramIndex, double value, bool isNormalized) = 0;
     // Creates the off-screen surface the controls draw into.
     virtual void CreateDrawSurface() = 0;
-    // The host's user-interface thread. Returns the new window, or null.
+    // The host's user-interface thread. Returns the new window, or null. Called without the
+    // plug-in lock: a window layer may hold a lock of its own while its event handling takes the
+    // plug-in lock.
     virtual void* OpenWindow(void* parent) = 0;
     virtual void CloseWindow() = 0;
-    // The host's user-interface thread, often and at no fixed rate while a window is open. A
-    // window layer whose system delivers no events and timers by itself handles them here; the
-    // others need nothing.
+    // The host's user-interface thread, often and at no fixed rate while a window is open; also
+    // without the plug-in lock. A window layer whose system delivers no events and timers by
+    // itself handles them here; the others need nothing.
     virtual void IdleWindow() {}
 };

@@ -60,6 +60,13 @@ intptr_t IEffectVST::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t inde
                 editor->IdleWindow();
             return 0;
         }
+        // Opening and closing the window too: a window layer serialises its calls with a lock of
+        // its own, under which its event handling takes the plug-in lock, so taking the two the
+        // other way round here could deadlock with a host idling from another thread.
+        if (opcode == effEditOpen)
+            return adapter->EditOpen(ptr);
+        if (opcode == effEditClose)
+            return adapter->EditClose();
         // What an opcode needs to ask the host is asked before the lock is taken.
         if (opcode == effOpen)
             adapter->plugin->HostId();
@@ -159,17 +166,9 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         *static_cast<ERect**>(ptr) = &editRect;
         return 1;
 
-    case effEditOpen:
-        return EditOpen(ptr);
-
-    case effEditClose:
-        if (!plugin->Editor())
-            return 0;
-        plugin->EditorClosed();
-        plugin->Editor()->CloseWindow();
-        return 1;
-
-    case effEditIdle: // handled by VSTDispatcher, outside the lock
+    case effEditOpen:  // handled by VSTDispatcher, outside the lock
+    case effEditClose: // the same
+    case effEditIdle:  // the same
         return 0;
 
     case effIdentify:
@@ -284,11 +283,29 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
 
 intptr_t IEffectVST::EditOpen(void* parent)
 {
-    if (!plugin->Editor() || !PlatformHasEditorWindow())
+    IEditorLink* editor = plugin->Editor();
+    if (!editor || !PlatformHasEditorWindow())
         return 0;
-    if (!plugin->Editor()->OpenWindow(parent))
+    // An open window is replaced, or closed when the new one cannot be made.
+    const bool opened = editor->OpenWindow(parent) != nullptr;
+    editorWindowOpen.store(opened);
+    if (!opened)
         return 0;
+    PluginLockGuard guard(Lock());
     plugin->EditorOpened();
+    return 1;
+}
+
+intptr_t IEffectVST::EditClose()
+{
+    IEditorLink* editor = plugin->Editor();
+    if (!editor || !editorWindowOpen.exchange(false))
+        return 0;
+    {
+        PluginLockGuard guard(Lock());
+        plugin->EditorClosed();
+    }
+    editor->CloseWindow();
     return 1;
 }
 
@@ -318,7 +335,7 @@ intptr_t IEffectVST::SetChunk(bool isBank, intptr_t byteCount, const void* ptr)
     // A negative or oversize count is no chunk at all; refusing it keeps the parameters untouched.
     if (!ptr || byteCount < 0 || byteCount > INT32_MAX)
         return 0;
-    StateChunk& chunk = isBank ? bankChunk : programChunk;
+    StateChunk& chunk = receivedChunk;
     const int32_t size = static_cast<int32_t>(byteCount);
     chunk.ResizeZeroed(size);
     if (chunk.Size() != size)

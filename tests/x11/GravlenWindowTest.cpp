@@ -174,7 +174,7 @@ TEST_F(GravlenWindow, RefusesToOpenWithoutAParentWindow)
     EXPECT_EQ(Dispatch(effect, effEditOpen, 0, 0, nullptr), 0);
     // A window id that names nothing: the X error is the editor's own and ends nothing.
     EXPECT_EQ(Dispatch(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t{0x3FFFFF})), 0);
-    EXPECT_EQ(Dispatch(effect, effEditClose), 1);
+    EXPECT_EQ(Dispatch(effect, effEditClose), 0) << "no window was open";
     EXPECT_NE(OpenEditor(), 0u) << "and a real one still works";
 }
 
