@@ -102,6 +102,12 @@ public:
     int32_t LayoutHeight() const { return layoutHeight; }
     // The factor a scale source's value becomes, or 0 for none (0, negative, not a number).
     static double NormalizeScale(double factor);
+    // IEditorLink: the system's scale for the screen, from ReadScreenScale(null).
+    void UpdateScreenScale() override;
+    // The window layer: the scale of the screen `nearWindow` (a window handle) is on, or of the
+    // system's main screen for null; 0 when the system does not say. Editors without a
+    // window have no screen.
+    virtual double ReadScreenScale(void* nearWindow);
 
     // ---- Drawing (window thread) ------------------------------------------------------------------
     // rect is in/out: grown by the union of every dirty control's non-empty rectangle; an empty

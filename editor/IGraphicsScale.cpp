@@ -34,6 +34,17 @@ void IGraphics::SetUserScale(double factor)
     ApplyScale();
 }
 
+double IGraphics::ReadScreenScale(void*)
+{
+    return 0.0;
+}
+
+void IGraphics::UpdateScreenScale()
+{
+    if (const double screen = ReadScreenScale(nullptr); screen > 0.0)
+        SetSystemScale(screen);
+}
+
 void IGraphics::ApplyScale()
 {
     // The user's choice wins over what the host asks, which wins over what the system says.
@@ -62,5 +73,10 @@ void IGraphics::ApplyScale()
     drawSurface = nullptr;
     WindowScaleChanged();
     if (plugin)
+    {
         plugin->EditorSizeChanged(width, height);
+        // An open window asks the host for the room; before it opens, the host reads the size.
+        if (WindowHandle())
+            plugin->RequestEditorWindowSize(width, height);
+    }
 }

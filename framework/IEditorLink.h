@@ -25,4 +25,9 @@ public:
     // without the plug-in lock. A window layer whose system delivers no events and timers by
     // itself handles them here; the others need nothing.
     virtual void IdleWindow() {}
+    // The host's user-interface thread, with no window open, before it is told the editor's
+    // size: the editor reads the scale of the screen it is going to open on (the system's main
+    // screen, as no window says otherwise yet), so the size the host is told is the one the
+    // window opens with.
+    virtual void UpdateScreenScale() {}
 };
