@@ -119,8 +119,9 @@ bool IGraphics::DrawStyledText(TextStyle& style, const char* text, const Control
     KitFont* font = style.cachedFont ? style.cachedFont : FontForStyle(style);
     if (!font)
         return false;
+    // The font is shared by every editor of the process, maybe painting on other threads: the
+    // colour goes with the draw, never into the font.
     const uint32_t color = PackColor(style.color);
-    font->SetTextColor(color);
 
     unsigned flags = kKitTextNoClip;
     if (style.align == 0)
@@ -137,8 +138,9 @@ bool IGraphics::DrawStyledText(TextStyle& style, const char* text, const Control
     // many paints as happened to cross it. Before the first paint (no rectangle yet) nothing is
     // drawn, as for bitmaps.
     if (KitSysBitmap* surface = DrawSurface())
-        font->DrawText(*surface, text, -1, KitRect{rect.left, rect.top, rect.right, rect.bottom}, flags,
-                       KitRect{drawRect.left, drawRect.top, drawRect.right, drawRect.bottom});
+        font->DrawTextInColor(*surface, text, -1, KitRect{rect.left, rect.top, rect.right, rect.bottom},
+                              flags, KitRect{drawRect.left, drawRect.top, drawRect.right, drawRect.bottom},
+                              color);
     return true;
 }
 

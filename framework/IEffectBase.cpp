@@ -62,6 +62,33 @@ IEffectBase::IEffectBase(int32_t paramCount, const char* channelText, int32_t pr
     CreateChannels(maxInputs, maxOutputs);
 }
 
+IEffectBase::IEffectBase(const EffectDescription& described, const char* channelText, int32_t presetCount,
+                         bool doesStateChunks, bool isInstrument, bool doesMidi)
+    : IEffectBase(described.parameterCount, channelText, presetCount, described.name, "", described.vendor,
+                  described.versionPacked, described.vst2UniqueId, described.vst2MakerId, doesStateChunks,
+                  isInstrument, doesMidi)
+{
+    description = &described;
+    DefineParameters(described.parameters, described.parameterCount);
+}
+
+void IEffectBase::DefineParameters(const ParameterDescription* rows, int32_t count)
+{
+    const int32_t n = rows ? std::min(count, ParamCount()) : 0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const ParameterDescription& row = rows[i];
+        IEffectParam* param = ParamAt(i);
+        if (row.kind == ParamKind::Bool)
+            param->DefineBool(row.name, row.defaultValue >= 0.5, row.unit);
+        else
+            param->DefineDouble(row.name, row.defaultValue, row.minValue, row.maxValue, row.step, row.unit,
+                                row.shape);
+        if ((row.flags & kParameterIsBypass) != 0)
+            SetBypassParameter(i);
+    }
+}
+
 // Channel text: pairs "inputs-outputs" separated by spaces. Each space starts a new pair, so two
 // spaces in a row give two configurations; a pair that does not scan keeps 0 where it failed.
 std::pair<int32_t, int32_t> IEffectBase::ParseChannelConfigs(const char* text)

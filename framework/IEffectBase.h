@@ -10,6 +10,7 @@
 // which never wait for it: one that finds it busy is left in the parameter's pending slot and
 // applied by the lock's holder (see PluginLock).
 #include "Channels.h"
+#include "EffectDescription.h"
 #include "GrowableBuffer.h"
 #include "IEditorLink.h"
 #include "IEffectHost.h"
@@ -50,6 +51,11 @@ public:
     IEffectBase(int32_t paramCount, const char* channelText, int32_t presetCount, const char* effectName,
                 const char* productName, const char* makerName, int32_t version, int32_t uniqueId,
                 int32_t makerId, bool doesStateChunks, bool isInstrument, bool doesMidi);
+    // An effect that describes itself: names, version and VST 2 codes come from the description,
+    // one parameter per row of its table, defined from the row (DefineParameters). The
+    // description must outlive the effect.
+    IEffectBase(const EffectDescription& description, const char* channelText, int32_t presetCount,
+                bool doesStateChunks = false, bool isInstrument = false, bool doesMidi = false);
     IEffectBase(const IEffectBase&) = delete;
     IEffectBase& operator=(const IEffectBase&) = delete;
 
@@ -128,6 +134,12 @@ public:
     // ---- Parameters -----------------------------------------------------------------------------
     IEffectParam* ParamAt(int32_t i) const { return params.Get(i); }
     int32_t ParamCount() const { return params.Count(); }
+    // Defines parameter i from row i (up to the shorter of the two): a Bool row as a switch,
+    // every other kind as a continuous parameter; the row flagged as bypass becomes the bypass
+    // parameter. Construction only.
+    void DefineParameters(const ParameterDescription* rows, int32_t count);
+    // The description the effect was built from; null for an effect built from plain arguments.
+    const EffectDescription* Description() const { return description; }
     // ParameterChanged for every parameter, index 0 first.
     void NotifyAllParameters();
     // A host's set-parameter call, from any thread, the audio thread too; never waits. With the
@@ -235,8 +247,10 @@ public:
     bool ContinuesBlock() const { return continuingBlock; }
 
     // ---- Presets --------------------------------------------------------------------------------
-    // Defines the first undefined preset; one value per parameter in index order.
-    void DefinePreset(const char* name, std::initializer_list<PresetValue> values);
+    // Defines the first undefined preset from exactly one value per parameter, in index order;
+    // a list of another length is refused (false) and defines nothing.
+    bool DefinePreset(const char* name, std::initializer_list<PresetValue> values);
+    bool DefinePreset(const char* name, const double* values, int32_t count);
     void FillUndefinedPresets(int32_t count);
     bool LoadPreset(int32_t index);
     // The preset's name, or "" outside the range.
@@ -322,6 +336,7 @@ protected:
     int32_t latency = 0;
     int32_t tailSize = 0;
     int32_t bypassParam = -1;
+    const EffectDescription* description = nullptr;
     IEditorLink* editor = nullptr;
     PointerList<IEffectParam> params;
     PointerList<IEffectPreset> presets;

@@ -1,9 +1,9 @@
 #include "Gravlen.h"
 
 #include "EngineKernels.h"
+#include "GravlenDescription.h"
 #include "GravlenEditor.h"
 #include "GravlenPresets.h"
-#include "GravlenVersion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,27 +28,15 @@ double GainFromDb(double db)
 }
 } // namespace
 
-Gravlen::Gravlen()
-    : IEffectBase(kParamCount, "1-1 2-2", kPresetCount, "Gravlen", "", "Tessavoryworks",
-                  PackVersion(kGravlenVersionMajor, kGravlenVersionMinor, kGravlenVersionPatch),
-                  FourCharCode("Rzt7"), FourCharCode("Qn5d"), false, false, false)
+// The base defines the parameters from the description's table, and takes the names, version
+// and codes from it.
+Gravlen::Gravlen() : IEffectBase(GravlenDescription(), "1-1 2-2", kPresetCount)
 {
     // The engine, inputGain, bypassed and the input-gain smoother (20 ms, 44100 Hz, from 0) are
     // initialised by their declarations, before this body runs.
-    InitParameters();
     CreateEditor();
     CreateFactoryPresets();
     ConfigureEngine();
-}
-
-void Gravlen::InitParameters()
-{
-    ParamAt(kParamBypass)->DefineBool("Bypass", false, "");
-    ParamAt(kParamCompress)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);
-    ParamAt(kParamMix)->DefineDouble("Mix", 70.0, 0.0, 100.0, 1.0, "%", 1.0);
-    ParamAt(kParamInput)->DefineDouble("Input", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
-    ParamAt(kParamMakeUp)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
-    SetBypassParameter(kParamBypass);
 }
 
 void Gravlen::CreateEditor()
@@ -63,9 +51,8 @@ void Gravlen::CreateEditor()
 
 void Gravlen::CreateFactoryPresets()
 {
-    // Bypass, Compress, Mix, Input, MakeUp; Bypass is a two-state parameter, passed as an integer.
     for (const GravlenFactoryPreset& preset : kGravlenFactoryPresets)
-        DefinePreset(preset.name, {preset.bypass, preset.compress, preset.mix, preset.input, preset.makeUp});
+        DefinePreset(preset.name, preset.values, kParamCount);
 }
 
 void Gravlen::ConfigureEngine()

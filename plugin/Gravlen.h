@@ -53,7 +53,6 @@ public:
     Targets BlockTargets() const;
 
 private:
-    void InitParameters();
     void CreateEditor();
     void CreateFactoryPresets();
     void ConfigureEngine();

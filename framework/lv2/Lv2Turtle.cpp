@@ -132,11 +132,9 @@ bool ControlPortTurtle(const IEffectParam& param, const Lv2ControlPort& port, ui
 }
 } // namespace
 
-std::string StateKeyUri(const char* pluginUri, const IEffectParam& param, int32_t index)
+std::string StateKeyUri(const char* pluginUri, const char* paramSymbol)
 {
-    char symbol[kPortSymbolSize];
-    SymbolFromName(param.Name(), index, symbol);
-    return std::string(pluginUri) + "#" + symbol;
+    return std::string(pluginUri) + "#" + paramSymbol;
 }
 
 std::string ManifestTurtle(const IEffectBase& effect, const Lv2BundleNames& names)
@@ -161,7 +159,7 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
     std::set<std::string> symbols{"latency"};
     const int32_t version = effect.Version();
     turtle = kPrefixes;
-    turtle += Uri(names.uri) + "\n    a lv2:Plugin, lv2:CompressorPlugin, doap:Project ;\n";
+    turtle += Uri(names.uri) + "\n    a lv2:Plugin, " + names.pluginClass + ", doap:Project ;\n";
     turtle += "    doap:name " + Quoted(effect.EffectName()) + " ;\n";
     turtle += "    doap:maintainer [\n        foaf:name " + Quoted(effect.MakerName()) +
               " ;\n        foaf:homepage " + Uri(names.makerPage) + "\n    ] ;\n";
@@ -213,11 +211,18 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
     turtle += ports + " .\n";
 
     // The state holds each parameter's exact value under a property of its own.
-    for (int32_t i = 0; i < effect.ParamCount(); ++i)
+    std::set<std::string> keys;
+    for (uint32_t c = 0; c < layout.ControlCount(); ++c)
     {
-        const IEffectParam& param = *effect.ParamAt(i);
-        turtle += "\n" + Uri(StateKeyUri(names.uri, param, i)) + "\n    a lv2:Parameter ;\n    rdfs:label " +
-                  Quoted(param.Name()) + " ;\n    rdfs:range atom:Double .\n";
+        const Lv2ControlPort& port = layout.Control(c);
+        if (!keys.insert(port.paramSymbol).second)
+        {
+            error = std::string("two parameters with the symbol \"") + port.paramSymbol + "\"";
+            return false;
+        }
+        turtle += "\n" + Uri(StateKeyUri(names.uri, port.paramSymbol)) +
+                  "\n    a lv2:Parameter ;\n    rdfs:label " + Quoted(effect.ParamAt(port.param)->Name()) +
+                  " ;\n    rdfs:range atom:Double .\n";
     }
     return true;
 }
@@ -242,7 +247,7 @@ std::string PresetsTurtle(IEffectBase& effect, const Lv2PortLayout& layout, cons
             ports += std::string(c == 0 ? "" : " , ") + "[\n        lv2:symbol " + Quoted(port.symbol) +
                      " ;\n        pset:value " + PortDecimal(port, param.Value()) + "\n    ]";
             state += std::string(c == 0 ? "" : " ;\n") + "        " +
-                     Uri(StateKeyUri(names.uri, param, port.param)) + " \"" + Decimal(param.Value()) +
+                     Uri(StateKeyUri(names.uri, port.paramSymbol)) + " \"" + Decimal(param.Value()) +
                      "\"^^xsd:double";
         }
         turtle += ports + " ;\n    state:state [\n" + state + "\n    ] .\n\n";

@@ -10,14 +10,15 @@
 struct Lv2BundleNames
 {
     const char* uri;         // the plug-in's URI
+    const char* pluginClass; // its LV2 class ("lv2:CompressorPlugin")
     const char* binary;      // the shared library's file name inside the bundle
     const char* pluginFile;  // the plug-in description's file name
     const char* presetsFile; // the presets' file name
     const char* makerPage;   // the maker's web address
 };
 
-// The URI of a state property: the plug-in's URI, "#" and the parameter's symbol.
-std::string StateKeyUri(const char* pluginUri, const IEffectParam& param, int32_t index);
+// The URI of a state property: the plug-in's URI, "#" and the parameter's stable symbol.
+std::string StateKeyUri(const char* pluginUri, const char* paramSymbol);
 
 std::string ManifestTurtle(const IEffectBase& effect, const Lv2BundleNames& names);
 // The parameters' current values are their defaults: call on a fresh instance. False with a
