@@ -100,6 +100,11 @@ public:
     double SystemScale() const { return systemScale; }
     int32_t LayoutWidth() const { return layoutWidth; }
     int32_t LayoutHeight() const { return layoutHeight; }
+    // Window thread. The user's choice of size, offered by a right click on the background:
+    // automatic (the host's or the system's scale) or one of kUserScales; the chosen one is
+    // checked.
+    static constexpr double kUserScales[] = {1.0, 1.5, 2.0};
+    void OfferScaleMenu(int32_t x, int32_t y);
     // The factor a scale source's value becomes, or 0 for none (0, negative, not a number).
     static double NormalizeScale(double factor);
     // IEditorLink: the system's scale for the screen, from ReadScreenScale(null).

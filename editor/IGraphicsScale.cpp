@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 double IGraphics::NormalizeScale(double factor)
 {
@@ -32,6 +33,33 @@ void IGraphics::SetUserScale(double factor)
 {
     userScale = NormalizeScale(factor);
     ApplyScale();
+}
+
+void IGraphics::OfferScaleMenu(int32_t x, int32_t y)
+{
+    // Item 0 is the automatic size, then one item per fixed scale.
+    PopupMenu menu;
+    auto addItem = [&menu](const char* text, bool checked)
+    {
+        auto* item = new PopupMenuItem;
+        item->text.SetText(text, 64);
+        item->flags = checked ? kPopupItemChecked : 0;
+        if (!menu.items.Add(item))
+            delete item;
+    };
+    char text[64];
+    const double automatic = contentScale > 0.0 ? contentScale : systemScale > 0.0 ? systemScale : 1.0;
+    std::snprintf(text, sizeof text, "Size: automatic (%d %%)", static_cast<int>(std::lround(automatic * 100.0)));
+    addItem(text, userScale == 0.0);
+    for (double choice : kUserScales)
+    {
+        std::snprintf(text, sizeof text, "Size: %d %%", static_cast<int>(std::lround(choice * 100.0)));
+        addItem(text, userScale == choice);
+    }
+    PopupMenu* chosen = ShowPopupMenu(&menu, ControlRect{x, y, x + 1, y});
+    if (!chosen || chosen->chosenIndex < 0 || chosen->chosenIndex >= menu.items.Count())
+        return;
+    SetUserScale(chosen->chosenIndex == 0 ? 0.0 : kUserScales[chosen->chosenIndex - 1]);
 }
 
 double IGraphics::ReadScreenScale(void*)

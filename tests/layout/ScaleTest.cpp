@@ -232,3 +232,68 @@ TEST(EditorScale, AScaleChangeDuringADragKeepsTheKnobUnderThePointer)
 }
 
 } // namespace
+
+namespace
+{
+
+constexpr MouseModifiers kRight = {false, true, false, false, false};
+
+TEST(EditorScaleMenu, ARightClickOnTheFaceOffersTheSizesAndTheChoiceHolds)
+{
+    LayoutRig rig;
+    LayoutGraphics& g = *rig.graphics;
+    ASSERT_EQ(0, g.ControlIndexAt(10, 260)) << "the panel's left margin is bare background";
+    g.SetSystemScale(1.5);
+
+    struct Step
+    {
+        int32_t choice;
+        std::vector<bool> checksShown; // before the choice
+        double scale;                  // after it
+    };
+    const Step steps[] = {
+        {3, {true, false, false, false}, 2.0}, // 200 %
+        {1, {false, false, false, true}, 1.0}, // 100 %, although the screen says 150 %
+        {-1, {false, true, false, false}, 1.0}, // dismissed: nothing changes
+        {0, {false, true, false, false}, 1.5}, // automatic again
+    };
+    for (const Step& step : steps)
+    {
+        g.menuChoice = step.choice;
+        const double before = g.Scale();
+        const int32_t x = ScaleLength(10, before), y = ScaleLength(260, before);
+        g.HandleMouseDown(x, y, kRight);
+        g.HandleMouseUp(x, y, kRight);
+        EXPECT_EQ((std::vector<std::string>{"Size: automatic (150 %)", "Size: 100 %", "Size: 150 %", "Size: 200 %"}),
+                  g.menuTexts);
+        EXPECT_EQ(step.checksShown, g.menuChecks);
+        EXPECT_EQ(x, g.menuRect.left);
+        EXPECT_EQ(y, g.menuRect.bottom);
+        EXPECT_EQ(step.scale, g.Scale());
+        EXPECT_EQ(ScaleLength(kEditorWidth, step.scale), g.Width());
+    }
+    EXPECT_EQ(4, g.menusShown);
+
+    // The host's own request now yields to nothing but the user's choice.
+    g.SetContentScale(2.0);
+    EXPECT_EQ(2.0, g.Scale());
+    g.menuChoice = 2;
+    g.HandleMouseDown(20, 520, kRight);
+    EXPECT_EQ(1.5, g.Scale()) << "the user's 150 % over the host's 200 %";
+}
+
+TEST(EditorScaleMenu, OnlyARightClickOnTheBareFaceOpensIt)
+{
+    LayoutRig rig;
+    LayoutGraphics& g = *rig.graphics;
+    g.HandleMouseDown(10, 260, kLeft); // left button on the face
+    g.HandleMouseUp(10, 260, kLeft);
+    g.HandleMouseDown(107, 160, kRight); // right button on the Compress knob
+    g.HandleMouseUp(107, 160, kRight);
+    g.HandleMouseDown(50, 230, kRight); // and on its readout
+    g.HandleMouseUp(50, 230, kRight);
+    EXPECT_EQ(0, g.menusShown);
+    EXPECT_EQ(1.0, g.Scale());
+}
+
+} // namespace
