@@ -64,9 +64,11 @@ IGraphicsWin::~IGraphicsWin()
 void* IGraphicsWin::OpenWindow(void* parent)
 {
     WindowPlacement placement;
+    placement.width = width;
+    placement.height = height;
     if (window)
     {
-        // Reopening: the new window takes the old one's place within the parent.
+        // Reopening: the new window takes the old one's place and size within the parent.
         const ControlRect parentRect = ClientScreenRect(static_cast<HWND>(parent));
         const ControlRect windowRect = ScreenRect(window);
         CloseWindow();
@@ -78,8 +80,11 @@ void* IGraphicsWin::OpenWindow(void* parent)
     const int32_t toldHeight = height;
     if (const double screen = ReadScreenScale(parent); screen > 0.0)
         SetSystemScale(screen);
-    placement.width = width;
-    placement.height = height;
+    if (width != toldWidth || height != toldHeight)
+    {
+        placement.width = width;
+        placement.height = height;
+    }
 
     if (windowClassUsers++ == 0)
         RegisterEditorClass(moduleInstance);

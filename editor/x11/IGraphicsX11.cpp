@@ -86,6 +86,8 @@ void* IGraphicsX11::OpenWindow(void* parent)
         return nullptr;
 
     WindowPlacement placement;
+    placement.width = width;
+    placement.height = height;
     if (!ConnectionLost() && display && window)
     {
         // Reopening: the new window takes the old one's place and size within its parent.
@@ -105,8 +107,11 @@ void* IGraphicsX11::OpenWindow(void* parent)
     const int32_t toldHeight = height;
     if (const double screen = ReadScreenScale(nullptr); screen > 0.0)
         SetSystemScale(screen);
-    placement.width = width;
-    placement.height = height;
+    if (width != toldWidth || height != toldHeight)
+    {
+        placement.width = width;
+        placement.height = height;
+    }
 
     XWindowAttributes parentAttributes = {};
     if (!XGetWindowAttributes(display, parentId, &parentAttributes))

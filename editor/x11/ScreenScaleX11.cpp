@@ -1,5 +1,5 @@
 // The scale the X11 desktop asks of its programs, and the window following a new scale.
-// The owner thread only.
+// Any host thread, one at a time (windowMutex).
 #include "IGraphicsX11.h"
 
 #include "ScreenScale.h"
@@ -17,9 +17,10 @@ double ScaleOfDisplay(Display* display)
 
 double IGraphicsX11::ReadScreenScale(void*)
 {
+    std::lock_guard<std::recursive_mutex> hold(windowMutex);
     // The resources are the server's, the same for every screen of the display; with no window
     // open there is no connection, so one is made for the question alone.
-    if (display)
+    if (display && !ConnectionLost())
         return ScaleOfDisplay(display);
     Display* asked = XOpenDisplay(nullptr);
     if (!asked)
@@ -31,7 +32,8 @@ double IGraphicsX11::ReadScreenScale(void*)
 
 void IGraphicsX11::WindowScaleChanged()
 {
-    if (!display || !window)
+    std::lock_guard<std::recursive_mutex> hold(windowMutex);
+    if (!display || !window || ConnectionLost())
         return;
     // The entry box sits at the old scale's place: it is closed, as a click elsewhere would.
     if (entryControl)
