@@ -91,7 +91,9 @@ public:
     // and tells the plug-in the new size (whose adapter tells the host).
     static constexpr double kMinScale = 1.0;
     static constexpr double kMaxScale = 2.0;
-    void SetContentScale(double factor);
+    // IEditorLink: the host's request. False for a factor that is not a scale (negative, not a
+    // number); factors outside kMinScale..kMaxScale are taken at the nearest end.
+    bool SetContentScale(double factor) override;
     void SetSystemScale(double factor);
     void SetUserScale(double factor);
     double Scale() const { return scale; }

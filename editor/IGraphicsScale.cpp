@@ -17,10 +17,13 @@ double IGraphics::NormalizeScale(double factor)
     return std::clamp(hundredths, kMinScale, kMaxScale);
 }
 
-void IGraphics::SetContentScale(double factor)
+bool IGraphics::SetContentScale(double factor)
 {
+    if (!(factor >= 0.0)) // negative or NaN: no scale at all
+        return false;
     contentScale = NormalizeScale(factor);
     ApplyScale();
+    return true;
 }
 
 void IGraphics::SetSystemScale(double factor)

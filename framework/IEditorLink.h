@@ -30,4 +30,13 @@ public:
     // screen, as no window says otherwise yet), so the size the host is told is the one the
     // window opens with.
     virtual void UpdateScreenScale() {}
+    // The host's user-interface thread, without the plug-in lock: the scale the host asks the
+    // editor to be shown at (a VST 3 content scale factor, CLAP's gui scale); 0 gives the choice
+    // back to the screen. The size follows (EditorWidth, EditorHeight) and an open window asks
+    // the host for the room. False when the editor cannot take the factor.
+    virtual bool SetContentScale(double factor)
+    {
+        (void)factor;
+        return false;
+    }
 };

@@ -187,24 +187,37 @@ TEST(EditorScale, TheUsersChoiceWinsOverTheHostsWhichWinsOverTheSystems)
 {
     LayoutRig rig;
     IGraphics& g = *rig.graphics;
+    enum Source
+    {
+        System,
+        Host,
+        User
+    };
     struct Step
     {
-        void (IGraphics::*set)(double);
+        Source source;
         double factor;
         double shown;
     };
     const Step steps[] = {
-        {&IGraphics::SetSystemScale, 1.5, 1.5},  {&IGraphics::SetContentScale, 2.0, 2.0},
-        {&IGraphics::SetSystemScale, 1.25, 2.0}, {&IGraphics::SetUserScale, 1.0, 1.0},
-        {&IGraphics::SetContentScale, 1.5, 1.0}, {&IGraphics::SetUserScale, 0.0, 1.5},
-        {&IGraphics::SetContentScale, 0.0, 1.25}, {&IGraphics::SetSystemScale, 0.0, 1.0},
+        {System, 1.5, 1.5}, {Host, 2.0, 2.0}, {System, 1.25, 2.0}, {User, 1.0, 1.0},
+        {Host, 1.5, 1.0},   {User, 0.0, 1.5}, {Host, 0.0, 1.25},   {System, 0.0, 1.0},
     };
     for (const Step& s : steps)
     {
-        (g.*s.set)(s.factor);
+        if (s.source == System)
+            g.SetSystemScale(s.factor);
+        else if (s.source == Host)
+            EXPECT_TRUE(g.SetContentScale(s.factor));
+        else
+            g.SetUserScale(s.factor);
         EXPECT_EQ(s.shown, g.Scale());
         EXPECT_EQ(ScaleLength(kEditorWidth, s.shown), g.Width());
     }
+    // A host factor that is no scale at all is refused and changes nothing.
+    EXPECT_FALSE(g.SetContentScale(-1.0));
+    EXPECT_FALSE(g.SetContentScale(NAN));
+    EXPECT_EQ(1.0, g.Scale());
 }
 
 TEST(EditorScale, FactorsAreKeptInHundredthsBetweenOneAndTwo)
