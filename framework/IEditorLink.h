@@ -25,4 +25,7 @@ public:
     // without the plug-in lock. A window layer whose system delivers no events and timers by
     // itself handles them here; the others need nothing.
     virtual void IdleWindow() {}
+    // A file descriptor that becomes readable when the open window has events waiting (its
+    // display connection), for hosts that watch descriptors and then call IdleWindow; -1 for none.
+    virtual int EventSource() const { return -1; }
 };

@@ -32,7 +32,9 @@ protected:
     {
         for (host::ClapInstance* i : {instance.get(), other.get()})
             if (i)
+            {
                 EXPECT_TRUE(i->Violations().empty()) << i->Violations().front();
+            }
     }
     std::unique_ptr<host::ClapInstance> NewInstance()
     {
@@ -73,9 +75,13 @@ TEST_F(ClapModuleTest, DescriptorAndFeatures)
     host.clap_version = CLAP_VERSION;
     EXPECT_EQ(factory->create_plugin(factory, &host, "com.tessavoryworks.other"), nullptr);
     EXPECT_EQ(module->Factory("clap.no-such-factory"), nullptr);
-    EXPECT_EQ(instance->ExtensionNames(),
-              (std::vector<std::string>{CLAP_EXT_AUDIO_PORTS, CLAP_EXT_PARAMS, CLAP_EXT_STATE,
-                                        CLAP_EXT_LATENCY, CLAP_EXT_RENDER, CLAP_EXT_PRESET_LOAD}));
+    std::vector<std::string> extensions = {CLAP_EXT_AUDIO_PORTS, CLAP_EXT_PARAMS, CLAP_EXT_STATE,
+                                           CLAP_EXT_LATENCY,     CLAP_EXT_RENDER, CLAP_EXT_GUI};
+#if !defined(_WIN32)
+    extensions.insert(extensions.end(), {CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_POSIX_FD_SUPPORT});
+#endif
+    extensions.push_back(CLAP_EXT_PRESET_LOAD);
+    EXPECT_EQ(instance->ExtensionNames(), extensions);
 }
 
 TEST_F(ClapModuleTest, OneStereoPortEachWayAndTheParameterTable)
@@ -494,7 +500,9 @@ TEST_F(ClapModuleTest, SleepsOnlyWhenSilentAndSkippedSilenceChangesNothing)
     {
         const bool audible = b * n < 3000 + n || b * n >= static_cast<size_t>(3000 + silentBlocks * n);
         if (audible)
+        {
             EXPECT_EQ(statuses[b], CLAP_PROCESS_CONTINUE) << "block " << b;
+        }
     }
     // A host that stops calling after the first SLEEP and resumes with the signal.
     other = NewInstance();
