@@ -257,7 +257,14 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t f
         for (int32_t c = 0; c < outputCount && c < kMaxChannels; ++c)
             pieceOutputs[c] = outputs[c] + start;
         const int32_t count = static_cast<int32_t>(changes.size());
-        if constexpr (sizeof(Sample) == sizeof(float))
+        if (end == start)
+        {
+            // A full stretch of changes at one frame: no frames to carry them, so they go to the
+            // pending slots directly, which is what the block path does with them too.
+            for (const ParameterChange& change : changes)
+                effect->SetParameterValueFromHost(change.index, change.value);
+        }
+        else if constexpr (sizeof(Sample) == sizeof(float))
             effect->ProcessFloatBlock(pieceInputs, pieceOutputs, static_cast<int32_t>(end - start), false,
                                       changes.data(), count);
         else

@@ -187,9 +187,13 @@ TEST_F(ClapModuleTest, ValueTextsAsTheVst2BuildShowsThem)
 
 TEST_F(ClapModuleTest, FlushAppliesValuesWhileInactive)
 {
-    instance->Flush({ValueEvent(0, 1, 12.5), ValueEvent(0, 3, -7.25), ValueEvent(0, 77, 1.0)});
-    EXPECT_EQ(Value(*instance, 1), 12.5);
-    EXPECT_EQ(Value(*instance, 3), -7.25);
+    // Exact real values (no trip through a normalized value), an unknown id ignored, a stepped
+    // parameter rounded to its step.
+    instance->Flush({ValueEvent(0, 1, 12.345678901234567), ValueEvent(0, 3, 7.0 / 3.0),
+                     ValueEvent(0, 77, 1.0), ValueEvent(0, 0, 0.8)});
+    EXPECT_EQ(Value(*instance, 1), 12.345678901234567);
+    EXPECT_EQ(Value(*instance, 3), 7.0 / 3.0);
+    EXPECT_EQ(Value(*instance, 0), 1.0);
     EXPECT_TRUE(instance->TakeOutputEvents().empty());
 }
 
@@ -474,11 +478,16 @@ TEST_F(ClapModuleTest, ManyEventsInOneBlock)
         many.push_back(ValueEvent(t, 1 + t % 4, (t % 4 < 2) ? (t % 100) : (t % 48) - 24.0));
     many.push_back(ValueEvent(3999, 2, 5.0));
     many.push_back(ValueEvent(3999, 2, 6.0));
+    // More than one stretch holds, all at one frame: the last still wins.
+    for (int e = 0; e < 1500; ++e)
+        many.push_back(ValueEvent(4000, 4, e % 2 ? 3.0 : -3.0));
+    many.push_back(ValueEvent(4000, 4, 1.5));
     const Channels out = RenderClap(*instance, signal, {n}, false, {{0, many}});
     for (const auto& channel : out)
         for (double s : channel)
             ASSERT_TRUE(std::isfinite(s));
     EXPECT_EQ(Value(*instance, 2), 6.0);
+    EXPECT_EQ(Value(*instance, 4), 1.5);
 }
 
 // SLEEP only once input and output have been digital silence long enough for the effect to
