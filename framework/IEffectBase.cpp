@@ -190,6 +190,13 @@ void IEffectBase::ActivationChanged(bool active)
     PluginLockGuard guard(pluginLock);
 }
 
+void IEffectBase::SetHostBypass(bool on)
+{
+    PluginLockGuard guard(pluginLock);
+    if (hostBypassed.exchange(on, std::memory_order_relaxed) != on)
+        HostBypassChanged();
+}
+
 void IEffectBase::HandleMidiMessage(const MidiMessage& message)
 {
     SendMidiMessage(message);

@@ -122,6 +122,8 @@ public:
     virtual void RefreshParameterControls();
     virtual void PresetsChanged() {}
     virtual void SetBlockSize(int32_t frames);
+    // Under the plug-in lock, after the host's bypass changed (SetHostBypass): the effect shows it.
+    virtual void HostBypassChanged() {}
 
     // ---- The host -------------------------------------------------------------------------------
     // The adapter's side, set once before any other thread can reach the plug-in; not owned.
@@ -163,6 +165,16 @@ public:
     // drive; -1 when the effect has none. The effect names it during construction.
     int32_t BypassParameter() const { return bypassParam; }
     void SetBypassParameter(int32_t index) { bypassParam = ParamAt(index) ? index : -1; }
+    // The host's own bypass switch where the format gives the plug-in no way to move it back
+    // (VST 2's effSetBypass: the host never learns that the bypass parameter changed). It is a
+    // state of its own beside the bypass parameter, so that the host's switch always says what is
+    // heard: an effect with a bypass parameter is heard bypassed, with the same glide, while
+    // either is on. It belongs to the host, which saves and restores it with its own session, so
+    // it is not part of the effect's state. Any thread but the audio thread; takes the plug-in
+    // lock and runs HostBypassChanged when the state changes. The audio thread reads
+    // IsHostBypassed at the start of each block.
+    void SetHostBypass(bool on);
+    bool IsHostBypassed() const { return hostBypassed.load(std::memory_order_relaxed); }
 
     // Any thread but the audio thread; takes the plug-in lock. Publishes the parameters' values
     // to the audio side as one whole state (outside a state load; a load publishes once, at its
@@ -392,4 +404,5 @@ private:
     uint32_t audioSnapshotGeneration = 0;
     uint64_t blockValuesVersion = 0;
     bool insideBlock = false;
+    std::atomic<bool> hostBypassed{false}; // written under the plug-in lock, read by the audio thread
 };

@@ -121,10 +121,21 @@ template <class Sample> void Vst3Plugin::ProcessAudio(ProcessData& data, int32_t
             silentInputs[c] = (in.silenceFlags >> c) & 1 ? const_cast<Sample*>(silence.data()) : inputs[c];
         inputs = silentInputs;
     }
+    // A block without changes takes the plain path, which splits nothing.
     if constexpr (sizeof(Sample) == sizeof(float))
-        effect->ProcessFloatBlock(inputs, outputs, frames, false, blockChanges.data(), changeCount);
+    {
+        if (changeCount > 0)
+            effect->ProcessFloatBlock(inputs, outputs, frames, false, blockChanges.data(), changeCount);
+        else
+            effect->ProcessFloatBlock(inputs, outputs, frames, false);
+    }
     else
-        effect->ProcessDoubleBlock(inputs, outputs, frames, blockChanges.data(), changeCount);
+    {
+        if (changeCount > 0)
+            effect->ProcessDoubleBlock(inputs, outputs, frames, blockChanges.data(), changeCount);
+        else
+            effect->ProcessDoubleBlock(inputs, outputs, frames);
+    }
     // Tell the host which outputs came out exactly silent.
     out.silenceFlags = 0;
     for (int c = 0; c < 2; ++c)

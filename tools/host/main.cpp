@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "GravlenVersion.h"
+#include "Vst3Commands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -52,6 +53,10 @@ int RunCommand(int argc, char** argv)
     }
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
+    if (host::NamesVst3Plugin(command, args))
+        return command == "info" ? host::RunVst3Info(args)
+               : command == "process" ? host::RunVst3Process(args)
+                                      : host::RunVst3Bench(args);
     // A .clap plug-in goes to the CLAP host; everything else is a VST 2 plug-in.
     if (command == "info")
         return host::NamesClapModule(args, false) ? host::RunClapInfo(args) : host::RunInfo(args);
