@@ -297,15 +297,6 @@ double IEffectBase::HostParameterValue(int32_t index) const
     return std::isnan(real) ? param->NormalizedValue() : param->ToNormalized(param->LimitValue(real));
 }
 
-double IEffectBase::HostParameterRealValue(int32_t index) const
-{
-    const IEffectParam* param = ParamAt(index);
-    if (!param)
-        return 0.0;
-    double pending = 0.0;
-    return PendingValue(index, &pending) ? pending : param->Value();
-}
-
 void IEffectBase::AnnounceParameterFromHost(int32_t index)
 {
     if (!ParamAt(index) || !pendingAnnouncements)

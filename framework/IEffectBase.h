@@ -158,9 +158,6 @@ public:
     // The normalized value a host reads back: a pending set's value, else the parameter's. Takes
     // no lock; 0 outside the parameters.
     double HostParameterValue(int32_t index) const;
-    // The same as a real value (in the parameter's unit), for hosts that read those: a pending
-    // set's value as the parameter will store it, else the parameter's. No lock; 0 outside.
-    double HostParameterRealValue(int32_t index) const;
     // For an adapter whose host writes parameter values itself, on the audio thread: the value is
     // already stored (the parameter's value is atomic); this has the editor's controls and
     // ParameterChanged follow without waiting, now or by the lock's holder. Call
