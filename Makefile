@@ -22,8 +22,9 @@ FUZZ_SECONDS ?= 300
 fuzz: bootstrap
 	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-tests fuzz
 
-demo: build
-	scripts/demo
+# The demo builds what it needs itself, quietly (a failing step shows its output).
+demo: bootstrap
+	@scripts/demo
 
 bench: build
 	scripts/bench

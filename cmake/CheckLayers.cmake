@@ -16,6 +16,8 @@ set(layers
     "framework/vst2|framework,framework/vst2/interface"
     "framework/lv2|framework"
     "framework/lv2|framework"
+    "framework/vst3/interface|"
+    "framework/vst3|framework,framework/vst3/interface"
     "framework/clap/interface|"
     "framework/clap|framework,framework/clap/interface"
     "editor/kit|"
@@ -24,7 +26,7 @@ set(layers
     "editor/win|framework,editor,editor/kit,editor/window"
     "editor/x11|framework,editor,editor/kit,editor/window"
     "plugin|framework,plugin/engine,editor,editor/kit"
-    "tools/host|framework/vst2/interface,framework/clap/interface"
+    "tools/host|framework/vst2/interface,framework/vst3/interface,framework/clap/interface"
 )
 
 set(layerDirs "")

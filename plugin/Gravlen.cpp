@@ -82,7 +82,7 @@ void Gravlen::ParameterChanged(int32_t index)
     switch (index)
     {
     case kParamBypass:
-        ApplyBypassToControls(v >= 0.5);
+        ApplyBypassToControls(v >= 0.5, IsHostBypassed());
         break;
     case kParamCompress:
         ApplyCompressToMascot(v / 100.0);
@@ -107,6 +107,16 @@ void Gravlen::TakeOverSettings()
     double values[kParamCount];
     if (ReadParameterSnapshot(values, kParamCount, &settingsVersion))
         ApplyTargets(values);
+    // The host's bypass is a state of its own: heard bypassed while either is on.
+    bypassed = parameterBypassed || IsHostBypassed();
+    engine.bypass = bypassed ? 1.0 : 0.0;
+}
+
+void Gravlen::HostBypassChanged()
+{
+    PluginLockGuard guard(pluginLock);
+    const IEffectParam* param = ParamAt(kParamBypass);
+    ApplyBypassToControls(param != nullptr && param->Value() >= 0.5, IsHostBypassed());
 }
 
 // Each parameter's real value, limited to its range: a host may send a normalized value below
@@ -120,8 +130,7 @@ void Gravlen::ApplyTargets(const double* values)
         const IEffectParam* param = ParamAt(i);
         v[i] = param ? std::clamp(values[i], param->Min(), param->Max()) : 0.0;
     }
-    bypassed = v[kParamBypass] >= 0.5;
-    engine.bypass = bypassed ? 1.0 : 0.0;
+    parameterBypassed = v[kParamBypass] >= 0.5;
     // 0 % is a threshold of 0 dB, 100 % one of -72 dB.
     engine.thresholdDb = v[kParamCompress] / 100.0 * kDeepestThresholdDb;
     engine.mix = v[kParamMix] / 100.0;

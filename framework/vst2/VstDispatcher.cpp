@@ -251,11 +251,13 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         return ParameterProperties(index, static_cast<VstParameterProperties*>(ptr));
 
     case effSetBypass:
-        // The host's bypass button moves the bypass parameter as its automation would, so the
-        // effect's own click-free fade runs and getParameter reads the same state back.
+        // The host's bypass button is a state of its own: moving the bypass parameter instead
+        // would let the editor's BYPASS switch turn the sound back on while the host, which
+        // VST 2 cannot tell, still shows the plug-in bypassed. The effect glides to bypass while
+        // either is on. Without a bypass parameter the host bypasses by itself (answer 0).
         if (plugin->BypassParameter() < 0)
             return 0;
-        plugin->SetParameterFromHost(plugin->BypassParameter(), value != 0 ? 1.0 : 0.0);
+        plugin->SetHostBypass(value != 0);
         return 1;
 
     case effGetMidiKeyName:

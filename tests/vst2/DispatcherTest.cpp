@@ -92,7 +92,7 @@ TEST_F(DispatcherTest, FixedAnswers)
         {effGetVu, 0},
         {effEditDraw, 0},
         {effGetParameterProperties, 0},
-        {effSetBypass, 1}, // value 0: the bypass parameter stays off
+        {effSetBypass, 1}, // value 0: the host's bypass stays off
         {effStartProcess, 0},
         {effStopProcess, 0},
         {effSetProcessPrecision, 0},
