@@ -167,7 +167,7 @@ int RunProcess(const std::vector<std::string>& args)
         return Fail(error);
     const bool integerOutput = choice.format == SampleFormat::Pcm16 || choice.format == SampleFormat::Pcm24 ||
                                choice.format == SampleFormat::Pcm32;
-    if (!pending.Begin(untouched, error))
+    if (!pending.Start(untouched, error))
         return Fail("cannot write " + outPath + ": " + error);
     std::unique_ptr<AudioFileWriter> writer = OpenAudioFileWriter(pending.TemporaryPath(), choice, error);
     if (!writer)

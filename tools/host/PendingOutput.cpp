@@ -23,7 +23,13 @@ bool PendingOutput::Check(const std::string& finalPath, std::string& error)
     return true;
 }
 
-bool PendingOutput::Begin(const std::string& note, std::string& error)
+bool PendingOutput::Begin(const std::string& finalPath, std::string& error)
+{
+    return Check(finalPath, error) &&
+           Start(finalExists ? "; " + finalPath + " was left as it was" : std::string(), error);
+}
+
+bool PendingOutput::Start(const std::string& note, std::string& error)
 {
     Abandon();
     if (final.empty())

@@ -27,7 +27,9 @@ public:
     bool FinalExists() const { return finalExists; }
     // Creates the temporary file beside the checked place. note ends the line printed when a
     // signal ends the process before Commit. False with error filled.
-    bool Begin(const std::string& note, std::string& error);
+    bool Start(const std::string& note, std::string& error);
+    // Check and Start in one, the note saying that an earlier file was left as it was.
+    bool Begin(const std::string& finalPath, std::string& error);
     const std::string& TemporaryPath() const { return temporary; }
     // Renames the temporary file onto the final place. False with error filled (the temporary
     // file is then removed).
