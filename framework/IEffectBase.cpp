@@ -637,6 +637,11 @@ void IEffectBase::EditorSizeChanged(int32_t width, int32_t height)
     EditorResized();
 }
 
+bool IEffectBase::RequestEditorWindowSize(int32_t width, int32_t height)
+{
+    return host ? host->ResizeEditorWindow(width, height) : false;
+}
+
 void IEffectBase::SetLatency(int32_t samples)
 {
     latency = samples;

@@ -111,6 +111,9 @@ public:
     virtual int32_t PluginApi() { return pluginApi; }
     // The editor's own size is the one that counts: the host reads it again, then EditorResized.
     virtual void EditorSizeChanged(int32_t width, int32_t height);
+    // The editor's thread, without the plug-in lock: the open window now has this size; asks the
+    // host to resize its frame. True when the host took it.
+    virtual bool RequestEditorWindowSize(int32_t width, int32_t height);
     virtual void InitForHost() {}
     // Takes ownership of the editor. Pushes every parameter into its controls, then has it create
     // its drawing surface, then stores it; all under the plug-in lock.

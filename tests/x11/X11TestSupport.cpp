@@ -30,7 +30,8 @@ extern char** environ;
 
 PrivateXServer::PrivateXServer(int depth, bool setDisplay)
 {
-    const std::string screen = "1280x1024x" + std::to_string(depth);
+    // Tall enough for the editor at twice its size (1036 rows) with a host frame around it.
+    const std::string screen = "1600x1200x" + std::to_string(depth);
     int fds[2];
     if (pipe(fds) != 0)
         return;
@@ -115,11 +116,11 @@ std::mutex LoadedModule::callsMutex;
 
 namespace
 {
-intptr_t RecordingHost(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt)
+intptr_t RecordingHost(AEffect*, int32_t opcode, int32_t index, intptr_t value, void*, float opt)
 {
     {
         std::lock_guard<std::mutex> hold(LoadedModule::callsMutex);
-        LoadedModule::calls.push_back({opcode, index, opt});
+        LoadedModule::calls.push_back({opcode, index, opt, value});
     }
     return opcode == audioMasterVersion ? kVstVersion : 0;
 }

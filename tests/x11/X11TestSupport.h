@@ -45,6 +45,7 @@ struct HostCall
     int32_t opcode;
     int32_t index;
     float opt;
+    intptr_t value = 0;
 };
 
 // The plug-in module, loaded with dlopen and instantiated through VSTPluginMain, with every
