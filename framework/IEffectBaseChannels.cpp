@@ -334,6 +334,8 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
         AudioBlock block(*this);
         if (block.Entered() && bufferFrames <= 0 && !accumulate)
             SilenceConnectedOutputs(outputs, frames);
+        if (audioThread.load(std::memory_order_relaxed) != std::this_thread::get_id())
+            audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
         if (block.Entered() && bufferFrames > 0)
         {
             insideBlock = true;
@@ -342,8 +344,8 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
                 const bool startsAtChange = next < changeCount && changes[next].frame <= offset;
                 for (; next < changeCount && changes[next].frame <= offset; ++next)
                     LeaveValue(changes[next].index, changes[next].value);
-                if (offset == 0 || startsAtChange)
-                    TakeBlockValues();
+                if ((offset == 0 || startsAtChange) && handOver)
+                    handOver->TakeBlockValues();
                 int32_t end = std::min(frames - offset, bufferFrames) + offset;
                 if (next < changeCount)
                     end = std::min(end, std::max(changes[next].frame, offset + 1));
