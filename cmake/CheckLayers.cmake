@@ -16,13 +16,17 @@ set(layers
     "framework/vst2|framework,framework/vst2/interface"
     "framework/lv2|framework"
     "framework/lv2|framework"
+    "framework/vst3/interface|"
+    "framework/vst3|framework,framework/vst3/interface"
+    "framework/clap/interface|"
+    "framework/clap|framework,framework/clap/interface"
     "editor/kit|"
     "editor|framework,editor/kit"
     "editor/window|framework,editor,editor/kit"
     "editor/win|framework,editor,editor/kit,editor/window"
     "editor/x11|framework,editor,editor/kit,editor/window"
     "plugin|framework,plugin/engine,editor,editor/kit"
-    "tools/host|framework/vst2/interface"
+    "tools/host|framework/vst2/interface,framework/vst3/interface,framework/clap/interface"
 )
 
 set(layerDirs "")

@@ -4,7 +4,13 @@
 #include "IControl.h"
 #include "IGraphics.h"
 #include "ITextControl.h"
+#include "ImageNames.h"
 #include "kit/KitBitmap.h"
+#include "kit/KitFrameDeltas.h"
+#include "kit/KitResample.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <string>
 #include <thread>
@@ -18,7 +24,7 @@ BitmapStrip IGraphics::LoadBitmapStrip(int32_t resourceId, const char* name, int
     if (!image)
         image = CacheImage(resourceId, name);
     if (image)
-        RememberImage(image, resourceId, name);
+        RememberImage(image, resourceId, name, frames);
     BitmapStrip strip;
     strip.image = image;
     strip.width = image ? image->Width() : 0;
@@ -44,14 +50,72 @@ CachedImage* IGraphics::CacheImage(int32_t resourceId, const char* name)
     return BitmapCacheAdd(image, resourceId);
 }
 
-void IGraphics::RememberImage(CachedImage* image, int32_t resourceId, const char* name)
+void IGraphics::RememberImage(CachedImage* image, int32_t resourceId, const char* name, int32_t frames)
 {
     for (int32_t i = 0; i < images.Count(); ++i)
         if (images.Get(i)->image == image)
             return;
-    auto* entry = new EditorImage{image, resourceId, name ? name : ""};
+    auto* entry = new EditorImage{image, resourceId, name ? name : "", std::max(frames, 1), image};
     if (!images.Add(entry))
+    {
         delete entry; // this editor will not decode it; another editor's window may
+        return;
+    }
+    if (scale != 1.0)
+        FindShownImages();
+}
+
+namespace
+{
+// Cache keys of the images made for a scale: negative, so they never meet a resource id.
+int32_t ScaledImageKey(int32_t resourceId, double scale)
+{
+    return -(resourceId * 1000 + static_cast<int32_t>(std::lround(scale * 100.0)));
+}
+} // namespace
+
+void IGraphics::FindShownImages()
+{
+    for (int32_t i = 0; i < images.Count(); ++i)
+    {
+        EditorImage* entry = images.Get(i);
+        if (scale == 1.0)
+        {
+            entry->shown = entry->image;
+            continue;
+        }
+        // Frames keep their own size at the scale, the size every control of the strip has.
+        const int32_t frameWidth = ScaleLength(entry->image->Width(), scale);
+        const int32_t frameHeight = ScaleLength(entry->image->Height() / entry->frames, scale);
+        const int32_t key = ScaledImageKey(entry->resourceId, scale);
+        CachedImage* shown = BitmapCacheFind(key);
+        if (!shown)
+            shown = BitmapCacheAdd(new CachedImage(frameWidth, frameHeight * entry->frames), key);
+        entry->shown = shown;
+    }
+}
+
+KitBitmap* IGraphics::LoadScaledBitmap(const EditorImage& entry)
+{
+    // The image drawn at twice the size, resized to the scale's frame size unless it is 2x
+    // itself. Without one, the 1x image enlarged: softer, but the face stays whole.
+    KitBitmap* source =
+        LoadResourceBitmap(DoubleScaleResourceId(entry.resourceId), DoubleScaleImageName(entry.name.c_str()).c_str());
+    if (source && entry.frames >= kFrameDeltaMinFrames && !KitUndoFrameDeltas(*source, entry.frames))
+    {
+        delete source; // not a strip of these frames: not the image this strip needs
+        source = nullptr;
+    }
+    if (!source)
+        source = LoadResourceBitmap(entry.resourceId, entry.name.c_str());
+    if (!source)
+        return nullptr;
+    if (source->Width() == entry.shown->Width() && source->Height() == entry.shown->Height())
+        return source;
+    KitBitmap* resized =
+        KitResampleFrames(*source, entry.frames, entry.shown->Width(), entry.shown->Height() / entry.frames);
+    delete source;
+    return resized;
 }
 
 void IGraphics::DecodeImage(const EditorImage& entry)
@@ -60,11 +124,33 @@ void IGraphics::DecodeImage(const EditorImage& entry)
     // pixels, to be tried again by the next window.
     try
     {
-        entry.image->Publish(LoadResourceBitmap(entry.resourceId, entry.name.c_str()));
+        if (entry.shown == entry.image)
+            entry.image->Publish(LoadResourceBitmap(entry.resourceId, entry.name.c_str()));
+        else
+            entry.shown->Publish(LoadScaledBitmap(entry));
     }
     catch (...)
     {
     }
+}
+
+BitmapStrip IGraphics::ShownStrip(const BitmapStrip& strip) const
+{
+    if (scale == 1.0 || !strip.image)
+        return strip;
+    for (int32_t i = 0; i < images.Count(); ++i)
+    {
+        const EditorImage* entry = images.Get(i);
+        if (entry->image == strip.image && entry->shown)
+        {
+            BitmapStrip shown = strip;
+            shown.image = entry->shown;
+            shown.width = entry->shown->Width();
+            shown.height = entry->shown->Height();
+            return shown;
+        }
+    }
+    return strip;
 }
 
 int32_t IGraphics::DecodeImages()
@@ -73,7 +159,7 @@ int32_t IGraphics::DecodeImages()
     try
     {
         for (int32_t i = 0; i < images.Count(); ++i)
-            if (!images.Get(i)->image->Pixels())
+            if (images.Get(i)->shown && !images.Get(i)->shown->Pixels())
                 missing.push_back(images.Get(i));
     }
     catch (...)
@@ -111,7 +197,7 @@ int32_t IGraphics::DecodeImages()
 
     int32_t stillMissing = 0;
     for (const EditorImage* entry : missing)
-        if (!entry->image->Pixels())
+        if (!entry->shown->Pixels())
             ++stillMissing;
     return stillMissing;
 }

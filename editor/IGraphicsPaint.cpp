@@ -68,9 +68,10 @@ bool IGraphics::Paint(const ControlRect& updateRect)
     return UpdateScreen(updateRect);
 }
 
-bool IGraphics::DrawBitmapFrame(const BitmapStrip& strip, const ControlRect& destRect, int32_t frame,
+bool IGraphics::DrawBitmapFrame(const BitmapStrip& layoutStrip, const ControlRect& destRect, int32_t frame,
                                 const DrawBlend* blend)
 {
+    const BitmapStrip strip = ShownStrip(layoutStrip);
     int32_t srcY = 0;
     if (strip.frames > 1 && frame > 1)
     {
@@ -83,9 +84,10 @@ bool IGraphics::DrawBitmapFrame(const BitmapStrip& strip, const ControlRect& des
     return DrawBitmapRegion(strip, destRect, 0, srcY, blend);
 }
 
-bool IGraphics::DrawBitmapRegion(const BitmapStrip& strip, const ControlRect& destRect, int32_t srcX,
+bool IGraphics::DrawBitmapRegion(const BitmapStrip& layoutStrip, const ControlRect& destRect, int32_t srcX,
                                  int32_t srcY, const DrawBlend* blend)
 {
+    const BitmapStrip strip = ShownStrip(layoutStrip); // a strip already shown comes back as it is
     const ControlRect clip =
         RectsMeet(destRect, drawRect) ? IntersectRects(destRect, drawRect) : ControlRect{};
     srcX += clip.left - destRect.left;
@@ -117,8 +119,9 @@ bool IGraphics::DrawStyledText(TextStyle& style, const char* text, const Control
     KitFont* font = style.cachedFont ? style.cachedFont : FontForStyle(style);
     if (!font)
         return false;
+    // The font is shared by every editor of the process, maybe painting on other threads: the
+    // colour goes with the draw, never into the font.
     const uint32_t color = PackColor(style.color);
-    font->SetTextColor(color);
 
     unsigned flags = kKitTextNoClip;
     if (style.align == 0)
@@ -135,8 +138,9 @@ bool IGraphics::DrawStyledText(TextStyle& style, const char* text, const Control
     // many paints as happened to cross it. Before the first paint (no rectangle yet) nothing is
     // drawn, as for bitmaps.
     if (KitSysBitmap* surface = DrawSurface())
-        font->DrawText(*surface, text, -1, KitRect{rect.left, rect.top, rect.right, rect.bottom}, flags,
-                       KitRect{drawRect.left, drawRect.top, drawRect.right, drawRect.bottom});
+        font->DrawTextInColor(*surface, text, -1, KitRect{rect.left, rect.top, rect.right, rect.bottom},
+                              flags, KitRect{drawRect.left, drawRect.top, drawRect.right, drawRect.bottom},
+                              color);
     return true;
 }
 

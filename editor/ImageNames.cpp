@@ -15,3 +15,18 @@ bool HasPngExtension(const char* name)
     auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
     return lower(ext[0]) == 'p' && lower(ext[1]) == 'n' && lower(ext[2]) == 'g';
 }
+
+int32_t DoubleScaleResourceId(int32_t resourceId)
+{
+    return resourceId + kDoubleScaleResourceOffset;
+}
+
+std::string DoubleScaleImageName(const char* name)
+{
+    if (!name)
+        return {};
+    const std::string full(name);
+    const size_t slash = full.rfind('/');
+    const size_t fileStart = slash == std::string::npos ? 0 : slash + 1;
+    return full.substr(0, fileStart) + "2x/" + full.substr(fileStart);
+}

@@ -4,3 +4,17 @@
 // Whether the text after the last '.' of name equals "png", ignoring letter case. A null name,
 // a name without a '.' and a name ending in '.' do not.
 bool HasPngExtension(const char* name);
+
+#include <cstdint>
+#include <string>
+
+// Every image also exists drawn at twice the size, as its own resource: the id plus this offset,
+// named like the 1x image with "2x/" before the file name.
+constexpr int32_t kDoubleScaleResourceOffset = 100;
+int32_t DoubleScaleResourceId(int32_t resourceId);
+// "resources/img/knob.png" -> "resources/img/2x/knob.png"; a name without a folder gets "2x/" in
+// front. Null gives "".
+std::string DoubleScaleImageName(const char* name);
+// In the 2x set, strips of at least this many frames (the value strips) store every frame after
+// the first as its difference from the frame above (KitFrameDeltas.h).
+constexpr int32_t kFrameDeltaMinFrames = 16;

@@ -47,9 +47,18 @@ IEffectBase::IEffectBase(int32_t paramCount, const char* channelText, int32_t pr
     for (auto& slot : published)
         slot.reset(new (std::nothrow) std::atomic<double>[paramSlots]);
     pendingSets.reset(new (std::nothrow) std::atomic<double>[paramSlots]);
+    pendingValues.reset(new (std::nothrow) std::atomic<double>[paramSlots]);
     pendingAnnouncements.reset(new (std::nothrow) std::atomic<bool>[paramSlots]);
+    audioSnapshot.reset(new (std::nothrow) double[paramSlots]());
+    blockValues.reset(new (std::nothrow) double[paramSlots]());
+    blockScratch.reset(new (std::nothrow) double[paramSlots]());
+    if (!pendingValues)
+        pendingSets.reset(); // both kinds of slot or none: a set then applies only under the lock
     for (size_t i = 0; pendingSets && i < paramSlots; ++i)
+    {
         pendingSets[i].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+        pendingValues[i].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+    }
     for (size_t i = 0; pendingAnnouncements && i < paramSlots; ++i)
         pendingAnnouncements[i].store(false, std::memory_order_relaxed);
     pluginLock.SetListener(this);
@@ -60,6 +69,33 @@ IEffectBase::IEffectBase(int32_t paramCount, const char* channelText, int32_t pr
 
     const auto [maxInputs, maxOutputs] = ParseChannelConfigs(channelText ? channelText : "");
     CreateChannels(maxInputs, maxOutputs);
+}
+
+IEffectBase::IEffectBase(const EffectDescription& described, const char* channelText, int32_t presetCount,
+                         bool doesStateChunks, bool isInstrument, bool doesMidi)
+    : IEffectBase(described.parameterCount, channelText, presetCount, described.name, "", described.vendor,
+                  described.versionPacked, described.vst2UniqueId, described.vst2MakerId, doesStateChunks,
+                  isInstrument, doesMidi)
+{
+    description = &described;
+    DefineParameters(described.parameters, described.parameterCount);
+}
+
+void IEffectBase::DefineParameters(const ParameterDescription* rows, int32_t count)
+{
+    const int32_t n = rows ? std::min(count, ParamCount()) : 0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const ParameterDescription& row = rows[i];
+        IEffectParam* param = ParamAt(i);
+        if (row.kind == ParamKind::Bool)
+            param->DefineBool(row.name, row.defaultValue >= 0.5, row.unit);
+        else
+            param->DefineDouble(row.name, row.defaultValue, row.minValue, row.maxValue, row.step, row.unit,
+                                row.shape);
+        if ((row.flags & kParameterIsBypass) != 0)
+            SetBypassParameter(i);
+    }
 }
 
 // Channel text: pairs "inputs-outputs" separated by spaces. Each space starts a new pair, so two
@@ -154,6 +190,13 @@ void IEffectBase::ActivationChanged(bool active)
     PluginLockGuard guard(pluginLock);
 }
 
+void IEffectBase::SetHostBypass(bool on)
+{
+    PluginLockGuard guard(pluginLock);
+    if (hostBypassed.exchange(on, std::memory_order_relaxed) != on)
+        HostBypassChanged();
+}
+
 void IEffectBase::HandleMidiMessage(const MidiMessage& message)
 {
     SendMidiMessage(message);
@@ -198,8 +241,46 @@ void IEffectBase::SetParameterFromHost(int32_t index, double normalized)
     if (!pendingSets)
         return; // out of memory at construction: nothing can be kept without waiting
     pendingSets[index].store(normalized, std::memory_order_seq_cst);
+    pendingValues[index].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_seq_cst);
     hostWorkPending.store(true, std::memory_order_seq_cst);
     ApplyHostParameterChanges();
+}
+
+void IEffectBase::SetParameterValueFromHost(int32_t index, double value)
+{
+    if (LeaveValue(index, value))
+        ApplyHostParameterChanges();
+}
+
+bool IEffectBase::LeaveValue(int32_t index, double value)
+{
+    if (!std::isfinite(value) || !ParamAt(index) || !pendingSets)
+        return false;
+    pendingValues[index].store(value, std::memory_order_seq_cst);
+    pendingSets[index].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_seq_cst);
+    hostWorkPending.store(true, std::memory_order_seq_cst);
+    return true;
+}
+
+bool IEffectBase::PendingValue(int32_t i, double* value) const
+{
+    if (!pendingSets)
+        return false;
+    const IEffectParam* param = ParamAt(i);
+    const double real = pendingValues[i].load(std::memory_order_seq_cst);
+    if (!std::isnan(real))
+    {
+        *value = param->LimitValue(real);
+        return true;
+    }
+    const double normalized = pendingSets[i].load(std::memory_order_seq_cst);
+    if (std::isnan(normalized))
+        return false;
+    const double v = param->ValueFromNormalized(normalized);
+    if (!std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
 }
 
 double IEffectBase::HostParameterValue(int32_t index) const
@@ -207,9 +288,13 @@ double IEffectBase::HostParameterValue(int32_t index) const
     const IEffectParam* param = ParamAt(index);
     if (!param)
         return 0.0;
-    const double pending = pendingSets ? pendingSets[index].load(std::memory_order_acquire)
-                                       : std::numeric_limits<double>::quiet_NaN();
-    return std::isnan(pending) ? param->NormalizedValue() : pending;
+    if (!pendingSets)
+        return param->NormalizedValue();
+    const double pending = pendingSets[index].load(std::memory_order_acquire);
+    if (!std::isnan(pending))
+        return pending;
+    const double real = pendingValues[index].load(std::memory_order_acquire);
+    return std::isnan(real) ? param->NormalizedValue() : param->ToNormalized(param->LimitValue(real));
 }
 
 void IEffectBase::AnnounceParameterFromHost(int32_t index)
@@ -265,16 +350,36 @@ void IEffectBase::RunPendingWork()
     }
     for (int32_t i = 0; pendingSets && i < count; ++i)
     {
+        // The slot is cleared only after the value is in (and published), so a host reading back
+        // and the audio side meanwhile see it; a newer value that came in since stays for
+        // another round.
+        double real = pendingValues[i].load(std::memory_order_seq_cst);
+        if (!std::isnan(real))
+        {
+            ApplyHostValue(i, real);
+            if (!pendingValues[i].compare_exchange_strong(real, std::numeric_limits<double>::quiet_NaN(),
+                                                          std::memory_order_seq_cst))
+                hostWorkPending.store(true, std::memory_order_seq_cst);
+        }
         double value = pendingSets[i].load(std::memory_order_seq_cst);
         if (std::isnan(value))
             continue;
         ApplyHostSet(i, value);
-        // The slot is cleared only after the value is in, so a host reading back meanwhile sees
-        // it; a newer value that came in since stays for another round.
         if (!pendingSets[i].compare_exchange_strong(value, std::numeric_limits<double>::quiet_NaN(),
                                                     std::memory_order_seq_cst))
             hostWorkPending.store(true, std::memory_order_seq_cst);
     }
+}
+
+void IEffectBase::ApplyHostValue(int32_t index, double value)
+{
+    IEffectParam* param = ParamAt(index);
+    const double limited = param->LimitValue(value);
+    if (editor)
+        editor->SetParameterFromPlugin(index, limited, false);
+    param->SetValue(limited);
+    ParameterChanged(index);
+    MarkParameterChanged();
 }
 
 void IEffectBase::ApplyHostSet(int32_t index, double normalized)
@@ -312,23 +417,74 @@ void IEffectBase::PublishParameters()
     publishedGeneration.store(generation, std::memory_order_release);
 }
 
-bool IEffectBase::ReadParameterSnapshot(double* values, int32_t count, uint64_t* version) const
+bool IEffectBase::ReadPublished(double* values, uint32_t* generation) const
 {
-    const uint32_t generation = publishedGeneration.load(std::memory_order_acquire);
-    if (generation == 0 || generation == *version)
+    const uint32_t newest = publishedGeneration.load(std::memory_order_seq_cst);
+    if (newest == 0)
         return false;
-    const int32_t slot = static_cast<int32_t>(generation & 1u);
+    const int32_t slot = static_cast<int32_t>(newest & 1u);
     const std::atomic<double>* from = published[slot].get();
     const uint32_t sequence = publishedSequence[slot].load(std::memory_order_acquire);
     if (!from || (sequence & 1u) != 0)
         return false;
-    const int32_t n = std::min(count, ParamCount());
+    const int32_t n = ParamCount();
     for (int32_t i = 0; i < n; ++i)
         values[i] = from[i].load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
     if (publishedSequence[slot].load(std::memory_order_relaxed) != sequence)
         return false;
-    *version = generation;
+    *generation = newest;
+    return true;
+}
+
+// The published state first, then the pending slots: a slot is cleared only after its value
+// was published, so a slot found empty means its value is in a state published before the
+// clear; when a publication came between the two reads, read both again (publications are rare
+// and short, so a few tries settle it).
+void IEffectBase::TakeBlockValues()
+{
+    const int32_t count = ParamCount();
+    if (!blockValues || !audioSnapshot || !blockScratch || count == 0)
+        return;
+    bool any = false;
+    for (int32_t attempt = 0; attempt < 4; ++attempt)
+    {
+        const uint32_t newest = publishedGeneration.load(std::memory_order_seq_cst);
+        uint32_t generation = 0;
+        if (newest != audioSnapshotGeneration && ReadPublished(audioSnapshot.get(), &generation))
+            audioSnapshotGeneration = generation;
+        any = audioSnapshotGeneration != 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            blockScratch[i] = any ? audioSnapshot[i] : ParamAt(i)->Value();
+            double pending = 0.0;
+            if (PendingValue(i, &pending))
+            {
+                blockScratch[i] = pending;
+                any = true;
+            }
+        }
+        if (publishedGeneration.load(std::memory_order_seq_cst) == newest)
+            break;
+    }
+    if (!any)
+        return; // nothing published or set yet: the effect keeps its own start values
+    const size_t bytes = static_cast<size_t>(count) * sizeof(double);
+    if (blockValuesVersion != 0 && std::memcmp(blockScratch.get(), blockValues.get(), bytes) == 0)
+        return;
+    std::memcpy(blockValues.get(), blockScratch.get(), bytes);
+    ++blockValuesVersion;
+}
+
+bool IEffectBase::ReadParameterSnapshot(double* values, int32_t count, uint64_t* version)
+{
+    if (!insideBlock)
+        TakeBlockValues();
+    if (blockValuesVersion == 0 || *version == blockValuesVersion || !blockValues)
+        return false;
+    const int32_t n = std::min(count, ParamCount());
+    std::memcpy(values, blockValues.get(), static_cast<size_t>(std::max(n, 0)) * sizeof(double));
+    *version = blockValuesVersion;
     return true;
 }
 
@@ -469,6 +625,11 @@ void IEffectBase::EditorSizeChanged(int32_t width, int32_t height)
     if (host)
         host->EditorChanged();
     EditorResized();
+}
+
+bool IEffectBase::RequestEditorWindowSize(int32_t width, int32_t height)
+{
+    return host ? host->ResizeEditorWindow(width, height) : false;
 }
 
 void IEffectBase::SetLatency(int32_t samples)

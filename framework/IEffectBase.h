@@ -10,6 +10,7 @@
 // which never wait for it: one that finds it busy is left in the parameter's pending slot and
 // applied by the lock's holder (see PluginLock).
 #include "Channels.h"
+#include "EffectDescription.h"
 #include "GrowableBuffer.h"
 #include "IEditorLink.h"
 #include "IEffectHost.h"
@@ -51,6 +52,11 @@ public:
     IEffectBase(int32_t paramCount, const char* channelText, int32_t presetCount, const char* effectName,
                 const char* productName, const char* makerName, int32_t version, int32_t uniqueId,
                 int32_t makerId, bool doesStateChunks, bool isInstrument, bool doesMidi);
+    // An effect that describes itself: names, version and VST 2 codes come from the description,
+    // one parameter per row of its table, defined from the row (DefineParameters). The
+    // description must outlive the effect.
+    IEffectBase(const EffectDescription& description, const char* channelText, int32_t presetCount,
+                bool doesStateChunks = false, bool isInstrument = false, bool doesMidi = false);
     IEffectBase(const IEffectBase&) = delete;
     IEffectBase& operator=(const IEffectBase&) = delete;
 
@@ -104,6 +110,9 @@ public:
     virtual int32_t PluginApi() { return pluginApi; }
     // The editor's own size is the one that counts: the host reads it again, then EditorResized.
     virtual void EditorSizeChanged(int32_t width, int32_t height);
+    // The editor's thread, without the plug-in lock: the open window now has this size; asks the
+    // host to resize its frame. True when the host took it.
+    virtual bool RequestEditorWindowSize(int32_t width, int32_t height);
     virtual void InitForHost() {}
     // Takes ownership of the editor. Pushes every parameter into its controls, then has it create
     // its drawing surface, then stores it; all under the plug-in lock.
@@ -117,6 +126,8 @@ public:
     virtual void RefreshParameterControls();
     virtual void PresetsChanged() {}
     virtual void SetBlockSize(int32_t frames);
+    // Under the plug-in lock, after the host's bypass changed (SetHostBypass): the effect shows it.
+    virtual void HostBypassChanged() {}
     // Audio thread, between blocks; never waits or allocates: what the effect fed its meters
     // since the last call, after which it starts again from silence. False for an effect without
     // meters.
@@ -141,6 +152,12 @@ public:
     // ---- Parameters -----------------------------------------------------------------------------
     IEffectParam* ParamAt(int32_t i) const { return params.Get(i); }
     int32_t ParamCount() const { return params.Count(); }
+    // Defines parameter i from row i (up to the shorter of the two): a Bool row as a switch,
+    // every other kind as a continuous parameter; the row flagged as bypass becomes the bypass
+    // parameter. Construction only.
+    void DefineParameters(const ParameterDescription* rows, int32_t count);
+    // The description the effect was built from; null for an effect built from plain arguments.
+    const EffectDescription* Description() const { return description; }
     // ParameterChanged for every parameter, index 0 first.
     void NotifyAllParameters();
     // A host's set-parameter call, from any thread, the audio thread too; never waits. With the
@@ -151,6 +168,9 @@ public:
     // go; so a set that comes during a state load lands after the load. Non-finite values and
     // indexes outside the parameters change nothing.
     void SetParameterFromHost(int32_t index, double normalized);
+    // The same for a host that sets real values (in the parameter's unit): the value is limited
+    // to the range and, for every kind but Double, rounded to the step (IEffectParam::LimitValue).
+    void SetParameterValueFromHost(int32_t index, double value);
     // The normalized value a host reads back: a pending set's value, else the parameter's. Takes
     // no lock; 0 outside the parameters.
     double HostParameterValue(int32_t index) const;
@@ -164,16 +184,28 @@ public:
     // drive; -1 when the effect has none. The effect names it during construction.
     int32_t BypassParameter() const { return bypassParam; }
     void SetBypassParameter(int32_t index) { bypassParam = ParamAt(index) ? index : -1; }
+    // The host's own bypass switch where the format gives the plug-in no way to move it back
+    // (VST 2's effSetBypass: the host never learns that the bypass parameter changed). It is a
+    // state of its own beside the bypass parameter, so that the host's switch always says what is
+    // heard: an effect with a bypass parameter is heard bypassed, with the same glide, while
+    // either is on. It belongs to the host, which saves and restores it with its own session, so
+    // it is not part of the effect's state. Any thread but the audio thread; takes the plug-in
+    // lock and runs HostBypassChanged when the state changes. The audio thread reads
+    // IsHostBypassed at the start of each block.
+    void SetHostBypass(bool on);
+    bool IsHostBypassed() const { return hostBypassed.load(std::memory_order_relaxed); }
 
     // Any thread but the audio thread; takes the plug-in lock. Publishes the parameters' values
     // to the audio side as one whole state (outside a state load; a load publishes once, at its
     // end). The base's entry points do it; an effect's own ParameterChanged should too.
     void MarkParameterChanged();
-    // Audio thread: copies the last published state (count values, one per parameter) into
-    // values when one was published since *version, which then takes the new version. False
-    // otherwise (nothing new, nothing published yet, or a rare overtaking by two publications
-    // while reading): keep the settings you have and ask again at the next block.
-    bool ReadParameterSnapshot(double* values, int32_t count, uint64_t* version) const;
+    // Audio thread: copies the parameter values the current piece of the block runs with (count
+    // values, one per parameter) into values when they changed since *version, which then takes
+    // the new version. They are the last published state with the host sets still pending laid
+    // over it, taken at the start of each host block and at each parameter change's frame.
+    // False otherwise (nothing new, or nothing published or set yet): keep the settings you
+    // have. Outside a block (a test, with no audio running) it takes them at the call.
+    bool ReadParameterSnapshot(double* values, int32_t count, uint64_t* version);
 
     // Brackets a change of the whole state (program switch, chunk, preset bank): the audio thread
     // sees all of it or nothing. Nests; takes the plug-in lock for its lifetime.
@@ -216,7 +248,9 @@ public:
     void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames);
     // The same blocks with parameter changes at their frames (see ParameterChange): a change at
     // frame k sounds exactly as if the host had split the block at k and set the value between
-    // the two calls. Audio thread; no lock, no allocation. changes may be null when count is 0.
+    // the two calls with SetParameterValueFromHost. Audio thread; no lock, no allocation: each
+    // change only writes its parameter's pending slot, and the editor and ParameterChanged
+    // follow on the next thread that takes the plug-in lock. changes may be null when count is 0.
     void ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
                            const ParameterChange* changes, int32_t changeCount);
     void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames, const ParameterChange* changes,
@@ -248,8 +282,10 @@ public:
     bool ContinuesBlock() const { return continuingBlock; }
 
     // ---- Presets --------------------------------------------------------------------------------
-    // Defines the first undefined preset; one value per parameter in index order.
-    void DefinePreset(const char* name, std::initializer_list<PresetValue> values);
+    // Defines the first undefined preset from exactly one value per parameter, in index order;
+    // a list of another length is refused (false) and defines nothing.
+    bool DefinePreset(const char* name, std::initializer_list<PresetValue> values);
+    bool DefinePreset(const char* name, const double* values, int32_t count);
     void FillUndefinedPresets(int32_t count);
     bool LoadPreset(int32_t index);
     // The preset's name, or "" outside the range.
@@ -305,13 +341,21 @@ private:
     void AttachOutputsAt(double** outputs, int32_t offset);
     void RenderPiece(float**, int32_t frames, bool accumulate) { RenderFloat(frames, accumulate); }
     void RenderPiece(double**, int32_t frames, bool) { RenderDouble(frames); }
-    // The one block path of both sample types.
+    // The one block path of both sample types, with or without changes.
     template <class Sample>
-    void ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate);
+    void ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
+                      const ParameterChange* changes, int32_t changeCount);
     template <class Sample> void SilenceConnectedOutputs(Sample** outputs, int32_t frames);
-    template <class Sample>
-    void ProcessBlockWithChanges(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
-                                 const ParameterChange* changes, int32_t changeCount);
+    // Leaves a real value in its parameter's pending slot (any thread, never waits); false for
+    // a value or index that changes nothing.
+    bool LeaveValue(int32_t index, double value);
+    // Audio side: the published state with the pending sets over it, into blockValues.
+    void TakeBlockValues();
+    // A pending set's value for parameter i as the parameter will store it; false for none.
+    bool PendingValue(int32_t i, double* value) const;
+    // Reads the newest published state into values; false when none or overtaken meanwhile.
+    bool ReadPublished(double* values, uint32_t* generation) const;
+    void ApplyHostValue(int32_t index, double value);
     IEffectPreset* FirstUndefinedPreset() const;
 
 protected:
@@ -335,6 +379,7 @@ protected:
     int32_t latency = 0;
     int32_t tailSize = 0;
     int32_t bypassParam = -1;
+    const EffectDescription* description = nullptr;
     IEditorLink* editor = nullptr;
     PointerList<IEffectParam> params;
     PointerList<IEffectPreset> presets;
@@ -362,10 +407,21 @@ private:
     std::atomic<uint32_t> publishedSequence[2] = {};
     std::atomic<uint32_t> publishedGeneration{0};
     int32_t stateLoadDepth = 0; // under the plug-in lock
-    // Host sets that found the lock busy: a normalized value per parameter (NaN for none) and an
-    // announcement mark per parameter, and whether any may be there. Written by any thread,
-    // taken by the lock's holder.
+    // Host sets that found the lock busy: a normalized value per parameter (NaN for none), a real
+    // value per parameter for real-valued sets (NaN for none; a set of one kind clears the other)
+    // and an announcement mark per parameter, and whether any may be there. Written by any
+    // thread, taken by the lock's holder; the audio side lays them over the published state.
     std::unique_ptr<std::atomic<double>[]> pendingSets;
+    std::unique_ptr<std::atomic<double>[]> pendingValues;
     std::unique_ptr<std::atomic<bool>[]> pendingAnnouncements;
     std::atomic<bool> hostWorkPending{false};
+    // Audio side only: the last published state read, the values the block runs with (and the
+    // scratch they are made in), their version, and whether a host block is running.
+    std::unique_ptr<double[]> audioSnapshot;
+    std::unique_ptr<double[]> blockValues;
+    std::unique_ptr<double[]> blockScratch;
+    uint32_t audioSnapshotGeneration = 0;
+    uint64_t blockValuesVersion = 0;
+    bool insideBlock = false;
+    std::atomic<bool> hostBypassed{false}; // written under the plug-in lock, read by the audio thread
 };

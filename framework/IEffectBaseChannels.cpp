@@ -315,102 +315,72 @@ template <class Sample> void IEffectBase::SilenceConnectedOutputs(Sample** outpu
 // is split into pieces the buffers can hold; each piece sees the host arrays from its offset.
 // With no buffers at all the replacing paths write silence and the accumulating one leaves the
 // outputs as they are.
+//
+// Parameter changes split the block at their frames. Each goes into its parameter's pending
+// slot, as a host's set between two blocks would, and the piece from its frame on starts like a
+// new block: the values are taken again (published state, pending sets over it), so a change at
+// frame k sounds exactly like two blocks split at k with the set between them. The editor and
+// ParameterChanged follow on the next thread that takes the plug-in lock; the audio thread only
+// writes the slots. Changes at or past the block's end are left for the next block.
 template <class Sample>
-void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate)
+void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
+                               const ParameterChange* changes, int32_t changeCount)
 {
-    if (frames <= 0)
-        return;
-    AudioBlock block(*this);
-    if (!block.Entered())
-        return;
-    if (bufferFrames <= 0)
+    if (!changes)
+        changeCount = 0;
+    int32_t next = 0;
+    if (frames > 0)
     {
-        if (!accumulate)
+        AudioBlock block(*this);
+        if (block.Entered() && bufferFrames <= 0 && !accumulate)
             SilenceConnectedOutputs(outputs, frames);
-        return;
+        if (block.Entered() && bufferFrames > 0)
+        {
+            insideBlock = true;
+            for (int32_t offset = 0; offset < frames;)
+            {
+                const bool startsAtChange = next < changeCount && changes[next].frame <= offset;
+                for (; next < changeCount && changes[next].frame <= offset; ++next)
+                    LeaveValue(changes[next].index, changes[next].value);
+                if (offset == 0 || startsAtChange)
+                    TakeBlockValues();
+                int32_t end = std::min(frames - offset, bufferFrames) + offset;
+                if (next < changeCount)
+                    end = std::min(end, std::max(changes[next].frame, offset + 1));
+                continuingBlock = offset > 0 && !startsAtChange;
+                AttachInputsAt(inputs, offset, end - offset);
+                AttachOutputsAt(outputs, offset);
+                RenderPiece(outputs, end - offset, accumulate);
+                offset = end;
+            }
+            continuingBlock = false;
+            insideBlock = false;
+        }
     }
-    for (int32_t offset = 0; offset < frames;)
-    {
-        const int32_t piece = std::min(frames - offset, bufferFrames);
-        continuingBlock = offset > 0;
-        AttachInputsAt(inputs, offset, piece);
-        AttachOutputsAt(outputs, offset);
-        RenderPiece(outputs, piece, accumulate);
-        offset += piece;
-    }
-    continuingBlock = false;
+    for (; next < changeCount; ++next)
+        LeaveValue(changes[next].index, changes[next].value);
 }
 
 void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate)
 {
-    ProcessBlock(inputs, outputs, frames, accumulate);
+    ProcessBlock(inputs, outputs, frames, accumulate, nullptr, 0);
 }
 
 void IEffectBase::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames)
 {
-    ProcessBlock(inputs, outputs, frames, false);
-}
-
-namespace
-{
-constexpr int32_t kMaxSplitChannels = 16;
-
-template <class Channel> int32_t ConnectedCount(const PointerList<Channel>& channels)
-{
-    int32_t count = 0;
-    for (int32_t i = 0; i < channels.Count(); ++i)
-        count += channels.Get(i)->connected ? 1 : 0;
-    return count;
-}
-
-template <class Sample> void OffsetArrays(Sample** from, Sample** to, int32_t count, int32_t offset)
-{
-    for (int32_t i = 0; i < count; ++i)
-        to[i] = from && from[i] ? from[i] + offset : nullptr;
-}
-} // namespace
-
-// Splits the block at the changes' frames; between two pieces the change goes in as a host set
-// would between two blocks.
-template <class Sample>
-void IEffectBase::ProcessBlockWithChanges(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
-                                          const ParameterChange* changes, int32_t changeCount)
-{
-    const int32_t inputCount = std::min(ConnectedCount(inputChannels), kMaxSplitChannels);
-    const int32_t outputCount = std::min(ConnectedCount(outputChannels), kMaxSplitChannels);
-    Sample* pieceInputs[kMaxSplitChannels] = {};
-    Sample* pieceOutputs[kMaxSplitChannels] = {};
-    int32_t next = 0;
-    for (int32_t start = 0; start < frames || (start == 0 && frames <= 0);)
-    {
-        for (; changes && next < changeCount && changes[next].frame <= start; ++next)
-            if (IEffectParam* param = ParamAt(changes[next].index))
-                SetParameterFromHost(changes[next].index, param->ToNormalized(changes[next].value));
-        if (frames <= 0)
-            break;
-        int32_t end = frames;
-        if (changes && next < changeCount)
-            end = std::clamp(changes[next].frame, start + 1, frames);
-        OffsetArrays(inputs, pieceInputs, inputCount, start);
-        OffsetArrays(outputs, pieceOutputs, outputCount, start);
-        ProcessBlock(pieceInputs, pieceOutputs, end - start, accumulate);
-        start = end;
-    }
-    for (; changes && next < changeCount; ++next)
-        if (IEffectParam* param = ParamAt(changes[next].index))
-            SetParameterFromHost(changes[next].index, param->ToNormalized(changes[next].value));
+    ProcessBlock(inputs, outputs, frames, false, nullptr, 0);
 }
 
 void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
                                     const ParameterChange* changes, int32_t changeCount)
 {
-    ProcessBlockWithChanges(inputs, outputs, frames, accumulate, changes, changeCount);
+    ProcessBlock(inputs, outputs, frames, accumulate, changes, changeCount);
 }
 
 void IEffectBase::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames,
                                      const ParameterChange* changes, int32_t changeCount)
 {
-    ProcessBlockWithChanges(inputs, outputs, frames, false, changes, changeCount);
+    ProcessBlock(inputs, outputs, frames, false, changes, changeCount);
 }
 
 // Pass-through: input i to output i, silence on the outputs that have no input. memmove, since

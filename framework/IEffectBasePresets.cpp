@@ -21,29 +21,33 @@ IEffectPreset* IEffectBase::FirstUndefinedPreset() const
 }
 
 // One value per parameter in index order; integer kinds may be given as integers. Values are
-// stored unchanged, and limited to the parameter's range only when the preset is loaded. A list
-// shorter than the parameters stores the remaining parameters' current values, so a short list
-// never leaves a preset whose state is too short to load.
-void IEffectBase::DefinePreset(const char* name, std::initializer_list<PresetValue> values)
+// stored unchanged, and limited to the parameter's range only when the preset is loaded. A list of
+// the wrong length is a mistake in the effect: it is refused rather than padded or cut, so no
+// preset ever holds a value nobody chose.
+bool IEffectBase::DefinePreset(const char* name, std::initializer_list<PresetValue> values)
 {
     IEffectPreset* preset = FirstUndefinedPreset();
-    if (!preset)
-        return;
+    if (!preset || static_cast<int32_t>(values.size()) != ParamCount())
+        return false;
     preset->initialized = true;
     preset->SetName(name);
     preset->state.Clear();
-    const PresetValue* next = values.begin();
-    const int32_t count = ParamCount();
+    for (const PresetValue& v : values)
+        preset->state.PutDouble(v.isInteger ? static_cast<double>(v.integer) : v.real);
+    return true;
+}
+
+bool IEffectBase::DefinePreset(const char* name, const double* values, int32_t count)
+{
+    IEffectPreset* preset = FirstUndefinedPreset();
+    if (!preset || !values || count != ParamCount())
+        return false;
+    preset->initialized = true;
+    preset->SetName(name);
+    preset->state.Clear();
     for (int32_t i = 0; i < count; ++i)
-    {
-        double v = ParamAt(i)->Value();
-        if (next != values.end())
-        {
-            v = next->isInteger ? static_cast<double>(next->integer) : next->real;
-            ++next;
-        }
-        preset->state.PutDouble(v);
-    }
+        preset->state.PutDouble(values[i]);
+    return true;
 }
 
 void IEffectBase::FillUndefinedPresets(int32_t count)

@@ -136,16 +136,28 @@ void IEffectParam::SetValue(double v)
 void IEffectParam::SetFromNormalized(double x)
 {
     // A NaN from the host leaves the value: it would latch every smoother that follows it.
+    const double v = ValueFromNormalized(x);
+    if (std::isfinite(v))
+        value.store(v, std::memory_order_relaxed);
+}
+
+double IEffectParam::ValueFromNormalized(double x) const
+{
     if (std::isnan(x))
-        return;
+        return x;
     // Hosts and controls send values outside 0..1 too; below 0 the mapping would give a value
     // under min (shown as "-100 %"), or NaN under a fractional shape.
     double v = FromNormalized(LimitNormalized(x));
     if (kind != ParamKind::Double)
         v = std::floor(v / step + 0.5) * step;
-    const double limited = v < max ? v : max; // rounding in the mapping may pass max by a hair
-    if (std::isfinite(limited))
-        value.store(limited, std::memory_order_relaxed);
+    return v < max ? v : max; // rounding in the mapping may pass max by a hair
+}
+
+double IEffectParam::LimitValue(double v) const
+{
+    if (kind != ParamKind::Double)
+        v = std::floor(v / step + 0.5) * step;
+    return v < min ? min : (v > max ? max : v);
 }
 
 double IEffectParam::RoundTripSlack(double v) const

@@ -51,6 +51,12 @@ public:
     void SetValue(double v);
     // x is limited to 0..1 first; a NaN leaves the value.
     void SetFromNormalized(double x);
+    // What SetFromNormalized(x) stores, without storing it (NaN for a NaN x). Any thread: reads
+    // only what is fixed after construction.
+    double ValueFromNormalized(double x) const;
+    // A real value as a host's real-valued set stores it: limited to min..max and, for every
+    // kind but Double, rounded to the step first. Any thread, like ValueFromNormalized.
+    double LimitValue(double v) const;
     double NormalizedValue() const { return ToNormalized(Value()); }
     double ToNormalized(double v) const;
     double FromNormalized(double x) const;

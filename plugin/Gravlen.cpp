@@ -1,9 +1,9 @@
 #include "Gravlen.h"
 
 #include "EngineKernels.h"
+#include "GravlenDescription.h"
 #include "GravlenEditor.h"
 #include "GravlenPresets.h"
-#include "GravlenVersion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,27 +28,15 @@ double GainFromDb(double db)
 }
 } // namespace
 
-Gravlen::Gravlen()
-    : IEffectBase(kParamCount, "1-1 2-2", kPresetCount, "Gravlen", "", "Tessavoryworks",
-                  PackVersion(kGravlenVersionMajor, kGravlenVersionMinor, kGravlenVersionPatch),
-                  FourCharCode("Rzt7"), FourCharCode("Qn5d"), false, false, false)
+// The base defines the parameters from the description's table, and takes the names, version
+// and codes from it.
+Gravlen::Gravlen() : IEffectBase(GravlenDescription(), "1-1 2-2", kPresetCount)
 {
     // The engine, inputGain, bypassed and the input-gain smoother (20 ms, 44100 Hz, from 0) are
     // initialised by their declarations, before this body runs.
-    InitParameters();
     CreateEditor();
     CreateFactoryPresets();
     ConfigureEngine();
-}
-
-void Gravlen::InitParameters()
-{
-    ParamAt(kParamBypass)->DefineBool("Bypass", false, "");
-    ParamAt(kParamCompress)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);
-    ParamAt(kParamMix)->DefineDouble("Mix", 70.0, 0.0, 100.0, 1.0, "%", 1.0);
-    ParamAt(kParamInput)->DefineDouble("Input", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
-    ParamAt(kParamMakeUp)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
-    SetBypassParameter(kParamBypass);
 }
 
 void Gravlen::CreateEditor()
@@ -63,9 +51,8 @@ void Gravlen::CreateEditor()
 
 void Gravlen::CreateFactoryPresets()
 {
-    // Bypass, Compress, Mix, Input, MakeUp; Bypass is a two-state parameter, passed as an integer.
     for (const GravlenFactoryPreset& preset : kGravlenFactoryPresets)
-        DefinePreset(preset.name, {preset.bypass, preset.compress, preset.mix, preset.input, preset.makeUp});
+        DefinePreset(preset.name, preset.values, kParamCount);
 }
 
 void Gravlen::ConfigureEngine()
@@ -95,7 +82,7 @@ void Gravlen::ParameterChanged(int32_t index)
     switch (index)
     {
     case kParamBypass:
-        ApplyBypassToControls(v >= 0.5);
+        ApplyBypassToControls(v >= 0.5, IsHostBypassed());
         break;
     case kParamCompress:
         ApplyCompressToMascot(v / 100.0);
@@ -120,6 +107,16 @@ void Gravlen::TakeOverSettings()
     double values[kParamCount];
     if (ReadParameterSnapshot(values, kParamCount, &settingsVersion))
         ApplyTargets(values);
+    // The host's bypass is a state of its own: heard bypassed while either is on.
+    bypassed = parameterBypassed || IsHostBypassed();
+    engine.bypass = bypassed ? 1.0 : 0.0;
+}
+
+void Gravlen::HostBypassChanged()
+{
+    PluginLockGuard guard(pluginLock);
+    const IEffectParam* param = ParamAt(kParamBypass);
+    ApplyBypassToControls(param != nullptr && param->Value() >= 0.5, IsHostBypassed());
 }
 
 // Each parameter's real value, limited to its range: a host may send a normalized value below
@@ -133,8 +130,7 @@ void Gravlen::ApplyTargets(const double* values)
         const IEffectParam* param = ParamAt(i);
         v[i] = param ? std::clamp(values[i], param->Min(), param->Max()) : 0.0;
     }
-    bypassed = v[kParamBypass] >= 0.5;
-    engine.bypass = bypassed ? 1.0 : 0.0;
+    parameterBypassed = v[kParamBypass] >= 0.5;
     // 0 % is a threshold of 0 dB, 100 % one of -72 dB.
     engine.thresholdDb = v[kParamCompress] / 100.0 * kDeepestThresholdDb;
     engine.mix = v[kParamMix] / 100.0;

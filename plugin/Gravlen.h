@@ -33,6 +33,9 @@ public:
     // two output channels; the host may pass the same arrays for both. frames <= 0 leaves the
     // outputs untouched.
     void ProcessDoubleReplacing(double** inputs, double** outputs, int32_t frames) override;
+    // Under the plug-in lock: the editor shows the host's bypass as a greyed face, the BYPASS
+    // switch staying where the parameter is.
+    void HostBypassChanged() override;
 
     // Audio thread, between blocks: the larger output magnitude per channel and the deepest
     // reduction (scaled by Mix, as the reduction meter shows it) since the last call.
@@ -61,7 +64,6 @@ public:
     Targets BlockTargets() const;
 
 private:
-    void InitParameters();
     void CreateEditor();
     void CreateFactoryPresets();
     void ConfigureEngine();
@@ -71,7 +73,8 @@ private:
 
     // The control side of ParameterChanged. Each skips the controls it does not have (a build
     // or a failed allocation without editor).
-    void ApplyBypassToControls(bool isBypassed);
+    // Both bypasses: the parameter's, and the host's own (which also greys the mascot).
+    void ApplyBypassToControls(bool parameterBypassed, bool hostBypassed);
     void ApplyCompressToMascot(double amount);
     void ResetMeters(double sampleRate);
     // Feeds the meters one chunk of output and the engine's reductions.
@@ -86,7 +89,8 @@ private:
     // Audio side.
     CompressorEngine engine;
     double inputGain = 1.0; // input gain target, linear
-    bool bypassed = false;
+    bool bypassed = false;          // by the parameter or by the host
+    bool parameterBypassed = false; // by the parameter alone
     OnePoleSmoother inputGainSmoother{44100.0, 20.0, 0.0, -5.0};
     uint64_t settingsVersion = 0; // of the parameter values last taken over
     uint32_t resetsTaken = 0;

@@ -6,10 +6,17 @@
 #include <algorithm>
 #include <cmath>
 
-void Gravlen::ApplyBypassToControls(bool isBypassed)
+void Gravlen::ApplyBypassToControls(bool parameterBypassed, bool hostBypassed)
 {
-    // The meters grey out and freeze; the ten level-related controls grey out. The mascot, the
-    // bypass switch and the link areas stay as they are.
+    // The meters grey out and freeze; the ten level-related controls grey out. The bypass switch
+    // and the link areas stay as they are, and so does the mascot for the parameter's bypass; the
+    // host's bypass greys the mascot too, so the whole face says "bypassed" while the switch,
+    // which shows the parameter, may still be off.
+    const bool isBypassed = parameterBypassed || hostBypassed;
+    if (controls.mascot != nullptr)
+    {
+        controls.mascot->SetGrayed(hostBypassed);
+    }
     if (controls.peakMeter != nullptr)
     {
         controls.peakMeter->SetGrayed(isBypassed);

@@ -8,14 +8,9 @@ if(NOT WIN32)
     set(GRAVLEN_LV2_DIR ${CMAKE_BINARY_DIR}/lv2 CACHE INTERNAL "")
     set(GRAVLEN_LV2_BUNDLE ${GRAVLEN_LV2_DIR}/Gravlen.lv2 CACHE INTERNAL "")
 
-    # The effect behind the adapter and the URI, shared by the library and the generator.
-    add_library(gravlen_lv2_effect OBJECT
-        ${PROJECT_SOURCE_DIR}/framework/lv2/Lv2Uri.cpp
-        ${PROJECT_SOURCE_DIR}/framework/lv2/Lv2EffectFactory.cpp)
-    target_compile_definitions(gravlen_lv2_effect PRIVATE GRAVLEN_LV2_URI="${GRAVLEN_LV2_URI}")
-    target_link_libraries(gravlen_lv2_effect PUBLIC gravlen_lv2 gravlen_effect)
-
-    add_library(Gravlen_lv2 MODULE $<TARGET_OBJECTS:gravlen_lv2_entry> $<TARGET_OBJECTS:gravlen_lv2_effect>)
+    # The adapter wraps the effect's own factory (CreateEffect) and takes the URI, the class, the
+    # port symbols and the state keys from its description (DescribeEffect).
+    add_library(Gravlen_lv2 MODULE $<TARGET_OBJECTS:gravlen_lv2_entry>)
     set_target_properties(Gravlen_lv2 PROPERTIES
         PREFIX ""
         OUTPUT_NAME Gravlen
@@ -28,7 +23,7 @@ if(NOT WIN32)
     target_link_options(Gravlen_lv2 PRIVATE -Wl,--version-script=${GRAVLEN_LV2_VERSION_SCRIPT} -Wl,--no-undefined)
     set_property(TARGET Gravlen_lv2 APPEND PROPERTY LINK_DEPENDS ${GRAVLEN_LV2_VERSION_SCRIPT})
 
-    add_executable(gravlen_lv2_turtle $<TARGET_OBJECTS:gravlen_lv2_turtle_main> $<TARGET_OBJECTS:gravlen_lv2_effect>)
+    add_executable(gravlen_lv2_turtle $<TARGET_OBJECTS:gravlen_lv2_turtle_main>)
     target_link_libraries(gravlen_lv2_turtle PRIVATE gravlen_lv2 gravlen_effect gravlen_editor_layout
                                                      gravlen_resources)
 
@@ -37,7 +32,7 @@ if(NOT WIN32)
     add_custom_command(OUTPUT ${ttlFiles}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${GRAVLEN_LV2_BUNDLE}
         COMMAND gravlen_lv2_turtle ${GRAVLEN_LV2_BUNDLE} $<TARGET_FILE_NAME:Gravlen_lv2> Gravlen.ttl presets.ttl
-                "${makerPage}" GravlenUI.so GravlenUI.ttl "${makerEmail}" "${licenseUrl}"
+                "${makerPage}" GravlenUI.so GravlenUI.ttl "${licenseUrl}"
         DEPENDS gravlen_lv2_turtle
         COMMENT "Describing Gravlen.lv2")
     add_custom_target(Gravlen_lv2_ttl ALL DEPENDS ${ttlFiles})

@@ -13,13 +13,20 @@ GRAVLEN_DECLARE_IMAGE(104)
 GRAVLEN_DECLARE_IMAGE(105)
 GRAVLEN_DECLARE_IMAGE(106)
 GRAVLEN_DECLARE_IMAGE(107)
+GRAVLEN_DECLARE_IMAGE(201)
+GRAVLEN_DECLARE_IMAGE(202)
+GRAVLEN_DECLARE_IMAGE(203)
+GRAVLEN_DECLARE_IMAGE(204)
+GRAVLEN_DECLARE_IMAGE(205)
+GRAVLEN_DECLARE_IMAGE(206)
+GRAVLEN_DECLARE_IMAGE(207)
 #undef GRAVLEN_DECLARE_IMAGE
 
 std::span<const EmbeddedImage> EmbeddedImageTable()
 {
     // Built on first use rather than at static-initialisation time: the sizes are constants of
     // other files, whose initialisation order relative to this one is not fixed.
-    static const std::array<EmbeddedImage, 7> table = {{
+    static const std::array<EmbeddedImage, 14> table = {{
         {101, "resources/img/background.png", gravlenImage101, gravlenImage101Size},
         {102, "resources/img/gruffo.png", gravlenImage102, gravlenImage102Size},
         {103, "resources/img/bypass.png", gravlenImage103, gravlenImage103Size},
@@ -27,6 +34,13 @@ std::span<const EmbeddedImage> EmbeddedImageTable()
         {105, "resources/img/reduction.png", gravlenImage105, gravlenImage105Size},
         {106, "resources/img/slider.png", gravlenImage106, gravlenImage106Size},
         {107, "resources/img/volume.png", gravlenImage107, gravlenImage107Size},
+        {201, "resources/img/2x/background.png", gravlenImage201, gravlenImage201Size},
+        {202, "resources/img/2x/gruffo.png", gravlenImage202, gravlenImage202Size},
+        {203, "resources/img/2x/bypass.png", gravlenImage203, gravlenImage203Size},
+        {204, "resources/img/2x/knob.png", gravlenImage204, gravlenImage204Size},
+        {205, "resources/img/2x/reduction.png", gravlenImage205, gravlenImage205Size},
+        {206, "resources/img/2x/slider.png", gravlenImage206, gravlenImage206Size},
+        {207, "resources/img/2x/volume.png", gravlenImage207, gravlenImage207Size},
     }};
     return table;
 }

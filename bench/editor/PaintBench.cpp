@@ -1,5 +1,6 @@
 // Repaint cost of a full editor face: the background, fifteen controls with strips of the real
 // sizes, and four value captions; and of the smallest regular repaint, one level meter.
+#include "GravlenDescription.h"
 #include "IBitmapControl.h"
 #include "IEffectBase.h"
 #include "IEffectParam.h"
@@ -19,14 +20,11 @@ class BenchPlugin : public IEffectBase
 {
 public:
     BenchPlugin()
-        : IEffectBase(5, "1-1 2-2", 1, "Bench", "", "Bench", PackVersion(1, 0, 0), FourCharCode("Bnch"),
-                      FourCharCode("Bnch"), false, false, false)
+        : IEffectBase(kGravlenParamCount, "1-1 2-2", 1, "Bench", "", "Bench", PackVersion(1, 0, 0),
+                      FourCharCode("Bnch"), FourCharCode("Bnch"), false, false, false)
     {
-        ParamAt(0)->DefineBool("Bypass", false, "");
-        ParamAt(1)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);
-        ParamAt(2)->DefineDouble("Mix", 100.0, 0.0, 100.0, 1.0, "%", 1.0);
-        ParamAt(3)->DefineDouble("Input", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
-        ParamAt(4)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
+        DefineParameters(kGravlenParameters, kGravlenParamCount);
+        ParamAt(kParamMix)->SetValue(100.0); // a fully wet face
     }
 };
 

@@ -59,8 +59,8 @@ bool KitCachedFont::MeasureText(const char* text, int length, int32_t& widthPx, 
     return KitSystemMeasureText(systemFont, text ? text : "", TextLength(text, length), widthPx, heightPx);
 }
 
-bool KitCachedFont::DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect,
-                             unsigned flags, const KitRect& clip)
+bool KitCachedFont::DrawTextInColor(KitBitmap& bitmap, const char* text, int length, const KitRect& rect,
+                                    unsigned flags, const KitRect& clip, uint32_t argb)
 {
     if (!systemFont || !bitmap.Pixels())
         return false;
@@ -111,7 +111,7 @@ bool KitCachedFont::DrawText(KitBitmap& bitmap, const char* text, int length, co
     const bool drawn = KitSystemRenderCoverage(systemFont, text, count, rect, align, box, coverage);
     if (drawn)
     {
-        const uint32_t colour = (flags & kKitTextHonourAlpha) ? textColor : (textColor | 0xFF000000u);
+        const uint32_t colour = (flags & kKitTextHonourAlpha) ? argb : (argb | 0xFF000000u);
         KitCompositeCoverage(bitmap, box, coverage, colour, kept);
     }
     std::free(coverage);

@@ -37,17 +37,29 @@ class KitFont
 public:
     virtual ~KitFont() = default;
 
-    // 0xAARRGGBB; the alpha counts only with kKitTextHonourAlpha.
+    // 0xAARRGGBB, the colour of the DrawText calls below; the alpha counts only with
+    // kKitTextHonourAlpha. Only for a font that one thread owns: a cached font is shared by every
+    // editor of the process, and its users pass their colour with each draw (DrawTextInColor).
     virtual void SetTextColor(uint32_t argb) = 0;
     // Draws length bytes of text (-1: up to the terminating NUL) at the top of rect, aligned by
-    // flags, touching no pixel outside clip (nor outside the bitmap). The glyphs are laid out by
-    // rect alone, so drawing a line piece by piece with clips that tile it gives the pixels of
-    // one unclipped draw. False when there is no font or the bitmap has no pixels; an empty text
-    // or clip draws nothing and answers true. Bytes are Windows-1252 on Windows and Latin-1
-    // elsewhere.
+    // flags, in colour argb (0xAARRGGBB, the alpha counting only with kKitTextHonourAlpha),
+    // touching no pixel outside clip (nor outside the bitmap). The glyphs are laid out by rect
+    // alone, so drawing a line piece by piece with clips that tile it gives the pixels of one
+    // unclipped draw. False when there is no font or the bitmap has no pixels; an empty text or
+    // clip draws nothing and answers true. Bytes are Windows-1252 on Windows and Latin-1
+    // elsewhere. Any number of threads at once, on bitmaps of their own.
+    virtual bool DrawTextInColor(KitBitmap& bitmap, const char* text, int length, const KitRect& rect,
+                                 unsigned flags, const KitRect& clip, uint32_t argb) = 0;
+    // The same, clipped only by the bitmap's edges.
+    bool DrawTextInColor(KitBitmap& bitmap, const char* text, int length, const KitRect& rect, unsigned flags,
+                         uint32_t argb)
+    {
+        return DrawTextInColor(bitmap, text, length, rect, flags,
+                               KitRect{0, 0, bitmap.Width(), bitmap.Height()}, argb);
+    }
+    // The same in the colour of SetTextColor.
     virtual bool DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect,
                           unsigned flags, const KitRect& clip) = 0;
-    // The same, clipped only by the bitmap's edges.
     bool DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect, unsigned flags)
     {
         return DrawText(bitmap, text, length, rect, flags, KitRect{0, 0, bitmap.Width(), bitmap.Height()});
@@ -56,7 +68,9 @@ public:
     virtual bool MeasureText(const char* text, int length, int32_t& widthPx, int32_t& heightPx) = 0;
 };
 
-// A font over one system font. Window thread (one thread at a time per font).
+// A font over one system font. Drawing and measuring from any number of threads at once (the
+// system font serialises its own use); SetTextColor and TakeSystemFont only while no other thread
+// uses the font.
 class KitCachedFont : public KitFont
 {
 public:
@@ -75,8 +89,14 @@ public:
 
     void SetTextColor(uint32_t argb) override { textColor = argb; }
     using KitFont::DrawText;
+    using KitFont::DrawTextInColor;
+    bool DrawTextInColor(KitBitmap& bitmap, const char* text, int length, const KitRect& rect, unsigned flags,
+                         const KitRect& clip, uint32_t argb) override;
     bool DrawText(KitBitmap& bitmap, const char* text, int length, const KitRect& rect, unsigned flags,
-                  const KitRect& clip) override;
+                  const KitRect& clip) override
+    {
+        return DrawTextInColor(bitmap, text, length, rect, flags, clip, textColor);
+    }
     bool MeasureText(const char* text, int length, int32_t& widthPx, int32_t& heightPx) override;
 
 private:

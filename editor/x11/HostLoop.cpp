@@ -65,10 +65,12 @@ std::unique_ptr<HostLoopTimer> HostLoopTimer::Start(IGraphicsX11& editor, uint32
     if (!glib.mainContextIsOwner(glib.mainContextDefault()))
         return nullptr;
     std::unique_ptr<HostLoopTimer> timer(new HostLoopTimer(editor));
-    timer->timeoutSource = glib.timeoutAddFull(kPriorityDefault, periodMs, OnTimeout, timer.get(), nullptr);
+    // The callbacks get the editor, not the timer: a window closed from another thread removes
+    // the timer while the loop may be about to call it, and the editor outlives its timers.
+    timer->timeoutSource = glib.timeoutAddFull(kPriorityDefault, periodMs, OnTimeout, &editor, nullptr);
     if (glib.unixFdAddFull && editor.display)
         timer->socketSource = glib.unixFdAddFull(kPriorityDefault, ConnectionNumber(editor.display),
-                                                 kConditionIn, OnSocket, timer.get(), nullptr);
+                                                 kConditionIn, OnSocket, &editor, nullptr);
     if (!timer->timeoutSource)
         return nullptr;
     return timer;
@@ -88,7 +90,7 @@ int HostLoopTimer::OnTimeout(void* data)
     // Nothing may unwind into the host's loop.
     try
     {
-        static_cast<HostLoopTimer*>(data)->editor.IdleWindow();
+        static_cast<IGraphicsX11*>(data)->IdleWindow();
     }
     catch (...)
     {

@@ -1,12 +1,13 @@
 #pragma once
 // The layer's own redraw timer for hosts that call effEditIdle too rarely or not at all. X11 has
-// no timers, and the editor may only touch its display connection on the thread that opened it,
-// so the timer must run in that thread's event loop: when the host is a GLib program (GTK and
+// no timers, so the timer runs in a host's event loop: when the host is a GLib program (GTK and
 // most Qt builds on Linux) and the opening thread runs GLib's default main context, a timeout and
-// a watch on the connection's socket are added there. Other hosts have only effEditIdle.
+// a watch on the connection's socket are added there (a loop that thread runs calls back on that
+// thread, which the window's lock then serialises with any other thread's idle calls). Other
+// hosts have only effEditIdle.
 //
 // GLib is not linked: its functions are looked up in the host process, so a host without GLib
-// loads the plug-in as before. Window thread only.
+// loads the plug-in as before. Started and stopped under the window's lock.
 #include <cstdint>
 #include <memory>
 

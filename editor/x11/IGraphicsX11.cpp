@@ -1,9 +1,10 @@
 // Construction, opening and closing of the X11 editor window, the copy of the drawing surface to
-// the screen, the idle call and the redraw timer. Window thread only.
+// the screen, the idle call and the redraw timer. Any host thread, one at a time (windowMutex).
 #include "IGraphicsX11.h"
 
 #include "HostLoop.h"
 #include "IControl.h"
+#include "IEffectBase.h"
 #include "WindowLogic.h"
 #include "X11ErrorTrap.h"
 #include "kit/KitSysBitmap.h"
@@ -57,18 +58,29 @@ IGraphicsX11::~IGraphicsX11()
     CloseWindow();
 }
 
-bool IGraphicsX11::OnOwnerThread() const
-{
-    return std::this_thread::get_id() == ownerThread;
-}
-
 void* IGraphicsX11::WindowHandle()
 {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
+    return reinterpret_cast<void*>(windowHandle.load(std::memory_order_relaxed));
+}
+
+bool IGraphicsX11::ConnectionLost()
+{
+    if (!display || !X11ConnectionLost(display))
+        return false;
+    // Nothing reaches the server any more; every Xlib call on the connection returns at once, so
+    // letting go of it is only freeing memory. What the host had of ours went with the server.
+    hostTimer.reset();
+    entryControl = nullptr;
+    entryParam = nullptr;
+    entryState = EntryIdle;
+    focusBefore = 0;
+    ReleaseConnection();
+    return true;
 }
 
 void* IGraphicsX11::OpenWindow(void* parent)
 {
+    std::lock_guard<std::recursive_mutex> hold(windowMutex);
     const auto parentId = static_cast<Window>(reinterpret_cast<uintptr_t>(parent));
     if (!parentId)
         return nullptr;
@@ -76,7 +88,7 @@ void* IGraphicsX11::OpenWindow(void* parent)
     WindowPlacement placement;
     placement.width = width;
     placement.height = height;
-    if (display && window)
+    if (!ConnectionLost() && display && window)
     {
         // Reopening: the new window takes the old one's place and size within its parent.
         XWindowAttributes old = {};
@@ -85,11 +97,21 @@ void* IGraphicsX11::OpenWindow(void* parent)
     }
     CloseWindow();
 
-    ownerThread = std::this_thread::get_id();
     display = XOpenDisplay(nullptr);
     if (!display)
         return nullptr;
     X11TrapErrors(display);
+    // The window opens at the desktop's scale; the host, which may have read the size before
+    // it was known, is asked for the room.
+    const int32_t toldWidth = width;
+    const int32_t toldHeight = height;
+    if (const double screen = ReadScreenScale(nullptr); screen > 0.0)
+        SetSystemScale(screen);
+    if (width != toldWidth || height != toldHeight)
+    {
+        placement.width = width;
+        placement.height = height;
+    }
 
     XWindowAttributes parentAttributes = {};
     if (!XGetWindowAttributes(display, parentId, &parentAttributes))
@@ -128,6 +150,7 @@ void* IGraphicsX11::OpenWindow(void* parent)
         return nullptr;
     }
     window = created;
+    windowHandle.store(created, std::memory_order_relaxed);
     parentWindow = parentId;
     visual = chosenVisual;
     depth = chosenDepth;
@@ -135,6 +158,8 @@ void* IGraphicsX11::OpenWindow(void* parent)
     XStoreName(display, window, "IEffect");
     XMapWindow(display, window);
     XSync(display, False);
+    if (ConnectionLost())
+        return nullptr;
     if (X11TakeError(display))
     {
         CloseWindow();
@@ -147,13 +172,16 @@ void* IGraphicsX11::OpenWindow(void* parent)
     clicks.Reset();
     lastTickMs = 0;
     hostTimer = HostLoopTimer::Start(*this, TimerIntervalMs(frameRate));
+    if ((width != toldWidth || height != toldHeight) && plugin)
+        plugin->RequestEditorWindowSize(width, height);
     return WindowHandle();
 }
 
 void IGraphicsX11::CloseWindow()
 {
+    std::lock_guard<std::recursive_mutex> hold(windowMutex);
     hostTimer.reset();
-    if (!display)
+    if (!display || ConnectionLost())
         return;
     if (EntryOpen())
         CloseEntryBox();
@@ -170,11 +198,13 @@ void IGraphicsX11::ReleaseConnection()
     if (gc)
         XFreeGC(display, gc);
     gc = nullptr;
-    // Closing the connection also destroys whatever it still owned on the server.
-    X11UntrapErrors(display);
+    // Closing the connection also destroys whatever it still owned on the server; an error that
+    // comes up meanwhile is still ours.
     XCloseDisplay(display);
+    X11UntrapErrors(display);
     display = nullptr;
     window = 0;
+    windowHandle.store(0, std::memory_order_relaxed);
     parentWindow = 0;
     visual = nullptr;
     depth = 0;
@@ -183,14 +213,13 @@ void IGraphicsX11::ReleaseConnection()
 
 void IGraphicsX11::IdleWindow()
 {
-    // The thread comes first: another thread (a host idling from its audio or a worker thread)
-    // must not even look at the connection.
-    if (!OnOwnerThread())
-        return;
+    std::lock_guard<std::recursive_mutex> hold(windowMutex);
     ReapOpeners();
-    if (!display || inEvents)
+    if (!display || inEvents || ConnectionLost())
         return;
     HandlePendingEvents();
+    if (ConnectionLost())
+        return;
     const uint64_t now = NowMs();
     const uint64_t periodMs = TimerIntervalMs(frameRate);
     // Hosts call at their own rate: a call a little early still gets the frame, so a host calling
@@ -202,6 +231,7 @@ void IGraphicsX11::IdleWindow()
     }
     if (display)
         XFlush(display);
+    ConnectionLost();
 }
 
 void IGraphicsX11::TimerTick()
@@ -237,6 +267,7 @@ void IGraphicsX11::PaintPendingExposure()
 
 bool IGraphicsX11::UpdateScreen(const ControlRect& rect)
 {
+    std::lock_guard<std::recursive_mutex> hold(windowMutex);
     if (!display || !window || !drawSurface)
         return true;
     PutPixels(*drawSurface, rect.left, rect.top, rect.left, rect.top, rect.right - rect.left,

@@ -4,12 +4,19 @@
 // that polls the core for dirty controls, an entry box and a popup menu drawn with the kit, and
 // opening a web address through the desktop.
 //
-// Threads: everything here runs on the thread that opened the window (the host's user-interface
-// thread). Each open window has a display connection of its own, opened, used and closed on that
-// thread only, so nothing depends on the host having made Xlib thread-safe. X11 delivers no
-// events or timers by itself: they are handled in IdleWindow, which the host calls through
-// effEditIdle, and from a timer of the layer's own on the host's event loop where there is one
-// (HostLoop.h). Calls from any other thread are ignored.
+// Threads: a host may open the window on one thread and idle it from another, and an Xlib
+// connection belongs to no thread. Each open window has a display connection of its own, and
+// every entry point below holds the window's own lock (re-entrant: event handling opens the entry
+// box and the menu) for its whole call, so only one thread at a time uses the connection and
+// nothing depends on the host having made Xlib thread-safe (XInitThreads). The lock is taken
+// before the plug-in lock (event handling changes parameters), never after: call these without
+// holding the plug-in lock. X11 delivers no events or timers by itself: they are handled in
+// IdleWindow, which the host calls through effEditIdle, and from a timer of the layer's own on the
+// host's event loop where there is one (HostLoop.h).
+//
+// A server that goes away (an X server or XWayland restart) ends only the window: its connection
+// is marked lost (X11ErrorTrap.h), let go at the next call, and every call after that is a quiet
+// no-op until the next OpenWindow connects again.
 //
 // The interface knows nothing of a plug-in format: a parent window id in, a window id out, an
 // idle call.
@@ -20,9 +27,10 @@
 #include "X11Logic.h"
 #include "kit/KitBitmap.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
+#include <mutex>
 
 struct _XDisplay;
 struct _XImage;
@@ -56,10 +64,12 @@ public:
     // window id, or null when there is no display or the parent is not a window.
     void* OpenWindow(void* parent) override;
     void CloseWindow() override;
-    // The window id, or null.
+    // The window id, or null. Takes no lock: any thread, also while another is inside a call.
     void* WindowHandle() override;
     // Handles every pending event and, when a frame period has passed, runs the redraw tick.
     void IdleWindow() override;
+    // The desktop's scale: Xft.dpi over 96, else GDK_SCALE; 0 when neither says.
+    double ReadScreenScale(void* nearWindow) override;
 
     // ---- Access (tests) -------------------------------------------------------------------------
     // Replaces the desktop's opener; null puts it back.
@@ -70,10 +80,16 @@ public:
     // Whether the layer's own timer on the host's event loop is running.
     bool HasHostLoopTimer() const { return hostTimer != nullptr; }
 
+protected:
+    // Resizes an open window to the new size and repaints it.
+    void WindowScaleChanged() override;
+
 private:
     friend class HostLoopTimer;
 
-    bool OnOwnerThread() const;
+    // When the connection's server went away: lets go of the connection without a request to
+    // the server and answers true.
+    bool ConnectionLost();
     void HandlePendingEvents();
     void HandleEvent(void* event);
     void HandleButtonPress(void* event);
@@ -96,11 +112,12 @@ private:
 
     _XDisplay* display = nullptr;
     unsigned long window = 0;
+    std::atomic<uintptr_t> windowHandle{0}; // window, for WindowHandle
     unsigned long parentWindow = 0;
     int32_t depth = 0;
     void* visual = nullptr; // Visual*
     _XGC* gc = nullptr;
-    std::thread::id ownerThread;
+    std::recursive_mutex windowMutex; // held by every entry point (see the top of this file)
     uint64_t lastTickMs = 0;
     ControlRect pendingExposure; // union of the exposed areas not yet painted
     bool hasPendingExposure = false;

@@ -6,6 +6,7 @@
 
 #include "IControl.h"
 #include "WindowLogic.h"
+#include "X11ErrorTrap.h"
 #include "kit/KitBlit.h"
 #include "kit/KitFont.h"
 
@@ -66,9 +67,8 @@ void DrawMenu(KitMemBitmap& pixels, const MenuLook& look, KitFont* font)
         }
         if (font)
         {
-            font->SetTextColor(ink);
-            font->DrawText(pixels, look.texts[i].c_str(), -1,
-                           {kCheckColumnPx, top + 3, w - 2, top + kItemHeightPx}, kKitTextLeft);
+            font->DrawTextInColor(pixels, look.texts[i].c_str(), -1,
+                                  {kCheckColumnPx, top + 3, w - 2, top + kItemHeightPx}, kKitTextLeft, ink);
         }
     }
 }
@@ -76,6 +76,7 @@ void DrawMenu(KitMemBitmap& pixels, const MenuLook& look, KitFont* font)
 
 PopupMenu* IGraphicsX11::ShowPopupMenu(PopupMenu* menu, const ControlRect& rect)
 {
+    std::lock_guard<std::recursive_mutex> hold(windowMutex);
     IGraphics::ReleaseCapture(); // the press that opened the menu gets no release
     if (!menu || !display || !window)
         return nullptr;
@@ -156,7 +157,8 @@ PopupMenu* IGraphicsX11::ShowPopupMenu(PopupMenu* menu, const ControlRect& rect)
     bool done = false;
     const uint64_t periodMs = TimerIntervalMs(frameRate);
     uint64_t lastTick = NowMs();
-    while (!done && display)
+    // A server that went away ends the menu too: its socket stays readable for ever.
+    while (!done && display && !X11ConnectionLost(display))
     {
         if (XPending(display) == 0)
         {

@@ -29,6 +29,7 @@ uint32_t ArgbOf(const RgbaColor& c)
 void IGraphicsX11::ShowTextEntry(IControl* control, const TextStyle& style, const ControlRect& rect,
                                  const char* initialText, IEffectParam* param)
 {
+    std::lock_guard<std::recursive_mutex> hold(windowMutex);
     if (!control || EntryOpen() || !display || !window)
         return;
     // One pixel wider and taller than rect, as the Windows box is created.
@@ -127,10 +128,10 @@ void IGraphicsX11::DrawEntryBox()
             KitFill(entryPixels, {textLeft, 0, textLeft + textWidth, h}, kSelectionBackground);
             textColor = kSelectionText;
         }
-        font->SetTextColor(textColor);
-        // Drawn left-aligned at the measured place, so the caret below lines up with it.
-        font->DrawText(entryPixels, text.c_str(), static_cast<int>(text.size()),
-                       {textLeft, 0, w + textWidth, h}, kKitTextLeft);
+        // Drawn left-aligned at the measured place, so the caret below lines up with it. The font
+        // is shared: the colour goes with the draw.
+        font->DrawTextInColor(entryPixels, text.c_str(), static_cast<int>(text.size()),
+                              {textLeft, 0, w + textWidth, h}, kKitTextLeft, textColor);
     }
     if (!entryText.AllSelected())
     {

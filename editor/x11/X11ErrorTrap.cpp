@@ -1,5 +1,7 @@
-// The process-wide error handler of the X11 layer and the connections it answers for.
+// The process-wide error handlers of the X11 layer and the connections they answer for.
 #include "X11ErrorTrap.h"
+
+#include <dlfcn.h>
 
 #include <mutex>
 #include <vector>
@@ -12,27 +14,34 @@ struct TrappedDisplay
 {
     Display* display;
     bool errorSeen;
+    bool lost;
 };
 
-// Editors may be opened on different host threads; the handler runs on whichever thread made
-// the failing request. One small lock covers the list.
+// Editors may be opened and idled on different host threads; a handler runs on whichever thread
+// made the failing call. One small lock covers the list and the handlers put aside.
 std::mutex trapMutex;
 std::vector<TrappedDisplay> trapped;
 XErrorHandler previousHandler = nullptr;
+XIOErrorHandler previousIOHandler = nullptr;
 bool installed = false;
+
+TrappedDisplay* Find(Display* display)
+{
+    for (TrappedDisplay& t : trapped)
+        if (t.display == display)
+            return &t;
+    return nullptr;
+}
 
 int TrapHandler(Display* display, XErrorEvent* error)
 {
     XErrorHandler chained = nullptr;
     {
         std::lock_guard<std::mutex> lock(trapMutex);
-        for (TrappedDisplay& t : trapped)
+        if (TrappedDisplay* t = Find(display))
         {
-            if (t.display == display)
-            {
-                t.errorSeen = true;
-                return 0;
-            }
+            t->errorSeen = true;
+            return 0;
         }
         chained = previousHandler;
     }
@@ -42,15 +51,60 @@ int TrapHandler(Display* display, XErrorEvent* error)
         return chained(display, error);
     return 0;
 }
+
+void MarkLost(Display* display)
+{
+    std::lock_guard<std::mutex> lock(trapMutex);
+    if (TrappedDisplay* t = Find(display))
+        t->lost = true;
+}
+
+int TrapIOHandler(Display* display)
+{
+    XIOErrorHandler chained = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(trapMutex);
+        if (TrappedDisplay* t = Find(display))
+        {
+            // Returning lets Xlib go on to the connection's exit handler, which is ours too.
+            t->lost = true;
+            return 0;
+        }
+        chained = previousIOHandler;
+    }
+    if (chained)
+        return chained(display);
+    return 0;
+}
+
+// Called by Xlib after the I/O error handler returns; its default ends the process.
+void LostConnectionExit(Display* display, void*)
+{
+    MarkLost(display);
+}
+
+// XSetIOErrorExitHandler came with libX11 1.8; it is looked up, so that the layer still loads
+// with an older library. There the process-wide handler above still keeps the host's own handler
+// away from our connections, but Xlib ends the process once it returns.
+using SetExitHandlerProc = void (*)(Display*, void (*)(Display*, void*), void*);
+SetExitHandlerProc SetExitHandler()
+{
+    static const auto function =
+        reinterpret_cast<SetExitHandlerProc>(dlsym(RTLD_DEFAULT, "XSetIOErrorExitHandler"));
+    return function;
+}
 } // namespace
 
 void X11TrapErrors(_XDisplay* display)
 {
+    if (SetExitHandlerProc setExitHandler = SetExitHandler())
+        setExitHandler(display, LostConnectionExit, nullptr);
     std::lock_guard<std::mutex> lock(trapMutex);
-    trapped.push_back({display, false});
+    trapped.push_back({display, false, false});
     if (!installed)
     {
         previousHandler = XSetErrorHandler(TrapHandler);
+        previousIOHandler = XSetIOErrorHandler(TrapIOHandler);
         installed = true;
     }
 }
@@ -68,12 +122,16 @@ void X11UntrapErrors(_XDisplay* display)
     }
     if (installed && trapped.empty())
     {
-        // Only take ours out when it is still the current one; a host that installed its own
-        // handler after us keeps it.
+        // Only take ours out when they are still the current ones; a host that installed its own
+        // handlers after us keeps them.
         XErrorHandler current = XSetErrorHandler(previousHandler);
         if (current != TrapHandler)
             XSetErrorHandler(current);
+        XIOErrorHandler currentIO = XSetIOErrorHandler(previousIOHandler);
+        if (currentIO != TrapIOHandler)
+            XSetIOErrorHandler(currentIO);
         previousHandler = nullptr;
+        previousIOHandler = nullptr;
         installed = false;
     }
 }
@@ -81,14 +139,18 @@ void X11UntrapErrors(_XDisplay* display)
 bool X11TakeError(_XDisplay* display)
 {
     std::lock_guard<std::mutex> lock(trapMutex);
-    for (TrappedDisplay& t : trapped)
+    if (TrappedDisplay* t = Find(display))
     {
-        if (t.display == display)
-        {
-            const bool seen = t.errorSeen;
-            t.errorSeen = false;
-            return seen;
-        }
+        const bool seen = t->errorSeen;
+        t->errorSeen = false;
+        return seen;
     }
     return false;
+}
+
+bool X11ConnectionLost(_XDisplay* display)
+{
+    std::lock_guard<std::mutex> lock(trapMutex);
+    const TrappedDisplay* t = Find(display);
+    return t && t->lost;
 }

@@ -1,7 +1,6 @@
 // The one symbol the bundle's library exports: lv2_descriptor, with the C callbacks that reach
 // Lv2Plugin. Nothing may unwind into the host, so every callback ends exceptions here.
 #include "Lv2Plugin.h"
-#include "Lv2Uri.h"
 
 #include <cstring>
 
@@ -109,8 +108,8 @@ const void* ExtensionData(const char* uri)
     return nullptr;
 }
 
-const LV2_Descriptor kDescriptor = {Lv2PluginUri(), Instantiate, ConnectPort,  Activate, Run,
-                                    Deactivate,     Cleanup,     ExtensionData};
+const LV2_Descriptor kDescriptor = {
+    DescribeEffect().lv2Uri, Instantiate, ConnectPort, Activate, Run, Deactivate, Cleanup, ExtensionData};
 } // namespace
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)

@@ -1,8 +1,6 @@
 // Instantiation, ports and the audio block.
 #include "Lv2Plugin.h"
 
-#include "Lv2Uri.h"
-
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
@@ -45,14 +43,14 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::Create(double sampleRate, const LV2_Featur
 {
     if (!std::isfinite(sampleRate) || sampleRate <= 0.0)
         return nullptr;
-    std::unique_ptr<IEffectBase> effect = CreateLv2Effect();
+    std::unique_ptr<IEffectBase> effect(CreateEffect());
     if (!effect)
         return nullptr;
     const auto* map = static_cast<const LV2_URID_Map*>(FindFeature(features, LV2_URID__map));
     if (map && !map->map)
         map = nullptr;
     std::unique_ptr<Lv2Plugin> plugin(new Lv2Plugin(std::move(effect), map));
-    if (!plugin->MapStateKeys(Lv2PluginUri()))
+    if (!plugin->layout.Valid() || !plugin->MapStateKeys())
         return nullptr;
 
     // The order a VST 2 host opens a plug-in in: every parameter announced, then the sample rate,
@@ -75,7 +73,7 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::Create(double sampleRate, const LV2_Featur
 }
 
 Lv2Plugin::Lv2Plugin(std::unique_ptr<IEffectBase> ownEffect, const LV2_URID_Map* urids)
-    : effect(std::move(ownEffect)), layout(*effect), map(urids)
+    : effect(std::move(ownEffect)), layout(*effect, DescribeEffect()), map(urids)
 {
     effect->SetHost(&host);
     host.LatencyChanged(effect->Latency()); // a latency the effect set while it was being built

@@ -9,7 +9,7 @@
 // parameter values to the audio thread (the control ports), so Run applies them there, taking
 // the plug-in lock for a moment: nothing else in an LV2 instance takes it while Run can run
 // (every other entry is of the instantiation class, and Save takes no lock), so it never waits.
-#include "IEffectBase.h"
+#include "EffectFactory.h"
 #include "Lv2EffectHost.h"
 #include "Lv2MeterHold.h"
 #include "Lv2PortLayout.h"
@@ -23,13 +23,11 @@
 #include <memory>
 #include <vector>
 
-// The effect the plug-in wraps; null when it cannot be made. Defined with the effect.
-std::unique_ptr<IEffectBase> CreateLv2Effect();
-
 class Lv2Plugin
 {
 public:
-    // Instantiation class. Null when the effect cannot be made or the sample rate is unusable;
+    // Instantiation class. Wraps the module's effect (CreateEffect), described by
+    // DescribeEffect. Null when the effect cannot be made or the sample rate is unusable;
     // features may be null. Reads the URID map (for state and options) and the host's largest
     // block, when it tells one.
     static std::unique_ptr<Lv2Plugin> Create(double sampleRate, const LV2_Feature* const* features);
@@ -54,7 +52,7 @@ public:
 
 private:
     Lv2Plugin(std::unique_ptr<IEffectBase> effect, const LV2_URID_Map* map);
-    bool MapStateKeys(const char* pluginUri);
+    bool MapStateKeys();
     // Audio thread: every control port whose value moved since the last block sets its parameter.
     void ApplyControlPorts();
     // The value, then AnnounceParameter; the caller brackets a set of them in a StateLoad.

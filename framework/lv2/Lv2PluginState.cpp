@@ -20,16 +20,17 @@ constexpr int32_t kSpinsBeforeYield = 64;
 constexpr int32_t kSaveTries = 1000000;
 } // namespace
 
-bool Lv2Plugin::MapStateKeys(const char* pluginUri)
+bool Lv2Plugin::MapStateKeys()
 {
     if (!map)
         return true; // no state without a URID map, but the plug-in runs
     try
     {
+        // One control port per parameter, in index order (Lv2PortLayout).
         doubleType = map->map(map->handle, LV2_ATOM__Double);
-        for (int32_t i = 0; i < effect->ParamCount(); ++i)
-            stateKeys.push_back(
-                map->map(map->handle, StateKeyUri(pluginUri, *effect->ParamAt(i), i).c_str()));
+        for (uint32_t c = 0; c < layout.ControlCount(); ++c)
+            stateKeys.push_back(map->map(
+                map->handle, StateKeyUri(DescribeEffect().lv2Uri, layout.Control(c).paramSymbol).c_str()));
         return true;
     }
     catch (...)

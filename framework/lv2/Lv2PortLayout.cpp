@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace
 {
@@ -68,12 +67,7 @@ void SymbolFromName(const char* name, int32_t index, char (&symbol)[kPortSymbolS
         std::snprintf(symbol, sizeof symbol, "param%d", static_cast<int>(index));
 }
 
-bool IsBypassParam(const IEffectParam& param)
-{
-    return param.Kind() == ParamKind::Bool && strcasecmp(param.Name(), "Bypass") == 0;
-}
-
-Lv2PortLayout::Lv2PortLayout(const IEffectBase& effect)
+Lv2PortLayout::Lv2PortLayout(const IEffectBase& effect, const EffectDescription& description)
 {
     const uint32_t inputCount = static_cast<uint32_t>(effect.InputCount());
     const uint32_t outputCount = static_cast<uint32_t>(effect.OutputCount());
@@ -82,15 +76,17 @@ Lv2PortLayout::Lv2PortLayout(const IEffectBase& effect)
     for (uint32_t i = 0; i < outputCount; ++i)
         outputs.push_back(AudioPort(false, i, outputCount));
 
-    bool haveEnable = false;
-    for (int32_t i = 0; i < effect.ParamCount(); ++i)
+    valid = description.parameters && description.parameterCount == effect.ParamCount();
+    if (!valid)
+        return;
+    for (int32_t i = 0; i < description.parameterCount; ++i)
     {
-        const IEffectParam& param = *effect.ParamAt(i);
+        const ParameterDescription& row = description.parameters[i];
         Lv2ControlPort port{};
         port.param = i;
-        // Only one port can carry the designation.
-        port.isEnable = !haveEnable && IsBypassParam(param);
-        haveEnable = haveEnable || port.isEnable;
+        port.paramSymbol = row.symbol;
+        // The enable port carries a two-state bypass inverted; any other bypass is a plain port.
+        port.isEnable = i == description.bypassParameter && effect.ParamAt(i)->Kind() == ParamKind::Bool;
         if (port.isEnable)
         {
             std::snprintf(port.symbol, sizeof port.symbol, "enabled");
@@ -98,8 +94,8 @@ Lv2PortLayout::Lv2PortLayout(const IEffectBase& effect)
         }
         else
         {
-            SymbolFromName(param.Name(), i, port.symbol);
-            std::snprintf(port.name, sizeof port.name, "%s", param.Name());
+            std::snprintf(port.symbol, sizeof port.symbol, "%s", row.symbol);
+            std::snprintf(port.name, sizeof port.name, "%s", row.name);
         }
         controls.push_back(port);
     }

@@ -2,7 +2,9 @@
 // How a plug-in's channels and parameters appear as LV2 ports: the audio inputs, then the audio
 // outputs, then one control input per parameter in index order, then the latency output. The
 // Turtle description and the running plug-in both take their port numbers, symbols and names
-// from here, so the two cannot disagree.
+// from here, so the two cannot disagree. Symbols come from the effect's description, never from
+// display names: sessions hold them.
+#include "EffectDescription.h"
 #include "IEffectBase.h"
 
 #include <cstdint>
@@ -19,6 +21,9 @@ struct Lv2AudioPort
 struct Lv2ControlPort
 {
     int32_t param;
+    // The parameter's stable symbol: the key of its value in the state. The port symbol is the
+    // same except on the enable port.
+    const char* paramSymbol;
     // LV2 hosts drive their own bypass buttons through a port designated "enabled", where 1 means
     // processing and 0 bypassed: the opposite sense of a Bypass parameter, which such a port
     // carries inverted.
@@ -51,8 +56,11 @@ constexpr float kPeakCeilingDb = 24.0f;
 class Lv2PortLayout
 {
 public:
-    // Reads the effect's channel counts and parameter list; allocates (instantiation only).
-    explicit Lv2PortLayout(const IEffectBase& effect);
+    // Reads the effect's channel counts, and one control port per row of the description's
+    // parameter table, the bypass row as the enable port; allocates (instantiation only). Valid()
+    // is false when the table does not match the effect's parameters.
+    Lv2PortLayout(const IEffectBase& effect, const EffectDescription& description);
+    bool Valid() const { return valid; }
 
     uint32_t AudioInputCount() const { return static_cast<uint32_t>(inputs.size()); }
     uint32_t AudioOutputCount() const { return static_cast<uint32_t>(outputs.size()); }
@@ -75,14 +83,12 @@ private:
     std::vector<Lv2AudioPort> outputs;
     std::vector<Lv2ControlPort> controls;
     std::vector<Lv2MeterPort> meters;
+    bool valid = false;
 };
 
-// A parameter's name as an LV2 symbol: letters and digits lower-cased, anything else "_", a
-// leading digit prefixed with "_"; "" becomes "param" followed by the index.
+// A name as an LV2 symbol (preset URIs take them): letters and digits lower-cased, anything else
+// "_", a leading digit prefixed with "_"; "" becomes "param" followed by the index.
 void SymbolFromName(const char* name, int32_t index, char (&symbol)[kPortSymbolSize]);
-
-// A two-state parameter named "Bypass" (any letter case) is the plug-in's bypass.
-bool IsBypassParam(const IEffectParam& param);
 
 // The port value that shows a parameter value: the same number, except on the enable port,
 // whose 1 is a Bypass of 0.

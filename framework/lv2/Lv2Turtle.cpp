@@ -180,11 +180,9 @@ Lv2Version Lv2VersionOf(int32_t packed)
     return {1000 * major + minor, 2 * patch};
 }
 
-std::string StateKeyUri(const char* pluginUri, const IEffectParam& param, int32_t index)
+std::string StateKeyUri(const char* pluginUri, const char* paramSymbol)
 {
-    char symbol[kPortSymbolSize];
-    SymbolFromName(param.Name(), index, symbol);
-    return std::string(pluginUri) + "#" + symbol;
+    return std::string(pluginUri) + "#" + paramSymbol;
 }
 
 std::string ManifestTurtle(const IEffectBase& effect, const Lv2BundleNames& names)
@@ -219,7 +217,7 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
     maintainer += "\n    ]";
     const std::string project = std::string(names.uri) + "#project";
     turtle = kPrefixes;
-    turtle += Uri(names.uri) + "\n    a lv2:Plugin, lv2:CompressorPlugin, doap:Project ;\n";
+    turtle += Uri(names.uri) + "\n    a lv2:Plugin, " + names.pluginClass + ", doap:Project ;\n";
     turtle += "    doap:name " + Quoted(effect.EffectName()) + " ;\n";
     turtle += "    doap:shortdesc " + Quoted("Stereo compressor") + " ;\n";
     turtle += "    doap:maintainer " + maintainer + " ;\n";
@@ -288,11 +286,18 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
               " .\n";
 
     // The state holds each parameter's exact value under a property of its own.
-    for (int32_t i = 0; i < effect.ParamCount(); ++i)
+    std::set<std::string> keys;
+    for (uint32_t c = 0; c < layout.ControlCount(); ++c)
     {
-        const IEffectParam& param = *effect.ParamAt(i);
-        turtle += "\n" + Uri(StateKeyUri(names.uri, param, i)) + "\n    a lv2:Parameter ;\n    rdfs:label " +
-                  Quoted(param.Name()) + " ;\n    rdfs:range atom:Double .\n";
+        const Lv2ControlPort& port = layout.Control(c);
+        if (!keys.insert(port.paramSymbol).second)
+        {
+            error = std::string("two parameters with the symbol \"") + port.paramSymbol + "\"";
+            return false;
+        }
+        turtle += "\n" + Uri(StateKeyUri(names.uri, port.paramSymbol)) +
+                  "\n    a lv2:Parameter ;\n    rdfs:label " + Quoted(effect.ParamAt(port.param)->Name()) +
+                  " ;\n    rdfs:range atom:Double .\n";
     }
     return true;
 }
@@ -317,7 +322,7 @@ std::string PresetsTurtle(IEffectBase& effect, const Lv2PortLayout& layout, cons
             ports += std::string(c == 0 ? "" : " , ") + "[\n        lv2:symbol " + Quoted(port.symbol) +
                      " ;\n        pset:value " + PortDecimal(port, param.Value()) + "\n    ]";
             state += std::string(c == 0 ? "" : " ;\n") + "        " +
-                     Uri(StateKeyUri(names.uri, param, port.param)) + " \"" + Decimal(param.Value()) +
+                     Uri(StateKeyUri(names.uri, port.paramSymbol)) + " \"" + Decimal(param.Value()) +
                      "\"^^xsd:double";
         }
         turtle += ports + " ;\n    state:state [\n" + state + "\n    ] .\n\n";

@@ -10,6 +10,7 @@
 struct Lv2BundleNames
 {
     const char* uri;         // the plug-in's URI
+    const char* pluginClass; // its LV2 class ("lv2:CompressorPlugin")
     const char* binary;      // the shared library's file name inside the bundle
     const char* pluginFile;  // the plug-in description's file name
     const char* presetsFile; // the presets' file name
@@ -38,8 +39,8 @@ Lv2Version Lv2VersionOf(int32_t packed);
 // The URI of the plug-in's own UI: the plug-in's URI and "#ui".
 std::string UiUriOf(const char* pluginUri);
 
-// The URI of a state property: the plug-in's URI, "#" and the parameter's symbol.
-std::string StateKeyUri(const char* pluginUri, const IEffectParam& param, int32_t index);
+// The URI of a state property: the plug-in's URI, "#" and the parameter's stable symbol.
+std::string StateKeyUri(const char* pluginUri, const char* paramSymbol);
 
 std::string ManifestTurtle(const IEffectBase& effect, const Lv2BundleNames& names);
 // The parameters' current values are their defaults: call on a fresh instance. False with a

@@ -2,10 +2,9 @@
 // manifest, the plug-in description and the presets from it, so the Turtle files describe exactly
 // the parameters, ranges, defaults, units and presets the library has.
 //
-//   lv2-turtle OUT_DIR BINARY PLUGIN_TTL PRESETS_TTL MAKER_PAGE UI_BINARY UI_TTL MAKER_EMAIL LICENSE
+//   lv2-turtle OUT_DIR BINARY PLUGIN_TTL PRESETS_TTL MAKER_PAGE UI_BINARY UI_TTL LICENSE
 #include "Lv2Plugin.h"
 #include "Lv2Turtle.h"
-#include "Lv2Uri.h"
 
 #include <cstdio>
 #include <string>
@@ -27,24 +26,39 @@ bool WriteFile(const std::string& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 10)
+    if (argc != 9)
     {
-        std::fprintf(stderr, "usage: lv2-turtle OUT_DIR BINARY PLUGIN_TTL PRESETS_TTL MAKER_PAGE UI_BINARY UI_TTL "
-                             "MAKER_EMAIL LICENSE\n");
+        std::fprintf(stderr,
+                     "usage: lv2-turtle OUT_DIR BINARY PLUGIN_TTL PRESETS_TTL MAKER_PAGE UI_BINARY UI_TTL "
+                     "LICENSE\n");
         return 2;
     }
     const std::string dir = argv[1];
-    const Lv2BundleNames names{Lv2PluginUri(), argv[2], argv[3], argv[4], argv[5],
-                               argv[6],        argv[7], argv[8], argv[9]};
+    const EffectDescription& description = DescribeEffect();
+    const Lv2BundleNames names{description.lv2Uri,
+                               description.lv2Class,
+                               argv[2],
+                               argv[3],
+                               argv[4],
+                               argv[5],
+                               argv[6],
+                               argv[7],
+                               description.email,
+                               argv[8]};
     // Two instances: the description reads the defaults, the presets load each preset in turn.
-    std::unique_ptr<IEffectBase> effect = CreateLv2Effect();
-    std::unique_ptr<IEffectBase> presetEffect = CreateLv2Effect();
+    std::unique_ptr<IEffectBase> effect(CreateEffect());
+    std::unique_ptr<IEffectBase> presetEffect(CreateEffect());
     if (!effect || !presetEffect)
     {
         std::fprintf(stderr, "lv2-turtle: the effect could not be created\n");
         return 1;
     }
-    const Lv2PortLayout layout(*effect);
+    const Lv2PortLayout layout(*effect, description);
+    if (!layout.Valid())
+    {
+        std::fprintf(stderr, "lv2-turtle: the parameter table does not match the effect\n");
+        return 1;
+    }
     std::string plugin;
     std::string error;
     if (!PluginTurtle(*effect, layout, names, plugin, error))

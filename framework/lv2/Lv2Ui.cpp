@@ -32,15 +32,15 @@ std::unique_ptr<Lv2Ui> Lv2Ui::Create(LV2UI_Write_Function write, LV2UI_Controlle
     if (!effect || !effect->Editor())
         return nullptr;
     std::unique_ptr<Lv2Ui> ui(new Lv2Ui(std::move(effect), write, controller));
-    if (!ui->Open(features, widget))
+    if (!ui->layout.Valid() || !ui->Open(features, widget))
         return nullptr;
     return ui;
 }
 
 Lv2Ui::Lv2Ui(std::unique_ptr<IEffectBase> ownEffect, LV2UI_Write_Function writeFunction,
              LV2UI_Controller hostController)
-    : effect(std::move(ownEffect)), layout(*effect), write(writeFunction), controller(hostController),
-      lastMeterStep(Clock::now())
+    : effect(std::move(ownEffect)), layout(*effect, DescribeEffect()), write(writeFunction),
+      controller(hostController), lastMeterStep(Clock::now())
 {
     effect->SetHost(this);
     // The controls and the mascot show the defaults until the host sends the port values.

@@ -81,6 +81,7 @@ IEffectVST::~IEffectVST()
 {
     programChunk.Clear();
     bankChunk.Clear();
+    receivedChunk.Clear();
     delete plugin;
 }
 

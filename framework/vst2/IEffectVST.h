@@ -28,6 +28,7 @@ public:
     bool SendMidi(const MidiMessage& message) override;
     bool SendSysEx(const SysExMessage& message) override;
     void EditorChanged() override;
+    bool ResizeEditorWindow(int32_t width, int32_t height) override;
     void LatencyChanged(int32_t samples) override;
     int32_t SamplePosition() override;
     double Tempo() override;
@@ -48,8 +49,10 @@ public:
     static IEffectVST* FromEffect(AEffect* effect);
 
     // The host's user-interface thread (editor calls included). Holds the plug-in lock for the
-    // whole call, except effClose, which releases it before destroying the plug-in, and the host
-    // questions some opcodes need (identification, MIDI wish), which are asked before taking it.
+    // whole call, except effClose, which releases it before destroying the plug-in, the host
+    // questions some opcodes need (identification, MIDI wish), which are asked before taking it,
+    // and the editor window's own work (effEditOpen, effEditClose, effEditIdle), which the window
+    // layer serialises itself and which may come from any one host thread at a time.
     static intptr_t VSTDispatcher(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                   float opt);
     // The host's audio thread; take no lock, never allocate, call the host for nothing.
@@ -71,10 +74,16 @@ protected:
     int32_t hostExtensionFlags = 0; // bit 0: "hasCockosExtensions" asked; bit 1: "hasCockosViewAsConfig"
     StateChunk programChunk;        // handed out by effGetChunk with an index other than 0
     StateChunk bankChunk;           // handed out by effGetChunk with index 0
+    // effSetChunk reads the host's bytes here, never in the two above: a host may still be
+    // reading what effGetChunk handed it (on another thread, too) when it hands in another chunk,
+    // and that chunk may be refused.
+    StateChunk receivedChunk;
     AEffect effect{};
     // Set under the lock by a dispatcher call that replaced the parameters' values (a program
     // switch, a chunk load); the dispatcher tells the host once the lock is released.
     std::atomic<bool> parametersReplaced{false};
+    // Whether the last effEditOpen made a window that no effEditClose has closed since.
+    std::atomic<bool> editorWindowOpen{false};
 
 private:
     intptr_t Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
@@ -101,7 +110,10 @@ private:
     // A value from the host (setParameter, effSetBypass): the editor's controls, the parameter,
     // then the effect. The caller holds the plug-in lock.
     void SetParameterFromHost(int32_t index, double normalized);
+    // The host's threads, without the plug-in lock (see VSTDispatcher).
     intptr_t EditOpen(void* parent);
+    // 1 when a window opened by effEditOpen was open, else 0.
+    intptr_t EditClose();
     int32_t VersionDecimal() const;
 };
 

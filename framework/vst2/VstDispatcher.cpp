@@ -60,6 +60,18 @@ intptr_t IEffectVST::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t inde
                 editor->IdleWindow();
             return 0;
         }
+        // Opening and closing the window too: a window layer serialises its calls with a lock of
+        // its own, under which its event handling takes the plug-in lock, so taking the two the
+        // other way round here could deadlock with a host idling from another thread.
+        if (opcode == effEditOpen)
+            return adapter->EditOpen(ptr);
+        if (opcode == effEditClose)
+            return adapter->EditClose();
+        // Before a window opens, the size the host is told follows the screen's scale; reading
+        // it is the window layer's work, so it happens outside the lock too.
+        if (opcode == effEditGetRect && !adapter->editorWindowOpen.load())
+            if (IEditorLink* editor = adapter->plugin->Editor())
+                editor->UpdateScreenScale();
         // What an opcode needs to ask the host is asked before the lock is taken.
         if (opcode == effOpen)
             adapter->plugin->HostId();
@@ -159,17 +171,9 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         *static_cast<ERect**>(ptr) = &editRect;
         return 1;
 
-    case effEditOpen:
-        return EditOpen(ptr);
-
-    case effEditClose:
-        if (!plugin->Editor())
-            return 0;
-        plugin->EditorClosed();
-        plugin->Editor()->CloseWindow();
-        return 1;
-
-    case effEditIdle: // handled by VSTDispatcher, outside the lock
+    case effEditOpen:  // handled by VSTDispatcher, outside the lock
+    case effEditClose: // the same
+    case effEditIdle:  // the same
         return 0;
 
     case effIdentify:
@@ -252,11 +256,13 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         return ParameterProperties(index, static_cast<VstParameterProperties*>(ptr));
 
     case effSetBypass:
-        // The host's bypass button moves the bypass parameter as its automation would, so the
-        // effect's own click-free fade runs and getParameter reads the same state back.
+        // The host's bypass button is a state of its own: moving the bypass parameter instead
+        // would let the editor's BYPASS switch turn the sound back on while the host, which
+        // VST 2 cannot tell, still shows the plug-in bypassed. The effect glides to bypass while
+        // either is on. Without a bypass parameter the host bypasses by itself (answer 0).
         if (plugin->BypassParameter() < 0)
             return 0;
-        plugin->SetParameterFromHost(plugin->BypassParameter(), value != 0 ? 1.0 : 0.0);
+        plugin->SetHostBypass(value != 0);
         return 1;
 
     case effGetMidiKeyName:
@@ -284,11 +290,29 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
 
 intptr_t IEffectVST::EditOpen(void* parent)
 {
-    if (!plugin->Editor() || !PlatformHasEditorWindow())
+    IEditorLink* editor = plugin->Editor();
+    if (!editor || !PlatformHasEditorWindow())
         return 0;
-    if (!plugin->Editor()->OpenWindow(parent))
+    // An open window is replaced, or closed when the new one cannot be made.
+    const bool opened = editor->OpenWindow(parent) != nullptr;
+    editorWindowOpen.store(opened);
+    if (!opened)
         return 0;
+    PluginLockGuard guard(Lock());
     plugin->EditorOpened();
+    return 1;
+}
+
+intptr_t IEffectVST::EditClose()
+{
+    IEditorLink* editor = plugin->Editor();
+    if (!editor || !editorWindowOpen.exchange(false))
+        return 0;
+    {
+        PluginLockGuard guard(Lock());
+        plugin->EditorClosed();
+    }
+    editor->CloseWindow();
     return 1;
 }
 
@@ -318,7 +342,7 @@ intptr_t IEffectVST::SetChunk(bool isBank, intptr_t byteCount, const void* ptr)
     // A negative or oversize count is no chunk at all; refusing it keeps the parameters untouched.
     if (!ptr || byteCount < 0 || byteCount > INT32_MAX)
         return 0;
-    StateChunk& chunk = isBank ? bankChunk : programChunk;
+    StateChunk& chunk = receivedChunk;
     const int32_t size = static_cast<int32_t>(byteCount);
     chunk.ResizeZeroed(size);
     if (chunk.Size() != size)

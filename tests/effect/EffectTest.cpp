@@ -205,6 +205,59 @@ TEST(GravlenParameters, BypassSwitchesAtHalfAndGreysTheLevelControls)
     EXPECT_FALSE(rig.PeakMeter()->IsBypassed());
 }
 
+// The host's own bypass (VST 2's effSetBypass) is a state beside the parameter: heard bypassed
+// while either is on, shown as a greyed face (mascot included) with the BYPASS switch left where
+// the parameter is.
+TEST(GravlenParameters, HostBypassIsAStateOfItsOwnAndGreysTheWholeFace)
+{
+    EffectRig rig;
+    IGraphics* graphics = rig.Graphics();
+    ASSERT_NE(graphics, nullptr);
+    ASSERT_EQ(graphics->ControlCount(), 15);
+    struct Case
+    {
+        bool host;
+        float parameter;
+        bool heardBypassed;
+    };
+    const Case cases[] = {{true, 0.0f, true},  {true, 1.0f, true},  {true, 0.0f, true},
+                          {false, 0.0f, false}, {false, 1.0f, true}, {true, 1.0f, true},
+                          {false, 0.0f, false}};
+    for (const Case& c : cases)
+    {
+        rig.effect->SetHostBypass(c.host);
+        rig.SetNormalized(kParamBypass, c.parameter);
+        const std::string what = std::string("host ") + (c.host ? "on" : "off") + ", parameter " +
+                                 std::to_string(c.parameter);
+        EXPECT_EQ(rig.effect->IsBypassed(), c.heardBypassed) << what;
+        EXPECT_EQ(rig.effect->Engine().bypass, c.heardBypassed ? 1.0 : 0.0) << what;
+        EXPECT_EQ(rig.effect->ParamAt(kParamBypass)->Value(), c.parameter) << what << ": the host never moves it";
+        EXPECT_EQ(graphics->ControlAt(6)->IsGrayed(), false) << what;
+        EXPECT_EQ(graphics->ControlAt(6)->Value(), c.parameter) << what << ": the switch shows the parameter";
+        EXPECT_EQ(rig.Mascot()->IsGrayed(), c.host) << what;
+        for (int32_t i : {4, 5, 7, 8, 9, 10, 11, 12, 13, 14})
+            EXPECT_EQ(graphics->ControlAt(i)->IsGrayed(), c.heardBypassed) << what << ", control " << i;
+        EXPECT_EQ(rig.PeakMeter()->IsBypassed(), c.heardBypassed) << what;
+    }
+
+    // The host's bypass glides like the parameter's and ends on the input bit for bit.
+    rig.effect->SetHostBypass(false);
+    rig.SetExact(kParamCompress, 80.0);
+    const StereoSignal program = MakeProgramSignal(kRate);
+    rig.Process(program);
+    rig.effect->SetHostBypass(true);
+    const StereoSignal out = rig.Process(program);
+    double gliding = 0.0; // the first 10 ms still differ from the input: no hard cut
+    for (size_t i = 0; i < 441; ++i)
+        gliding = std::max(gliding, std::fabs(out.left[i] - program.left[i]));
+    EXPECT_GT(gliding, 1e-3);
+    for (size_t i = kRate / 2; i < out.left.size(); ++i)
+    {
+        ASSERT_EQ(out.left[i], program.left[i]) << i;
+        ASSERT_EQ(out.right[i], program.right[i]) << i;
+    }
+}
+
 // Bypass fades to the untouched input within about 20 ms without a step, whatever the input
 // gain, and ends bit for bit on the input; the meters freeze meanwhile.
 TEST(GravlenAudio, BypassConvergesToTheInputWithoutAStep)

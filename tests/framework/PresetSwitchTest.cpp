@@ -172,12 +172,18 @@ TEST(PresetNaming, FillUndefinedPresetsNamesThemEmptyWithTheCurrentValues)
     EXPECT_EQ(effect.ParamAt(1)->Value(), 25.0);
 }
 
-TEST(PresetNaming, AShortValueListStoresTheCurrentValuesForTheRest)
+// A value list of the wrong length is the effect's mistake: refused, never padded or cut, and the
+// slot stays free for a correct definition.
+TEST(PresetNaming, AValueListOfTheWrongLengthIsRefused)
 {
     FiveParamEffect effect("1-1 2-2", 1);
-    effect.DefinePreset("Short", {1, 10.0});
-    EXPECT_EQ(effect.PresetAt(0)->state.Size(), 40);
+    EXPECT_FALSE(effect.DefinePreset("Short", {1, 10.0}));
+    EXPECT_FALSE(effect.DefinePreset("Long", {1, 10.0, 20.0, 0.0, 0.0, 5.0}));
+    const double four[] = {1, 10.0, 20.0, 0.0};
+    EXPECT_FALSE(effect.DefinePreset("Array", four, 4));
+    EXPECT_FALSE(effect.PresetAt(0)->initialized);
+    EXPECT_TRUE(effect.DefinePreset("Right", {1, 10.0, 20.0, 0.5, -0.5}));
     ASSERT_TRUE(effect.LoadPreset(0));
-    EXPECT_EQ(effect.Values(), (std::vector<double>{1, 10, 70, 0, 0}));
+    EXPECT_EQ(effect.Values(), (std::vector<double>{1, 10, 20, 0.5, -0.5}));
 }
 } // namespace

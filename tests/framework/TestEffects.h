@@ -1,6 +1,7 @@
 #pragma once
 // Small plug-ins built on the base alone, with no host: a five-parameter effect shaped like the
 // product (Bypass, Compress, Mix, Input, MakeUp) that records the hooks it receives.
+#include "GravlenDescription.h"
 #include "GravlenPresets.h"
 #include "IEffectBase.h"
 
@@ -11,22 +12,17 @@ class FiveParamEffect : public IEffectBase
 {
 public:
     explicit FiveParamEffect(const char* channels = "1-1 2-2", int32_t presetCount = 6)
-        : IEffectBase(5, channels, presetCount, "Test", "", "Maker", PackVersion(1, 0, 1),
+        : IEffectBase(kGravlenParamCount, channels, presetCount, "Test", "", "Maker", PackVersion(1, 0, 1),
                       FourCharCode("Tst1"), FourCharCode("Mkr1"), false, false, false)
     {
-        ParamAt(0)->DefineBool("Bypass", false, "");
-        ParamAt(1)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);
-        ParamAt(2)->DefineDouble("Mix", 70.0, 0.0, 100.0, 1.0, "%", 1.0);
-        ParamAt(3)->DefineDouble("Input", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
-        ParamAt(4)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
+        DefineParameters(kGravlenParameters, kGravlenParamCount);
     }
 
     // The product's own factory presets, taken from the effect's table.
     void DefineFactoryPresets()
     {
         for (const GravlenFactoryPreset& preset : kGravlenFactoryPresets)
-            DefinePreset(preset.name,
-                         {preset.bypass, preset.compress, preset.mix, preset.input, preset.makeUp});
+            DefinePreset(preset.name, preset.values, kGravlenParamCount);
     }
 
     std::vector<double> Values() const

@@ -431,4 +431,19 @@ TEST(HostGenerate, WritesTheRequestedShape)
     std::remove(out.c_str());
 }
 
+// --peak puts the largest sample at the level asked for (the demo's mix-bus headroom); a level
+// above full scale is a usage error.
+TEST(HostGenerate, PeakSetsTheLargestSample)
+{
+    const std::string out = TempFile("generated-peak.wav");
+    for (const char* peakDb : {"-10", "-30", "0"})
+    {
+        const ProgramResult result = Host({"generate", out, "--seconds", "1", "--peak", peakDb});
+        ASSERT_EQ(result.exitCode, 0) << Describe(result);
+        EXPECT_NEAR(Load(out).stats.peak, std::pow(10.0, std::atof(peakDb) / 20.0), 1e-6) << peakDb;
+    }
+    EXPECT_EQ(Host({"generate", out, "--peak", "3"}).exitCode, 2);
+    std::remove(out.c_str());
+}
+
 } // namespace

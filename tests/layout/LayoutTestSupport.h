@@ -1,6 +1,7 @@
 #pragma once
 // A plug-in with Gravlen's five parameters and a window-less editor that records what the
 // controls ask of the window, filled with the real layout and the real images.
+#include "GravlenDescription.h"
 #include "GravlenEditor.h"
 #include "IEffectBase.h"
 #include "IGraphicsOffscreen.h"
@@ -15,14 +16,10 @@ class LayoutPlugin : public IEffectBase
 {
 public:
     LayoutPlugin()
-        : IEffectBase(5, "1-1 2-2", 1, "Layout test", "", "Test maker", PackVersion(1, 0, 1),
+        : IEffectBase(kGravlenParamCount, "1-1 2-2", 1, "Layout test", "", "Test maker", PackVersion(1, 0, 1),
                       FourCharCode("Lyt1"), FourCharCode("TMkr"), false, false, false)
     {
-        ParamAt(kParamBypass)->DefineBool("Bypass", false, "");
-        ParamAt(kParamCompress)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);
-        ParamAt(kParamMix)->DefineDouble("Mix", 70.0, 0.0, 100.0, 1.0, "%", 1.0);
-        ParamAt(kParamInput)->DefineDouble("Input", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
-        ParamAt(kParamMakeUp)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
+        DefineParameters(kGravlenParameters, kGravlenParamCount);
     }
 
     void ParameterChanged(int32_t index) override { changed.push_back(index); }
@@ -77,6 +74,28 @@ public:
         ++entriesShown;
     }
 
+    PopupMenu* ShowPopupMenu(PopupMenu* menu, const ControlRect& rect) override
+    {
+        menuRect = rect;
+        menuTexts.clear();
+        menuChecks.clear();
+        for (int32_t i = 0; i < menu->items.Count(); ++i)
+        {
+            menuTexts.push_back(menu->items.Get(i)->text.Get());
+            menuChecks.push_back(menu->items.Get(i)->IsChecked());
+        }
+        ++menusShown;
+        if (menuChoice < 0)
+            return nullptr;
+        menu->chosenIndex = menuChoice;
+        return menu;
+    }
+
+    int32_t menuChoice = -1; // the item the user picks; -1 dismisses the menu
+    int32_t menusShown = 0;
+    ControlRect menuRect;
+    std::vector<std::string> menuTexts;
+    std::vector<bool> menuChecks;
     std::vector<std::string> urls;
     bool urlHadTexts = false;
     int32_t entriesShown = 0;

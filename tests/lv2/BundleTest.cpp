@@ -42,7 +42,7 @@ std::vector<float> TestSignal()
 class Reference
 {
 public:
-    explicit Reference(int32_t maxBlock = kMaxBlock) : fx(CreateLv2Effect())
+    explicit Reference(int32_t maxBlock = kMaxBlock) : fx(CreateEffect())
     {
         fx->ConnectInputs(0, fx->InputCount(), true);
         fx->ConnectOutputs(0, fx->OutputCount(), true);

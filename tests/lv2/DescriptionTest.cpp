@@ -85,7 +85,7 @@ TEST(Lv2Description, MeterPortsFollowEveryOtherPortInDecibels)
     LilvWorld* w = world.World();
     const LilvPlugin* plugin = world.Plugin();
     std::unique_ptr<IEffectBase> effect(CreateEffect());
-    const Lv2PortLayout layout(*effect);
+    const Lv2PortLayout layout(*effect, DescribeEffect());
     ASSERT_EQ(layout.MeterCount(), 3u);
     EXPECT_EQ(layout.FirstMeter(), layout.LatencyPort() + 1);
     LilvNode* output = lilv_new_uri(w, LV2_CORE__OutputPort);

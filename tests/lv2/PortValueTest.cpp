@@ -1,11 +1,15 @@
 // Port floats read as the decimals they stand for, decimals written for Turtle, and symbols.
+#include "EffectFactory.h"
 #include "Lv2PortLayout.h"
 #include "Lv2PortValue.h"
+#include "Lv2Turtle.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 
 namespace
 {
@@ -72,5 +76,49 @@ TEST(Lv2PortLayout, SymbolsAreCIdentifiersFromTheNames)
         SymbolFromName(c.name, 7, symbol);
         EXPECT_STREQ(symbol, c.symbol) << c.name;
     }
+}
+} // namespace
+
+namespace
+{
+// Sessions hold the port symbols and the state keys: they come from the description's symbols
+// (the bypass as the enable port), and never change.
+TEST(Lv2PortLayout, PinsGravlensPortSymbolsAndStateKeys)
+{
+    std::unique_ptr<IEffectBase> effect(CreateEffect());
+    ASSERT_NE(effect, nullptr);
+    const Lv2PortLayout layout(*effect, DescribeEffect());
+    ASSERT_TRUE(layout.Valid());
+    const struct
+    {
+        const char* portSymbol;
+        const char* stateKey;
+        bool isEnable;
+    } pinned[] = {{"enabled", "#bypass", true},
+                  {"compress", "#compress", false},
+                  {"mix", "#mix", false},
+                  {"input", "#input", false},
+                  {"makeup", "#makeup", false}};
+    ASSERT_EQ(layout.ControlCount(), std::size(pinned));
+    for (uint32_t i = 0; i < layout.ControlCount(); ++i)
+    {
+        const Lv2ControlPort& port = layout.Control(i);
+        EXPECT_EQ(port.param, static_cast<int32_t>(i));
+        EXPECT_STREQ(port.symbol, pinned[i].portSymbol);
+        EXPECT_EQ(port.isEnable, pinned[i].isEnable);
+        EXPECT_EQ(StateKeyUri(DescribeEffect().lv2Uri, port.paramSymbol),
+                  std::string(GRAVLEN_LV2_URI) + pinned[i].stateKey);
+    }
+    EXPECT_STREQ(DescribeEffect().lv2Uri, GRAVLEN_LV2_URI);
+}
+
+// A table that does not match the effect's parameters gives no layout to run with.
+TEST(Lv2PortLayout, RefusesATableOfAnotherLength)
+{
+    std::unique_ptr<IEffectBase> effect(CreateEffect());
+    ASSERT_NE(effect, nullptr);
+    EffectDescription shorter = DescribeEffect();
+    shorter.parameterCount -= 1;
+    EXPECT_FALSE(Lv2PortLayout(*effect, shorter).Valid());
 }
 } // namespace

@@ -246,7 +246,7 @@ protected:
         host = std::make_unique<TestHost>();
         ASSERT_NE(host->Connection(), nullptr);
         effectForLayout.reset(CreateEffect());
-        layout = std::make_unique<Lv2PortLayout>(*effectForLayout);
+        layout = std::make_unique<Lv2PortLayout>(*effectForLayout, DescribeEffect());
     }
     void TearDown() override
     {

@@ -16,6 +16,28 @@ const std::vector<ImageSpec>& EditorImages()
     return images;
 }
 
+const std::vector<ImageSpec>& DoubleScaleImages()
+{
+    static const std::vector<ImageSpec> images = {
+        {201, "2x/background.png", 652, 1036, 652, 1036, 1, 2}, {202, "2x/gruffo.png", 250, 1500, 250, 250, 6, 6},
+        {203, "2x/bypass.png", 140, 164, 140, 82, 2, 6},        {204, "2x/knob.png", 304, 30704, 304, 304, 101, 6},
+        {205, "2x/reduction.png", 18, 48278, 18, 478, 101, 6},  {206, "2x/slider.png", 274, 13938, 274, 138, 101, 6},
+        {207, "2x/volume.png", 18, 48278, 18, 478, 101, 6},
+    };
+    return images;
+}
+
+const std::vector<ImageSpec>& AllImageFiles()
+{
+    static const std::vector<ImageSpec> images = []
+    {
+        std::vector<ImageSpec> all = EditorImages();
+        all.insert(all.end(), DoubleScaleImages().begin(), DoubleScaleImages().end());
+        return all;
+    }();
+    return images;
+}
+
 std::vector<std::uint8_t> ReadImageFile(const std::string& fileName)
 {
     std::vector<std::uint8_t> bytes;

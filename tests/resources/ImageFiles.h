@@ -19,6 +19,11 @@ struct ImageSpec
 
 // The seven images in resource id order, with the sizes the editor layout expects.
 const std::vector<ImageSpec>& EditorImages();
+// The same seven drawn at twice the size (ids 201..207, below resources/img/2x/); their value
+// strips hold frame differences, not pictures.
+const std::vector<ImageSpec>& DoubleScaleImages();
+// Both sets, in resource id order: every image compiled into the library.
+const std::vector<ImageSpec>& AllImageFiles();
 
 // The whole file resources/img/<fileName>; empty when it cannot be read.
 std::vector<std::uint8_t> ReadImageFile(const std::string& fileName);

@@ -73,11 +73,18 @@ TEST_P(ImageFile, DecodesToItsFullSize)
     EXPECT_EQ(imageInfo.height, image.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(EditorImages, ImageFile, ::testing::ValuesIn(EditorImages()),
+INSTANTIATE_TEST_SUITE_P(EditorImages, ImageFile, ::testing::ValuesIn(AllImageFiles()),
                          [](const ::testing::TestParamInfo<ImageSpec>& info)
                          {
+                             // "2x/knob.png" -> "knob2x": test names take letters and digits only.
                              std::string name = info.param.fileName;
-                             return name.substr(0, name.find('.'));
+                             std::string suffix;
+                             if (name.rfind("2x/", 0) == 0)
+                             {
+                                 name = name.substr(3);
+                                 suffix = "2x";
+                             }
+                             return name.substr(0, name.find('.')) + suffix;
                          });
 
 } // namespace

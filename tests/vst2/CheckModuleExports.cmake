@@ -1,6 +1,7 @@
-# Checks a built plug-in module: its export table holds exactly VSTPluginMain and main, and a
-# Windows DLL imports only Windows' own DLLs (the runtime is linked in statically).
-# cmake -DMODULE=<file> -DFORMAT=elf|pe -DTOOL=<nm or objdump> -P CheckModuleExports.cmake
+# Checks a built plug-in module: its export table holds exactly VSTPluginMain and main (or the
+# sorted list EXPECTED), and a Windows DLL imports only Windows' own DLLs (the runtime is linked
+# in statically).
+# cmake -DMODULE=<file> -DFORMAT=elf|pe -DTOOL=<nm or objdump> [-DEXPECTED=a;b] -P CheckModuleExports.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(var MODULE FORMAT TOOL)
     if(NOT DEFINED ${var})
@@ -44,9 +45,12 @@ else()
     endforeach()
 endif()
 
+if(NOT DEFINED EXPECTED)
+    set(EXPECTED "VSTPluginMain;main")
+endif()
 list(SORT exports)
-if(NOT exports STREQUAL "VSTPluginMain;main")
-    message(FATAL_ERROR "${MODULE} exports [${exports}], expected exactly VSTPluginMain and main")
+if(NOT exports STREQUAL "${EXPECTED}")
+    message(FATAL_ERROR "${MODULE} exports [${exports}], expected exactly [${EXPECTED}]")
 endif()
 
 if(FORMAT STREQUAL "pe")

@@ -175,6 +175,46 @@ TEST_F(ChunkTest, RejectedChunksReturnZeroWithoutRefreshingTheEditor)
     EXPECT_EQ(plugin->Fx().Value(kCompress), compress) << "a refused chunk changes nothing";
 }
 
+TEST_F(ChunkTest, TheBytesLastHandedOutStayAsTheyWereUntilTheNextGetChunk)
+{
+    // The host keeps the pointer effGetChunk gave it and reads it later; a chunk it hands in
+    // meanwhile, refused or taken, must not show through that pointer.
+    std::vector<uint8_t> refusedBank = GetChunk(*plugin, false);
+    refusedBank.insert(refusedBank.end(), 1000, 0xA5); // a program chunk with junk, given as a bank
+    std::vector<uint8_t> cutProgram = GetChunk(*plugin, false);
+    cutProgram.resize(30);
+    std::vector<uint8_t> otherProgram = GetChunk(*plugin, false);
+    otherProgram[8 + 8 * kCompress + 7] ^= 0x01; // another Compress value: a chunk that is taken
+    struct Case
+    {
+        const char* what;
+        bool bank;
+        std::vector<uint8_t> bytes;
+        intptr_t expected;
+    };
+    const Case cases[] = {
+        {"refused bank", true, refusedBank, 0},
+        {"refused program", false, cutProgram, 0},
+        {"header only, as a bank", true, {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01}, 0},
+        {"program taken", false, otherProgram, 1},
+        {"bank taken", true, GetChunk(*plugin, true), 1},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool handedOutBank : {false, true})
+        {
+            void* data = nullptr;
+            const intptr_t size = plugin->Dispatch(effGetChunk, handedOutBank ? 0 : 1, 0, &data);
+            ASSERT_GT(size, 0);
+            const std::vector<uint8_t> before = Bytes(data, size);
+            std::vector<uint8_t> in = c.bytes;
+            EXPECT_EQ(SetChunk(*plugin, c.bank, in), c.expected) << c.what;
+            EXPECT_EQ(Bytes(data, size), before)
+                << c.what << (handedOutBank ? ", bank handed out" : ", program");
+        }
+    }
+}
+
 TEST_F(ChunkTest, RandomBytesNeverCrashAndLeaveValuesInRange)
 {
     std::mt19937 random(1234);

@@ -92,7 +92,7 @@ TEST_F(DispatcherTest, FixedAnswers)
         {effGetVu, 0},
         {effEditDraw, 0},
         {effGetParameterProperties, 0},
-        {effSetBypass, 1}, // value 0: the bypass parameter stays off
+        {effSetBypass, 1}, // value 0: the host's bypass stays off
         {effStartProcess, 0},
         {effStopProcess, 0},
         {effSetProcessPrecision, 0},
@@ -358,6 +358,43 @@ TEST_F(DispatcherTest, EditorRectAndWindow)
     plugin->Fx().EditorSizeChanged(1, 1);
     EXPECT_EQ(rect->right, 400);
     EXPECT_EQ(rect->bottom, 90);
+}
+
+TEST_F(DispatcherTest, EditCloseAnswersOneOnlyForAnOpenWindow)
+{
+    FakeEditor* editor = AttachFakeEditor();
+    if (!PlatformHasEditorWindow())
+        GTEST_SKIP() << "no window layer on this platform";
+    struct Step
+    {
+        const char* what;
+        int32_t opcode;
+        void* window; // what the editor's OpenWindow answers
+        intptr_t expected;
+    };
+    const Step steps[] = {
+        {"close before any open", effEditClose, nullptr, 0},
+        {"open", effEditOpen, editor, 1},
+        {"close", effEditClose, nullptr, 1},
+        {"second close", effEditClose, nullptr, 0},
+        {"open that fails", effEditOpen, nullptr, 0},
+        {"close after the failed open", effEditClose, nullptr, 0},
+        {"open", effEditOpen, editor, 1},
+        {"open again, replacing it", effEditOpen, editor, 1},
+        {"reopen that fails closes the old one", effEditOpen, nullptr, 0},
+        {"close after it", effEditClose, nullptr, 0},
+    };
+    for (const Step& step : steps)
+    {
+        editor->windowToReturn = step.window;
+        plugin->Fx().log.clear();
+        EXPECT_EQ(plugin->Dispatch(step.opcode, 0, 0, this), step.expected) << step.what;
+        if (step.opcode == effEditClose)
+        {
+            EXPECT_EQ(plugin->Fx().log.size(), static_cast<size_t>(step.expected))
+                << step.what << ": EditorClosed";
+        }
+    }
 }
 
 TEST_F(DispatcherTest, MainsChangedResetsOnlyWhenSwitchedOff)

@@ -162,41 +162,55 @@ TEST_F(HostTrafficTest, BypassIsASwitchTheOtherParametersHaveNoProperties)
     EXPECT_EQ(plugin->Dispatch(effGetParameterProperties, kBypass, 0, nullptr), 0);
 }
 
-TEST_F(HostTrafficTest, HostBypassMovesTheBypassParameterAsAutomationDoes)
+TEST_F(HostTrafficTest, HostBypassIsAStateOfItsOwnBesideTheBypassParameter)
 {
     char bypass[] = "bypass";
     EXPECT_EQ(plugin->Dispatch(effCanDo, 0, 0, bypass), 1);
+    auto* editor = new FakeEditor;
+    plugin->Fx().AttachEditor(editor);
 
-    // Side by side: the host's bypass on one effect, setParameter on the other. The same value,
-    // the same editor pushes and the same announcements, and no call back to the host.
-    TestPlugin bypassed;
-    TestPlugin automated;
-    auto* bypassedEditor = new FakeEditor;
-    auto* automatedEditor = new FakeEditor;
-    bypassed.Fx().AttachEditor(bypassedEditor);
-    automated.Fx().AttachEditor(automatedEditor);
-    for (intptr_t on : {1, 0, 5})
+    // The host's switch never moves the parameter (the host could not be told when the editor
+    // moves it back); the effect hears of each change once, and the host is not called back.
+    struct Step
     {
-        for (TestPlugin* effect : {&bypassed, &automated})
-            effect->Fx().log.clear();
-        bypassedEditor->pushes.clear();
-        automatedEditor->pushes.clear();
+        intptr_t value;
+        bool hostBypassed;
+        std::vector<std::string> log;
+    };
+    const Step steps[] = {{1, true, {"HostBypass on"}},
+                          {5, true, {}},
+                          {0, false, {"HostBypass off"}},
+                          {0, false, {}},
+                          {-1, true, {"HostBypass on"}}};
+    for (const Step& step : steps)
+    {
+        plugin->Fx().log.clear();
+        editor->pushes.clear();
         host.Clear();
-        EXPECT_EQ(bypassed.Dispatch(effSetBypass, 0, on), 1);
-        automated.Effect()->setParameter(automated.Effect(), kBypass, on != 0 ? 1.0f : 0.0f);
-        EXPECT_EQ(bypassed.Get(kBypass), on != 0 ? 1.0f : 0.0f) << on;
-        EXPECT_EQ(bypassed.Fx().log, automated.Fx().log) << on;
-        ASSERT_EQ(bypassedEditor->pushes.size(), 1u);
-        EXPECT_EQ(bypassedEditor->pushes[0].index, kBypass);
-        EXPECT_EQ(bypassedEditor->pushes[0].value, automatedEditor->pushes[0].value);
-        EXPECT_TRUE(bypassedEditor->pushes[0].isNormalized);
-        EXPECT_TRUE(host.calls.empty()) << on;
+        EXPECT_EQ(plugin->Dispatch(effSetBypass, 0, step.value), 1) << step.value;
+        EXPECT_EQ(plugin->Fx().IsHostBypassed(), step.hostBypassed) << step.value;
+        EXPECT_EQ(plugin->Fx().log, step.log) << step.value;
+        EXPECT_EQ(plugin->Get(kBypass), 0.0f) << step.value;
+        EXPECT_TRUE(editor->pushes.empty()) << step.value;
+        EXPECT_TRUE(host.calls.empty()) << step.value;
     }
+    // Neither state moves the other, and the effect's state holds only the parameter.
+    plugin->Effect()->setParameter(plugin->Effect(), kBypass, 1.0f);
+    plugin->Effect()->setParameter(plugin->Effect(), kBypass, 0.0f);
+    EXPECT_TRUE(plugin->Fx().IsHostBypassed());
+    StateChunk withHostBypass;
+    ASSERT_TRUE(plugin->Fx().SerializeParams(withHostBypass));
+    EXPECT_EQ(plugin->Dispatch(effSetBypass, 0, 0), 1);
+    StateChunk withoutHostBypass;
+    ASSERT_TRUE(plugin->Fx().SerializeParams(withoutHostBypass));
+    EXPECT_EQ(withHostBypass.Size(), withoutHostBypass.Size());
+    EXPECT_EQ(std::memcmp(withHostBypass.Data(), withoutHostBypass.Data(), withHostBypass.Size()), 0);
 
     // An effect without a bypass parameter leaves the host's bypass to the host.
     plugin->Fx().SetBypassParameter(-1);
     EXPECT_EQ(plugin->Dispatch(effCanDo, 0, 0, bypass), 0);
     EXPECT_EQ(plugin->Dispatch(effSetBypass, 0, 1), 0);
+    EXPECT_FALSE(plugin->Fx().IsHostBypassed());
     EXPECT_EQ(plugin->Get(kBypass), 0.0f);
 }
 } // namespace

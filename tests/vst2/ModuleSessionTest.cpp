@@ -434,7 +434,42 @@ TEST_F(ModuleSessionTest, AChunkThatFailsToLoadChangesNothing)
     Dispatch(e, effClose);
 }
 
-TEST_F(ModuleSessionTest, BypassIsASwitchAndTheHostsBypassGlides)
+// A stereo sine block by block through processDoubleReplacing; each block returns how far the
+// output is from the untouched input.
+class SineRun
+{
+public:
+    explicit SineRun(AEffect* effect) : e(effect) {}
+    double Block()
+    {
+        for (int32_t i = 0; i < kFrames; ++i, ++t)
+            inL[i] = inR[i] = 0.9 * std::sin(kTwoPi * 1000.0 * static_cast<double>(t) / 48000.0);
+        double* in[2] = {inL.data(), inR.data()};
+        double* out[2] = {outL.data(), outR.data()};
+        e->processDoubleReplacing(e, in, out, kFrames);
+        double error = 0.0;
+        for (int32_t i = 0; i < kFrames; ++i)
+            error = std::max({error, std::fabs(outL[i] - inL[i]), std::fabs(outR[i] - inR[i])});
+        return error;
+    }
+    double Blocks(int32_t count)
+    {
+        double last = 0.0;
+        for (int32_t i = 0; i < count; ++i)
+            last = Block();
+        return last;
+    }
+
+    static constexpr int32_t kFrames = 480; // 10 ms at 48 kHz
+
+private:
+    AEffect* e;
+    int64_t t = 0;
+    std::vector<double> inL = std::vector<double>(kFrames), inR = std::vector<double>(kFrames),
+                        outL = std::vector<double>(kFrames), outR = std::vector<double>(kFrames);
+};
+
+TEST_F(ModuleSessionTest, BypassIsASwitchAndTheHostsBypassIsAStateOfItsOwn)
 {
     AEffect* e = Create();
     ASSERT_NE(e, nullptr);
@@ -450,38 +485,47 @@ TEST_F(ModuleSessionTest, BypassIsASwitchAndTheHostsBypassGlides)
         EXPECT_EQ(Dispatch(e, effGetParameterProperties, i, 0, &properties), 0) << i;
 
     // A loud sine, compressed; then the host's bypass button.
-    const int32_t frames = 480; // 10 ms at 48 kHz
-    std::vector<double> inL(frames), inR(frames), outL(frames), outR(frames);
-    int64_t t = 0;
-    auto block = [&]
-    {
-        for (int32_t i = 0; i < frames; ++i, ++t)
-            inL[i] = inR[i] = 0.9 * std::sin(kTwoPi * 1000.0 * static_cast<double>(t) / 48000.0);
-        double* in[2] = {inL.data(), inR.data()};
-        double* out[2] = {outL.data(), outR.data()};
-        e->processDoubleReplacing(e, in, out, frames);
-        double error = 0.0;
-        for (int32_t i = 0; i < frames; ++i)
-            error = std::max(error, std::fabs(outL[i] - inL[i]));
-        return error; // how far the output is from the untouched input
-    };
-    for (int32_t i = 0; i < 50; ++i)
-        block();
-    const double compressed = block();
+    SineRun run(e);
+    const double compressed = run.Blocks(51);
     ASSERT_GT(compressed, 0.1);
-
     host.Clear();
     EXPECT_EQ(Dispatch(e, effSetBypass, 0, 1), 1);
-    EXPECT_EQ(e->getParameter(e, 0), 1.0f);
-    EXPECT_EQ(Text(e, effGetParamDisplay, 0), "on");
-    const double first = block();
-    EXPECT_GT(first, 0.1 * compressed) << "no hard cut: the first 10 ms still glide";
-    for (int32_t i = 0; i < 30; ++i)
-        block();
-    EXPECT_LT(block(), 1e-3) << "bypassed after the glide";
-    EXPECT_EQ(Dispatch(e, effSetBypass, 0, 0), 1);
-    EXPECT_EQ(e->getParameter(e, 0), 0.0f);
+    EXPECT_EQ(e->getParameter(e, 0), 0.0f) << "the plug-in's own switch stays where it was";
+    EXPECT_EQ(Text(e, effGetParamDisplay, 0), "off");
+    EXPECT_GT(run.Block(), 0.1 * compressed) << "no hard cut: the first 10 ms still glide";
+    EXPECT_EQ(run.Blocks(31), 0.0) << "bypassed after the glide, bit for bit";
+
+    // The user moves the plug-in's own switch on and off (the editor reports it as automation,
+    // a host as setParameter): the host's bypass still holds, as its button shows.
+    e->setParameter(e, 0, 1.0f);
+    EXPECT_EQ(run.Blocks(10), 0.0);
+    e->setParameter(e, 0, 0.0f);
+    EXPECT_EQ(run.Blocks(10), 0.0) << "still bypassed by the host";
+
+    // What the host saves: its own bypass and the parameters (this plug-in has no chunks). A new
+    // instance restored the way Ardour restores it (its bypass first, then the parameters) sounds
+    // the same.
+    std::vector<float> saved(kParams);
+    for (int32_t i = 0; i < kParams; ++i)
+        saved[i] = e->getParameter(e, i);
+    AEffect* restored = Create();
+    ASSERT_NE(restored, nullptr);
+    Start(restored);
+    EXPECT_EQ(Dispatch(restored, effSetBypass, 0, 1), 1);
+    for (int32_t i = 0; i < kParams; ++i)
+        restored->setParameter(restored, i, saved[i]);
+    SineRun restoredRun(restored);
+    EXPECT_EQ(restoredRun.Blocks(40), 0.0) << "restored: bypassed, as the host's button says";
+
+    // The host's bypass off: both process again, and sound alike once the new instance's
+    // detector has caught up.
+    for (AEffect* instance : {e, restored})
+        EXPECT_EQ(Dispatch(instance, effSetBypass, 0, 0), 1);
+    EXPECT_GT(run.Blocks(30), 0.1);
+    EXPECT_GT(restoredRun.Blocks(30), 0.1);
+    EXPECT_NEAR(run.Blocks(20), restoredRun.Blocks(20), 1e-6);
     EXPECT_EQ(host.Count(audioMasterAutomate), 0);
+    Dispatch(restored, effClose);
     Dispatch(e, effClose);
 }
 } // namespace

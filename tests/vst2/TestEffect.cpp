@@ -1,17 +1,15 @@
 #include "TestEffect.h"
 
+#include "GravlenDescription.h"
+#include "GravlenPresets.h"
+
 TestEffect::TestEffect(const char* channels, int32_t presetCount, bool doesMidi)
-    : IEffectBase(5, channels, presetCount, "Gravlen", "", "Tessavoryworks", PackVersion(1, 0, 1),
-                  FourCharCode("Rzt7"), FourCharCode("Qn5d"), false, false, doesMidi)
+    : IEffectBase(kGravlenParamCount, channels, presetCount, "Gravlen", "", "Tessavoryworks",
+                  PackVersion(1, 0, 1), FourCharCode("Rzt7"), FourCharCode("Qn5d"), false, false, doesMidi)
 {
-    ParamAt(kBypass)->DefineBool("Bypass", false, "");
-    ParamAt(kCompress)->DefineDouble("Compress", 40.0, 0.0, 100.0, 1.0, "%", 1.0);
-    ParamAt(kMix)->DefineDouble("Mix", 70.0, 0.0, 100.0, 1.0, "%", 1.0);
-    ParamAt(kInput)->DefineDouble("Input", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
-    ParamAt(kMakeUp)->DefineDouble("MakeUp", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
-    SetBypassParameter(kBypass);
-    DefinePreset("Default", {0, 40.0, 70.0, 0.0, 0.0});
-    DefinePreset("Hard Compress", {0, 72.0, 71.0, 0.0, 6.1});
+    DefineParameters(kGravlenParameters, kGravlenParamCount);
+    for (int32_t i = 0; i < 2; ++i) // the first two of the product's bank
+        DefinePreset(kGravlenFactoryPresets[i].name, kGravlenFactoryPresets[i].values, kGravlenParamCount);
 }
 
 void TestEffect::Reset()

@@ -55,6 +55,7 @@ public:
     void EditorOpened() override { log.push_back("EditorOpened"); }
     void EditorClosed() override { log.push_back("EditorClosed"); }
     void HostIdentified() override { log.push_back("HostIdentified"); }
+    void HostBypassChanged() override { log.push_back(IsHostBypassed() ? "HostBypass on" : "HostBypass off"); }
 
     double Value(int32_t index) const { return ParamAt(index)->Value(); }
 

@@ -12,6 +12,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -174,7 +175,7 @@ TEST_F(GravlenWindow, RefusesToOpenWithoutAParentWindow)
     EXPECT_EQ(Dispatch(effect, effEditOpen, 0, 0, nullptr), 0);
     // A window id that names nothing: the X error is the editor's own and ends nothing.
     EXPECT_EQ(Dispatch(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t{0x3FFFFF})), 0);
-    EXPECT_EQ(Dispatch(effect, effEditClose), 1);
+    EXPECT_EQ(Dispatch(effect, effEditClose), 0) << "no window was open";
     EXPECT_NE(OpenEditor(), 0u) << "and a real one still works";
 }
 
@@ -195,32 +196,62 @@ TEST_F(GravlenWindow, SurvivesAHostThatDestroysItsWindowBeforeClosingTheEditor)
     EXPECT_NEAR(Param(kParamCompress), 0.25, 1e-3);
 }
 
-TEST_F(GravlenWindow, IdleCallsFromAnotherThreadAreIgnored)
+TEST_F(GravlenWindow, AHostIdlingFromAnotherThreadGetsAPaintedFaceThatAnswers)
 {
-    const unsigned long editor = OpenEditor();
-    ASSERT_NE(editor, 0u);
-    host->idleEffects.clear();
+    // The editor is opened on this thread; from here on only a second thread idles it, as some
+    // hosts do (without a GLib loop and without XInitThreads). This thread goes on running the
+    // host's own connection: input, screenshots.
     effect->setParameter(effect, kParamCompress, 0.0f);
-    host->MoveTo(editor, kKnobX, kKnobY);
-    host->Press(1);
-    host->MoveTo(editor, kKnobX, kKnobY - 76);
-    host->Release(1);
-    // The events wait in the editor's connection: only the thread that opened it takes them,
-    // and then in their order (the motion before the press is no drag, the one after it is).
-    std::thread other(
-        [this]
+    ASSERT_EQ(Dispatch(effect, effEditOpen, 0, 0, host->ParentPointer()), 1);
+    const std::vector<unsigned long> children = host->Children();
+    ASSERT_EQ(children.size(), 1u);
+    const unsigned long editor = children[0];
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> idles{0};
+    std::thread idler(
+        [&]
         {
-            for (int i = 0; i < 20; ++i)
+            while (!stop.load())
             {
                 Dispatch(effect, effEditIdle);
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                idles.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
-    other.join();
-    EXPECT_EQ(Param(kParamCompress), 0.0f);
-    host->idleEffects.push_back(effect);
-    host->Pump(100);
-    EXPECT_NEAR(Param(kParamCompress), 0.125, 1e-3);
+
+    // Painted: the knob's face and the mascot are there, not the host's empty background.
+    bool painted = false;
+    host->PumpUntil(
+        [&]
+        {
+            const std::unique_ptr<KitMemBitmap> shot = host->Screenshot(editor);
+            painted = shot && Brightness(*shot, 31, 85, 183, 237) > 0 &&
+                      Brightness(*shot, 31, 85, 183, 237) != Brightness(*shot, 200, 300, 300, 400);
+            return painted;
+        },
+        5000);
+    EXPECT_TRUE(painted) << "never painted after " << idles.load() << " idle calls";
+
+    LoadedModule::ClearCalls();
+    DragKnob(editor, -304);
+    host->PumpUntil([&] { return Param(kParamCompress) > 0.49f; }, 3000);
+    EXPECT_NEAR(Param(kParamCompress), 0.5, 1e-3) << "the drag";
+    const std::vector<int32_t> gesture = {audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit};
+    EXPECT_EQ(LoadedModule::EditOpcodes(kParamCompress), gesture);
+
+    DoubleClick(editor, kReadoutX, kReadoutY);
+    host->Pump(150);
+    host->Type("25");
+    host->Key(XK_Return);
+    host->PumpUntil([&] { return std::fabs(Param(kParamCompress) - 0.25f) < 1e-4f; }, 3000);
+    EXPECT_NEAR(Param(kParamCompress), 0.25, 1e-4) << "the typed value";
+
+    // Closing from this thread while the other still idles: the two take turns.
+    EXPECT_EQ(Dispatch(effect, effEditClose), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop.store(true);
+    idler.join();
+    EXPECT_TRUE(host->Children().empty());
 }
 
 TEST_F(GravlenWindow, TwoInstancesHaveAWindowEachAndAnswerOnlyTheirOwnInput)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <dlfcn.h>
@@ -27,9 +28,10 @@ extern char** environ;
 
 // ---- PrivateXServer ----------------------------------------------------------------------------------
 
-PrivateXServer::PrivateXServer(int depth)
+PrivateXServer::PrivateXServer(int depth, bool setDisplay)
 {
-    const std::string screen = "1280x1024x" + std::to_string(depth);
+    // Tall enough for the editor at twice its size (1036 rows) with a host frame around it.
+    const std::string screen = "1600x1200x" + std::to_string(depth);
     int fds[2];
     if (pipe(fds) != 0)
         return;
@@ -67,7 +69,8 @@ PrivateXServer::PrivateXServer(int depth)
     if (number.empty())
         return;
     display = ":" + number;
-    setenv("DISPLAY", display.c_str(), 1);
+    if (setDisplay)
+        setenv("DISPLAY", display.c_str(), 1);
 }
 
 PrivateXServer::~PrivateXServer()
@@ -77,6 +80,15 @@ PrivateXServer::~PrivateXServer()
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }
+}
+
+void PrivateXServer::Kill()
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
 }
 
 namespace
@@ -100,12 +112,16 @@ bool TestXServerRunning()
 // ---- LoadedModule ------------------------------------------------------------------------------------
 
 std::vector<HostCall> LoadedModule::calls;
+std::mutex LoadedModule::callsMutex;
 
 namespace
 {
-intptr_t RecordingHost(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt)
+intptr_t RecordingHost(AEffect*, int32_t opcode, int32_t index, intptr_t value, void*, float opt)
 {
-    LoadedModule::calls.push_back({opcode, index, opt});
+    {
+        std::lock_guard<std::mutex> hold(LoadedModule::callsMutex);
+        LoadedModule::calls.push_back({opcode, index, opt, value});
+    }
     return opcode == audioMasterVersion ? kVstVersion : 0;
 }
 } // namespace
@@ -146,6 +162,7 @@ void LoadedModule::CloseInstance(AEffect* effect)
 
 std::vector<int32_t> LoadedModule::EditOpcodes(int32_t index)
 {
+    std::lock_guard<std::mutex> hold(callsMutex);
     std::vector<int32_t> opcodes;
     for (const HostCall& call : calls)
     {
@@ -160,10 +177,17 @@ std::vector<int32_t> LoadedModule::EditOpcodes(int32_t index)
 
 int32_t LoadedModule::AutomateCount(int32_t index)
 {
+    std::lock_guard<std::mutex> hold(callsMutex);
     int32_t count = 0;
     for (const HostCall& call : calls)
         count += call.opcode == audioMasterAutomate && call.index == index;
     return count;
+}
+
+void LoadedModule::ClearCalls()
+{
+    std::lock_guard<std::mutex> hold(callsMutex);
+    calls.clear();
 }
 
 intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)

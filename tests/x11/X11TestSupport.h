@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,14 @@ class PrivateXServer
 public:
     // depth: bits per pixel of the screen (24 as on every desktop; 16 for a screen whose pixels
     // the editor must convert).
-    explicit PrivateXServer(int depth = 24);
+    // setDisplay: point DISPLAY at it (the test process's own server does).
+    explicit PrivateXServer(int depth = 24, bool setDisplay = true);
     ~PrivateXServer();
     bool Running() const { return pid > 0 && !display.empty(); }
     const std::string& Display() const { return display; }
     int Pid() const { return pid; }
+    // Ends the server at once (SIGKILL, as a crash would) and waits for it.
+    void Kill();
 
 private:
     int pid = -1;
@@ -41,6 +45,7 @@ struct HostCall
     int32_t opcode;
     int32_t index;
     float opt;
+    intptr_t value = 0;
 };
 
 // The plug-in module, loaded with dlopen and instantiated through VSTPluginMain, with every
@@ -55,7 +60,11 @@ public:
     AEffect* NewInstance();
     void CloseInstance(AEffect* effect);
 
+    // The host may be called on any thread that drives the plug-in (an editor idled from a second
+    // thread among them): the list is kept under callsMutex, which the helpers below take.
     static std::vector<HostCall> calls;
+    static std::mutex callsMutex;
+    static void ClearCalls();
     // Edit gestures and automation of one parameter, with runs of automation folded into one.
     static std::vector<int32_t> EditOpcodes(int32_t index);
     static int32_t AutomateCount(int32_t index);

@@ -1,10 +1,14 @@
-// gravlen-host generate OUT [--seconds S] [--rate HZ] [--channels 1|2] [--format 16|24|32|float]:
-// writes the drum-and-bass test signal (TestSignal.h), for the demo and the tests.
+// gravlen-host generate OUT [--seconds S] [--rate HZ] [--channels 1|2] [--format 16|24|32|float]
+//                          [--peak DB]:
+// writes the drum-and-bass test signal (TestSignal.h), for the demo and the tests, scaled so its
+// largest sample sits at DB dBFS (default -1, the generator's own level).
 #include "AudioFile.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "TestSignal.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -18,15 +22,18 @@ int RunGenerate(const std::vector<std::string>& args)
     long long rate = 48000;
     long long channels = 2;
     double seconds = 8.0;
-    if (!parsed.Parse(args, {{"seconds", true}, {"rate", true}, {"channels", true}, {"format", true}},
+    double peakDb = -1.0;
+    if (!parsed.Parse(args,
+                      {{"seconds", true}, {"rate", true}, {"channels", true}, {"format", true}, {"peak", true}},
                       error) ||
         parsed.Positional().size() != 1 || !parsed.Integer("rate", 1000, 1000000, 48000, rate, error) ||
         !parsed.Integer("channels", 1, 2, 2, channels, error) ||
-        !parsed.Number("seconds", 0.0, 36000.0, 8.0, seconds, error))
+        !parsed.Number("seconds", 0.0, 36000.0, 8.0, seconds, error) ||
+        !parsed.Number("peak", -120.0, 0.0, -1.0, peakDb, error))
     {
         std::fprintf(stderr,
                      "gravlen-host generate: %s\nusage: gravlen-host generate OUT [--seconds S] [--rate HZ] "
-                     "[--channels 1|2] [--format 16|24|32|float]\n",
+                     "[--channels 1|2] [--format 16|24|32|float] [--peak DB]\n",
                      error.empty() ? "expected one output file" : error.c_str());
         return kExitUsage;
     }
@@ -43,8 +50,20 @@ int RunGenerate(const std::vector<std::string>& args)
         std::fprintf(stderr, "gravlen-host generate: --format must be 16, 24, 32 or float\n");
         return kExitUsage;
     }
-    const StereoSignal signal =
-        GenerateDrumAndBass(static_cast<int32_t>(rate), static_cast<int64_t>(seconds * rate));
+    StereoSignal signal = GenerateDrumAndBass(static_cast<int32_t>(rate), static_cast<int64_t>(seconds * rate));
+    if (peakDb != -1.0)
+    {
+        // The generator peaks at -1 dBFS; other levels are one exact factor from its own peak.
+        double peak = 0.0;
+        for (int64_t i = 0; i < signal.Frames(); ++i)
+            peak = std::max({peak, std::fabs(signal.left[i]), std::fabs(signal.right[i])});
+        const double factor = peak > 0.0 ? std::pow(10.0, peakDb / 20.0) / peak : 0.0;
+        for (int64_t i = 0; i < signal.Frames(); ++i)
+        {
+            signal.left[i] *= factor;
+            signal.right[i] *= factor;
+        }
+    }
     std::unique_ptr<AudioFileWriter> writer = OpenAudioFileWriter(
         parsed.Positional()[0], static_cast<int32_t>(channels), static_cast<int32_t>(rate), format, error);
     if (!writer)

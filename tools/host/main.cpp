@@ -1,8 +1,11 @@
 // gravlen-host: a command-line VST 2 host for any VST 2 plug-in.
+#include "ClapCommands.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "GravlenVersion.h"
+#include "Vst3Commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -17,7 +20,7 @@ const char* const kUsage =
     "\n"
     "usage:\n"
     "  gravlen-host --version\n"
-    "  gravlen-host info PLUGIN\n"
+    "  gravlen-host info PLUGIN          (PLUGIN: a VST 2 module or a .clap)\n"
     "  gravlen-host process PLUGIN IN OUT [--program N | --preset NAME] [--set NAME=VALUE]...\n"
     "                       [--block N] [--precision 32|64] [--format same|16|24|32|float]\n"
     "                       [--allow-nonfinite] [--quiet]\n"
@@ -50,10 +53,18 @@ int RunCommand(int argc, char** argv)
     }
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
+    if (host::NamesVst3Plugin(command, args))
+        return command == "info" ? host::RunVst3Info(args)
+               : command == "process" ? host::RunVst3Process(args)
+                                      : host::RunVst3Bench(args);
+    // A .clap plug-in goes to the CLAP host; everything else is a VST 2 plug-in.
     if (command == "info")
-        return host::RunInfo(args);
+        return host::NamesClapModule(args, false) ? host::RunClapInfo(args) : host::RunInfo(args);
     if (command == "process")
-        return host::RunProcess(args);
+        return host::NamesClapModule(args, false) ? host::RunClapProcess(args) : host::RunProcess(args);
+    if (command == "bench" && host::NamesClapModule(args, true) &&
+        std::find(args.begin(), args.end(), "--realtime") == args.end())
+        return host::RunClapBench(args);
     if (command == "bench")
         return host::RunBench(args);
     if (command == "validate")

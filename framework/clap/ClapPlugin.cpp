@@ -1,0 +1,506 @@
+// The plug-in record's lifecycle, process and the effect's host requests.
+#include "ClapPlugin.h"
+
+#include "EffectFactory.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+namespace
+{
+// Parameter changes one stretch of a block takes; a block with more events is processed in
+// stretches.
+constexpr size_t kMaxChangesPerStretch = 1024;
+// The most channels one port carries into the effect.
+constexpr int32_t kMaxChannels = 8;
+// How long input and output must have been digital silence before process tells the host it may
+// stop calling: long enough for every follower and smoother of the effect to have reached its
+// resting value, so that skipped silent blocks change nothing that is heard later.
+constexpr double kSilenceSecondsBeforeSleep = 10.0;
+
+template <class T> const T* HostExtension(const clap_host_t* host, const char* id)
+{
+    return host && host->get_extension ? static_cast<const T*>(host->get_extension(host, id)) : nullptr;
+}
+} // namespace
+
+ClapPlugin* ClapPlugin::Create(const clap_host_t* host, const clap_plugin_descriptor_t* descriptor)
+{
+    IEffectBase* effect = nullptr;
+    try
+    {
+        effect = CreateEffect();
+        if (!effect)
+            return nullptr;
+        effect->FillUndefinedPresets(effect->PresetCount());
+        return new ClapPlugin(host, descriptor, effect);
+    }
+    catch (...)
+    {
+        delete effect;
+        return nullptr;
+    }
+}
+
+ClapPlugin::ClapPlugin(const clap_host_t* owner, const clap_plugin_descriptor_t* descriptor, IEffectBase* fx)
+    : host(owner), description(DescribeEffect()), effect(fx)
+{
+    changes.reserve(kMaxChangesPerStretch);
+    record.desc = descriptor;
+    record.plugin_data = this;
+    record.init = [](const clap_plugin_t* p) { return From(p)->Init(); };
+    record.destroy = [](const clap_plugin_t* p) { delete From(p); };
+    record.activate = [](const clap_plugin_t* p, double rate, uint32_t minFrames, uint32_t maxFrames)
+    { return From(p)->Activate(rate, minFrames, maxFrames); };
+    record.deactivate = [](const clap_plugin_t* p) { From(p)->Deactivate(); };
+    record.start_processing = [](const clap_plugin_t* p) { return From(p)->StartProcessing(); };
+    record.stop_processing = [](const clap_plugin_t* p) { From(p)->StopProcessing(); };
+    record.reset = [](const clap_plugin_t* p) { From(p)->Reset(); };
+    record.process = [](const clap_plugin_t* p, const clap_process_t* process)
+    { return From(p)->Process(process); };
+    record.get_extension = [](const clap_plugin_t* p, const char* id) { return From(p)->Extension(id); };
+    record.on_main_thread = [](const clap_plugin_t* p) { From(p)->OnMainThread(); };
+    effect->SetHost(this);
+}
+
+ClapPlugin::~ClapPlugin()
+{
+    effect.reset(); // before the host side it reports to goes
+}
+
+ClapPlugin* ClapPlugin::From(const clap_plugin_t* plugin)
+{
+    return static_cast<ClapPlugin*>(plugin->plugin_data);
+}
+
+// ---- Thread rules -------------------------------------------------------------------------------
+
+bool ClapPlugin::OnMainThreadNow() const
+{
+    if (hostThreadCheck)
+        return hostThreadCheck->is_main_thread(host);
+    return std::this_thread::get_id() == mainThread;
+}
+
+void ClapPlugin::ExpectMainThread() const
+{
+    if (hostThreadCheck && !hostThreadCheck->is_main_thread(host))
+    {
+        const_cast<std::atomic<int32_t>&>(threadFaults).fetch_add(1, std::memory_order_relaxed);
+        assert(!"a main-thread function of the plug-in was called off the main thread");
+    }
+}
+
+void ClapPlugin::ExpectAudioThread() const
+{
+    if (hostThreadCheck && !hostThreadCheck->is_audio_thread(host))
+    {
+        const_cast<std::atomic<int32_t>&>(threadFaults).fetch_add(1, std::memory_order_relaxed);
+        assert(!"an audio-thread function of the plug-in was called off the audio thread");
+    }
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------------------
+
+bool ClapPlugin::Init()
+{
+    mainThread = std::this_thread::get_id();
+    hostThreadCheck = HostExtension<clap_host_thread_check_t>(host, CLAP_EXT_THREAD_CHECK);
+    if (hostThreadCheck && (!hostThreadCheck->is_main_thread || !hostThreadCheck->is_audio_thread))
+        hostThreadCheck = nullptr;
+    ExpectMainThread();
+    hostParams = HostExtension<clap_host_params_t>(host, CLAP_EXT_PARAMS);
+    hostLatency = HostExtension<clap_host_latency_t>(host, CLAP_EXT_LATENCY);
+    hostPresetLoad = HostExtension<clap_host_preset_load_t>(host, CLAP_EXT_PRESET_LOAD);
+    hostState = HostExtension<clap_host_state_t>(host, CLAP_EXT_STATE);
+    try
+    {
+        // The order a VST 2 host opens a plug-in in, so every format starts from the same state.
+        effect->ConnectInputs(0, effect->InputCount(), true);
+        effect->ConnectOutputs(0, effect->OutputCount(), true);
+        effect->HostId();
+        effect->NotifyAllParameters();
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool ClapPlugin::Activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames)
+{
+    (void)minFrames;
+    ExpectMainThread();
+    if (active || !std::isfinite(sampleRate) || sampleRate <= 0.0 || maxFrames == 0 || maxFrames > INT32_MAX)
+        return false;
+    try
+    {
+        effect->SetSampleRate(sampleRate);
+        effect->Reset();
+        effect->SetBlockSize(static_cast<int32_t>(maxFrames));
+        effect->Reset();
+        if (effect->BlockSize() != static_cast<int32_t>(maxFrames))
+            return false; // no memory for the channel buffers
+        effect->ActivationChanged(true);
+    }
+    catch (...)
+    {
+        return false;
+    }
+    framesBeforeSleep = static_cast<uint64_t>(sampleRate * kSilenceSecondsBeforeSleep);
+    silentFrames = 0;
+    active = true;
+    return true;
+}
+
+void ClapPlugin::Deactivate()
+{
+    ExpectMainThread();
+    if (!active)
+        return;
+    active = false;
+    effect->ActivationChanged(false);
+    effect->Reset();
+}
+
+bool ClapPlugin::StartProcessing()
+{
+    ExpectAudioThread();
+    if (!active)
+        return false;
+    silentFrames = 0;
+    processing = true;
+    return true;
+}
+
+void ClapPlugin::StopProcessing()
+{
+    ExpectAudioThread();
+    processing = false;
+    // The editor's events that came too late for the last block go out through a flush, which
+    // the main thread asks for (the audio thread may not).
+    if (!editorEvents.Empty())
+    {
+        flushWanted = true;
+        host->request_callback(host);
+    }
+}
+
+void ClapPlugin::Reset()
+{
+    // The effect keeps no buffers or voices to clear: its followers and smoothers glide on, as
+    // they do when a VST 2 host suspends and resumes it.
+    ExpectAudioThread();
+    silentFrames = 0;
+}
+
+void ClapPlugin::OnMainThread()
+{
+    ExpectMainThread();
+    if (flushWanted.exchange(false) && hostParams)
+        hostParams->request_flush(host);
+    if (rescanWanted.exchange(false))
+        TellHostValuesChanged();
+}
+
+// ---- Process ------------------------------------------------------------------------------------
+
+template <class Sample>
+void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t frames,
+                                   const clap_input_events_t* in)
+{
+    const uint32_t eventCount = in && in->size ? in->size(in) : 0;
+    uint32_t next = 0;
+    uint32_t start = 0;
+    const int32_t inputCount = effect->InputCount();
+    const int32_t outputCount = effect->OutputCount();
+    Sample* pieceInputs[kMaxChannels] = {};
+    Sample* pieceOutputs[kMaxChannels] = {};
+    // Stretches of at most kMaxChangesPerStretch changes: one in the usual block.
+    do
+    {
+        changes.clear();
+        uint32_t lastTime = start;
+        for (; next < eventCount && changes.size() < kMaxChangesPerStretch; ++next)
+        {
+            const clap_event_header_t* header = in->get(in, next);
+            if (!header || header->space_id != CLAP_CORE_EVENT_SPACE_ID ||
+                header->type != CLAP_EVENT_PARAM_VALUE || header->size < sizeof(clap_event_param_value_t))
+                continue;
+            const auto* event = reinterpret_cast<const clap_event_param_value_t*>(header);
+            const int32_t index = IndexOfId(event->param_id);
+            if (index < 0 || !std::isfinite(event->value))
+                continue;
+            // A host's time outside the block or out of order is taken at the nearest frame it may mean.
+            lastTime = std::clamp(header->time, lastTime, frames > 0 ? frames - 1 : 0);
+            changes.push_back({static_cast<int32_t>(lastTime - start), index, event->value});
+        }
+        uint32_t end = frames;
+        if (next < eventCount)
+        {
+            const clap_event_header_t* header = in->get(in, next);
+            end = std::clamp(header ? header->time : frames, std::max(start, lastTime), frames);
+        }
+        for (int32_t c = 0; c < inputCount && c < kMaxChannels; ++c)
+            pieceInputs[c] = inputs[c] + start;
+        for (int32_t c = 0; c < outputCount && c < kMaxChannels; ++c)
+            pieceOutputs[c] = outputs[c] + start;
+        const int32_t count = static_cast<int32_t>(changes.size());
+        if constexpr (sizeof(Sample) == sizeof(float))
+            effect->ProcessFloatBlock(pieceInputs, pieceOutputs, static_cast<int32_t>(end - start), false,
+                                      changes.data(), count);
+        else
+            effect->ProcessDoubleBlock(pieceInputs, pieceOutputs, static_cast<int32_t>(end - start),
+                                       changes.data(), count);
+        start = end;
+    } while (next < eventCount || start < frames);
+}
+
+namespace
+{
+bool IsSilent(const clap_audio_buffer_t& buffer, uint32_t frames)
+{
+    for (uint32_t c = 0; c < buffer.channel_count; ++c)
+        for (uint32_t j = 0; j < frames; ++j)
+            if ((buffer.data32 ? buffer.data32[c][j] : buffer.data64[c][j]) != 0.0)
+                return false;
+    return true;
+}
+
+template <class Sample> bool AllPresent(Sample* const* channels, uint32_t count)
+{
+    return std::all_of(channels, channels + count, [](const Sample* p) { return p != nullptr; });
+}
+} // namespace
+
+clap_process_status ClapPlugin::Process(const clap_process_t* process)
+{
+    ExpectAudioThread();
+    if (!process || !processing)
+        return CLAP_PROCESS_ERROR;
+    transport = process->transport;
+    PushEditorEvents(process->out_events);
+    const uint32_t frames = process->frames_count;
+    const int32_t channels = std::min(effect->OutputCount(), kMaxChannels);
+    // One stereo port each way; anything else the host hands in is a layout it was never offered.
+    if (process->audio_inputs_count < 1 || process->audio_outputs_count < 1 || !process->audio_inputs ||
+        !process->audio_outputs)
+        return CLAP_PROCESS_ERROR;
+    const clap_audio_buffer_t& in = process->audio_inputs[0];
+    const clap_audio_buffer_t& out = process->audio_outputs[0];
+    if (static_cast<int32_t>(in.channel_count) != channels ||
+        static_cast<int32_t>(out.channel_count) != channels)
+        return CLAP_PROCESS_ERROR;
+    const bool use32 = in.data32 && out.data32 && AllPresent(in.data32, in.channel_count) &&
+                       AllPresent(out.data32, out.channel_count);
+    const bool use64 = !use32 && in.data64 && out.data64 && AllPresent(in.data64, in.channel_count) &&
+                       AllPresent(out.data64, out.channel_count);
+    if (!use32 && !use64)
+        return CLAP_PROCESS_ERROR;
+    // Read before processing: the host may process in place.
+    const bool inputSilent = IsSilent(in, frames);
+    if (use32)
+        ProcessWithEvents(in.data32, out.data32, frames, process->in_events);
+    else
+        ProcessWithEvents(in.data64, out.data64, frames, process->in_events);
+    transport = nullptr;
+
+    if (!inputSilent || !IsSilent(out, frames))
+    {
+        silentFrames = 0;
+        return CLAP_PROCESS_CONTINUE;
+    }
+    silentFrames += frames;
+    return silentFrames >= framesBeforeSleep ? CLAP_PROCESS_SLEEP : CLAP_PROCESS_CONTINUE;
+}
+
+// ---- Editor events to the host ------------------------------------------------------------------
+
+void ClapPlugin::PushEditorEvents(const clap_output_events_t* out)
+{
+    if (!out || !out->try_push)
+        return;
+    ClapOutgoingEvent event{};
+    while (editorEvents.Peek(event))
+    {
+        bool pushed = false;
+        if (event.type == CLAP_EVENT_PARAM_VALUE)
+        {
+            clap_event_param_value_t value{};
+            value.header = {sizeof value, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+            value.param_id = event.paramId;
+            value.note_id = -1;
+            value.port_index = value.channel = value.key = -1;
+            value.value = event.value;
+            pushed = out->try_push(out, &value.header);
+        }
+        else
+        {
+            clap_event_param_gesture_t gesture{};
+            gesture.header = {sizeof gesture, 0, CLAP_CORE_EVENT_SPACE_ID, event.type, 0};
+            gesture.param_id = event.paramId;
+            pushed = out->try_push(out, &gesture.header);
+        }
+        if (!pushed)
+            return; // the host's queue is full: the rest goes with the next block
+        editorEvents.Pop();
+    }
+}
+
+void ClapPlugin::RequestFlushOrCallback()
+{
+    if (processing.load())
+        return; // the next block takes them
+    if (!hostParams)
+        return;
+    if (OnMainThreadNow())
+        hostParams->request_flush(host);
+    else
+    {
+        flushWanted = true;
+        host->request_callback(host);
+    }
+}
+
+void ClapPlugin::BeginEdit(int32_t index)
+{
+    if (const ParameterDescription* row =
+            index >= 0 && index < description.parameterCount ? &description.parameters[index] : nullptr)
+        editorEvents.Push({CLAP_EVENT_PARAM_GESTURE_BEGIN, row->id, 0.0});
+    RequestFlushOrCallback();
+}
+
+void ClapPlugin::EndEdit(int32_t index)
+{
+    if (index >= 0 && index < description.parameterCount)
+        editorEvents.Push({CLAP_EVENT_PARAM_GESTURE_END, description.parameters[index].id, 0.0});
+    RequestFlushOrCallback();
+}
+
+void ClapPlugin::Automate(int32_t index, double normalized)
+{
+    const IEffectParam* param = effect->ParamAt(index);
+    if (!param || index >= description.parameterCount)
+        return;
+    editorEvents.Push(
+        {CLAP_EVENT_PARAM_VALUE, description.parameters[index].id, param->FromNormalized(normalized)});
+    RequestFlushOrCallback();
+}
+
+void ClapPlugin::TellHostValuesChanged()
+{
+    if (hostParams)
+        hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
+}
+
+void ClapPlugin::UpdateDisplay()
+{
+    if (OnMainThreadNow())
+        TellHostValuesChanged();
+    else
+    {
+        rescanWanted = true;
+        host->request_callback(host);
+    }
+}
+
+void ClapPlugin::LatencyChanged(int32_t samples)
+{
+    if (latency.exchange(samples) == samples)
+        return;
+    // A host takes a new latency only while the plug-in is inactive, or after a restart.
+    if (!active && hostLatency && OnMainThreadNow())
+        hostLatency->changed(host);
+    else
+        host->request_restart(host);
+}
+
+// ---- Time ---------------------------------------------------------------------------------------
+
+int32_t ClapPlugin::SamplePosition()
+{
+    if (!transport || (transport->flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE) == 0)
+        return 0;
+    const double seconds = static_cast<double>(transport->song_pos_seconds) / CLAP_SECTIME_FACTOR;
+    const double frames = seconds * effect->SampleRate() + 0.5;
+    return frames >= 0.0 && frames < INT32_MAX ? static_cast<int32_t>(frames) : 0;
+}
+
+double ClapPlugin::Tempo()
+{
+    return transport && (transport->flags & CLAP_TRANSPORT_HAS_TEMPO) != 0 ? transport->tempo : 0.0;
+}
+
+void ClapPlugin::TimeSignature(int32_t* numerator, int32_t* denominator)
+{
+    const bool known = transport && (transport->flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE) != 0;
+    if (numerator)
+        *numerator = known ? transport->tsig_num : 0;
+    if (denominator)
+        *denominator = known ? transport->tsig_denom : 0;
+}
+
+void ClapPlugin::TransportState(TransportInfo* info)
+{
+    if (!info)
+        return;
+    *info = TransportInfo{};
+    if (!transport)
+        return;
+    info->tempo = Tempo();
+    info->samplePosition = SamplePosition();
+    if ((transport->flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE) != 0)
+    {
+        info->ppqPosition = static_cast<double>(transport->song_pos_beats) / CLAP_BEATTIME_FACTOR;
+        info->lastBar = static_cast<double>(transport->bar_start) / CLAP_BEATTIME_FACTOR;
+        info->cycleStart = static_cast<double>(transport->loop_start_beats) / CLAP_BEATTIME_FACTOR;
+        info->cycleEnd = static_cast<double>(transport->loop_end_beats) / CLAP_BEATTIME_FACTOR;
+    }
+    TimeSignature(&info->numerator, &info->denominator);
+    info->running = (transport->flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
+    info->looping = (transport->flags & CLAP_TRANSPORT_IS_LOOP_ACTIVE) != 0;
+}
+
+int32_t ClapPlugin::IdentifyHost(int32_t* version)
+{
+    // The host table knows VST 2 product names; CLAP hosts are not in it.
+    if (version)
+        *version = 0;
+    return 0;
+}
+
+// ---- audio-ports, render ------------------------------------------------------------------------
+
+uint32_t ClapPlugin::AudioPortCount(bool isInput) const
+{
+    return (isInput ? effect->InputCount() : effect->OutputCount()) > 0 ? 1 : 0;
+}
+
+bool ClapPlugin::AudioPortInfo(uint32_t index, bool isInput, clap_audio_port_info_t* info) const
+{
+    ExpectMainThread();
+    if (!info || index >= AudioPortCount(isInput))
+        return false;
+    *info = clap_audio_port_info_t{};
+    info->id = 0;
+    std::snprintf(info->name, sizeof info->name, "%s", isInput ? "Main In" : "Main Out");
+    info->flags = CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS;
+    info->channel_count = static_cast<uint32_t>(isInput ? effect->InputCount() : effect->OutputCount());
+    info->port_type =
+        info->channel_count == 2 ? CLAP_PORT_STEREO : (info->channel_count == 1 ? CLAP_PORT_MONO : nullptr);
+    info->in_place_pair = 0;
+    return true;
+}
+
+bool ClapPlugin::SetRenderMode(clap_plugin_render_mode mode)
+{
+    ExpectMainThread();
+    if (mode != CLAP_RENDER_REALTIME && mode != CLAP_RENDER_OFFLINE)
+        return false;
+    offline = mode == CLAP_RENDER_OFFLINE;
+    return true;
+}

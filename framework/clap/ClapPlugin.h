@@ -1,0 +1,135 @@
+#pragma once
+// Binds the plug-in base to CLAP: owns one effect and the clap_plugin record the host holds,
+// turns the host's calls into operations of the base, runs process through the base's block path
+// with parameter changes at their frames, and answers the effect's host requests (IEffectHost).
+//
+// Threads, as CLAP names them:
+//   main thread   create, init, destroy, activate, deactivate, the params queries, state, preset
+//                 load, gui, timers and fds, on_main_thread; flush while inactive
+//   audio thread  start_processing, stop_processing, reset, process; flush while active
+//   any thread    get_extension
+// The audio thread takes no lock and allocates nothing: parameter events become the base's
+// ParameterChange list in a buffer sized at activation, the editor's events reach it through a
+// lock-free ring (ClapEventQueue), and the only host calls it makes are the event queues.
+#include "ClapEventQueue.h"
+#include "ClapInterface.h"
+#include "EffectDescription.h"
+#include "IEffectBase.h"
+#include "IEffectHost.h"
+#include "ParameterChange.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class ClapPlugin : public IEffectHost
+{
+public:
+    // Main thread. Null when the effect cannot be made. host must stay valid until destroy.
+    static ClapPlugin* Create(const clap_host_t* host, const clap_plugin_descriptor_t* descriptor);
+    ~ClapPlugin() override;
+    ClapPlugin(const ClapPlugin&) = delete;
+    ClapPlugin& operator=(const ClapPlugin&) = delete;
+
+    const clap_plugin_t* Record() const { return &record; }
+    static ClapPlugin* From(const clap_plugin_t* plugin);
+    IEffectBase& Effect() { return *effect; }
+
+    // ---- clap_plugin ------------------------------------------------------------------------------
+    bool Init();
+    bool Activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames);
+    void Deactivate();
+    bool StartProcessing();
+    void StopProcessing();
+    void Reset();
+    clap_process_status Process(const clap_process_t* process);
+    const void* Extension(const char* id) const;
+    void OnMainThread();
+
+    // ---- params ---------------------------------------------------------------------------------
+    uint32_t ParamCount() const;
+    bool ParamInfo(uint32_t index, clap_param_info_t* info) const;
+    bool ParamValue(clap_id id, double* value) const;
+    bool ValueToText(clap_id id, double value, char* text, uint32_t capacity) const;
+    bool TextToValue(clap_id id, const char* text, double* value) const;
+    void Flush(const clap_input_events_t* in, const clap_output_events_t* out);
+    // The parameter index of a CLAP id, or -1.
+    int32_t IndexOfId(clap_id id) const;
+
+    // ---- state and presets ----------------------------------------------------------------------
+    bool SaveState(const clap_ostream_t* stream);
+    bool LoadState(const clap_istream_t* stream);
+    bool LoadPresetFromLocation(uint32_t kind, const char* location, const char* loadKey);
+
+    // ---- audio-ports, latency, render -----------------------------------------------------------
+    uint32_t AudioPortCount(bool isInput) const;
+    bool AudioPortInfo(uint32_t index, bool isInput, clap_audio_port_info_t* info) const;
+    uint32_t LatencySamples() const { return static_cast<uint32_t>(latency.load(std::memory_order_relaxed)); }
+    bool SetRenderMode(clap_plugin_render_mode mode);
+
+    // ---- IEffectHost ------------------------------------------------------------------------------
+    void BeginEdit(int32_t index) override;
+    void EndEdit(int32_t index) override;
+    void Automate(int32_t index, double normalized) override;
+    void UpdateDisplay() override;
+    bool SendMidi(const MidiMessage&) override { return false; }
+    bool SendSysEx(const SysExMessage&) override { return false; }
+    void EditorChanged() override {}
+    void LatencyChanged(int32_t samples) override;
+    int32_t SamplePosition() override;
+    double Tempo() override;
+    void TimeSignature(int32_t* numerator, int32_t* denominator) override;
+    void TransportState(TransportInfo* info) override;
+    bool IsRenderingOffline() override { return offline.load(std::memory_order_relaxed); }
+    int32_t IdentifyHost(int32_t* version) override;
+
+    // For tests: how often the host called a function on a thread the interface does not allow.
+    int32_t HostThreadFaults() const { return threadFaults.load(std::memory_order_relaxed); }
+
+private:
+    ClapPlugin(const clap_host_t* host, const clap_plugin_descriptor_t* descriptor, IEffectBase* effect);
+    // Records (and in debug builds asserts) a call on a thread the interface does not allow,
+    // where the host offers thread-check.
+    void ExpectMainThread() const;
+    void ExpectAudioThread() const;
+    bool OnMainThreadNow() const;
+    // Audio thread (or flush): the host's parameter events of one range as changes, and the
+    // editor's events into out.
+    void PushEditorEvents(const clap_output_events_t* out);
+    void RequestFlushOrCallback();
+    void TellHostValuesChanged();
+    template <class Sample>
+    void ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t frames, const clap_input_events_t* in);
+
+    clap_plugin_t record{};
+    const clap_host_t* host;
+    const EffectDescription& description;
+    std::unique_ptr<IEffectBase> effect;
+
+    // Host extensions, asked for in init.
+    const clap_host_params_t* hostParams = nullptr;
+    const clap_host_latency_t* hostLatency = nullptr;
+    const clap_host_thread_check_t* hostThreadCheck = nullptr;
+    const clap_host_preset_load_t* hostPresetLoad = nullptr;
+    const clap_host_state_t* hostState = nullptr;
+    std::thread::id mainThread; // the thread of init, for hosts without thread-check
+
+    std::atomic<bool> active{false};
+    std::atomic<bool> processing{false};
+    std::atomic<bool> offline{false};
+    std::atomic<int32_t> latency{0};
+    std::atomic<int32_t> threadFaults{0};
+    // Main thread asks for on_main_thread to do these.
+    std::atomic<bool> rescanWanted{false};
+    std::atomic<bool> flushWanted{false};
+
+    ClapEventQueue editorEvents;
+    // Audio thread: the block's parameter changes (sized at activation), the transport of the
+    // block in process, and how long input and output have been digital silence.
+    std::vector<ParameterChange> changes;
+    const clap_event_transport_t* transport = nullptr;
+    uint64_t silentFrames = 0;
+    uint64_t framesBeforeSleep = 0;
+};

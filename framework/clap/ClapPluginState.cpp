@@ -1,0 +1,125 @@
+// The state extension (the VST 2 program chunk, byte for byte) and the factory presets through
+// preset-load.
+#include "ClapPlugin.h"
+
+#include "StateChunk.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+// A state is a few dozen bytes; a stream that goes on past this is not one of ours.
+constexpr int64_t kMaxStateBytes = 1 << 20;
+} // namespace
+
+bool ClapPlugin::SaveState(const clap_ostream_t* stream)
+{
+    ExpectMainThread();
+    if (!stream || !stream->write)
+        return false;
+    StateChunk chunk;
+    if (!WriteChunkHeader(chunk) || !effect->WriteState(chunk) || chunk.Size() <= 0)
+        return false;
+    const uint8_t* bytes = chunk.Bytes();
+    int64_t left = chunk.Size();
+    while (left > 0)
+    {
+        const int64_t written = stream->write(stream, bytes, static_cast<uint64_t>(left));
+        if (written <= 0 || written > left)
+            return false;
+        bytes += written;
+        left -= written;
+    }
+    return true;
+}
+
+bool ClapPlugin::LoadState(const clap_istream_t* stream)
+{
+    ExpectMainThread();
+    if (!stream || !stream->read)
+        return false;
+    std::vector<uint8_t> bytes;
+    try
+    {
+        uint8_t buffer[4096];
+        for (;;)
+        {
+            const int64_t got = stream->read(stream, buffer, sizeof buffer);
+            if (got < 0 || got > static_cast<int64_t>(sizeof buffer))
+                return false;
+            if (got == 0)
+                break;
+            bytes.insert(bytes.end(), buffer, buffer + got);
+            if (static_cast<int64_t>(bytes.size()) > kMaxStateBytes)
+                return false;
+        }
+    }
+    catch (...)
+    {
+        return false;
+    }
+    // Everything is checked before anything changes: the header, one value per parameter, each
+    // finite, inside its range and on its steps where it has them.
+    const int32_t count = effect->ParamCount();
+    StateChunk chunk;
+    chunk.ResizeZeroed(static_cast<int32_t>(bytes.size()));
+    if (chunk.Size() != static_cast<int32_t>(bytes.size()))
+        return false;
+    if (!bytes.empty())
+        std::memcpy(chunk.Data(), bytes.data(), bytes.size());
+    int32_t position = 0;
+    if (ReadChunkHeader(chunk, &position) < kChunkVersion || position < 0)
+        return false;
+    if (chunk.Size() - position < 8 * count)
+        return false;
+    for (int32_t i = 0, at = position; i < count; ++i)
+    {
+        double v = 0.0;
+        at = chunk.GetDouble(&v, at);
+        const IEffectParam& param = *effect->ParamAt(i);
+        if (at < 0 || !std::isfinite(v) || v < param.Min() || v > param.Max())
+            return false;
+        if (param.Kind() != ParamKind::Double && v != std::floor(v / param.Step() + 0.5) * param.Step())
+            return false;
+    }
+    {
+        IEffectBase::StateLoad load(*effect); // the audio side takes the whole state at once
+        if (effect->ReadState(chunk, position) < 0)
+            return false;
+        effect->ModifyCurrentPreset();
+        effect->RefreshParameterControls();
+    }
+    TellHostValuesChanged();
+    return true;
+}
+
+bool ClapPlugin::LoadPresetFromLocation(uint32_t kind, const char* location, const char* loadKey)
+{
+    ExpectMainThread();
+    auto refuse = [&](const char* why)
+    {
+        if (hostPresetLoad)
+            hostPresetLoad->on_error(host, kind, location, loadKey, 0, why);
+        return false;
+    };
+    // The presets live inside the plug-in: the key is the preset's index.
+    if (kind != CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN || !loadKey || !*loadKey)
+        return refuse("Gravlen's presets are inside the plug-in");
+    char* end = nullptr;
+    const long index = std::strtol(loadKey, &end, 10);
+    if (*end != '\0' || index < 0 || index >= effect->PresetCount())
+        return refuse("no such preset");
+    {
+        IEffectBase::StateLoad load(*effect);
+        if (!effect->DoesStateChunks())
+            effect->ModifyCurrentPreset();
+        if (!effect->LoadPreset(static_cast<int32_t>(index)))
+            return refuse("the preset could not be loaded");
+    }
+    TellHostValuesChanged();
+    if (hostPresetLoad)
+        hostPresetLoad->loaded(host, kind, location, loadKey);
+    return true;
+}

@@ -1,0 +1,369 @@
+// The controller side of the single component: parameter descriptions, value texts, the program
+// list with its program-change parameter, and the state.
+#include "DecimalText.h"
+#include "Vst3Plugin.h"
+#include "Vst3Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace vst3;
+
+namespace
+{
+constexpr int32_t kHostTextSize = 128;
+
+void Narrow(char* to, size_t capacity, const TChar* text)
+{
+    CopyToString8(to, capacity, text, kHostTextSize);
+}
+} // namespace
+
+int32_t Vst3Plugin::IndexOfId(ParamID id) const
+{
+    for (int32_t i = 0; i < description.parameterCount && i < effect->ParamCount(); ++i)
+        if (description.parameters[i].id == id)
+            return i;
+    return -1;
+}
+
+int32_t Vst3Plugin::ProgramIndexFromNormalized(double normalized) const
+{
+    const int32_t last = std::max(effect->PresetCount() - 1, 0);
+    const double x = IEffectParam::LimitNormalized(std::isfinite(normalized) ? normalized : 0.0);
+    return std::clamp(static_cast<int32_t>(std::lround(x * last)), 0, last);
+}
+
+double Vst3Plugin::ProgramNormalized(int32_t program) const
+{
+    const int32_t last = effect->PresetCount() - 1;
+    return last > 0 ? static_cast<double>(program) / last : 0.0;
+}
+
+double Vst3Plugin::ValueFromHost(int32_t index, double normalized) const
+{
+    const IEffectParam* param = effect->ParamAt(index);
+    double v = param->FromNormalized(IEffectParam::LimitNormalized(normalized));
+    if (param->Kind() != ParamKind::Double)
+        v = std::floor(v / param->Step() + 0.5) * param->Step();
+    return std::min(v, param->Max());
+}
+
+int32 Vst3Plugin::getParameterCount()
+{
+    return effect->ParamCount() + (effect->PresetCount() > 0 ? 1 : 0);
+}
+
+tresult Vst3Plugin::getParameterInfo(int32 paramIndex, ParameterInfo& info)
+{
+    info = ParameterInfo{};
+    info.unitId = kRootUnitId;
+    if (paramIndex == effect->ParamCount() && effect->PresetCount() > 0)
+    {
+        info.id = kProgramParamId;
+        CopyToString16(info.title, 128, "Program");
+        CopyToString16(info.shortTitle, 128, "Program");
+        info.stepCount = effect->PresetCount() - 1;
+        info.defaultNormalizedValue = 0.0;
+        info.flags = ParameterInfo::kIsProgramChange | ParameterInfo::kIsList;
+        return kResultOk;
+    }
+    if (paramIndex < 0 || paramIndex >= effect->ParamCount() || paramIndex >= description.parameterCount)
+        return kInvalidArgument;
+    const ParameterDescription& row = description.parameters[paramIndex];
+    const IEffectParam* param = effect->ParamAt(paramIndex);
+    info.id = row.id;
+    CopyToString16(info.title, 128, param->Name());
+    CopyToString16(info.shortTitle, 128, param->Name());
+    CopyToString16(info.units, 128, param->Label());
+    if ((row.flags & kParameterStepped) && row.step > 0.0)
+        info.stepCount = static_cast<int32>(std::lround((row.maxValue - row.minValue) / row.step));
+    info.defaultNormalizedValue = param->ToNormalized(row.defaultValue);
+    if (row.flags & kParameterAutomatable)
+        info.flags |= ParameterInfo::kCanAutomate;
+    if (row.flags & kParameterIsBypass)
+        info.flags |= ParameterInfo::kIsBypass;
+    if (param->DisplayTextCount() > 0)
+        info.flags |= ParameterInfo::kIsList;
+    return kResultOk;
+}
+
+// The same texts as the VST 2 display, from the same formatter.
+tresult Vst3Plugin::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string)
+{
+    if (!string)
+        return kInvalidArgument;
+    if (id == kProgramParamId && effect->PresetCount() > 0)
+    {
+        CopyToString16(string, 128, effect->PresetName(ProgramIndexFromNormalized(valueNormalized)));
+        return kResultOk;
+    }
+    const int32_t index = IndexOfId(id);
+    if (index < 0 || !std::isfinite(valueNormalized))
+        return kInvalidArgument;
+    // The text a VST 2 host shows once it has set this value.
+    CopyToString16(
+        string, 128,
+        effect->ParamAt(index)->FormatValue(ValueFromHost(index, valueNormalized), false, true).Get());
+    return kResultOk;
+}
+
+// As VST 2's text-to-value: a display text exactly, else the leading decimal number.
+tresult Vst3Plugin::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized)
+{
+    if (!string)
+        return kInvalidArgument;
+    char text[kHostTextSize] = {};
+    Narrow(text, sizeof text, string);
+    if (id == kProgramParamId)
+    {
+        for (int32_t i = 0; i < effect->PresetCount(); ++i)
+            if (std::strcmp(text, effect->PresetName(i)) == 0)
+            {
+                valueNormalized = ProgramNormalized(i);
+                return kResultOk;
+            }
+        return kResultFalse;
+    }
+    const int32_t index = IndexOfId(id);
+    if (index < 0)
+        return kInvalidArgument;
+    const IEffectParam* param = effect->ParamAt(index);
+    double value = 0.0;
+    if (param->DisplayTextCount() > 0)
+    {
+        int32_t mapped = 0;
+        if (!param->MapDisplayText(text, &mapped))
+            return kResultFalse;
+        value = mapped;
+    }
+    else
+    {
+        ReadLeadingDecimal(text, &value); // no number reads as 0
+    }
+    valueNormalized = param->ToNormalized(std::clamp(value, param->Min(), param->Max()));
+    return kResultOk;
+}
+
+ParamValue Vst3Plugin::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
+{
+    if (id == kProgramParamId)
+        return ProgramIndexFromNormalized(valueNormalized);
+    const int32_t index = IndexOfId(id);
+    return index < 0 ? 0.0
+                     : effect->ParamAt(index)->FromNormalized(IEffectParam::LimitNormalized(valueNormalized));
+}
+
+ParamValue Vst3Plugin::plainParamToNormalized(ParamID id, ParamValue plainValue)
+{
+    if (id == kProgramParamId)
+        return ProgramNormalized(std::clamp(static_cast<int32_t>(std::lround(plainValue)), 0,
+                                            std::max(effect->PresetCount() - 1, 0)));
+    const int32_t index = IndexOfId(id);
+    return index < 0 ? 0.0 : effect->ParamAt(index)->ToNormalized(plainValue);
+}
+
+ParamValue Vst3Plugin::getParamNormalized(ParamID id)
+{
+    if (id == kProgramParamId)
+        return ProgramNormalized(effect->CurrentPreset());
+    const int32_t index = IndexOfId(id);
+    return index < 0 ? 0.0 : effect->HostParameterValue(index);
+}
+
+// The host's controller-side set. While processing runs, the host delivers the same change to the
+// processor at its frame, so here it would only come too early: the effect takes it from process.
+// Otherwise (no processing yet) it is the effect's value at once, as a VST 2 host's setParameter.
+// The program parameter switches programs here only; the same change in process is left alone.
+tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue value)
+{
+    try
+    {
+        if (!std::isfinite(value))
+            return kInvalidArgument;
+        if (id == kProgramParamId)
+        {
+            LoadProgram(ProgramIndexFromNormalized(value));
+            return kResultOk;
+        }
+        const int32_t index = IndexOfId(id);
+        if (index < 0)
+            return kInvalidArgument;
+        if (!active.load(std::memory_order_relaxed))
+            effect->SetParameterFromHost(index, IEffectParam::LimitNormalized(value));
+        return kResultOk;
+    }
+    catch (...)
+    {
+        return kInternalError;
+    }
+}
+
+tresult Vst3Plugin::setComponentHandler(IComponentHandler* newHandler)
+{
+    PluginLockGuard guard(effect->Lock());
+    if (newHandler)
+        newHandler->addRef();
+    if (handler)
+        handler->release();
+    handler = newHandler;
+    return kResultOk;
+}
+
+bool Vst3Plugin::LoadProgram(int32_t program)
+{
+    if (program < 0 || program >= effect->PresetCount())
+        return false;
+    PluginLockGuard guard(effect->Lock());
+    if (program == effect->CurrentPreset())
+        return true;
+    // As a VST 2 program switch: the current program keeps its edits, the new one loads whole.
+    IEffectBase::StateLoad load(*effect);
+    if (!effect->DoesStateChunks())
+        effect->ModifyCurrentPreset();
+    const bool loaded = effect->LoadPreset(program);
+    if (loaded)
+        effect->ReportPresetChange(); // restartComponent, once the lock is released
+    return loaded;
+}
+
+// ---- Units and programs ------------------------------------------------------------------------------
+
+tresult Vst3Plugin::getUnitInfo(int32 unitIndex, UnitInfo& info)
+{
+    if (unitIndex != 0)
+        return kInvalidArgument;
+    info = UnitInfo{};
+    info.id = kRootUnitId;
+    info.parentUnitId = kNoParentUnitId;
+    CopyToString16(info.name, 128, "Root");
+    info.programListId = effect->PresetCount() > 0 ? kProgramListId : kNoProgramListId;
+    return kResultOk;
+}
+
+tresult Vst3Plugin::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
+{
+    if (listIndex != 0 || effect->PresetCount() <= 0)
+        return kInvalidArgument;
+    info = ProgramListInfo{};
+    info.id = kProgramListId;
+    CopyToString16(info.name, 128, "Factory Presets");
+    info.programCount = effect->PresetCount();
+    return kResultOk;
+}
+
+tresult Vst3Plugin::getProgramName(ProgramListID listId, int32 programIndex, String128 name)
+{
+    if (listId != kProgramListId || programIndex < 0 || programIndex >= effect->PresetCount() || !name)
+        return kInvalidArgument;
+    CopyToString16(name, 128, effect->PresetName(programIndex));
+    return kResultOk;
+}
+
+tresult Vst3Plugin::getProgramInfo(ProgramListID, int32, CString, String128)
+{
+    return kResultFalse;
+}
+
+tresult Vst3Plugin::selectUnit(UnitID unitId)
+{
+    return unitId == kRootUnitId ? kResultOk : kInvalidArgument;
+}
+
+tresult Vst3Plugin::getUnitByBus(int32, int32, int32, int32, UnitID& unitId)
+{
+    unitId = kRootUnitId;
+    return kResultOk;
+}
+
+// ---- State ------------------------------------------------------------------------------------------------
+
+// The program chunk of the VST 2 build: the chunk header, then every parameter's value. Exactly
+// that many bytes are read; what follows in the stream is left for the host.
+bool Vst3Plugin::ReadStateBytes(IBStream* stream, StateChunk& chunk)
+{
+    if (!stream)
+        return false;
+    const int32_t size = 8 + 8 * effect->ParamCount();
+    chunk.ResizeZeroed(size);
+    if (chunk.Size() != size)
+        return false;
+    int32 read = 0;
+    if (stream->read(chunk.Data(), size, &read) != kResultOk || read != size)
+        return false;
+    int32_t position = 0;
+    if (ReadChunkHeader(chunk, &position) != kChunkVersion || position != 8)
+        return false;
+    // A value outside its parameter (or not a number) marks a damaged or foreign stream.
+    for (int32_t i = 0; i < effect->ParamCount(); ++i)
+    {
+        double value = 0.0;
+        position = chunk.GetDouble(&value, position);
+        const IEffectParam* param = effect->ParamAt(i);
+        if (position < 0 || !std::isfinite(value) || value < param->Min() || value > param->Max())
+            return false;
+    }
+    return true;
+}
+
+tresult Vst3Plugin::setState(IBStream* state)
+{
+    try
+    {
+        PluginLockGuard guard(effect->Lock());
+        StateChunk chunk;
+        if (!ReadStateBytes(state, chunk))
+            return kResultFalse;
+        {
+            IEffectBase::StateLoad load(*effect);
+            if (effect->ReadState(chunk, 8) < 0)
+                return kResultFalse;
+            effect->ModifyCurrentPreset();
+            effect->RefreshParameterControls();
+            effect->ReportPresetChange(); // restartComponent, once the lock is released
+        }
+        return kResultOk;
+    }
+    catch (...)
+    {
+        return kInternalError;
+    }
+}
+
+tresult Vst3Plugin::getState(IBStream* state)
+{
+    try
+    {
+        if (!state)
+            return kInvalidArgument;
+        StateChunk chunk;
+        {
+            PluginLockGuard guard(effect->Lock());
+            if (!WriteChunkHeader(chunk) || !effect->WriteState(chunk) || chunk.Size() <= 0)
+                return kResultFalse;
+        }
+        int32 written = 0;
+        if (state->write(chunk.Data(), chunk.Size(), &written) != kResultOk || written != chunk.Size())
+            return kResultFalse;
+        return kResultOk;
+    }
+    catch (...)
+    {
+        return kInternalError;
+    }
+}
+
+tresult Vst3Plugin::setComponentState(IBStream* state)
+{
+    try
+    {
+        PluginLockGuard guard(effect->Lock());
+        StateChunk chunk;
+        return ReadStateBytes(state, chunk) ? kResultOk : kResultFalse;
+    }
+    catch (...)
+    {
+        return kInternalError;
+    }
+}

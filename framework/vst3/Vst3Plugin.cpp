@@ -1,0 +1,342 @@
+// The object's life, its interfaces, the component's buses and the effect's requests to the host.
+#include "Vst3Plugin.h"
+
+#include "Vst3EditorView.h"
+#include "Vst3Text.h"
+
+#include <cstring>
+
+using namespace vst3;
+
+namespace
+{
+constexpr int32_t kStartBlockSize = 1024;
+
+template <class Interface> Interface* Query(FUnknown* object)
+{
+    void* found = nullptr;
+    if (!object || object->queryInterface(Interface::iid.bytes, &found) != kResultOk)
+        return nullptr;
+    return static_cast<Interface*>(found);
+}
+} // namespace
+
+Vst3Plugin::Vst3Plugin(IEffectBase* ownEffect, const EffectDescription& effectDescription)
+    : effect(ownEffect), description(effectDescription)
+{
+    effect->ConnectInputs(0, effect->InputCount(), true);
+    effect->ConnectOutputs(0, effect->OutputCount(), true);
+    effect->SetBlockSize(kStartBlockSize);
+    effect->SetHost(this);
+    effect->NotifyAllParameters();
+    blockChanges.resize(kMaxChanges);
+    queueCursor.resize(static_cast<size_t>(effect->ParamCount()) + 16);
+}
+
+Vst3Plugin::~Vst3Plugin()
+{
+    if (handler)
+        handler->release();
+    if (hostContext)
+        hostContext->release();
+    delete effect;
+}
+
+tresult Vst3Plugin::queryInterface(const TUID iid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    void* found = nullptr;
+    if (SameUid(iid, FUnknown::iid) || SameUid(iid, IPluginBase::iid) || SameUid(iid, IComponent::iid))
+        found = static_cast<IComponent*>(this);
+    else if (SameUid(iid, IAudioProcessor::iid))
+        found = static_cast<IAudioProcessor*>(this);
+    else if (SameUid(iid, IEditController::iid))
+        found = static_cast<IEditController*>(this);
+    else if (SameUid(iid, IUnitInfo::iid))
+        found = static_cast<IUnitInfo*>(this);
+    else if (SameUid(iid, IProcessContextRequirements::iid))
+        found = static_cast<IProcessContextRequirements*>(this);
+    *obj = found;
+    if (!found)
+        return kNoInterface;
+    addRef();
+    return kResultOk;
+}
+
+uint32 Vst3Plugin::addRef()
+{
+    return references.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint32 Vst3Plugin::release()
+{
+    const uint32_t left = references.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0)
+    {
+        // The host's last reference: a call still running on another thread holds the lock.
+        effect->Lock().Lock();
+        effect->Lock().Unlock();
+        delete this;
+    }
+    return left;
+}
+
+tresult Vst3Plugin::initialize(FUnknown* context)
+{
+    // A host may initialize the one object as component and as controller: both count once.
+    PluginLockGuard guard(effect->Lock());
+    if (initializeCount++ > 0)
+        return kResultOk;
+    if (context)
+    {
+        context->addRef();
+        hostContext = context;
+    }
+    return kResultOk;
+}
+
+tresult Vst3Plugin::terminate()
+{
+    PluginLockGuard guard(effect->Lock());
+    if (initializeCount == 0)
+        return kResultOk;
+    if (--initializeCount > 0)
+        return kResultOk;
+    if (active.exchange(false))
+        effect->ActivationChanged(false);
+    if (hostContext)
+        hostContext->release();
+    hostContext = nullptr;
+    return kResultOk;
+}
+
+// ---- Component ---------------------------------------------------------------------------------------
+
+tresult Vst3Plugin::getControllerClassId(TUID)
+{
+    return kResultFalse; // the component is its own controller
+}
+
+tresult Vst3Plugin::setIoMode(int32)
+{
+    return kResultOk;
+}
+
+int32 Vst3Plugin::getBusCount(int32 type, int32 dir)
+{
+    return type == kAudio && (dir == kInput || dir == kOutput) ? 1 : 0;
+}
+
+tresult Vst3Plugin::getBusInfo(int32 type, int32 dir, int32 index, BusInfo& bus)
+{
+    if (type != kAudio || (dir != kInput && dir != kOutput) || index != 0)
+        return kInvalidArgument;
+    bus = BusInfo{};
+    bus.mediaType = kAudio;
+    bus.direction = dir;
+    bus.channelCount = 2;
+    CopyToString16(bus.name, 128, dir == kInput ? "Input" : "Output");
+    bus.busType = kMain;
+    bus.flags = kDefaultActive;
+    return kResultOk;
+}
+
+tresult Vst3Plugin::getRoutingInfo(RoutingInfo&, RoutingInfo&)
+{
+    return kNotImplemented;
+}
+
+tresult Vst3Plugin::activateBus(int32 type, int32 dir, int32 index, TBool)
+{
+    // The main buses are always there; the effect has no others.
+    return type == kAudio && (dir == kInput || dir == kOutput) && index == 0 ? kResultOk : kInvalidArgument;
+}
+
+tresult Vst3Plugin::setActive(TBool state)
+{
+    try
+    {
+        PluginLockGuard guard(effect->Lock());
+        const bool on = state != 0;
+        effect->ActivationChanged(on);
+        if (!on)
+            effect->Reset();
+        active.store(on, std::memory_order_relaxed);
+        return kResultOk;
+    }
+    catch (...)
+    {
+        return kInternalError;
+    }
+}
+
+tresult Vst3Plugin::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                       int32 numOuts)
+{
+    // Stereo in, stereo out; anything else is refused and stereo stays.
+    if (numIns != 1 || numOuts != 1 || !inputs || !outputs)
+        return kResultFalse;
+    return inputs[0] == kArrStereo && outputs[0] == kArrStereo ? kResultTrue : kResultFalse;
+}
+
+tresult Vst3Plugin::getBusArrangement(int32 dir, int32 index, SpeakerArrangement& arr)
+{
+    if ((dir != kInput && dir != kOutput) || index != 0)
+        return kInvalidArgument;
+    arr = kArrStereo;
+    return kResultOk;
+}
+
+tresult Vst3Plugin::canProcessSampleSize(int32 symbolicSampleSize)
+{
+    return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64 ? kResultTrue : kResultFalse;
+}
+
+uint32 Vst3Plugin::getLatencySamples()
+{
+    return static_cast<uint32>(effect->Latency() > 0 ? effect->Latency() : 0);
+}
+
+uint32 Vst3Plugin::getTailSamples()
+{
+    return static_cast<uint32>(effect->TailSize() > 0 ? effect->TailSize() : kNoTail);
+}
+
+uint32 Vst3Plugin::getProcessContextRequirements()
+{
+    // Tempo, time signature, position and transport are what the effect may ask for.
+    return (1 << 1) | (1 << 2) | (1 << 3) | (1 << 4) | (1 << 6);
+}
+
+// ---- The effect's requests ---------------------------------------------------------------------------
+
+void Vst3Plugin::BeginEdit(int32_t index)
+{
+    if (handler && index >= 0 && index < description.parameterCount)
+        handler->beginEdit(description.parameters[index].id);
+}
+
+void Vst3Plugin::EndEdit(int32_t index)
+{
+    if (handler && index >= 0 && index < description.parameterCount)
+        handler->endEdit(description.parameters[index].id);
+}
+
+void Vst3Plugin::Automate(int32_t index, double normalized)
+{
+    if (handler && index >= 0 && index < description.parameterCount)
+        handler->performEdit(description.parameters[index].id, normalized);
+}
+
+void Vst3Plugin::UpdateDisplay()
+{
+    // The base sends it after the plug-in lock is released, never from the audio thread.
+    if (handler)
+        handler->restartComponent(kParamValuesChanged);
+}
+
+int32_t Vst3Plugin::SamplePosition()
+{
+    const ProcessContext* context = processContext;
+    if (!context || context->projectTimeSamples < 0)
+        return 0;
+    return static_cast<int32_t>(context->projectTimeSamples & 0x7FFFFFFF);
+}
+
+double Vst3Plugin::Tempo()
+{
+    const ProcessContext* context = processContext;
+    return context && (context->state & ProcessContext::kTempoValid) && context->tempo >= 0.0 ? context->tempo
+                                                                                              : 0.0;
+}
+
+void Vst3Plugin::TimeSignature(int32_t* numerator, int32_t* denominator)
+{
+    const ProcessContext* context = processContext;
+    const bool valid = context && (context->state & ProcessContext::kTimeSigValid) &&
+                       context->timeSigNumerator >= 0 && context->timeSigDenominator >= 0;
+    if (numerator)
+        *numerator = valid ? context->timeSigNumerator : 0;
+    if (denominator)
+        *denominator = valid ? context->timeSigDenominator : 0;
+}
+
+void Vst3Plugin::TransportState(TransportInfo* info)
+{
+    const ProcessContext* context = processContext;
+    if (!info || !context)
+        return;
+    info->samplePosition = static_cast<double>(context->projectTimeSamples);
+    if ((context->state & ProcessContext::kProjectTimeMusicValid) && context->projectTimeMusic >= 0.0)
+        info->ppqPosition = context->projectTimeMusic;
+    if ((context->state & ProcessContext::kTempoValid) && context->tempo > 0.0)
+        info->tempo = context->tempo;
+    if ((context->state & ProcessContext::kBarPositionValid) && context->barPositionMusic >= 0.0)
+        info->lastBar = context->barPositionMusic;
+    if ((context->state & ProcessContext::kCycleValid) && context->cycleStartMusic >= 0.0 &&
+        context->cycleEndMusic >= 0.0)
+    {
+        info->cycleStart = context->cycleStartMusic;
+        info->cycleEnd = context->cycleEndMusic;
+    }
+    if ((context->state & ProcessContext::kTimeSigValid) && context->timeSigNumerator > 0 &&
+        context->timeSigDenominator > 0)
+    {
+        info->numerator = context->timeSigNumerator;
+        info->denominator = context->timeSigDenominator;
+    }
+    info->running = (context->state & ProcessContext::kPlaying) != 0;
+    info->looping = (context->state & ProcessContext::kCycleActive) != 0;
+}
+
+bool Vst3Plugin::IsRenderingOffline()
+{
+    return processMode == kOffline;
+}
+
+int32_t Vst3Plugin::IdentifyHost(int32_t* version)
+{
+    // The host table knows VST 2 hosts by their product texts; a VST 3 host is not in it.
+    if (version)
+        *version = 0;
+    return 0;
+}
+
+// ---- The view -------------------------------------------------------------------------------------------
+
+IPlugView* Vst3Plugin::createView(FIDString name)
+{
+    try
+    {
+        PluginLockGuard guard(effect->Lock());
+        if (!name || std::strcmp(name, kEditorViewName) != 0 || !effect->Editor())
+            return nullptr;
+        if (view)
+            return nullptr; // one editor at a time, as the editor object is one
+        view = new Vst3EditorView(*this);
+        return view;
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+bool Vst3Plugin::ResizeEditorWindow(int32_t width, int32_t height)
+{
+    // The user-interface thread, on which the view also lives and dies: it stays while asked.
+    Vst3EditorView* shown = nullptr;
+    {
+        PluginLockGuard guard(effect->Lock());
+        shown = view;
+    }
+    return shown && shown->ResizeFrame(width, height);
+}
+
+void Vst3Plugin::ViewClosed(Vst3EditorView* closed)
+{
+    PluginLockGuard guard(effect->Lock());
+    if (view == closed)
+        view = nullptr;
+}

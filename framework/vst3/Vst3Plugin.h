@@ -1,0 +1,180 @@
+#pragma once
+// Binds a format-neutral effect to VST 3 as a single component: one object is the component,
+// its audio processor, its edit controller and its unit/program-list information, so the
+// parameters, the state and the effect are never out of step between two halves. Owns the
+// effect and answers what the effect asks of its host (IEffectHost) through the host's
+// component handler.
+//
+// Threads, as VST 3 classes them: process runs on the host's audio thread (any thread, one at a
+// time) and takes no lock, allocates nothing and calls the host for nothing; setupProcessing,
+// setActive, the state, the controller and the view run on the host's user-interface thread
+// under the plug-in lock. Host notifications (restartComponent, edits) are sent only after the
+// lock is released, never from the audio thread.
+#include "EffectDescription.h"
+#include "IEffectBase.h"
+#include "IEffectHost.h"
+#include "Vst3Controller.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class Vst3EditorView;
+
+class Vst3Plugin final : public vst3::IComponent,
+                         public vst3::IAudioProcessor,
+                         public vst3::IEditController,
+                         public vst3::IUnitInfo,
+                         public vst3::IProcessContextRequirements,
+                         private IEffectHost
+{
+public:
+    // The id of the program-change parameter, outside the effect's own ids.
+    static constexpr vst3::ParamID kProgramParamId = 0x50524F47; // 'PROG'
+    static constexpr vst3::ProgramListID kProgramListId = 1;
+    // The most parameter points one block takes; later ones in the block are dropped.
+    static constexpr int32_t kMaxChanges = 8192;
+
+    // Takes ownership of effect (not null); description must outlive the object. The reference
+    // count starts at 1, the factory's reference that createInstance hands over.
+    Vst3Plugin(IEffectBase* effect, const EffectDescription& description);
+
+    // ---- FUnknown -------------------------------------------------------------------------------
+    vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;
+    vst3::uint32 addRef() override;
+    vst3::uint32 release() override;
+
+    // ---- IPluginBase (component and controller alike) --------------------------------------------
+    vst3::tresult initialize(vst3::FUnknown* context) override;
+    vst3::tresult terminate() override;
+
+    // ---- IComponent -----------------------------------------------------------------------------------
+    vst3::tresult getControllerClassId(vst3::TUID classId) override;
+    vst3::tresult setIoMode(vst3::int32 mode) override;
+    vst3::int32 getBusCount(vst3::int32 type, vst3::int32 dir) override;
+    vst3::tresult getBusInfo(vst3::int32 type, vst3::int32 dir, vst3::int32 index,
+                             vst3::BusInfo& bus) override;
+    vst3::tresult getRoutingInfo(vst3::RoutingInfo& inInfo, vst3::RoutingInfo& outInfo) override;
+    vst3::tresult activateBus(vst3::int32 type, vst3::int32 dir, vst3::int32 index,
+                              vst3::TBool state) override;
+    vst3::tresult setActive(vst3::TBool state) override;
+    // The component's and the controller's state are one: the parameter values as the VST 2
+    // program chunk holds them. A stream that is not exactly such a chunk is refused unchanged.
+    vst3::tresult setState(vst3::IBStream* state) override;
+    vst3::tresult getState(vst3::IBStream* state) override;
+
+    // ---- IAudioProcessor --------------------------------------------------------------------------------
+    vst3::tresult setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
+                                     vst3::SpeakerArrangement* outputs, vst3::int32 numOuts) override;
+    vst3::tresult getBusArrangement(vst3::int32 dir, vst3::int32 index,
+                                    vst3::SpeakerArrangement& arr) override;
+    vst3::tresult canProcessSampleSize(vst3::int32 symbolicSampleSize) override;
+    vst3::uint32 getLatencySamples() override;
+    vst3::tresult setupProcessing(vst3::ProcessSetup& setup) override;
+    vst3::tresult setProcessing(vst3::TBool state) override;
+    vst3::tresult process(vst3::ProcessData& data) override;
+    vst3::uint32 getTailSamples() override;
+
+    // ---- IEditController --------------------------------------------------------------------------------
+    // The component's own bytes: the values are already the component's, so it checks them only.
+    vst3::tresult setComponentState(vst3::IBStream* state) override;
+    vst3::int32 getParameterCount() override;
+    vst3::tresult getParameterInfo(vst3::int32 paramIndex, vst3::ParameterInfo& info) override;
+    vst3::tresult getParamStringByValue(vst3::ParamID id, vst3::ParamValue valueNormalized,
+                                        vst3::String128 string) override;
+    vst3::tresult getParamValueByString(vst3::ParamID id, vst3::TChar* string,
+                                        vst3::ParamValue& valueNormalized) override;
+    vst3::ParamValue normalizedParamToPlain(vst3::ParamID id, vst3::ParamValue valueNormalized) override;
+    vst3::ParamValue plainParamToNormalized(vst3::ParamID id, vst3::ParamValue plainValue) override;
+    vst3::ParamValue getParamNormalized(vst3::ParamID id) override;
+    vst3::tresult setParamNormalized(vst3::ParamID id, vst3::ParamValue value) override;
+    vst3::tresult setComponentHandler(vst3::IComponentHandler* handler) override;
+    vst3::IPlugView* createView(vst3::FIDString name) override;
+
+    // ---- IUnitInfo: one root unit holding the factory programs --------------------------------------
+    vst3::int32 getUnitCount() override { return 1; }
+    vst3::tresult getUnitInfo(vst3::int32 unitIndex, vst3::UnitInfo& info) override;
+    vst3::int32 getProgramListCount() override { return 1; }
+    vst3::tresult getProgramListInfo(vst3::int32 listIndex, vst3::ProgramListInfo& info) override;
+    vst3::tresult getProgramName(vst3::ProgramListID listId, vst3::int32 programIndex,
+                                 vst3::String128 name) override;
+    vst3::tresult getProgramInfo(vst3::ProgramListID listId, vst3::int32 programIndex,
+                                 vst3::CString attributeId, vst3::String128 attributeValue) override;
+    vst3::tresult hasProgramPitchNames(vst3::ProgramListID, vst3::int32) override
+    {
+        return vst3::kResultFalse;
+    }
+    vst3::tresult getProgramPitchName(vst3::ProgramListID, vst3::int32, vst3::int16, vst3::String128) override
+    {
+        return vst3::kResultFalse;
+    }
+    vst3::UnitID getSelectedUnit() override { return vst3::kRootUnitId; }
+    vst3::tresult selectUnit(vst3::UnitID unitId) override;
+    vst3::tresult getUnitByBus(vst3::int32 type, vst3::int32 dir, vst3::int32 busIndex, vst3::int32 channel,
+                               vst3::UnitID& unitId) override;
+    vst3::tresult setUnitProgramData(vst3::int32, vst3::int32, vst3::IBStream*) override
+    {
+        return vst3::kNotImplemented;
+    }
+
+    // ---- IProcessContextRequirements ----------------------------------------------------------------
+    vst3::uint32 getProcessContextRequirements() override;
+
+    IEffectBase& Effect() { return *effect; }
+    // The view's end of the link: it closes itself when the object goes.
+    void ViewClosed(Vst3EditorView* view);
+
+private:
+    ~Vst3Plugin();
+
+    // ---- IEffectHost: the effect's requests, through the component handler ------------------------
+    void BeginEdit(int32_t index) override;
+    void EndEdit(int32_t index) override;
+    void Automate(int32_t index, double normalized) override;
+    void UpdateDisplay() override;
+    bool SendMidi(const MidiMessage&) override { return false; }
+    bool SendSysEx(const SysExMessage&) override { return false; }
+    void EditorChanged() override {}
+    // The open view asks its frame for the editor's new size.
+    bool ResizeEditorWindow(int32_t width, int32_t height) override;
+    void LatencyChanged(int32_t) override {}
+    int32_t SamplePosition() override;
+    double Tempo() override;
+    void TimeSignature(int32_t* numerator, int32_t* denominator) override;
+    void TransportState(TransportInfo* info) override;
+    bool IsRenderingOffline() override;
+    int32_t IdentifyHost(int32_t* version) override;
+
+    // The effect's parameter with that VST 3 id, or -1 (the program parameter included).
+    int32_t IndexOfId(vst3::ParamID id) const;
+    int32_t ProgramIndexFromNormalized(double normalized) const;
+    // The value a VST 2 host's setParameter stores for normalized: limited, mapped, and snapped to
+    // the step for a parameter that is not continuous.
+    double ValueFromHost(int32_t index, double normalized) const;
+    double ProgramNormalized(int32_t program) const;
+    // The host's changes of this block, merged into frame order; returns how many.
+    int32_t CollectChanges(vst3::IParameterChanges* changes, int32_t frames);
+    template <class Sample> void ProcessAudio(vst3::ProcessData& data, int32_t changeCount);
+    // Reads a whole state; false (nothing changed) for a stream that is not one.
+    bool ReadStateBytes(vst3::IBStream* stream, StateChunk& chunk);
+    bool LoadProgram(int32_t program);
+
+    std::atomic<uint32_t> references{1};
+    IEffectBase* effect;
+    const EffectDescription& description;
+    vst3::IComponentHandler* handler = nullptr; // user-interface thread
+    vst3::FUnknown* hostContext = nullptr;
+    Vst3EditorView* view = nullptr;
+    int32_t initializeCount = 0;
+    // Set by setActive; while processing runs the host's values reach the effect through process.
+    std::atomic<bool> active{false};
+    int32_t maxBlockFrames = 0;
+    // Audio thread: the block's merged changes, and the context and mode during process.
+    std::vector<ParameterChange> blockChanges;
+    std::vector<int32_t> queueCursor;
+    std::vector<float> silence32;
+    std::vector<double> silence64;
+    const vst3::ProcessContext* processContext = nullptr;
+    int32_t processMode = vst3::kRealtime;
+};

@@ -1,0 +1,184 @@
+// The processor: setup and the audio block. process takes no lock, allocates nothing and calls
+// the host for nothing: the host's changes are merged into a list made beforehand and handed to
+// the base's block path, which applies each at its frame.
+#include "Vst3Plugin.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace vst3;
+
+namespace
+{
+// What the engine's coefficients stay sound for; outside it setupProcessing refuses.
+constexpr double kMinSampleRate = 1000.0;
+constexpr double kMaxSampleRate = 1536000.0;
+constexpr int32_t kMaxBlockFrames = 1 << 20;
+} // namespace
+
+tresult Vst3Plugin::setupProcessing(ProcessSetup& setup)
+{
+    try
+    {
+        if (!std::isfinite(setup.sampleRate) || setup.sampleRate < kMinSampleRate ||
+            setup.sampleRate > kMaxSampleRate)
+            return kResultFalse;
+        if (setup.maxSamplesPerBlock <= 0 || setup.maxSamplesPerBlock > kMaxBlockFrames)
+            return kResultFalse;
+        if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64)
+            return kResultFalse;
+        PluginLockGuard guard(effect->Lock());
+        // The order a VST 2 host sets them in: the sample rate, then the block size.
+        effect->SetSampleRate(setup.sampleRate);
+        effect->Reset();
+        effect->SetBlockSize(setup.maxSamplesPerBlock);
+        effect->Reset();
+        silence32.assign(static_cast<size_t>(setup.maxSamplesPerBlock), 0.0f);
+        silence64.assign(static_cast<size_t>(setup.maxSamplesPerBlock), 0.0);
+        maxBlockFrames = setup.maxSamplesPerBlock;
+        processMode = setup.processMode;
+        return kResultOk;
+    }
+    catch (...)
+    {
+        return kOutOfMemory;
+    }
+}
+
+tresult Vst3Plugin::setProcessing(TBool)
+{
+    return kResultOk;
+}
+
+// Merges the host's queues (each in time order) into one list in frame order; equal frames keep
+// the queues' order. Offsets outside the block are moved to its nearest frame. The program
+// parameter is the controller's business (setParamNormalized) and is skipped here.
+int32_t Vst3Plugin::CollectChanges(IParameterChanges* changes, int32_t frames)
+{
+    if (!changes)
+        return 0;
+    const int32_t queues =
+        std::min<int32_t>(changes->getParameterCount(), static_cast<int32_t>(queueCursor.size()));
+    std::fill(queueCursor.begin(), queueCursor.end(), 0);
+    const int32_t lastFrame = std::max(frames - 1, 0);
+    int32_t count = 0;
+    while (count < kMaxChanges)
+    {
+        int32_t bestQueue = -1;
+        int32_t bestFrame = 0;
+        double bestValue = 0.0;
+        for (int32_t q = 0; q < queues; ++q)
+        {
+            IParamValueQueue* queue = changes->getParameterData(q);
+            if (!queue || queueCursor[q] >= queue->getPointCount())
+                continue;
+            int32 offset = 0;
+            ParamValue value = 0.0;
+            if (queue->getPoint(queueCursor[q], offset, value) != kResultOk)
+            {
+                queueCursor[q] = queue->getPointCount();
+                continue;
+            }
+            offset = std::clamp<int32>(offset, 0, lastFrame);
+            if (bestQueue < 0 || offset < bestFrame)
+            {
+                bestQueue = q;
+                bestFrame = offset;
+                bestValue = value;
+            }
+        }
+        if (bestQueue < 0)
+            break;
+        ++queueCursor[bestQueue];
+        const int32_t index = IndexOfId(changes->getParameterData(bestQueue)->getParameterId());
+        if (index < 0 || !std::isfinite(bestValue))
+            continue;
+        // The real value a VST 2 host's setParameter would give for the same normalized value.
+        blockChanges[count++] = ParameterChange{bestFrame, index, ValueFromHost(index, bestValue)};
+    }
+    return count;
+}
+
+template <class Sample> void Vst3Plugin::ProcessAudio(ProcessData& data, int32_t changeCount)
+{
+    AudioBusBuffers& in = data.inputs[0];
+    AudioBusBuffers& out = data.outputs[0];
+    Sample** inputs = reinterpret_cast<Sample**>(in.channelBuffers32);
+    Sample** outputs = reinterpret_cast<Sample**>(out.channelBuffers32);
+    const int32_t frames = data.numSamples;
+    // A silent input as the host flags it: read as zeros, whatever its buffer holds.
+    Sample* silentInputs[2] = {};
+    const std::vector<Sample>& silence = [this]() -> const std::vector<Sample>&
+    {
+        if constexpr (sizeof(Sample) == sizeof(float))
+            return silence32;
+        else
+            return silence64;
+    }();
+    if (in.silenceFlags != 0 && frames <= static_cast<int32_t>(silence.size()))
+    {
+        for (int c = 0; c < 2; ++c)
+            silentInputs[c] = (in.silenceFlags >> c) & 1 ? const_cast<Sample*>(silence.data()) : inputs[c];
+        inputs = silentInputs;
+    }
+    // A block without changes takes the plain path, which splits nothing.
+    if constexpr (sizeof(Sample) == sizeof(float))
+    {
+        if (changeCount > 0)
+            effect->ProcessFloatBlock(inputs, outputs, frames, false, blockChanges.data(), changeCount);
+        else
+            effect->ProcessFloatBlock(inputs, outputs, frames, false);
+    }
+    else
+    {
+        if (changeCount > 0)
+            effect->ProcessDoubleBlock(inputs, outputs, frames, blockChanges.data(), changeCount);
+        else
+            effect->ProcessDoubleBlock(inputs, outputs, frames);
+    }
+    // Tell the host which outputs came out exactly silent.
+    out.silenceFlags = 0;
+    for (int c = 0; c < 2; ++c)
+    {
+        const Sample* samples = outputs[c];
+        if (std::all_of(samples, samples + frames, [](Sample s) { return s == Sample(0); }))
+            out.silenceFlags |= uint64_t(1) << c;
+    }
+}
+
+tresult Vst3Plugin::process(ProcessData& data)
+{
+    try
+    {
+        const int32_t frames = std::max<int32_t>(data.numSamples, 0);
+        const int32_t changeCount = CollectChanges(data.inputParameterChanges, frames);
+        processContext = data.processContext;
+        processMode = data.processMode;
+        const bool haveAudio = frames > 0 && data.numInputs >= 1 && data.numOutputs >= 1 && data.inputs &&
+                               data.outputs && data.inputs[0].numChannels == 2 &&
+                               data.outputs[0].numChannels == 2 && data.inputs[0].channelBuffers32 &&
+                               data.outputs[0].channelBuffers32 && data.inputs[0].channelBuffers32[0] &&
+                               data.inputs[0].channelBuffers32[1] && data.outputs[0].channelBuffers32[0] &&
+                               data.outputs[0].channelBuffers32[1];
+        if (!haveAudio)
+        {
+            // A flush (no frames or no buffers): the changes are applied all the same.
+            effect->ProcessFloatBlock(nullptr, nullptr, 0, false, blockChanges.data(), changeCount);
+        }
+        else if (data.symbolicSampleSize == kSample64)
+        {
+            ProcessAudio<double>(data, changeCount);
+        }
+        else
+        {
+            ProcessAudio<float>(data, changeCount);
+        }
+        processContext = nullptr;
+        return kResultOk;
+    }
+    catch (...)
+    {
+        processContext = nullptr;
+        return kInternalError;
+    }
+}

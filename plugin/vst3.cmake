@@ -1,0 +1,43 @@
+# The VST 3 bundle Gravlen.vst3, as hosts look for it:
+#   Contents/x86_64-linux/Gravlen.so    (Linux; exports GetPluginFactory, ModuleEntry, ModuleExit)
+#   Contents/x86_64-win/Gravlen.vst3    (Windows; exports GetPluginFactory, InitDll, ExitDll)
+#   Contents/Resources/moduleinfo.json
+# The bundle sits alone in vst3/ of the build tree.
+set(GRAVLEN_VST3_DIR ${CMAKE_BINARY_DIR}/vst3 CACHE INTERNAL "")
+set(GRAVLEN_VST3_BUNDLE ${GRAVLEN_VST3_DIR}/Gravlen.vst3 CACHE INTERNAL "")
+if(WIN32)
+    set(vst3Architecture x86_64-win)
+    set(vst3Suffix .vst3)
+else()
+    set(vst3Architecture x86_64-linux)
+    set(vst3Suffix .so)
+endif()
+
+add_library(Gravlen_vst3 MODULE $<TARGET_OBJECTS:gravlen_vst3_entry>)
+set_target_properties(Gravlen_vst3 PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME Gravlen
+    SUFFIX ${vst3Suffix}
+    LIBRARY_OUTPUT_DIRECTORY ${GRAVLEN_VST3_BUNDLE}/Contents/${vst3Architecture}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINKER_LANGUAGE CXX)
+# No VST 2 code: the adapter drives the effect through the plug-in base alone.
+target_link_libraries(Gravlen_vst3 PRIVATE gravlen_vst3 gravlen_effect gravlen_editor_layout gravlen_resources)
+if(WIN32)
+    target_sources(Gravlen_vst3 PRIVATE ${GRAVLEN_VST3_DEF_FILE})
+    target_link_options(Gravlen_vst3 PRIVATE -static -static-libgcc -static-libstdc++)
+else()
+    target_link_options(Gravlen_vst3 PRIVATE -Wl,--version-script=${GRAVLEN_VST3_VERSION_SCRIPT} -Wl,--no-undefined)
+    set_property(TARGET Gravlen_vst3 APPEND PROPERTY LINK_DEPENDS ${GRAVLEN_VST3_VERSION_SCRIPT})
+endif()
+
+# moduleinfo.json names the same facts as the factory (a test compares the two): the class id is
+# the one a VST 3 class replacing a VST 2 plug-in takes, "VST", the VST 2 unique id, then the
+# lower-case name, zero-padded to 16 bytes.
+set(GRAVLEN_VST3_NAME Gravlen)
+set(GRAVLEN_VST3_VENDOR Tessavoryworks)
+string(HEX "VSTRzt7gravlen" cidHex)
+string(TOUPPER "${cidHex}0000" GRAVLEN_VST3_CID)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/moduleinfo.json.in ${GRAVLEN_VST3_BUNDLE}/Contents/Resources/moduleinfo.json
+    @ONLY)

@@ -1,0 +1,27 @@
+# gravlen-host renders one generated file through Gravlen.clap and through the VST 2 build with
+# the same preset and block size; the two output files must be byte for byte the same.
+# cmake -DHOST=<gravlen-host> -DCLAP=<Gravlen.clap> -DVST2=<Gravlen module> -DWORK=<dir> -P HostRenders.cmake
+cmake_minimum_required(VERSION 3.25)
+file(MAKE_DIRECTORY ${WORK})
+set(input ${WORK}/clap-render-in.wav)
+execute_process(COMMAND ${HOST} generate ${input} --seconds 2 --format float RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "generate failed")
+endif()
+foreach(preset "Default" "Vocal Push")
+    foreach(block 64 4096)
+        string(REPLACE " " "_" tag "${preset}-${block}")
+        execute_process(COMMAND ${HOST} process ${CLAP} ${input} ${WORK}/clap-${tag}.wav --preset ${preset}
+                                --block ${block} --quiet RESULT_VARIABLE rcClap)
+        execute_process(COMMAND ${HOST} process ${VST2} ${input} ${WORK}/vst2-${tag}.wav --preset ${preset}
+                                --block ${block} --quiet RESULT_VARIABLE rcVst)
+        if(NOT rcClap EQUAL 0 OR NOT rcVst EQUAL 0)
+            message(FATAL_ERROR "process failed (${preset}, blocks of ${block}): CLAP ${rcClap}, VST 2 ${rcVst}")
+        endif()
+        execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/clap-${tag}.wav ${WORK}/vst2-${tag}.wav
+                        RESULT_VARIABLE differ)
+        if(NOT differ EQUAL 0)
+            message(FATAL_ERROR "the CLAP and VST 2 renders differ (${preset}, blocks of ${block})")
+        endif()
+    endforeach()
+endforeach()

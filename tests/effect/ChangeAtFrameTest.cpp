@@ -1,0 +1,174 @@
+// Parameter changes inside a block, as VST 3 and CLAP hosts deliver them: a change at frame k
+// must sound exactly like the host splitting the block at k and setting the value in between.
+#include "EffectFactory.h"
+#include "GravlenParams.h"
+#include "IEffectBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kFrames = 300; // longer than the effect's inner chunk of 128 frames
+constexpr int32_t kBlockSize = 1024;
+
+std::unique_ptr<IEffectBase> OpenedEffect()
+{
+    std::unique_ptr<IEffectBase> effect(CreateEffect());
+    effect->ConnectInputs(0, effect->InputCount(), true);
+    effect->ConnectOutputs(0, effect->OutputCount(), true);
+    effect->NotifyAllParameters();
+    effect->SetSampleRate(48000.0);
+    effect->Reset();
+    effect->SetBlockSize(kBlockSize);
+    effect->Reset();
+    effect->ActivationChanged(true);
+    return effect;
+}
+
+// Loud bursts over a quiet tone, so the detector, the gain smoother and the meters all move.
+template <class Sample> std::vector<Sample> Signal(int32_t frames, int32_t seed)
+{
+    std::vector<Sample> signal(static_cast<size_t>(frames));
+    for (int32_t i = 0; i < frames; ++i)
+    {
+        const double burst = ((i + seed) / 97) % 2 == 0 ? 0.95 : 0.02;
+        signal[i] = static_cast<Sample>(burst * std::sin(0.05 * (i + seed)) + 0.01 * std::cos(0.31 * i));
+    }
+    return signal;
+}
+
+template <class Sample> struct Block
+{
+    std::vector<Sample> left, right, outLeft, outRight;
+    explicit Block(int32_t seed)
+        : left(Signal<Sample>(kFrames, seed)), right(Signal<Sample>(kFrames, seed + 41)),
+          outLeft(kFrames, Sample(9)), outRight(kFrames, Sample(9))
+    {
+    }
+};
+
+void Process(IEffectBase& effect, Block<double>& b, int32_t from, int32_t to,
+             const ParameterChange* changes = nullptr, int32_t count = 0)
+{
+    double* in[2] = {b.left.data() + from, b.right.data() + from};
+    double* out[2] = {b.outLeft.data() + from, b.outRight.data() + from};
+    effect.ProcessDoubleBlock(in, out, to - from, changes, count);
+}
+
+void Process(IEffectBase& effect, Block<float>& b, int32_t from, int32_t to,
+             const ParameterChange* changes = nullptr, int32_t count = 0)
+{
+    float* in[2] = {b.left.data() + from, b.right.data() + from};
+    float* out[2] = {b.outLeft.data() + from, b.outRight.data() + from};
+    effect.ProcessFloatBlock(in, out, to - from, false, changes, count);
+}
+
+template <class Sample> bool SameBits(const std::vector<Sample>& a, const std::vector<Sample>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Sample)) == 0;
+}
+
+// The lock's next ordinary holder takes what the audio thread left pending.
+void LetTheNextHolderFollow(IEffectBase& effect)
+{
+    PluginLockGuard guard(effect.Lock());
+}
+
+template <class Sample> void ExpectChangesAtTheirFrames()
+{
+    // A value for every parameter that differs from its default.
+    const double values[kGravlenParamCount] = {1.0, 85.0, 30.0, 7.5, -4.2};
+    for (int32_t index = 0; index < kGravlenParamCount; ++index)
+        for (int32_t frame : {0, 1, 173, kFrames - 1})
+        {
+            SCOPED_TRACE(testing::Message() << "parameter " << index << " at frame " << frame);
+            auto split = OpenedEffect();
+            auto changed = OpenedEffect();
+            // A block before, so the change meets a running compressor.
+            Block<Sample> warmSplit(0), warmChanged(0);
+            Process(*split, warmSplit, 0, kFrames);
+            Process(*changed, warmChanged, 0, kFrames);
+
+            // The reference: two blocks, the host's set between them.
+            Block<Sample> reference(kFrames);
+            Process(*split, reference, 0, frame);
+            split->SetParameterValueFromHost(index, values[index]);
+            Process(*split, reference, frame, kFrames);
+
+            Block<Sample> atFrame(kFrames);
+            const ParameterChange change{frame, index, values[index]};
+            Process(*changed, atFrame, 0, kFrames, &change, 1);
+            EXPECT_TRUE(SameBits(reference.outLeft, atFrame.outLeft));
+            EXPECT_TRUE(SameBits(reference.outRight, atFrame.outRight));
+
+            // And it stays changed: the next block and the parameter agree too.
+            LetTheNextHolderFollow(*changed);
+            EXPECT_EQ(changed->ParamAt(index)->Value(), split->ParamAt(index)->Value());
+            Block<Sample> afterSplit(2 * kFrames), afterChanged(2 * kFrames);
+            Process(*split, afterSplit, 0, kFrames);
+            Process(*changed, afterChanged, 0, kFrames);
+            EXPECT_TRUE(SameBits(afterSplit.outLeft, afterChanged.outLeft));
+        }
+}
+
+TEST(ChangeAtFrame, EqualsTheSplitBlockBitForBitIn64Bit)
+{
+    ExpectChangesAtTheirFrames<double>();
+}
+
+TEST(ChangeAtFrame, EqualsTheSplitBlockBitForBitIn32Bit)
+{
+    ExpectChangesAtTheirFrames<float>();
+}
+
+// Several changes in one block, one parameter twice and one past the end: each at its frame, the
+// last one for a frame winning, and the one past the end left for the next block.
+TEST(ChangeAtFrame, SeveralChangesFollowInTimeOrder)
+{
+    auto split = OpenedEffect();
+    auto changed = OpenedEffect();
+    Block<double> reference(5), atFrames(5);
+    Process(*split, reference, 0, 50);
+    split->SetParameterValueFromHost(kParamCompress, 90.0);
+    split->SetParameterValueFromHost(kParamCompress, 95.0);
+    Process(*split, reference, 50, 120);
+    split->SetParameterValueFromHost(kParamMix, 10.0);
+    split->SetParameterValueFromHost(kParamMakeUp, 3.0);
+    Process(*split, reference, 120, kFrames);
+    split->SetParameterValueFromHost(kParamInput, -6.0);
+
+    const ParameterChange changes[] = {{50, kParamCompress, 90.0},
+                                       {50, kParamCompress, 95.0},
+                                       {120, kParamMix, 10.0},
+                                       {120, kParamMakeUp, 3.0},
+                                       {kFrames, kParamInput, -6.0}};
+    Process(*changed, atFrames, 0, kFrames, changes, 5);
+    EXPECT_TRUE(SameBits(reference.outLeft, atFrames.outLeft));
+    EXPECT_TRUE(SameBits(reference.outRight, atFrames.outRight));
+    LetTheNextHolderFollow(*changed);
+    for (int32_t i = 0; i < kGravlenParamCount; ++i)
+        EXPECT_EQ(changed->ParamAt(i)->Value(), split->ParamAt(i)->Value()) << i;
+}
+
+// Values outside the range or between the steps are stored as a host's real-valued set stores
+// them; a NaN, an infinity or an unknown index changes nothing.
+TEST(ChangeAtFrame, ValuesAreLimitedAndNonsenseIsIgnored)
+{
+    auto effect = OpenedEffect();
+    Block<double> b(0);
+    const ParameterChange changes[] = {
+        {10, kParamMix, 250.0}, {10, kParamBypass, 0.7}, {20, kParamInput, std::nan("")},
+        {20, 99, 1.0},          {30, -1, 1.0},           {40, kParamMakeUp, INFINITY}};
+    Process(*effect, b, 0, kFrames, changes, 6);
+    LetTheNextHolderFollow(*effect);
+    EXPECT_EQ(effect->ParamAt(kParamMix)->Value(), 100.0);
+    EXPECT_EQ(effect->ParamAt(kParamBypass)->Value(), 1.0);
+    EXPECT_EQ(effect->ParamAt(kParamInput)->Value(), 0.0);
+    EXPECT_EQ(effect->ParamAt(kParamMakeUp)->Value(), 0.0);
+}
+} // namespace

@@ -1,0 +1,683 @@
+// The real Gravlen.vst3, loaded through its exported entry by the host tool's VST 3 loader, beside
+// the real VST 2 module: the factory and its class, the buses, renders bit-identical to the VST 2
+// build at every program and block size, changes at their frames against the split-block VST 2
+// reference, the state, the program list and what the host is told.
+#include "PluginInstance.h"
+#include "Vst3Module.h"
+#include "Vst3Text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <numbers>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#if defined(GRAVLEN_COUNT_ALLOCATIONS)
+#include "AllocationCounter.h"
+#endif
+
+using namespace host;
+using namespace vst3;
+
+namespace
+{
+
+constexpr double kRate = 44100.0;
+constexpr int32_t kFrames = 12000;
+constexpr ParamID kProgramId = 0x50524F47;
+constexpr int32_t kPrograms = 6;
+
+// Drum-like bursts over a low sine, both channels different: enough level to drive every program.
+std::vector<std::vector<double>> TestSignal()
+{
+    std::vector<std::vector<double>> signal(2, std::vector<double>(kFrames));
+    uint32_t noise = 12345;
+    for (int32_t i = 0; i < kFrames; ++i)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        const double white = (static_cast<double>(noise >> 8) / 8388608.0) - 1.0;
+        const double burst = std::exp(-static_cast<double>(i % 3000) / 400.0);
+        const double tone = 0.4 * std::sin(2.0 * std::numbers::pi * 110.0 * i / kRate);
+        signal[0][i] = 0.5 * burst * white + tone;
+        signal[1][i] = 0.45 * burst * white - 0.8 * tone;
+    }
+    return signal;
+}
+
+struct Change
+{
+    int32_t frame; // within the whole signal
+    int32_t index; // the VST 2 index, which is the VST 3 id
+    float value;   // normalized, as a VST 2 host keeps it
+};
+
+// Renders the signal through one plug-in in blocks of block frames, in the given sample type.
+class Renderer
+{
+public:
+    virtual ~Renderer() = default;
+    virtual void Block(void** in, void** out, int32_t frames, const std::vector<Change>& changes) = 0;
+
+    template <class Sample>
+    std::vector<std::vector<Sample>> Render(int32_t block, const std::vector<Change>& changes = {})
+    {
+        const auto signal = TestSignal();
+        std::vector<std::vector<Sample>> in(2, std::vector<Sample>(kFrames));
+        std::vector<std::vector<Sample>> out(2, std::vector<Sample>(kFrames));
+        for (int c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < kFrames; ++i)
+                in[c][i] = static_cast<Sample>(signal[c][i]);
+        for (int32_t start = 0; start < kFrames; start += block)
+        {
+            const int32_t frames = std::min(block, kFrames - start);
+            void* inPtr[2] = {in[0].data() + start, in[1].data() + start};
+            void* outPtr[2] = {out[0].data() + start, out[1].data() + start};
+            std::vector<Change> here;
+            for (const Change& change : changes)
+                if (change.frame >= start && change.frame < start + frames)
+                    here.push_back({change.frame - start, change.index, change.value});
+            Block(inPtr, outPtr, frames, here);
+        }
+        return out;
+    }
+};
+
+// The VST 2 build; a change at frame k splits the block there, the host's way before VST 3.
+class Vst2Renderer : public Renderer
+{
+public:
+    Vst2Renderer(int32_t program, int32_t block, Precision precision) : precision(precision)
+    {
+        std::string error;
+        auto module = PluginModule::Load(GRAVLEN_VST2_PATH, error);
+        EXPECT_TRUE(module) << error;
+        instance = PluginInstance::CreateOpened(module, kRate, block, error);
+        EXPECT_TRUE(instance) << error;
+        instance->Dispatch(effSetProgram, 0, program);
+        instance->Resume();
+    }
+    void Block(void** in, void** out, int32_t frames, const std::vector<Change>& changes) override
+    {
+        const size_t sampleBytes = precision == Precision::Double ? sizeof(double) : sizeof(float);
+        int32_t done = 0;
+        size_t next = 0;
+        while (done < frames)
+        {
+            for (; next < changes.size() && changes[next].frame <= done; ++next)
+                instance->SetParameter(changes[next].index, changes[next].value);
+            const int32_t end = next < changes.size() ? changes[next].frame : frames;
+            void* inPiece[2] = {static_cast<char*>(in[0]) + done * sampleBytes,
+                                static_cast<char*>(in[1]) + done * sampleBytes};
+            void* outPiece[2] = {static_cast<char*>(out[0]) + done * sampleBytes,
+                                 static_cast<char*>(out[1]) + done * sampleBytes};
+            instance->Process(precision, inPiece, outPiece, 2, end - done);
+            done = end;
+        }
+    }
+    std::unique_ptr<PluginInstance> instance;
+    Precision precision;
+};
+
+std::shared_ptr<Vst3Module> LoadGravlen()
+{
+    std::string error;
+    static std::shared_ptr<Vst3Module> module = Vst3Module::Load(GRAVLEN_VST3_BUNDLE, error);
+    EXPECT_TRUE(module) << error;
+    return module;
+}
+
+std::unique_ptr<Vst3Instance> NewGravlen()
+{
+    std::string error;
+    auto module = LoadGravlen();
+    if (!module || !module->FirstAudioEffect())
+        return nullptr;
+    auto instance = Vst3Instance::Create(module, *module->FirstAudioEffect(), error);
+    EXPECT_TRUE(instance) << error;
+    return instance;
+}
+
+// The VST 3 build; every change of a block as a point at its frame.
+class Vst3Renderer : public Renderer
+{
+public:
+    Vst3Renderer(int32_t program, int32_t block, int32_t sampleSize)
+    {
+        instance = NewGravlen();
+        EXPECT_EQ(instance->SetStereo(), kResultTrue);
+        // A VST 2 host's order: sample rate and block size, the program, then processing on.
+        EXPECT_EQ(instance->Setup(kRate, block, sampleSize), kResultOk);
+        instance->QueueChange(kProgramId, program / double(kPrograms - 1));
+        EXPECT_EQ(instance->Activate(), kResultOk);
+    }
+    void Block(void** in, void** out, int32_t frames, const std::vector<Change>& changes) override
+    {
+        for (const Change& change : changes)
+            instance->QueueChange(static_cast<ParamID>(change.index), change.value, change.frame);
+        ASSERT_EQ(instance->Process(in, out, frames), kResultOk);
+    }
+    std::unique_ptr<Vst3Instance> instance;
+};
+
+template <class Sample>
+void ExpectSameBits(const std::vector<std::vector<Sample>>& a, const std::vector<std::vector<Sample>>& b,
+                    const std::string& what)
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        ASSERT_EQ(a[c].size(), b[c].size());
+        const int32_t differing = static_cast<int32_t>(
+            std::mismatch(a[c].begin(), a[c].end(), b[c].begin(),
+                          [](Sample x, Sample y) { return std::memcmp(&x, &y, sizeof x) == 0; })
+                .first -
+            a[c].begin());
+        EXPECT_EQ(differing, static_cast<int32_t>(a[c].size()))
+            << what << ", channel " << c << ": first difference";
+    }
+}
+
+TEST(Vst3Module, FactoryAndClassComeFromTheDescription)
+{
+    auto module = LoadGravlen();
+    ASSERT_TRUE(module);
+    EXPECT_TRUE(module->HasFactory3());
+    EXPECT_STREQ(module->FactoryInfo().vendor, "Tessavoryworks");
+    EXPECT_EQ(std::string(module->FactoryInfo().url).rfind("https://", 0), 0u);
+    EXPECT_NE(std::string(module->FactoryInfo().email).find('@'), std::string::npos);
+    ASSERT_EQ(module->Classes().size(), 1u);
+    const Vst3ClassInfo& cls = module->Classes()[0];
+    EXPECT_EQ(cls.category, "Audio Module Class");
+    EXPECT_EQ(cls.name, "Gravlen");
+    EXPECT_EQ(cls.subCategories, "Fx|Dynamics");
+    EXPECT_EQ(cls.version, "1.0.1");
+    EXPECT_EQ(cls.sdkVersion.rfind("VST 3.", 0), 0u);
+    // The class id that names the VST 2 predecessor: "VST", its unique id, its name in lower case.
+    EXPECT_EQ(std::memcmp(cls.cid.bytes, "VSTRzt7gravlen\0\0", 16), 0);
+
+    // moduleinfo.json tells a scanning host the same facts without loading the module.
+    std::ifstream file(std::string(GRAVLEN_VST3_BUNDLE) + "/Contents/Resources/moduleinfo.json");
+    ASSERT_TRUE(file) << "no moduleinfo.json";
+    std::stringstream json;
+    json << file.rdbuf();
+    for (const std::string& fact :
+         {std::string("\"Vendor\": \"") + module->FactoryInfo().vendor + "\"",
+          std::string("\"URL\": \"") + module->FactoryInfo().url + "\"",
+          std::string("\"E-Mail\": \"") + module->FactoryInfo().email + "\"",
+          std::string("\"CID\": \"565354527A7437677261766C656E0000\""), std::string("\"Name\": \"Gravlen\""),
+          std::string("\"Version\": \"1.0.1\""), std::string("\"Category\": \"Audio Module Class\"")})
+        EXPECT_NE(json.str().find(fact), std::string::npos) << fact;
+}
+
+TEST(Vst3Module, StereoBusesOnlyAndBothSampleSizes)
+{
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    EXPECT_TRUE(instance->IsSingleComponent());
+    EXPECT_EQ(instance->BusChannels(kInput), std::vector<int32_t>{2});
+    EXPECT_EQ(instance->BusChannels(kOutput), std::vector<int32_t>{2});
+    EXPECT_EQ(instance->Component()->getBusCount(kEvent, kInput), 0);
+    IAudioProcessor* processor = instance->Processor();
+    struct Arrangement
+    {
+        SpeakerArrangement in, out;
+        int32 ins, outs;
+        tresult expected;
+    };
+    SpeakerArrangement surround = 0x3F;
+    for (const Arrangement& a : {Arrangement{kArrStereo, kArrStereo, 1, 1, kResultTrue},
+                                 Arrangement{kArrMono, kArrMono, 1, 1, kResultFalse},
+                                 Arrangement{kArrMono, kArrStereo, 1, 1, kResultFalse},
+                                 Arrangement{surround, surround, 1, 1, kResultFalse},
+                                 Arrangement{kArrStereo, kArrStereo, 2, 1, kResultFalse},
+                                 Arrangement{kArrStereo, kArrStereo, 0, 1, kResultFalse}})
+    {
+        SpeakerArrangement ins[2] = {a.in, a.in};
+        SpeakerArrangement outs[2] = {a.out, a.out};
+        EXPECT_EQ(processor->setBusArrangements(ins, a.ins, outs, a.outs), a.expected)
+            << a.in << "/" << a.out;
+        SpeakerArrangement kept = 0;
+        EXPECT_EQ(processor->getBusArrangement(kOutput, 0, kept), kResultOk);
+        EXPECT_EQ(kept, kArrStereo);
+    }
+    EXPECT_EQ(processor->canProcessSampleSize(kSample32), kResultTrue);
+    EXPECT_EQ(processor->canProcessSampleSize(kSample64), kResultTrue);
+    EXPECT_EQ(processor->getLatencySamples(), 0u);
+    EXPECT_EQ(processor->getTailSamples(), 0u);
+}
+
+TEST(Vst3Module, EveryProgramAndBlockSizeRendersAsTheVst2Build)
+{
+    for (int32_t program = 0; program < kPrograms; ++program)
+        for (int32_t block : {1, 256, 5000})
+        {
+            const std::string what =
+                "program " + std::to_string(program) + ", block " + std::to_string(block);
+            Vst2Renderer vst2f(program, block, Precision::Single);
+            Vst3Renderer vst3f(program, block, kSample32);
+            ExpectSameBits(vst2f.Render<float>(block), vst3f.Render<float>(block), what + ", 32-bit");
+            Vst2Renderer vst2d(program, block, Precision::Double);
+            Vst3Renderer vst3d(program, block, kSample64);
+            ExpectSameBits(vst2d.Render<double>(block), vst3d.Render<double>(block), what + ", 64-bit");
+        }
+}
+
+TEST(Vst3Module, ChangesAtTheirFramesEqualTheSplitBlockReference)
+{
+    constexpr int32_t kBlock = 500;
+    // Every parameter, at the first, second, a middle and the last frame of blocks, several per
+    // block for one parameter, and two parameters at one frame.
+    const std::vector<Change> changes = {
+        {0, 1, 0.8f},    {1, 2, 0.3f},    {250, 3, 0.75f}, {499, 4, 0.6f},  {500, 1, 0.2f},
+        {501, 1, 0.95f}, {730, 1, 0.5f},  {730, 2, 0.9f},  {999, 3, 0.25f}, {2100, 0, 1.0f},
+        {2400, 0, 0.0f}, {3000, 4, 0.5f}, {3001, 1, 0.1f}, {3499, 2, 0.0f},
+    };
+    {
+        Vst2Renderer vst2(0, kBlock, Precision::Single);
+        Vst3Renderer vst3(0, kBlock, kSample32);
+        ExpectSameBits(vst2.Render<float>(kBlock, changes), vst3.Render<float>(kBlock, changes), "32-bit");
+    }
+    {
+        Vst2Renderer vst2(0, kBlock, Precision::Double);
+        Vst3Renderer vst3(0, kBlock, kSample64);
+        ExpectSameBits(vst2.Render<double>(kBlock, changes), vst3.Render<double>(kBlock, changes), "64-bit");
+    }
+}
+
+std::vector<double> NormalizedValues(Vst3Instance& instance)
+{
+    std::vector<double> values;
+    for (ParamID id = 0; id < 5; ++id)
+        values.push_back(instance.Controller()->getParamNormalized(id));
+    return values;
+}
+
+TEST(Vst3Module, StateRoundTripIsExactAndIsTheVst2ProgramChunk)
+{
+    auto a = NewGravlen();
+    ASSERT_TRUE(a);
+    for (ParamID id = 0; id < 5; ++id)
+        a->Controller()->setParamNormalized(id, 0.123456789 + 0.17 * id);
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(a->SaveState(state));
+    // The VST 2 program chunk: magic, version, then the five values as doubles.
+    ASSERT_EQ(state.size(), 48u);
+    EXPECT_EQ(std::memcmp(state.data(), "\x74\x66\x66\x70\x00\x00\x01\x00", 8), 0);
+
+    auto b = NewGravlen();
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->LoadState(state), kResultOk);
+    EXPECT_EQ(NormalizedValues(*a), NormalizedValues(*b));
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(b->SaveState(again));
+    EXPECT_EQ(again, state);
+
+    // Some hosts hand the component's bytes to the controller's setState as well.
+    auto c = NewGravlen();
+    vst3host::MemoryStream stream(state);
+    EXPECT_EQ(c->Controller()->setState(&stream), kResultOk);
+    EXPECT_EQ(NormalizedValues(*a), NormalizedValues(*c));
+}
+
+TEST(Vst3Module, DamagedOrForeignStatesAreRefusedAndChangeNothing)
+{
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    instance->Controller()->setParamNormalized(1, 0.9);
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(instance->SaveState(good));
+    auto withDouble = [&good](size_t at, double value)
+    {
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(bytes.data() + at, &value, sizeof value);
+        return bytes;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> badMagic = good;
+    badMagic[0] ^= 0xFF;
+    std::vector<uint8_t> badVersion = good;
+    badVersion[6] = 2;
+    const Case cases[] = {
+        {"empty", {}},
+        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 8)},
+        {"one value short", std::vector<uint8_t>(good.begin(), good.end() - 8)},
+        {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+        {"bare values without header", std::vector<uint8_t>(good.begin() + 8, good.end())},
+        {"wrong magic", badMagic},
+        {"unknown version", badVersion},
+        {"NaN value", withDouble(16, std::nan(""))},
+        {"infinite value", withDouble(24, INFINITY)},
+        {"value above its range", withDouble(16, 250.0)},
+        {"value below its range", withDouble(32, -100.0)},
+        {"text", std::vector<uint8_t>{'<', '?', 'x', 'm', 'l', ' ', 'v', 'e', 'r', 's', 'i', 'o', 'n'}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<double> before = NormalizedValues(*instance);
+        instance->Handler().Clear();
+        EXPECT_NE(instance->LoadState(c.bytes), kResultOk) << c.what;
+        vst3host::MemoryStream stream(c.bytes);
+        EXPECT_NE(instance->Controller()->setState(&stream), kResultOk) << c.what;
+        EXPECT_EQ(NormalizedValues(*instance), before) << c.what;
+        EXPECT_TRUE(instance->Handler().Calls().empty()) << c.what << ": the host was told of a change";
+    }
+    EXPECT_NE(instance->Component()->setState(nullptr), kResultOk);
+}
+
+TEST(Vst3Module, ProgramListNamesAndSwitching)
+{
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    void* found = nullptr;
+    ASSERT_EQ(instance->Controller()->queryInterface(IUnitInfo::iid.bytes, &found), kResultOk);
+    IUnitInfo* units = static_cast<IUnitInfo*>(found);
+    ASSERT_EQ(units->getUnitCount(), 1);
+    UnitInfo unit{};
+    ASSERT_EQ(units->getUnitInfo(0, unit), kResultOk);
+    EXPECT_EQ(unit.id, kRootUnitId);
+    ProgramListInfo list{};
+    ASSERT_EQ(units->getProgramListInfo(0, list), kResultOk);
+    EXPECT_EQ(unit.programListId, list.id);
+    EXPECT_EQ(list.programCount, kPrograms);
+
+    // The program parameter: on the root unit, a list of the six names.
+    const auto parameters = instance->Parameters();
+    ASSERT_EQ(parameters.size(), 6u);
+    const Vst3Parameter& program = parameters.back();
+    EXPECT_EQ(program.id, kProgramId);
+    EXPECT_NE(program.flags & ParameterInfo::kIsProgramChange, 0);
+    EXPECT_EQ(program.stepCount, kPrograms - 1);
+    EXPECT_EQ(program.unitId, kRootUnitId);
+
+    std::string error;
+    auto vst2 = PluginInstance::Load(GRAVLEN_VST2_PATH, error);
+    ASSERT_TRUE(vst2) << error;
+    for (int32_t i = 0; i < kPrograms; ++i)
+    {
+        String128 name = {};
+        ASSERT_EQ(units->getProgramName(list.id, i, name), kResultOk);
+        char text[128];
+        CopyToString8(text, sizeof text, name);
+        EXPECT_EQ(text, vst2->DispatchText(effGetProgramNameIndexed, i)) << i;
+        EXPECT_EQ(instance->ValueText(kProgramId, i / double(kPrograms - 1)), text);
+
+        // Switching loads the program's values and tells the host, once.
+        instance->Handler().Clear();
+        instance->Controller()->setParamNormalized(kProgramId, i / double(kPrograms - 1));
+        EXPECT_DOUBLE_EQ(instance->Controller()->getParamNormalized(kProgramId), i / double(kPrograms - 1));
+        vst2->Dispatch(effSetProgram, 0, i);
+        for (ParamID id = 0; id < 5; ++id)
+            EXPECT_EQ(static_cast<float>(instance->Controller()->getParamNormalized(id)),
+                      vst2->GetParameter(id))
+                << "program " << i << ", parameter " << id;
+    }
+    units->release();
+}
+
+TEST(Vst3Module, ParametersDescribeThemselvesAsInVst2)
+{
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    std::string error;
+    auto vst2 = PluginInstance::Load(GRAVLEN_VST2_PATH, error);
+    ASSERT_TRUE(vst2) << error;
+    const auto parameters = instance->Parameters();
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        const Vst3Parameter& p = parameters[i];
+        EXPECT_EQ(p.id, static_cast<ParamID>(i)) << "ids are the VST 2 indices";
+        EXPECT_EQ(p.title, vst2->ParameterName(i));
+        EXPECT_NE(p.flags & ParameterInfo::kCanAutomate, 0);
+        EXPECT_EQ(static_cast<float>(p.defaultNormalized), vst2->GetParameter(i));
+        // The same value texts, also for values that went through a 32-bit float.
+        for (float v : {0.0f, 0.3f, 0.7f, 0.69999999f, 1.0f})
+        {
+            vst2->SetParameter(i, v);
+            EXPECT_EQ(instance->ValueText(p.id, v), vst2->ParameterDisplay(i)) << p.title << " at " << v;
+        }
+    }
+    const Vst3Parameter& bypass = parameters[0];
+    EXPECT_EQ(bypass.title, "Bypass");
+    EXPECT_EQ(bypass.stepCount, 1);
+    EXPECT_NE(bypass.flags & ParameterInfo::kIsBypass, 0);
+
+    // Text to value, as VST 2's: display texts exactly, else the leading number.
+    IEditController* controller = instance->Controller();
+    auto valueOf = [controller](ParamID id, const char* text, double* normalized)
+    {
+        TChar wide[128];
+        CopyToString16(wide, 128, text);
+        return controller->getParamValueByString(id, wide, *normalized);
+    };
+    double normalized = -1.0;
+    EXPECT_EQ(valueOf(1, "31", &normalized), kResultOk);
+    EXPECT_DOUBLE_EQ(normalized, 0.31);
+    EXPECT_EQ(valueOf(3, "-6 dB", &normalized), kResultOk);
+    EXPECT_DOUBLE_EQ(controller->normalizedParamToPlain(3, normalized), -6.0);
+    EXPECT_EQ(valueOf(1, "500", &normalized), kResultOk);
+    EXPECT_DOUBLE_EQ(normalized, 1.0);
+    EXPECT_EQ(valueOf(kProgramId, "no such program", &normalized), kResultFalse);
+
+    // Unknown ids are errors, never a crash.
+    String128 text = {};
+    EXPECT_NE(controller->getParamStringByValue(77, 0.5, text), kResultOk);
+    EXPECT_NE(controller->setParamNormalized(77, 0.5), kResultOk);
+    EXPECT_NE(valueOf(77, "1", &normalized), kResultOk);
+    ParameterInfo info{};
+    EXPECT_NE(controller->getParameterInfo(6, info), kResultOk);
+    EXPECT_NE(controller->getParameterInfo(-1, info), kResultOk);
+}
+
+// Whether the plug-in lock is free: another thread saves the state (which takes it) within a
+// bounded wait. Called from inside restartComponent.
+bool LockFreeFromAnotherThread(IComponent* component)
+{
+    auto saved = std::async(std::launch::async,
+                            [component]
+                            {
+                                vst3host::MemoryStream stream;
+                                return component->getState(&stream) == kResultOk;
+                            });
+    return saved.wait_for(std::chrono::seconds(10)) == std::future_status::ready && saved.get();
+}
+
+TEST(Vst3Module, HostIsToldAfterProgramAndStateLoadsOutsideTheLock)
+{
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(instance->SaveState(state));
+
+    struct Probe : vst3host::ComponentHandler
+    {
+        IComponent* component = nullptr;
+        int restarts = 0;
+        bool lockWasFree = true;
+        tresult restartComponent(int32 flags) override
+        {
+            ++restarts;
+            EXPECT_EQ(flags, kParamValuesChanged);
+            lockWasFree = lockWasFree && LockFreeFromAnotherThread(component);
+            return kResultOk;
+        }
+    } probe;
+    probe.component = instance->Component();
+    instance->Controller()->setComponentHandler(&probe);
+
+    instance->Controller()->setParamNormalized(kProgramId, 0.4);
+    EXPECT_EQ(probe.restarts, 1) << "program change";
+    ASSERT_EQ(instance->LoadState(state), kResultOk);
+    EXPECT_EQ(probe.restarts, 2) << "state load";
+    vst3host::MemoryStream stream(state);
+    ASSERT_EQ(instance->Controller()->setState(&stream), kResultOk);
+    EXPECT_EQ(probe.restarts, 3) << "controller state load";
+    EXPECT_TRUE(probe.lockWasFree);
+
+    // Processing never tells the host anything.
+    ASSERT_EQ(instance->Start(kRate, 256, kSample32), kResultOk);
+    std::vector<float> in(256, 0.25f), out(256);
+    void* ins[2] = {in.data(), in.data()};
+    void* outs[2] = {out.data(), out.data()};
+    instance->QueueChange(1, 0.9, 10);
+    EXPECT_EQ(instance->Process(ins, outs, 256), kResultOk);
+    EXPECT_EQ(probe.restarts, 3);
+    instance->Stop();
+    instance->Controller()->setComponentHandler(nullptr);
+}
+
+TEST(Vst3Module, RoughHostsFlushesSilenceAndLifecycles)
+{
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    IAudioProcessor* processor = instance->Processor();
+    // Sample rates: refused cleanly or accepted, never a crash.
+    for (double rate : {0.0, -44100.0, 1.0, 999.0, std::nan(""), 1e12})
+    {
+        ProcessSetup setup{kRealtime, kSample32, 512, rate};
+        EXPECT_NE(processor->setupProcessing(setup), kResultOk) << rate;
+    }
+    for (double rate : {1000.0, 8000.0, 192000.0, 1.2e6})
+    {
+        ProcessSetup setup{kRealtime, kSample64, 512, rate};
+        EXPECT_EQ(processor->setupProcessing(setup), kResultOk) << rate;
+    }
+    ASSERT_EQ(instance->Start(kRate, 512, kSample32), kResultOk);
+
+    // A flush: no buffers, no frames, the change applied all the same.
+    ProcessData flush{};
+    flush.symbolicSampleSize = kSample32;
+    vst3host::ParameterChangeList changes;
+    changes.Add(2, 0, 0.25);
+    flush.inputParameterChanges = &changes;
+    EXPECT_EQ(processor->process(flush), kResultOk);
+    EXPECT_DOUBLE_EQ(instance->Controller()->getParamNormalized(2), 0.25);
+
+    // Silence flags both ways: flagged-silent input is read as silence, and a silent output is flagged.
+    std::vector<float> noise(512), out(512 * 2, 1.0f);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = (i % 7) * 0.1f;
+    void* ins[2] = {noise.data(), noise.data()};
+    void* outs[2] = {out.data(), out.data() + 512};
+    uint64_t outputSilence = 0;
+    instance->Controller()->setParamNormalized(4, 0.5);
+    for (int block = 0; block < 4; ++block)
+        EXPECT_EQ(instance->Process(ins, outs, 512, 3, &outputSilence), kResultOk);
+    EXPECT_EQ(outputSilence, 3u);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0f; }));
+    EXPECT_EQ(instance->Process(ins, outs, 512, 0, &outputSilence), kResultOk);
+    EXPECT_EQ(outputSilence, 0u);
+
+    // Block sizes from 0 up to the maximum, on another thread than the one that activated.
+    std::thread audio(
+        [&]
+        {
+            for (int32_t frames : {0, 1, 2, 511, 512})
+                EXPECT_EQ(instance->Process(ins, outs, frames), kResultOk) << frames;
+        });
+    audio.join();
+    // No output parameter list.
+    ProcessData bare{};
+    float* in32[2] = {noise.data(), noise.data()};
+    float* out32[2] = {out.data(), out.data() + 512};
+    AudioBusBuffers inBus{2, 0, {in32}};
+    AudioBusBuffers outBus{2, 0, {out32}};
+    bare.symbolicSampleSize = kSample32;
+    bare.numSamples = 64;
+    bare.numInputs = 1;
+    bare.numOutputs = 1;
+    bare.inputs = &inBus;
+    bare.outputs = &outBus;
+    EXPECT_EQ(processor->process(bare), kResultOk);
+
+    // Activation and initialization again and again (the host's context outlives the instance).
+    static vst3host::HostApplication application;
+    for (int round = 0; round < 3; ++round)
+    {
+        EXPECT_EQ(instance->Component()->setActive(0), kResultOk);
+        EXPECT_EQ(instance->Component()->setActive(1), kResultOk);
+        EXPECT_EQ(instance->Component()->terminate(), kResultOk);
+        EXPECT_EQ(instance->Component()->initialize(&application), kResultOk);
+    }
+    instance->Stop();
+}
+
+#if defined(GRAVLEN_COUNT_ALLOCATIONS)
+TEST(Vst3Module, ProcessAllocatesNothing)
+{
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    for (int32_t sampleSize : {kSample32, kSample64})
+    {
+        ASSERT_EQ(instance->Start(kRate, 512, sampleSize), kResultOk);
+        std::vector<double> buffer(512 * 4, 0.1);
+        void* ins[2] = {buffer.data(), buffer.data() + 512};
+        void* outs[2] = {buffer.data() + 1024, buffer.data() + 1536};
+        for (int block = 0; block < 20; ++block)
+        {
+            for (int32_t k = 0; k < 32; ++k)
+                instance->QueueChange(static_cast<ParamID>(k % 5), (k % 10) / 10.0, k * 16);
+            StartCountingAllocations();
+            const tresult result = instance->Process(ins, outs, 512);
+            EXPECT_EQ(StopCountingAllocations(), 0) << "sample size " << sampleSize << ", block " << block;
+            EXPECT_EQ(result, kResultOk);
+        }
+        instance->Stop();
+    }
+}
+#endif
+
+} // namespace
+
+namespace
+{
+
+TEST(Vst3Module, TheViewTakesTheHostsContentScaleAndAnswersTheScaledSize)
+{
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    IPlugView* view = instance->Controller()->createView(kEditorViewName);
+    ASSERT_NE(view, nullptr);
+    void* found = nullptr;
+    ASSERT_EQ(kResultOk, view->queryInterface(IPlugViewContentScaleSupport::iid.bytes, &found));
+    auto* scaling = static_cast<IPlugViewContentScaleSupport*>(found);
+
+    const struct
+    {
+        float factor;
+        tresult answer;
+        int32 width, height;
+    } rows[] = {
+        {2.0f, kResultOk, 652, 1036}, {1.5f, kResultOk, 489, 777}, {1.0f, kResultOk, 326, 518},
+        {2.0f, kResultOk, 652, 1036}, {NAN, kResultFalse, 652, 1036}, {-1.0f, kResultFalse, 652, 1036},
+        {3.0f, kResultOk, 652, 1036}, // beyond 2x the editor stays at its largest face
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.factor);
+        EXPECT_EQ(row.answer, scaling->setContentScaleFactor(row.factor));
+        ViewRect size{};
+        ASSERT_EQ(kResultOk, view->getSize(&size));
+        EXPECT_EQ(row.width, size.right - size.left);
+        EXPECT_EQ(row.height, size.bottom - size.top);
+        // A host that asks for another size is answered with the fixed size at this scale.
+        ViewRect asked{10, 20, 110, 220};
+        EXPECT_EQ(kResultTrue, view->checkSizeConstraint(&asked));
+        EXPECT_EQ(10 + row.width, asked.right);
+        EXPECT_EQ(20 + row.height, asked.bottom);
+        EXPECT_EQ(kResultOk, view->onSize(&asked));
+    }
+    scaling->release();
+    view->release();
+}
+
+} // namespace
