@@ -38,3 +38,6 @@ if(NOT WIN32)
     add_custom_target(Gravlen_lv2_ttl ALL DEPENDS ${ttlFiles})
     add_dependencies(Gravlen_lv2 Gravlen_lv2_ttl)
 endif()
+
+# The bundle's UI binary, GravlenUI.so.
+include(${CMAKE_CURRENT_LIST_DIR}/lv2ui.cmake)
