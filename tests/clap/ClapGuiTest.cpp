@@ -238,6 +238,11 @@ TEST_F(ClapGuiTest, TheWindowShowsWhatTheVst2BuildsWindowShows)
             differing += clapShot->Pixels()[y * clapShot->RowSpan() + x] !=
                          vstShot->Pixels()[y * vstShot->RowSpan() + x];
     EXPECT_EQ(differing, 0);
+    int64_t painted = 0; // not a blank window in both
+    for (int32_t y = 0; y < clapShot->Height(); ++y)
+        for (int32_t x = 0; x < clapShot->Width(); ++x)
+            painted += clapShot->Pixels()[y * clapShot->RowSpan() + x] != clapShot->Pixels()[0];
+    EXPECT_GT(painted, clapShot->Width() * clapShot->Height() / 4);
     Dispatch(effect, effEditClose);
     module.CloseInstance(effect);
     gui->destroy(instance->Plugin());
