@@ -25,6 +25,9 @@ public:
     // without the plug-in lock. A window layer whose system delivers no events and timers by
     // itself handles them here; the others need nothing.
     virtual void IdleWindow() {}
+    // A file descriptor that becomes readable when the open window has events waiting (its
+    // display connection), for hosts that watch descriptors and then call IdleWindow; -1 for none.
+    virtual int EventSource() const { return -1; }
     // The host's user-interface thread, with no window open, before it is told the editor's
     // size: the editor reads the scale of the screen it is going to open on (the system's main
     // screen, as no window says otherwise yet), so the size the host is told is the one the

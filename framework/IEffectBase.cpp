@@ -186,8 +186,18 @@ void IEffectBase::ParameterChanged(int32_t index)
 
 void IEffectBase::ActivationChanged(bool active)
 {
-    (void)active;
     PluginLockGuard guard(pluginLock);
+    if (active)
+        activations.fetch_add(1, std::memory_order_release);
+}
+
+bool IEffectBase::TakeActivation()
+{
+    const uint32_t count = activations.load(std::memory_order_acquire);
+    if (count == activationsTaken)
+        return false;
+    activationsTaken = count;
+    return true;
 }
 
 void IEffectBase::SetHostBypass(bool on)

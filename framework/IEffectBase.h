@@ -77,6 +77,8 @@ public:
     virtual void ProcessDoubleReplacing(double** inputs, double** outputs, int32_t frames);
     virtual void EditorOpened() {}
     virtual void EditorClosed() {}
+    // Any thread but the audio thread; takes the plug-in lock. Switching on makes the next block
+    // the first after an activation (TakeActivation), in every format; an override calls the base.
     virtual void ActivationChanged(bool active);
     virtual void HandleMidiMessage(const MidiMessage& message);
     virtual void HandleSysEx(const SysExMessage& message) { (void)message; }
@@ -178,6 +180,12 @@ public:
     // IsHostBypassed at the start of each block.
     void SetHostBypass(bool on);
     bool IsHostBypassed() const { return hostBypassed.load(std::memory_order_relaxed); }
+    // Audio thread, at the start of a block: true for the first block processed after each
+    // activation, once. In that block every smoother and glide of the effect starts at the target
+    // of the settings in force, so that a new or resumed instance never fades in (hosts that make
+    // an instance per render would lose the start of every one); changes made while processing
+    // still glide.
+    bool TakeActivation();
 
     // Any thread but the audio thread; takes the plug-in lock. Publishes the parameters' values
     // to the audio side as one whole state (outside a state load; a load publishes once, at its
@@ -408,4 +416,6 @@ private:
     uint64_t blockValuesVersion = 0;
     bool insideBlock = false;
     std::atomic<bool> hostBypassed{false}; // written under the plug-in lock, read by the audio thread
+    std::atomic<uint32_t> activations{0}; // counted under the plug-in lock, read by the audio thread
+    uint32_t activationsTaken = 0;         // audio thread
 };

@@ -110,6 +110,13 @@ void Gravlen::TakeOverSettings()
     // The host's bypass is a state of its own: heard bypassed while either is on.
     bypassed = parameterBypassed || IsHostBypassed();
     engine.bypass = bypassed ? 1.0 : 0.0;
+    // The first block after an activation runs at its settings from its first frame: no fade-in
+    // from the construction values. The compressor's envelope still starts from silence.
+    if (TakeActivation())
+    {
+        engine.StartAtTargets();
+        inputGainSmoother.value = bypassed ? 1.0 : inputGain;
+    }
 }
 
 void Gravlen::HostBypassChanged()

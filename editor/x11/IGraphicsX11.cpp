@@ -211,6 +211,11 @@ void IGraphicsX11::ReleaseConnection()
     hasPendingExposure = false;
 }
 
+int IGraphicsX11::EventSource() const
+{
+    return display ? ConnectionNumber(display) : -1;
+}
+
 void IGraphicsX11::IdleWindow()
 {
     std::lock_guard<std::recursive_mutex> hold(windowMutex);

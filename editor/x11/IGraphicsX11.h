@@ -68,6 +68,8 @@ public:
     void* WindowHandle() override;
     // Handles every pending event and, when a frame period has passed, runs the redraw tick.
     void IdleWindow() override;
+    // The open window's display connection, or -1. The thread that opened the window.
+    int EventSource() const override;
     // The desktop's scale: Xft.dpi over 96, else GDK_SCALE; 0 when neither says.
     double ReadScreenScale(void* nearWindow) override;
 

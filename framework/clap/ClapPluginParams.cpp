@@ -56,6 +56,9 @@ bool ClapPlugin::ParamValue(clap_id id, double* value) const
     const int32_t index = IndexOfId(id);
     if (index < 0 || !value)
         return false;
+    // Changes that came with the last blocks wait in their pending slots for a thread that takes
+    // the plug-in lock; the main thread may, so they are the values the host reads back.
+    effect->ApplyHostParameterChanges();
     *value = effect->ParamAt(index)->Value();
     return true;
 }
@@ -120,8 +123,7 @@ void ClapPlugin::Flush(const clap_input_events_t* in, const clap_output_events_t
         const int32_t index = IndexOfId(event->param_id);
         if (index < 0 || !std::isfinite(event->value))
             continue;
-        // The same path as a change inside a block, with no frames to process.
-        const ParameterChange change{0, index, event->value};
-        effect->ProcessDoubleBlock(nullptr, nullptr, 0, &change, 1);
+        // A real value, limited and stepped as a change inside a block is.
+        effect->SetParameterValueFromHost(index, event->value);
     }
 }

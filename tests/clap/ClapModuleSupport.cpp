@@ -59,7 +59,9 @@ Channels RenderClap(host::ClapInstance& instance, const Signal& signal,
     const int32_t largest = *std::max_element(blockSizes.begin(), blockSizes.end());
     Channels out(2, std::vector<double>(frames));
     if (!instance.IsActive())
+    {
         EXPECT_TRUE(instance.Activate(kSampleRate, 1, static_cast<uint32_t>(largest)));
+    }
     host::ClapPortBuffers buffers;
     std::string error;
     EXPECT_TRUE(buffers.Prepare(instance, static_cast<uint32_t>(largest), use64, error)) << error;

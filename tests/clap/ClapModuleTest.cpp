@@ -32,7 +32,9 @@ protected:
     {
         for (host::ClapInstance* i : {instance.get(), other.get()})
             if (i)
+            {
                 EXPECT_TRUE(i->Violations().empty()) << i->Violations().front();
+            }
     }
     std::unique_ptr<host::ClapInstance> NewInstance()
     {
@@ -73,9 +75,13 @@ TEST_F(ClapModuleTest, DescriptorAndFeatures)
     host.clap_version = CLAP_VERSION;
     EXPECT_EQ(factory->create_plugin(factory, &host, "com.tessavoryworks.other"), nullptr);
     EXPECT_EQ(module->Factory("clap.no-such-factory"), nullptr);
-    EXPECT_EQ(instance->ExtensionNames(),
-              (std::vector<std::string>{CLAP_EXT_AUDIO_PORTS, CLAP_EXT_PARAMS, CLAP_EXT_STATE,
-                                        CLAP_EXT_LATENCY, CLAP_EXT_RENDER, CLAP_EXT_PRESET_LOAD}));
+    std::vector<std::string> extensions = {CLAP_EXT_AUDIO_PORTS, CLAP_EXT_PARAMS, CLAP_EXT_STATE,
+                                           CLAP_EXT_LATENCY,     CLAP_EXT_RENDER, CLAP_EXT_GUI};
+#if !defined(_WIN32)
+    extensions.insert(extensions.end(), {CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_POSIX_FD_SUPPORT});
+#endif
+    extensions.push_back(CLAP_EXT_PRESET_LOAD);
+    EXPECT_EQ(instance->ExtensionNames(), extensions);
 }
 
 TEST_F(ClapModuleTest, OneStereoPortEachWayAndTheParameterTable)
@@ -181,9 +187,13 @@ TEST_F(ClapModuleTest, ValueTextsAsTheVst2BuildShowsThem)
 
 TEST_F(ClapModuleTest, FlushAppliesValuesWhileInactive)
 {
-    instance->Flush({ValueEvent(0, 1, 12.5), ValueEvent(0, 3, -7.25), ValueEvent(0, 77, 1.0)});
-    EXPECT_EQ(Value(*instance, 1), 12.5);
-    EXPECT_EQ(Value(*instance, 3), -7.25);
+    // Exact real values (no trip through a normalized value), an unknown id ignored, a stepped
+    // parameter rounded to its step.
+    instance->Flush({ValueEvent(0, 1, 12.345678901234567), ValueEvent(0, 3, 7.0 / 3.0),
+                     ValueEvent(0, 77, 1.0), ValueEvent(0, 0, 0.8)});
+    EXPECT_EQ(Value(*instance, 1), 12.345678901234567);
+    EXPECT_EQ(Value(*instance, 3), 7.0 / 3.0);
+    EXPECT_EQ(Value(*instance, 0), 1.0);
     EXPECT_TRUE(instance->TakeOutputEvents().empty());
 }
 
@@ -468,11 +478,16 @@ TEST_F(ClapModuleTest, ManyEventsInOneBlock)
         many.push_back(ValueEvent(t, 1 + t % 4, (t % 4 < 2) ? (t % 100) : (t % 48) - 24.0));
     many.push_back(ValueEvent(3999, 2, 5.0));
     many.push_back(ValueEvent(3999, 2, 6.0));
+    // More than one stretch holds, all at one frame: the last still wins.
+    for (int e = 0; e < 1500; ++e)
+        many.push_back(ValueEvent(4000, 4, e % 2 ? 3.0 : -3.0));
+    many.push_back(ValueEvent(4000, 4, 1.5));
     const Channels out = RenderClap(*instance, signal, {n}, false, {{0, many}});
     for (const auto& channel : out)
         for (double s : channel)
             ASSERT_TRUE(std::isfinite(s));
     EXPECT_EQ(Value(*instance, 2), 6.0);
+    EXPECT_EQ(Value(*instance, 4), 1.5);
 }
 
 // SLEEP only once input and output have been digital silence long enough for the effect to
@@ -494,7 +509,9 @@ TEST_F(ClapModuleTest, SleepsOnlyWhenSilentAndSkippedSilenceChangesNothing)
     {
         const bool audible = b * n < 3000 + n || b * n >= static_cast<size_t>(3000 + silentBlocks * n);
         if (audible)
+        {
             EXPECT_EQ(statuses[b], CLAP_PROCESS_CONTINUE) << "block " << b;
+        }
     }
     // A host that stops calling after the first SLEEP and resumes with the signal.
     other = NewInstance();

@@ -37,7 +37,9 @@ protected:
     void TearDown() override
     {
         if (instance)
+        {
             EXPECT_TRUE(instance->Violations().empty()) << instance->Violations().front();
+        }
     }
     std::unique_ptr<host::ClapInstance> instance;
 };

@@ -287,6 +287,39 @@ TEST(Lv2Audio, EveryPresetSoundsAsTheEffectsOwnPresetAtEveryBlockSize)
     }
 }
 
+// The first run after an activation runs at the control values in force from its first frame:
+// a new instance does not fade in (lv2apply and other one-shot hosts make one per render).
+TEST(Lv2Audio, TheFirstRunAfterAnActivationRunsAtItsSettings)
+{
+    const std::vector<float> input = TestSignal();
+    const std::vector<float> head(input.begin(), input.begin() + 2 * 2048);
+    struct Case
+    {
+        const char* symbol;
+        float value;
+    };
+    for (const Case& c : {Case{"enabled", 0.0f}, Case{"mix", 0.0f}})
+    {
+        Lv2Host host(World(), kRate, 1024);
+        ASSERT_TRUE(host.Ok());
+        host.SetControl(c.symbol, c.value);
+        EXPECT_EQ(FirstDifference(host.Render(head, 512), head), -1) << c.symbol << ": the input, bit for bit";
+    }
+
+    // At the defaults: the same as an instance that was already running (in silence) and was
+    // switched off and on again.
+    Lv2Host fresh(World(), kRate, 1024);
+    Lv2Host running(World(), kRate, 1024);
+    ASSERT_TRUE(fresh.Ok());
+    ASSERT_TRUE(running.Ok());
+    running.Render(std::vector<float>(2 * 8192, 0.0f), 512);
+    running.Deactivate();
+    running.Activate();
+    const std::vector<float> actual = fresh.Render(head, 512);
+    EXPECT_EQ(FirstDifference(actual, running.Render(head, 512)), -1);
+    EXPECT_NE(FirstDifference(actual, head), -1) << "and it compresses";
+}
+
 // Control ports moved between blocks, the enable port included (the bypass glides out and back
 // in), take effect at the same block boundary as the same values set on the effect.
 TEST(Lv2Audio, ControlChangesBetweenBlocksEqualTheSameChangesOnTheEffect)

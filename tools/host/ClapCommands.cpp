@@ -438,8 +438,11 @@ struct BenchContender
     std::vector<double> nsPerFrame;
 };
 
-// The automatable parameters' values swung between two points in their range, spread over a block.
-std::vector<clap_event_param_value_t> BenchEvents(ClapInstance& instance, int32_t count, int32_t block)
+// Events spread over a block on the automatable parameters: each sets its parameter's default
+// (what the events themselves cost), or with swing moves it between 40 % and 60 % of its range
+// (what moving parameters cost on top: the effect's smoothers never settle).
+std::vector<clap_event_param_value_t> BenchEvents(ClapInstance& instance, int32_t count, int32_t block,
+                                                  bool swing)
 {
     std::vector<clap_param_info_t> writable;
     const uint32_t params = instance.Params() ? instance.Params()->count(instance.Plugin()) : 0;
@@ -462,7 +465,7 @@ std::vector<clap_event_param_value_t> BenchEvents(ClapInstance& instance, int32_
         event.cookie = info.cookie;
         event.note_id = -1;
         event.port_index = event.channel = event.key = -1;
-        event.value = info.min_value + x * (info.max_value - info.min_value);
+        event.value = swing ? info.min_value + x * (info.max_value - info.min_value) : info.default_value;
         events.push_back(event);
     }
     return events;
@@ -529,10 +532,14 @@ int RunClapBench(const std::vector<std::string>& args)
     std::string error;
     long long block = 512, rounds = 7, events = 0;
     double seconds = 5.0;
-    if (!parsed.Parse(
-            args,
-            {{"block", true}, {"seconds", true}, {"rounds", true}, {"precision", true}, {"events", true}},
-            error) ||
+    if (!parsed.Parse(args,
+                      {{"block", true},
+                       {"seconds", true},
+                       {"rounds", true},
+                       {"precision", true},
+                       {"events", true},
+                       {"swing", false}},
+                      error) ||
         parsed.Positional().empty() || !parsed.Integer("block", 1, 65536, 512, block, error) ||
         !parsed.Integer("rounds", 1, 1000, 7, rounds, error) ||
         !parsed.Integer("events", 0, 4096, 0, events, error) ||
@@ -560,7 +567,8 @@ int RunClapBench(const std::vector<std::string>& args)
                              error.empty() ? "the plug-in refused to activate" : error.c_str());
                 return kExitFailure;
             }
-            c.events = BenchEvents(*c.clap, static_cast<int32_t>(events), static_cast<int32_t>(block));
+            c.events = BenchEvents(*c.clap, static_cast<int32_t>(events), static_cast<int32_t>(block),
+                                   parsed.Has("swing"));
             c.name = std::string(c.clap->Descriptor().name) + " (CLAP)";
             bool started = false;
             c.clap->RunAudio([&] { started = c.clap->StartProcessing(); });
@@ -586,8 +594,9 @@ int RunClapBench(const std::vector<std::string>& args)
     }
     std::fprintf(stderr,
                  "%zu plug-in(s), %.2f s of stereo signal at 48000 Hz, blocks of %lld, %s-bit, %lld rounds, "
-                 "%lld CLAP parameter events per block\n",
-                 contenders.size(), seconds, block, use64 ? "64" : "32", rounds, events);
+                 "%lld CLAP parameter events per block%s\n",
+                 contenders.size(), seconds, block, use64 ? "64" : "32", rounds, events,
+                 parsed.Has("swing") ? " (moving)" : "");
     {
         ProcessLevelScope level(kVstProcessLevelRealtime);
         for (int round = -1; round < rounds; ++round) // round -1 warms up, untimed
