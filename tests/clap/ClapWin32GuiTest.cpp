@@ -90,7 +90,7 @@ TEST_F(ClapWin32GuiTest, ADragGivesGestureBeginValuesAndGestureEnd)
 
 TEST_F(ClapWin32GuiTest, TheWindowShowsWhatTheVst2BuildsWindowShows)
 {
-    const std::vector<uint8_t> state = StateBytes({0.0, 83.0, 55.0, 4.5, -6.0});
+    std::vector<uint8_t> state = StateBytes({0.0, 83.0, 55.0, 4.5, -6.0});
     ASSERT_TRUE(instance->LoadState(state));
     const HWND clapChild = OpenEditor();
     ASSERT_NE(clapChild, nullptr);
