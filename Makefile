@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 export JOBS
 
-.PHONY: all bootstrap build test fuzz demo bench clean
+.PHONY: all bootstrap build test fuzz demo bench dist install uninstall install-user uninstall-user clean
 
 all: build
 
@@ -29,5 +29,23 @@ demo: bootstrap
 bench: build
 	scripts/bench
 
+# Release packages into dist/ (see "Release builds and packages" in the README).
+dist: bootstrap
+	scripts/dist
+
+# From the release build: PREFIX/lib/vst, PREFIX/lib/lv2, ..., PREFIX/bin, or the per-user places.
+PREFIX ?= /usr/local
+install: bootstrap
+	scripts/install --prefix "$(PREFIX)"
+
+uninstall:
+	packaging/linux/install.sh --uninstall --prefix "$(PREFIX)"
+
+install-user: bootstrap
+	scripts/install
+
+uninstall-user:
+	packaging/linux/install.sh --uninstall
+
 clean:
-	rm -rf build/linux build/linux-asan build/windows build/fuzz build/linux-tsan
+	rm -rf build/linux build/linux-asan build/windows build/fuzz build/linux-tsan build/linux-release build/windows-release dist

@@ -1,7 +1,10 @@
 # Build-time checks of the source tree. The layers point one way: every #include "..." of a file in
 # a layer must name a header of that layer or of one the layer may use. Run as
-#   cmake -DSOURCE_DIR=<repository> [-DVERSION=<project version>] -P CheckLayers.cmake
-# (with VERSION it also checks that the README names that version)
+#   cmake -DSOURCE_DIR=<repository> [-DVERSION=<project version>] [-DFORMATS=vst2:lv2:...]
+#         -P CheckLayers.cmake
+# (with VERSION it also checks that the README names that version). FORMATS names the format
+# adapters, as gravlen_add_format registers them; without it every framework/<name>/ with a
+# CMakeLists.txt is one.
 # It fails, naming each offending include, when a lower layer reaches up (the framework into the
 # editor, the effect into a format adapter, ...). Headers it cannot find in the tree (system and
 # library headers, generated files) are not layers and are left alone.
@@ -9,24 +12,33 @@ cmake_minimum_required(VERSION 3.25)
 
 # Layer directories, each with the layers it may include besides itself. A file belongs to the
 # longest listed directory that holds it.
+if(DEFINED FORMATS)
+    string(REPLACE ":" ";" formats "${FORMATS}")
+else()
+    file(GLOB formatLists RELATIVE ${SOURCE_DIR}/framework ${SOURCE_DIR}/framework/*/CMakeLists.txt)
+    list(TRANSFORM formatLists REPLACE "/CMakeLists.txt$" "")
+    set(formats ${formatLists})
+endif()
+# A format adapter uses the framework and its own declarations (interface/), which use nothing;
+# the host tool may use every format's declarations.
+set(formatLayers "")
+set(interfaces "")
+foreach(format IN LISTS formats)
+    list(APPEND formatLayers "framework/${format}/interface|" "framework/${format}|framework,framework/${format}/interface")
+    list(APPEND interfaces framework/${format}/interface)
+endforeach()
+list(JOIN interfaces "," hostUses)
 set(layers
     "plugin/engine|"
     "framework|"
-    "framework/vst2/interface|"
-    "framework/vst2|framework,framework/vst2/interface"
-    "framework/lv2|framework"
-    "framework/lv2|framework"
-    "framework/vst3/interface|"
-    "framework/vst3|framework,framework/vst3/interface"
-    "framework/clap/interface|"
-    "framework/clap|framework,framework/clap/interface"
+    ${formatLayers}
     "editor/kit|"
     "editor|framework,editor/kit"
     "editor/window|framework,editor,editor/kit"
     "editor/win|framework,editor,editor/kit,editor/window"
     "editor/x11|framework,editor,editor/kit,editor/window"
     "plugin|framework,plugin/engine,editor,editor/kit"
-    "tools/host|framework/vst2/interface,framework/vst3/interface,framework/clap/interface"
+    "tools/host|${hostUses}"
 )
 
 set(layerDirs "")

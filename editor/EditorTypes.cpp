@@ -3,6 +3,7 @@
 #include "BitmapCache.h"
 
 #include <algorithm>
+#include <cmath>
 
 bool RectsMeet(const ControlRect& a, const ControlRect& b)
 {
@@ -17,6 +18,20 @@ ControlRect IntersectRects(const ControlRect& a, const ControlRect& b)
 {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
             std::min(a.bottom, b.bottom)};
+}
+
+int32_t ScaleLength(int32_t length, double scale)
+{
+    return static_cast<int32_t>(std::floor(static_cast<double>(length) * scale + 0.5));
+}
+
+ControlRect ScaleRect(const ControlRect& rect, double scale)
+{
+    if (rect.IsEmpty())
+        return rect;
+    const int32_t left = ScaleLength(rect.left, scale);
+    const int32_t top = ScaleLength(rect.top, scale);
+    return {left, top, left + ScaleLength(rect.Width(), scale), top + ScaleLength(rect.Height(), scale)};
 }
 
 ControlRect UniteRects(const ControlRect& a, const ControlRect& b)

@@ -25,6 +25,13 @@ struct ControlRect
     bool Contains(int32_t x, int32_t y) const { return left <= x && x < right && top <= y && y < bottom; }
 };
 
+// The editor is laid out at 1x and shown at a scale factor; these turn a layout length or
+// rectangle into window pixels, rounding to the nearest. A rectangle's place and size are
+// scaled separately, so a control keeps the size of its image at that scale wherever it sits
+// (at 2x both are exactly doubled). An empty rectangle stays empty.
+int32_t ScaleLength(int32_t length, double scale);
+ControlRect ScaleRect(const ControlRect& rect, double scale);
+
 // Whether a and b meet. The right and bottom edges count as touching (>=), so a rectangle that
 // only touches the other's left or top edge meets it; an empty rectangle meets nothing.
 bool RectsMeet(const ControlRect& a, const ControlRect& b);

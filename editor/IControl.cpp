@@ -10,7 +10,7 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 } // namespace
 
 IControl::IControl(IEffectBase* plugin, const ControlRect& rect, int32_t paramIndex, const DrawBlend& blend)
-    : plugin(plugin), rect(rect), paramIndex(paramIndex)
+    : plugin(plugin), rect(rect), layoutRect(rect), paramIndex(paramIndex)
 {
     this->blend.method = blend.method;
     this->blend.weight.store(blend.weight, kRelaxed);
@@ -104,4 +104,17 @@ void IControl::MarkClean()
 bool IControl::NeedsDraw()
 {
     return dirty.load(kRelaxed);
+}
+
+void IControl::SetScale(double newScale)
+{
+    // Styles are copied in after construction, so the 1x size is taken when the scale first
+    // changes; every later size is computed from it, never from a scaled one.
+    if (layoutTextSize < 0)
+        layoutTextSize = textStyle.size;
+    scale = newScale;
+    rect = ScaleRect(layoutRect, newScale);
+    textStyle.size = ScaleLength(layoutTextSize, newScale);
+    textStyle.cachedFont = nullptr;
+    dirty.store(true, kRelaxed);
 }

@@ -60,6 +60,10 @@ public:
     // Called by the core after every paint: stays dirty for one more paint when redrawAgain was set.
     virtual void MarkClean();
     virtual bool NeedsDraw();
+    // Window thread, from the core's SetScale only. Shows the control at `scale` times its
+    // layout: the rectangle and the text size follow from the ones it was built with, the
+    // style's font is looked up again and the control is marked for drawing.
+    virtual void SetScale(double scale);
 
     // ---- Access ---------------------------------------------------------------------------------
     int32_t TextEntryLength() const { return textEntryLength; }
@@ -67,7 +71,11 @@ public:
     const TextStyle& Style() const { return textStyle; }
     TextStyle& Style() { return textStyle; }
     IEffectBase* Plugin() const { return plugin; }
+    // In window pixels, at the current scale.
     const ControlRect& Rect() const { return rect; }
+    // The rectangle the control was built with, at 1x.
+    const ControlRect& LayoutRect() const { return layoutRect; }
+    double Scale() const { return scale; }
     int32_t ParamIndex() const { return paramIndex; }
     double Value() const { return value.load(std::memory_order_relaxed); }
     double DefaultValue() const { return defaultValue.load(std::memory_order_relaxed); }
@@ -91,6 +99,9 @@ protected:
     TextStyle textStyle;
     IEffectBase* plugin;
     ControlRect rect;
+    ControlRect layoutRect;
+    double scale = 1.0;
+    int32_t layoutTextSize = -1; // the style's size at 1x, kept by the first SetScale
     int32_t paramIndex;
     std::atomic<double> value{0.0};
     std::atomic<double> defaultValue{-1.0};

@@ -10,7 +10,8 @@
 #include <cstring>
 
 IGraphics::IGraphics(IEffectBase* plugin, int32_t width, int32_t height, int32_t frameRate)
-    : plugin(plugin), width(width), height(height), frameRate(frameRate)
+    : plugin(plugin), width(width), height(height), layoutWidth(width), layoutHeight(height),
+      frameRate(frameRate)
 {
 }
 

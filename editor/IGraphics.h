@@ -81,6 +81,41 @@ public:
     // pixels. Paint calls it once per window.
     int32_t DecodeImages();
 
+    // ---- Scale (window thread) ----------------------------------------------------------------------
+    // The layout is defined at 1x; the editor is shown at one scale factor, which multiplies the
+    // window size, every control's rectangle (and so hit testing and drag scales), the text
+    // sizes and the entry box, and picks the images drawn at that size. It is chosen, in order,
+    // from the user's choice, the host's explicit request (a content-scale factor), the
+    // system's (the screen's DPI), else 1x; 0 withdraws a source. Factors are kept between
+    // kMinScale and kMaxScale, in hundredths. A change resizes the surface and an open window
+    // and tells the plug-in the new size (whose adapter tells the host).
+    static constexpr double kMinScale = 1.0;
+    static constexpr double kMaxScale = 2.0;
+    // IEditorLink: the host's request. False for a factor that is not a scale (negative, not a
+    // number); factors outside kMinScale..kMaxScale are taken at the nearest end.
+    bool SetContentScale(double factor) override;
+    void SetSystemScale(double factor);
+    void SetUserScale(double factor);
+    double Scale() const { return scale; }
+    double UserScale() const { return userScale; }
+    double ContentScale() const { return contentScale; }
+    double SystemScale() const { return systemScale; }
+    int32_t LayoutWidth() const { return layoutWidth; }
+    int32_t LayoutHeight() const { return layoutHeight; }
+    // Window thread. The user's choice of size, offered by a right click on the background:
+    // automatic (the host's or the system's scale) or one of kUserScales; the chosen one is
+    // checked.
+    static constexpr double kUserScales[] = {1.0, 1.5, 2.0};
+    void OfferScaleMenu(int32_t x, int32_t y);
+    // The factor a scale source's value becomes, or 0 for none (0, negative, not a number).
+    static double NormalizeScale(double factor);
+    // IEditorLink: the system's scale for the screen, from ReadScreenScale(null).
+    void UpdateScreenScale() override;
+    // The window layer: the scale of the screen `nearWindow` (a window handle) is on, or of the
+    // system's main screen for null; 0 when the system does not say. Editors without a
+    // window have no screen.
+    virtual double ReadScreenScale(void* nearWindow);
+
     // ---- Drawing (window thread) ------------------------------------------------------------------
     // rect is in/out: grown by the union of every dirty control's non-empty rectangle; an empty
     // rect is replaced by the first. True when at least one control needed drawing.
@@ -135,17 +170,35 @@ public:
 
 protected:
     void ReleaseCapture();
+    // The window layer resizes an open window to width x height; called after every change.
+    virtual void WindowScaleChanged() {}
+    void ApplyScale();
 
     // What DecodeImages needs to decode one image again: the cache entry and how to load it.
+    // `shown` is the image drawn at the current scale: `image` itself at 1x, else one made for
+    // that scale (the 2x resource, or resized from it).
     struct EditorImage
     {
         CachedImage* image;
         int32_t resourceId;
         std::string name;
+        int32_t frames;
+        CachedImage* shown;
     };
     CachedImage* CacheImage(int32_t resourceId, const char* name);
-    void RememberImage(CachedImage* image, int32_t resourceId, const char* name);
+    void RememberImage(CachedImage* image, int32_t resourceId, const char* name, int32_t frames);
     void DecodeImage(const EditorImage& entry);
+    // The scaled images of every entry, found or cached (without pixels) for the current scale.
+    void FindShownImages();
+    KitBitmap* LoadScaledBitmap(const EditorImage& entry);
+    // The 2x image of the entry at the current scale's size, its parts put together; null when
+    // it cannot be had.
+    KitBitmap* LoadDoubleScaleBitmap(const EditorImage& entry);
+    // Any thread: one part of a value strip's 2x image, decoded and brought to the size of the
+    // frames of `whole`, into its frames there.
+    bool DecodeDoubleScalePart(const EditorImage& entry, int32_t part, KitBitmap& whole);
+    // The strip as drawn at the current scale.
+    BitmapStrip ShownStrip(const BitmapStrip& strip) const;
 
     PointerList<IControl> controls;
     PointerList<EditorImage> images; // every cached image a strip of this editor refers to
@@ -155,8 +208,14 @@ protected:
     ControlRect drawRect;
     mutable KitSysBitmap* drawSurface = nullptr; // made by DrawSurface on first use
     bool drawSurfaceWanted = false;
-    int32_t width;
+    int32_t width;  // window pixels, at the current scale
     int32_t height;
+    int32_t layoutWidth; // at 1x
+    int32_t layoutHeight;
+    double scale = 1.0;
+    double contentScale = 0.0; // the sources of the scale; 0 for none
+    double systemScale = 0.0;
+    double userScale = 0.0;
     int32_t frameRate;
     int32_t captureIndex = -1;
     int32_t mouseX = 0;

@@ -31,6 +31,12 @@ void IGraphics::HandleMouseDown(int32_t x, int32_t y, const MouseModifiers& mods
     const int32_t i = ControlIndexAt(x, y);
     if (i < 0)
         return;
+    // A right click on the face itself (nothing else there) offers the editor's size.
+    if (i == 0 && mods.right && !mods.left)
+    {
+        OfferScaleMenu(x, y);
+        return;
+    }
     captureIndex = i;
     mouseX = x;
     mouseY = y;

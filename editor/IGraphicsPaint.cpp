@@ -68,9 +68,10 @@ bool IGraphics::Paint(const ControlRect& updateRect)
     return UpdateScreen(updateRect);
 }
 
-bool IGraphics::DrawBitmapFrame(const BitmapStrip& strip, const ControlRect& destRect, int32_t frame,
+bool IGraphics::DrawBitmapFrame(const BitmapStrip& layoutStrip, const ControlRect& destRect, int32_t frame,
                                 const DrawBlend* blend)
 {
+    const BitmapStrip strip = ShownStrip(layoutStrip);
     int32_t srcY = 0;
     if (strip.frames > 1 && frame > 1)
     {
@@ -83,9 +84,10 @@ bool IGraphics::DrawBitmapFrame(const BitmapStrip& strip, const ControlRect& des
     return DrawBitmapRegion(strip, destRect, 0, srcY, blend);
 }
 
-bool IGraphics::DrawBitmapRegion(const BitmapStrip& strip, const ControlRect& destRect, int32_t srcX,
+bool IGraphics::DrawBitmapRegion(const BitmapStrip& layoutStrip, const ControlRect& destRect, int32_t srcX,
                                  int32_t srcY, const DrawBlend* blend)
 {
+    const BitmapStrip strip = ShownStrip(layoutStrip); // a strip already shown comes back as it is
     const ControlRect clip =
         RectsMeet(destRect, drawRect) ? IntersectRects(destRect, drawRect) : ControlRect{};
     srcX += clip.left - destRect.left;

@@ -26,12 +26,16 @@ void IKnobControl::MouseDrag(int32_t, int32_t, int32_t dx, int32_t dy, const Mou
 {
     const double g = WantsFine(mods) ? gearing * kFineFactor : gearing;
     // The full range takes (control size x gearing) pixels. Screen y grows downwards, so the
-    // vertical step divides by (top - bottom): moving up raises the value.
-    const int32_t sizePx = direction == kKnobVertical ? rect.top - rect.bottom : rect.right - rect.left;
-    if (sizePx == 0 || !(g != 0.0))
+    // vertical step divides by (top - bottom): moving up raises the value. The size is the
+    // layout's times the scale, so the same hand movement turns the knob as far at every scale
+    // (at 2x a drag of 2d pixels moves it as d does at 1x).
+    const int32_t layoutPx =
+        direction == kKnobVertical ? layoutRect.top - layoutRect.bottom : layoutRect.right - layoutRect.left;
+    const double sizePx = static_cast<double>(layoutPx) * scale;
+    if (!(sizePx != 0.0) || !(g != 0.0))
         return; // a knob without extent has no drag scale
     const int32_t movePx = direction == kKnobVertical ? dy : dx;
-    const double delta = static_cast<double>(movePx) / static_cast<double>(sizePx) / g;
+    const double delta = static_cast<double>(movePx) / sizePx / g;
     // The value is clamped by MarkDirty after every step, so dragging past an end accumulates no
     // overshoot and dragging back moves the knob at once.
     SetValue(Value() + delta);

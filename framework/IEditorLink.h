@@ -25,4 +25,21 @@ public:
     // without the plug-in lock. A window layer whose system delivers no events and timers by
     // itself handles them here; the others need nothing.
     virtual void IdleWindow() {}
+    // A file descriptor that becomes readable when the open window has events waiting (its
+    // display connection), for hosts that watch descriptors and then call IdleWindow; -1 for none.
+    virtual int EventSource() const { return -1; }
+    // The host's user-interface thread, with no window open, before it is told the editor's
+    // size: the editor reads the scale of the screen it is going to open on (the system's main
+    // screen, as no window says otherwise yet), so the size the host is told is the one the
+    // window opens with.
+    virtual void UpdateScreenScale() {}
+    // The host's user-interface thread, without the plug-in lock: the scale the host asks the
+    // editor to be shown at (a VST 3 content scale factor, CLAP's gui scale); 0 gives the choice
+    // back to the screen. The size follows (EditorWidth, EditorHeight) and an open window asks
+    // the host for the room. False when the editor cannot take the factor.
+    virtual bool SetContentScale(double factor)
+    {
+        (void)factor;
+        return false;
+    }
 };

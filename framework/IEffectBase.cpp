@@ -186,8 +186,18 @@ void IEffectBase::ParameterChanged(int32_t index)
 
 void IEffectBase::ActivationChanged(bool active)
 {
-    (void)active;
     PluginLockGuard guard(pluginLock);
+    if (active)
+        activations.fetch_add(1, std::memory_order_release);
+}
+
+bool IEffectBase::TakeActivation()
+{
+    const uint32_t count = activations.load(std::memory_order_acquire);
+    if (count == activationsTaken)
+        return false;
+    activationsTaken = count;
+    return true;
 }
 
 void IEffectBase::SetHostBypass(bool on)
@@ -625,6 +635,11 @@ void IEffectBase::EditorSizeChanged(int32_t width, int32_t height)
     if (host)
         host->EditorChanged();
     EditorResized();
+}
+
+bool IEffectBase::RequestEditorWindowSize(int32_t width, int32_t height)
+{
+    return host ? host->ResizeEditorWindow(width, height) : false;
 }
 
 void IEffectBase::SetLatency(int32_t samples)

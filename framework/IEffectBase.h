@@ -16,6 +16,7 @@
 #include "IEffectHost.h"
 #include "IEffectParam.h"
 #include "IEffectPreset.h"
+#include "MeterLevels.h"
 #include "ParameterChange.h"
 #include "PluginLock.h"
 #include "PluginMessages.h"
@@ -77,6 +78,8 @@ public:
     virtual void ProcessDoubleReplacing(double** inputs, double** outputs, int32_t frames);
     virtual void EditorOpened() {}
     virtual void EditorClosed() {}
+    // Any thread but the audio thread; takes the plug-in lock. Switching on makes the next block
+    // the first after an activation (TakeActivation), in every format; an override calls the base.
     virtual void ActivationChanged(bool active);
     virtual void HandleMidiMessage(const MidiMessage& message);
     virtual void HandleSysEx(const SysExMessage& message) { (void)message; }
@@ -109,6 +112,9 @@ public:
     virtual int32_t PluginApi() { return pluginApi; }
     // The editor's own size is the one that counts: the host reads it again, then EditorResized.
     virtual void EditorSizeChanged(int32_t width, int32_t height);
+    // The editor's thread, without the plug-in lock: the open window now has this size; asks the
+    // host to resize its frame. True when the host took it.
+    virtual bool RequestEditorWindowSize(int32_t width, int32_t height);
     virtual void InitForHost() {}
     // Takes ownership of the editor. Pushes every parameter into its controls, then has it create
     // its drawing surface, then stores it; all under the plug-in lock.
@@ -124,6 +130,21 @@ public:
     virtual void SetBlockSize(int32_t frames);
     // Under the plug-in lock, after the host's bypass changed (SetHostBypass): the effect shows it.
     virtual void HostBypassChanged() {}
+    // Audio thread, between blocks; never waits or allocates: what the effect fed its meters
+    // since the last call, after which it starts again from silence. False for an effect without
+    // meters.
+    virtual bool TakeMeterLevels(MeterLevels& levels)
+    {
+        (void)levels;
+        return false;
+    }
+    // The editor's thread, on an instance that processes no audio (an editor apart from the audio
+    // side): the editor's meters move as they would over `seconds` of audio at these levels.
+    virtual void ShowMeterLevels(const MeterLevels& levels, double seconds)
+    {
+        (void)levels;
+        (void)seconds;
+    }
 
     // ---- The host -------------------------------------------------------------------------------
     // The adapter's side, set once before any other thread can reach the plug-in; not owned.
@@ -175,6 +196,12 @@ public:
     // IsHostBypassed at the start of each block.
     void SetHostBypass(bool on);
     bool IsHostBypassed() const { return hostBypassed.load(std::memory_order_relaxed); }
+    // Audio thread, at the start of a block: true for the first block processed after each
+    // activation, once. In that block every smoother and glide of the effect starts at the target
+    // of the settings in force, so that a new or resumed instance never fades in (hosts that make
+    // an instance per render would lose the start of every one); changes made while processing
+    // still glide.
+    bool TakeActivation();
 
     // Any thread but the audio thread; takes the plug-in lock. Publishes the parameters' values
     // to the audio side as one whole state (outside a state load; a load publishes once, at its
@@ -405,4 +432,6 @@ private:
     uint64_t blockValuesVersion = 0;
     bool insideBlock = false;
     std::atomic<bool> hostBypassed{false}; // written under the plug-in lock, read by the audio thread
+    std::atomic<uint32_t> activations{0}; // counted under the plug-in lock, read by the audio thread
+    uint32_t activationsTaken = 0;         // audio thread
 };

@@ -25,6 +25,13 @@ public:
     // The same for a system-exclusive dump, whose bytes are only valid during the call: it is
     // sent at once, so the effect must not send one while holding the plug-in lock.
     virtual bool SendSysEx(const SysExMessage& message) = 0;
+    // The open editor window changed its size (a new scale): the host should make room for
+    // width x height. The editor's thread. True when the host took the new size.
+    virtual bool ResizeEditorWindow(int32_t width, int32_t height)
+    {
+        (void)width, (void)height;
+        return false;
+    }
 
     // ---- Adapter bookkeeping: any thread, also under the plug-in lock; never calls the host ----
     // The editor was attached or changed its size: the adapter reads the new size from the base.

@@ -22,7 +22,8 @@ RgbaColor GoldWithAlpha(int32_t alpha)
 ControlDigits::ControlDigits(IEffectBase* plugin, const ControlRect& rect, int32_t paramIndex,
                              const TextStyle& style)
     : ICaptionControl(plugin, rect, paramIndex, style), entryRect{rect.left - 1, rect.top, rect.right,
-                                                                  rect.bottom}
+                                                                  rect.bottom},
+      layoutEntryRect(entryRect)
 {
     promptDisabled = false;
 }
@@ -35,6 +36,12 @@ void ControlDigits::MouseDoubleClick(int32_t, int32_t, const MouseModifiers&)
         return;
     graphics->PromptParameterInput(this, plugin->ParamAt(paramIndex), &entryRect);
     redrawAgain.store(true, std::memory_order_relaxed);
+}
+
+void ControlDigits::SetScale(double newScale)
+{
+    ICaptionControl::SetScale(newScale);
+    entryRect = ScaleRect(layoutEntryRect, newScale);
 }
 
 bool ControlDigits::Draw(IGraphics* graphics)

@@ -26,6 +26,9 @@ public:
     // Marks, and with pushToPlugin stores, as every control does, then brings the knob along.
     void MarkDirty(bool pushToPlugin) override;
 
+    // Window thread: the entry box's place follows the readout's.
+    void SetScale(double scale) override;
+
     IControl* Knob() const { return knob; }
     // Set once by the layout after both partners exist.
     void SetKnob(IControl* partner) { knob = partner; }
@@ -35,7 +38,8 @@ public:
 
 protected:
     IControl* knob = nullptr;
-    ControlRect entryRect;
+    ControlRect entryRect;       // at the current scale
+    ControlRect layoutEntryRect; // at 1x
 
 private:
     // Greying happens on host threads while the window thread draws with textStyle, so the

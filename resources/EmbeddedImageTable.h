@@ -13,5 +13,7 @@ struct EmbeddedImage
     std::size_t sizeBytes;
 };
 
-// The seven editor images in resource id order (101 to 107). Any thread; the table is constant.
+// The editor images in resource id order: the seven at 1x (101 to 107), then the same seven
+// drawn at twice the size (201 to 207), the value strips among them in four parts (part k of
+// the image of 1x id N has id N + 100 k). Any thread; the table is constant.
 std::span<const EmbeddedImage> EmbeddedImageTable();

@@ -108,6 +108,12 @@ LRESULT IGraphicsWin::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
     case WM_CLOSE:
         CloseWindow();
         return 0;
+    case kWmDpiChangedAfterParent:
+        // The host's window moved to a monitor of another DPI (a DPI-aware host is told so
+        // first and resizes itself; its children are told after it).
+        if (const double screen = ReadScreenScale(hwnd); screen > 0.0)
+            SetSystemScale(screen);
+        return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
         return HandleKey(message, wParam, lParam);

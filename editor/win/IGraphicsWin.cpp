@@ -3,6 +3,7 @@
 #include "IGraphicsWin.h"
 
 #include "IControl.h"
+#include "IEffectBase.h"
 #include "ImageNames.h"
 #include "WindowLogic.h"
 #include "kit/KitResources.h"
@@ -73,6 +74,17 @@ void* IGraphicsWin::OpenWindow(void* parent)
         CloseWindow();
         placement = ReopenPlacement(parentRect, windowRect);
     }
+    // The scale of the monitor the host's window is on; the window opens at that size, and the
+    // host, which may have read the size for another screen, is asked for the room.
+    const int32_t toldWidth = width;
+    const int32_t toldHeight = height;
+    if (const double screen = ReadScreenScale(parent); screen > 0.0)
+        SetSystemScale(screen);
+    if (width != toldWidth || height != toldHeight)
+    {
+        placement.width = width;
+        placement.height = height;
+    }
 
     if (windowClassUsers++ == 0)
         RegisterEditorClass(moduleInstance);
@@ -91,6 +103,8 @@ void* IGraphicsWin::OpenWindow(void* parent)
     // The first tick repaints the whole editor.
     for (int32_t i = 0; i < controls.Count(); ++i)
         controls.Get(i)->MarkDirty(false);
+    if ((width != toldWidth || height != toldHeight) && plugin)
+        plugin->RequestEditorWindowSize(width, height);
     return window;
 }
 

@@ -29,6 +29,8 @@ extern double timerFrameRate;
 constexpr const char* kEditorWindowClass = "IEffectWndClass";
 constexpr UINT_PTR kRedrawTimerId = 2;
 constexpr int kEntryBoxId = 99;
+// WM_DPICHANGED_AFTERPARENT, which older system headers lack.
+constexpr UINT kWmDpiChangedAfterParent = 0x02E3;
 
 class IGraphicsWin : public IGraphics
 {
@@ -61,6 +63,9 @@ public:
     KitBitmap* LoadResourceBitmap(int32_t resourceId, const char* name) override;
     bool ReadResourceBitmapSize(int32_t resourceId, const char* name, int32_t& width,
                                 int32_t& height) override;
+    // The DPI of the monitor nearWindow is on over 96 (GetDpiForWindow where the system has
+    // it), else the system DPI over 96.
+    double ReadScreenScale(void* nearWindow) override;
 
     // ---- Window procedures --------------------------------------------------------------------
     static LRESULT CALLBACK EditorWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -75,6 +80,10 @@ public:
     EntryState CurrentEntryState() const { return entryState; }
     // Replaces the system shell used by OpenUrl (tests); null puts the system's back.
     void SetShellLayer(IShellLayer* layer) { shell = layer ? layer : &DefaultShellLayer(); }
+
+protected:
+    // Resizes an open window to the new size and repaints it.
+    void WindowScaleChanged() override;
 
 private:
     LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

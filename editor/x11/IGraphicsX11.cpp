@@ -4,6 +4,7 @@
 
 #include "HostLoop.h"
 #include "IControl.h"
+#include "IEffectBase.h"
 #include "WindowLogic.h"
 #include "X11ErrorTrap.h"
 #include "kit/KitSysBitmap.h"
@@ -100,6 +101,17 @@ void* IGraphicsX11::OpenWindow(void* parent)
     if (!display)
         return nullptr;
     X11TrapErrors(display);
+    // The window opens at the desktop's scale; the host, which may have read the size before
+    // it was known, is asked for the room.
+    const int32_t toldWidth = width;
+    const int32_t toldHeight = height;
+    if (const double screen = ReadScreenScale(nullptr); screen > 0.0)
+        SetSystemScale(screen);
+    if (width != toldWidth || height != toldHeight)
+    {
+        placement.width = width;
+        placement.height = height;
+    }
 
     XWindowAttributes parentAttributes = {};
     if (!XGetWindowAttributes(display, parentId, &parentAttributes))
@@ -160,6 +172,8 @@ void* IGraphicsX11::OpenWindow(void* parent)
     clicks.Reset();
     lastTickMs = 0;
     hostTimer = HostLoopTimer::Start(*this, TimerIntervalMs(frameRate));
+    if ((width != toldWidth || height != toldHeight) && plugin)
+        plugin->RequestEditorWindowSize(width, height);
     return WindowHandle();
 }
 
@@ -195,6 +209,11 @@ void IGraphicsX11::ReleaseConnection()
     visual = nullptr;
     depth = 0;
     hasPendingExposure = false;
+}
+
+int IGraphicsX11::EventSource() const
+{
+    return display ? ConnectionNumber(display) : -1;
 }
 
 void IGraphicsX11::IdleWindow()

@@ -68,6 +68,10 @@ public:
     void* WindowHandle() override;
     // Handles every pending event and, when a frame period has passed, runs the redraw tick.
     void IdleWindow() override;
+    // The open window's display connection, or -1. The thread that opened the window.
+    int EventSource() const override;
+    // The desktop's scale: Xft.dpi over 96, else GDK_SCALE; 0 when neither says.
+    double ReadScreenScale(void* nearWindow) override;
 
     // ---- Access (tests) -------------------------------------------------------------------------
     // Replaces the desktop's opener; null puts it back.
@@ -77,6 +81,10 @@ public:
     EntryState CurrentEntryState() const { return entryState; }
     // Whether the layer's own timer on the host's event loop is running.
     bool HasHostLoopTimer() const { return hostTimer != nullptr; }
+
+protected:
+    // Resizes an open window to the new size and repaints it.
+    void WindowScaleChanged() override;
 
 private:
     friend class HostLoopTimer;

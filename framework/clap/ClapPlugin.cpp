@@ -68,7 +68,8 @@ ClapPlugin::ClapPlugin(const clap_host_t* owner, const clap_plugin_descriptor_t*
 
 ClapPlugin::~ClapPlugin()
 {
-    effect.reset(); // before the host side it reports to goes
+    CloseEditorWindow(); // a host that destroys the plug-in with its gui still up
+    effect.reset();      // before the host side it reports to goes
 }
 
 ClapPlugin* ClapPlugin::From(const clap_plugin_t* plugin)
@@ -116,6 +117,12 @@ bool ClapPlugin::Init()
     hostLatency = HostExtension<clap_host_latency_t>(host, CLAP_EXT_LATENCY);
     hostPresetLoad = HostExtension<clap_host_preset_load_t>(host, CLAP_EXT_PRESET_LOAD);
     hostState = HostExtension<clap_host_state_t>(host, CLAP_EXT_STATE);
+    hostTimers = HostExtension<clap_host_timer_support_t>(host, CLAP_EXT_TIMER_SUPPORT);
+    if (hostTimers && (!hostTimers->register_timer || !hostTimers->unregister_timer))
+        hostTimers = nullptr;
+    hostFds = HostExtension<clap_host_posix_fd_support_t>(host, CLAP_EXT_POSIX_FD_SUPPORT);
+    if (hostFds && (!hostFds->register_fd || !hostFds->unregister_fd))
+        hostFds = nullptr;
     try
     {
         // The order a VST 2 host opens a plug-in in, so every format starts from the same state.
@@ -228,16 +235,13 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t f
         for (; next < eventCount && changes.size() < kMaxChangesPerStretch; ++next)
         {
             const clap_event_header_t* header = in->get(in, next);
-            if (!header || header->space_id != CLAP_CORE_EVENT_SPACE_ID ||
-                header->type != CLAP_EVENT_PARAM_VALUE || header->size < sizeof(clap_event_param_value_t))
-                continue;
-            const auto* event = reinterpret_cast<const clap_event_param_value_t*>(header);
-            const int32_t index = IndexOfId(event->param_id);
-            if (index < 0 || !std::isfinite(event->value))
+            int32_t index = -1;
+            double value = 0.0;
+            if (!ReadParamValueEvent(header, &index, &value))
                 continue;
             // A host's time outside the block or out of order is taken at the nearest frame it may mean.
             lastTime = std::clamp(header->time, lastTime, frames > 0 ? frames - 1 : 0);
-            changes.push_back({static_cast<int32_t>(lastTime - start), index, event->value});
+            changes.push_back({static_cast<int32_t>(lastTime - start), index, value});
         }
         uint32_t end = frames;
         if (next < eventCount)
@@ -250,7 +254,14 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t f
         for (int32_t c = 0; c < outputCount && c < kMaxChannels; ++c)
             pieceOutputs[c] = outputs[c] + start;
         const int32_t count = static_cast<int32_t>(changes.size());
-        if constexpr (sizeof(Sample) == sizeof(float))
+        if (end == start)
+        {
+            // A full stretch of changes at one frame: no frames to carry them, so they go to the
+            // pending slots directly, which is what the block path does with them too.
+            for (const ParameterChange& change : changes)
+                effect->SetParameterValueFromHost(change.index, change.value);
+        }
+        else if constexpr (sizeof(Sample) == sizeof(float))
             effect->ProcessFloatBlock(pieceInputs, pieceOutputs, static_cast<int32_t>(end - start), false,
                                       changes.data(), count);
         else

@@ -57,6 +57,9 @@ public:
     void Flush(const clap_input_events_t* in, const clap_output_events_t* out);
     // The parameter index of a CLAP id, or -1.
     int32_t IndexOfId(clap_id id) const;
+    // A host's event as a change of one of our parameters: false for any other event, an unknown
+    // id or a value that is not finite. Any thread; never allocates.
+    bool ReadParamValueEvent(const clap_event_header_t* header, int32_t* index, double* value) const;
 
     // ---- state and presets ----------------------------------------------------------------------
     bool SaveState(const clap_ostream_t* stream);
@@ -68,6 +71,20 @@ public:
     bool AudioPortInfo(uint32_t index, bool isInput, clap_audio_port_info_t* info) const;
     uint32_t LatencySamples() const { return static_cast<uint32_t>(latency.load(std::memory_order_relaxed)); }
     bool SetRenderMode(clap_plugin_render_mode mode);
+
+    // ---- gui (main thread) ---------------------------------------------------------------------
+    // The embedded window of this platform's api ("win32" or "x11"), never floating, fixed size.
+    bool GuiApiSupported(const char* api, bool floating) const;
+    bool GuiPreferredApi(const char** api, bool* floating) const;
+    bool GuiCreate(const char* api, bool floating);
+    void GuiDestroy();
+    bool GuiSetScale(double scale);
+    bool GuiSize(uint32_t* width, uint32_t* height) const;
+    bool GuiSetSize(uint32_t width, uint32_t height);
+    bool GuiSetParent(const clap_window_t* window);
+    // The host's timer and the editor's display connection drive the window (X11).
+    void OnTimer(clap_id timer);
+    void OnFd(int fd, clap_posix_fd_flags_t flags);
 
     // ---- IEffectHost ------------------------------------------------------------------------------
     void BeginEdit(int32_t index) override;
@@ -114,7 +131,16 @@ private:
     const clap_host_thread_check_t* hostThreadCheck = nullptr;
     const clap_host_preset_load_t* hostPresetLoad = nullptr;
     const clap_host_state_t* hostState = nullptr;
+    const clap_host_timer_support_t* hostTimers = nullptr;
+    const clap_host_posix_fd_support_t* hostFds = nullptr;
     std::thread::id mainThread; // the thread of init, for hosts without thread-check
+
+    // The gui, main thread.
+    bool guiCreated = false;
+    bool windowOpen = false;
+    clap_id windowTimer = CLAP_INVALID_ID;
+    int windowFd = -1;
+    void CloseEditorWindow();
 
     std::atomic<bool> active{false};
     std::atomic<bool> processing{false};

@@ -64,14 +64,53 @@ const clap_plugin_preset_load_t kPresetLoad = {
     { return Guarded([&] { return P(p).LoadPresetFromLocation(kind, location, key); }, false); },
 };
 
+const clap_plugin_gui_t kGui = {
+    [](const clap_plugin_t* p, const char* api, bool floating)
+    { return P(p).GuiApiSupported(api, floating); },
+    [](const clap_plugin_t* p, const char** api, bool* floating)
+    { return P(p).GuiPreferredApi(api, floating); },
+    [](const clap_plugin_t* p, const char* api, bool floating) { return P(p).GuiCreate(api, floating); },
+    [](const clap_plugin_t* p) { P(p).GuiDestroy(); },
+    [](const clap_plugin_t* p, double scale) { return P(p).GuiSetScale(scale); },
+    [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) { return P(p).GuiSize(width, height); },
+    [](const clap_plugin_t*) { return false; }, // can_resize: a fixed size
+    [](const clap_plugin_t*, clap_gui_resize_hints_t*) { return false; },
+    [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) { return P(p).GuiSize(width, height); },
+    [](const clap_plugin_t* p, uint32_t width, uint32_t height) { return P(p).GuiSetSize(width, height); },
+    [](const clap_plugin_t* p, const clap_window_t* window)
+    { return Guarded([&] { return P(p).GuiSetParent(window); }, false); },
+    [](const clap_plugin_t*, const clap_window_t*) { return false; }, // set_transient: never floating
+    [](const clap_plugin_t*, const char*) {},
+    [](const clap_plugin_t*) { return true; }, // show: the child window is shown when it is made
+    [](const clap_plugin_t*) { return true; }, // hide: the host hides its own window around it
+};
+
+const clap_plugin_timer_support_t kTimerSupport = {
+    [](const clap_plugin_t* p, clap_id timer) { P(p).OnTimer(timer); },
+};
+
+const clap_plugin_posix_fd_support_t kFdSupport = {
+    [](const clap_plugin_t* p, int fd, clap_posix_fd_flags_t flags) { P(p).OnFd(fd, flags); },
+};
+
 struct Extension
 {
     const char* id;
     const void* table;
 };
 const Extension kExtensions[] = {
-    {CLAP_EXT_AUDIO_PORTS, &kAudioPorts}, {CLAP_EXT_PARAMS, &kParams}, {CLAP_EXT_STATE, &kState},
-    {CLAP_EXT_LATENCY, &kLatency},        {CLAP_EXT_RENDER, &kRender}, {CLAP_EXT_PRESET_LOAD, &kPresetLoad},
+    {CLAP_EXT_AUDIO_PORTS, &kAudioPorts},
+    {CLAP_EXT_PARAMS, &kParams},
+    {CLAP_EXT_STATE, &kState},
+    {CLAP_EXT_LATENCY, &kLatency},
+    {CLAP_EXT_RENDER, &kRender},
+    {CLAP_EXT_PRESET_LOAD, &kPresetLoad},
+    {CLAP_EXT_GUI, &kGui},
+#if !defined(_WIN32)
+    // An X11 window needs the host's loop: its timer and the display connection's descriptor.
+    {CLAP_EXT_TIMER_SUPPORT, &kTimerSupport},
+    {CLAP_EXT_POSIX_FD_SUPPORT, &kFdSupport},
+#endif
 };
 } // namespace
 

@@ -19,6 +19,7 @@ bool ClapPlugin::SaveState(const clap_ostream_t* stream)
     ExpectMainThread();
     if (!stream || !stream->write)
         return false;
+    effect->ApplyHostParameterChanges(); // the values the last blocks' changes left
     StateChunk chunk;
     if (!WriteChunkHeader(chunk) || !effect->WriteState(chunk) || chunk.Size() <= 0)
         return false;

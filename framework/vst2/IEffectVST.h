@@ -28,6 +28,7 @@ public:
     bool SendMidi(const MidiMessage& message) override;
     bool SendSysEx(const SysExMessage& message) override;
     void EditorChanged() override;
+    bool ResizeEditorWindow(int32_t width, int32_t height) override;
     void LatencyChanged(int32_t samples) override;
     int32_t SamplePosition() override;
     double Tempo() override;

@@ -67,6 +67,11 @@ intptr_t IEffectVST::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t inde
             return adapter->EditOpen(ptr);
         if (opcode == effEditClose)
             return adapter->EditClose();
+        // Before a window opens, the size the host is told follows the screen's scale; reading
+        // it is the window layer's work, so it happens outside the lock too.
+        if (opcode == effEditGetRect && !adapter->editorWindowOpen.load())
+            if (IEditorLink* editor = adapter->plugin->Editor())
+                editor->UpdateScreenScale();
         // What an opcode needs to ask the host is asked before the lock is taken.
         if (opcode == effOpen)
             adapter->plugin->HostId();

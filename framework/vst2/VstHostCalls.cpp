@@ -39,6 +39,11 @@ void IEffectVST::UpdateDisplay()
     CallHost(audioMasterUpdateDisplay);
 }
 
+bool IEffectVST::ResizeEditorWindow(int32_t width, int32_t height)
+{
+    return CallHost(audioMasterSizeWindow, width, height) != 0;
+}
+
 bool IEffectVST::IsRenderingOffline()
 {
     return CallHost(audioMasterGetCurrentProcessLevel) == kVstProcessLevelOffline;

@@ -145,8 +145,17 @@ tresult Vst3EditorView::getSize(ViewRect* size)
 
 tresult Vst3EditorView::onSize(ViewRect* newSize)
 {
-    // The editor has one size; a host that resizes its window anyway keeps the editor as it is.
+    // The editor has one size at each scale; a host that resizes its window anyway keeps the
+    // editor as it is.
     return newSize ? kResultOk : kInvalidArgument;
+}
+
+bool Vst3EditorView::ResizeFrame(int32_t width, int32_t height)
+{
+    if (!frame || !open)
+        return false;
+    ViewRect size{0, 0, width, height};
+    return frame->resizeView(this, &size) == kResultOk;
 }
 
 tresult Vst3EditorView::setFrame(IPlugFrame* newFrame)
@@ -173,5 +182,6 @@ tresult Vst3EditorView::setContentScaleFactor(ScaleFactor factor)
 
 bool Vst3EditorView::ApplyContentScale(float factor)
 {
-    return std::isfinite(factor) && std::fabs(factor - 1.0f) < 1e-6f;
+    IEditorLink* editor = plugin.Effect().Editor();
+    return editor && std::isfinite(factor) && factor > 0.0f && editor->SetContentScale(factor);
 }

@@ -4,8 +4,9 @@
 // timer on the host's run loop, which the host's frame provides; on Windows the editor's own
 // window timer runs them. Keys the editor does not use are left to the host.
 //
-// Content scale: the host's factor reaches ApplyContentScale, the one place where the editor's
-// scale is to be connected; until the editor can scale, only 1 is accepted.
+// Content scale: the host's factor goes to the editor, which multiplies its fixed size by it;
+// getSize, checkSizeConstraint and onSize answer that scaled fixed size, and the view asks its
+// frame for the room whenever the editor's size changes while it is open.
 //
 // Threads: the host's user-interface thread only. The view holds a reference to the plug-in.
 #include "Vst3View.h"
@@ -43,6 +44,10 @@ public:
 
     // The run loop's timer: the editor's events and redraw tick.
     void onTimer() override;
+
+    // The editor's size changed while open: asks the frame for width x height. True when the
+    // frame took it.
+    bool ResizeFrame(int32_t width, int32_t height);
 
 private:
     ~Vst3EditorView();

@@ -323,6 +323,17 @@ IPlugView* Vst3Plugin::createView(FIDString name)
     }
 }
 
+bool Vst3Plugin::ResizeEditorWindow(int32_t width, int32_t height)
+{
+    // The user-interface thread, on which the view also lives and dies: it stays while asked.
+    Vst3EditorView* shown = nullptr;
+    {
+        PluginLockGuard guard(effect->Lock());
+        shown = view;
+    }
+    return shown && shown->ResizeFrame(width, height);
+}
+
 void Vst3Plugin::ViewClosed(Vst3EditorView* closed)
 {
     PluginLockGuard guard(effect->Lock());

@@ -139,6 +139,8 @@ private:
     bool SendMidi(const MidiMessage&) override { return false; }
     bool SendSysEx(const SysExMessage&) override { return false; }
     void EditorChanged() override {}
+    // The open view asks its frame for the editor's new size.
+    bool ResizeEditorWindow(int32_t width, int32_t height) override;
     void LatencyChanged(int32_t) override {}
     int32_t SamplePosition() override;
     double Tempo() override;

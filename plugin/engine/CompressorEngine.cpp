@@ -29,6 +29,14 @@ void CompressorEngine::SetSampleRate(double newSampleRate)
     mixSmoother.SetSampleRate(newSampleRate);
 }
 
+void CompressorEngine::StartAtTargets()
+{
+    thresholdSmoother.value = thresholdDb;
+    makeupSmoother.value = makeupGain;
+    mixSmoother.value = mix;
+    bypassSmoother.value = bypass;
+}
+
 void CompressorEngine::ProcessFrame(double& left, double& right)
 {
     const double inLeft = left;

@@ -22,6 +22,11 @@ public:
     // number is ignored.
     void SetSampleRate(double newSampleRate);
 
+    // Puts the four smoothers on their targets (threshold, make-up, mix, bypass), so that the
+    // next frame runs at the settings instead of gliding to them; the detector and the envelope
+    // keep what they hold. For the start of processing, not for a change while it runs.
+    void StartAtTargets();
+
     // Audio thread. Compresses one frame in place.
     void ProcessFrame(double& left, double& right);
 

@@ -32,7 +32,9 @@ protected:
     {
         for (host::ClapInstance* i : {instance.get(), other.get()})
             if (i)
+            {
                 EXPECT_TRUE(i->Violations().empty()) << i->Violations().front();
+            }
     }
     std::unique_ptr<host::ClapInstance> NewInstance()
     {
@@ -73,9 +75,13 @@ TEST_F(ClapModuleTest, DescriptorAndFeatures)
     host.clap_version = CLAP_VERSION;
     EXPECT_EQ(factory->create_plugin(factory, &host, "com.tessavoryworks.other"), nullptr);
     EXPECT_EQ(module->Factory("clap.no-such-factory"), nullptr);
-    EXPECT_EQ(instance->ExtensionNames(),
-              (std::vector<std::string>{CLAP_EXT_AUDIO_PORTS, CLAP_EXT_PARAMS, CLAP_EXT_STATE,
-                                        CLAP_EXT_LATENCY, CLAP_EXT_RENDER, CLAP_EXT_PRESET_LOAD}));
+    std::vector<std::string> extensions = {CLAP_EXT_AUDIO_PORTS, CLAP_EXT_PARAMS, CLAP_EXT_STATE,
+                                           CLAP_EXT_LATENCY,     CLAP_EXT_RENDER, CLAP_EXT_GUI};
+#if !defined(_WIN32)
+    extensions.insert(extensions.end(), {CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_POSIX_FD_SUPPORT});
+#endif
+    extensions.push_back(CLAP_EXT_PRESET_LOAD);
+    EXPECT_EQ(instance->ExtensionNames(), extensions);
 }
 
 TEST_F(ClapModuleTest, OneStereoPortEachWayAndTheParameterTable)
@@ -181,31 +187,23 @@ TEST_F(ClapModuleTest, ValueTextsAsTheVst2BuildShowsThem)
 
 TEST_F(ClapModuleTest, FlushAppliesValuesWhileInactive)
 {
-    instance->Flush({ValueEvent(0, 1, 12.5), ValueEvent(0, 3, -7.25), ValueEvent(0, 77, 1.0)});
-    EXPECT_EQ(Value(*instance, 1), 12.5);
-    EXPECT_EQ(Value(*instance, 3), -7.25);
+    // Exact real values (no trip through a normalized value), an unknown id ignored, a stepped
+    // parameter rounded to its step.
+    instance->Flush({ValueEvent(0, 1, 12.345678901234567), ValueEvent(0, 3, 7.0 / 3.0),
+                     ValueEvent(0, 77, 1.0), ValueEvent(0, 0, 0.8)});
+    EXPECT_EQ(Value(*instance, 1), 12.345678901234567);
+    EXPECT_EQ(Value(*instance, 3), 7.0 / 3.0);
+    EXPECT_EQ(Value(*instance, 0), 1.0);
     EXPECT_TRUE(instance->TakeOutputEvents().empty());
-}
-
-std::vector<uint8_t> Doubles(const std::vector<double>& values)
-{
-    std::vector<uint8_t> bytes = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00};
-    for (double v : values)
-    {
-        uint8_t b[8];
-        std::memcpy(b, &v, 8); // little-endian on every platform we build for
-        bytes.insert(bytes.end(), b, b + 8);
-    }
-    return bytes;
 }
 
 TEST_F(ClapModuleTest, StateIsTheVst2ProgramChunkAndRoundTripsExactly)
 {
     const std::vector<double> values = {1.0, 12.345678901234567, 0.1, -23.999999999, 7.0 / 3.0};
-    ASSERT_TRUE(instance->LoadState(Doubles(values)));
+    ASSERT_TRUE(instance->LoadState(StateBytes(values)));
     std::vector<uint8_t> saved;
     ASSERT_TRUE(instance->SaveState(saved));
-    EXPECT_EQ(saved, Doubles(values));
+    EXPECT_EQ(saved, StateBytes(values));
 
     other = NewInstance();
     const int rescans = other->rescanCalls();
@@ -230,7 +228,7 @@ TEST_F(ClapModuleTest, StateIsTheVst2ProgramChunkAndRoundTripsExactly)
 
 TEST_F(ClapModuleTest, DamagedStatesAreRefusedAndChangeNothing)
 {
-    const std::vector<uint8_t> good = Doubles({0.0, 55.0, 30.0, 3.0, -2.0});
+    const std::vector<uint8_t> good = StateBytes({0.0, 55.0, 30.0, 3.0, -2.0});
     std::vector<uint8_t> badMagic = good;
     badMagic[0] ^= 1;
     std::vector<uint8_t> oldVersion = good;
@@ -246,11 +244,11 @@ TEST_F(ClapModuleTest, DamagedStatesAreRefusedAndChangeNothing)
         {"bare values without the header", std::vector<uint8_t>(good.begin() + 8, good.end())},
         {"wrong magic", badMagic},
         {"older chunk version", oldVersion},
-        {"NaN", Doubles({0.0, NAN, 30.0, 3.0, -2.0})},
-        {"infinity", Doubles({0.0, 55.0, 30.0, INFINITY, -2.0})},
-        {"Compress above its range", Doubles({0.0, 250.0, 30.0, 3.0, -2.0})},
-        {"MakeUp below its range", Doubles({0.0, 55.0, 30.0, 3.0, -24.5})},
-        {"Bypass between its steps", Doubles({0.5, 55.0, 30.0, 3.0, -2.0})},
+        {"NaN", StateBytes({0.0, NAN, 30.0, 3.0, -2.0})},
+        {"infinity", StateBytes({0.0, 55.0, 30.0, INFINITY, -2.0})},
+        {"Compress above its range", StateBytes({0.0, 250.0, 30.0, 3.0, -2.0})},
+        {"MakeUp below its range", StateBytes({0.0, 55.0, 30.0, 3.0, -24.5})},
+        {"Bypass between its steps", StateBytes({0.5, 55.0, 30.0, 3.0, -2.0})},
     };
     instance->Flush({ValueEvent(0, 1, 61.0)});
     const int rescans = instance->rescanCalls();
@@ -268,84 +266,28 @@ TEST_F(ClapModuleTest, DamagedStatesAreRefusedAndChangeNothing)
     EXPECT_EQ(Value(*instance, 1), 55.0);
 }
 
-struct IndexedPreset
-{
-    std::string name;
-    std::string key;
-    std::string pluginId;
-    uint32_t flags = 0;
-};
-
-// The host side of preset discovery: an indexer and a receiver that collect what the provider says.
-struct PresetIndex
-{
-    std::vector<clap_preset_discovery_location_t> locations;
-    std::vector<IndexedPreset> presets;
-};
-
-std::vector<IndexedPreset> ListPresets(const host::ClapModule& module, PresetIndex& index)
+// What a host that indexes presets meets besides the list: a provider id it does not know and
+// a preset file, which the plug-in has none of.
+void ExpectProviderRefusals(const host::ClapModule& module)
 {
     const auto* factory =
         static_cast<const clap_preset_discovery_factory_t*>(module.Factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
-    EXPECT_NE(factory, nullptr);
-    if (!factory)
-        return {};
-    EXPECT_EQ(factory->count(factory), 1u);
-    const clap_preset_discovery_provider_descriptor_t* descriptor = factory->get_descriptor(factory, 0);
-    EXPECT_NE(descriptor, nullptr);
+    ASSERT_NE(factory, nullptr);
+    ASSERT_EQ(factory->count(factory), 1u);
     EXPECT_EQ(factory->get_descriptor(factory, 1), nullptr);
     clap_preset_discovery_indexer_t indexer{};
     indexer.clap_version = CLAP_VERSION;
-    indexer.name = "test";
-    indexer.indexer_data = &index;
-    indexer.declare_filetype = [](const clap_preset_discovery_indexer_t*,
-                                  const clap_preset_discovery_filetype_t*) { return true; };
-    indexer.declare_location =
-        [](const clap_preset_discovery_indexer_t* i, const clap_preset_discovery_location_t* l)
-    {
-        static_cast<PresetIndex*>(i->indexer_data)->locations.push_back(*l);
-        return true;
-    };
-    indexer.declare_soundpack = [](const clap_preset_discovery_indexer_t*,
-                                   const clap_preset_discovery_soundpack_t*) { return true; };
-    indexer.get_extension = [](const clap_preset_discovery_indexer_t*, const char*) -> const void*
-    { return nullptr; };
+    indexer.declare_location = [](const clap_preset_discovery_indexer_t*,
+                                  const clap_preset_discovery_location_t*) { return true; };
     EXPECT_EQ(factory->create(factory, &indexer, "no.such.provider"), nullptr);
-    const clap_preset_discovery_provider_t* provider = factory->create(factory, &indexer, descriptor->id);
-    EXPECT_NE(provider, nullptr);
-    if (!provider)
-        return {};
-    EXPECT_TRUE(provider->init(provider));
-    clap_preset_discovery_metadata_receiver_t receiver{};
-    receiver.receiver_data = &index;
-    receiver.on_error = [](const clap_preset_discovery_metadata_receiver_t*, int32_t, const char*) {};
-    receiver.begin_preset =
-        [](const clap_preset_discovery_metadata_receiver_t* r, const char* name, const char* key)
-    {
-        static_cast<PresetIndex*>(r->receiver_data)->presets.push_back({name, key, "", 0});
-        return true;
-    };
-    receiver.add_plugin_id =
-        [](const clap_preset_discovery_metadata_receiver_t* r, const clap_universal_plugin_id_t* id)
-    {
-        auto& p = static_cast<PresetIndex*>(r->receiver_data)->presets.back();
-        p.pluginId = std::string(id->abi) + ":" + id->id;
-    };
-    receiver.set_soundpack_id = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-    receiver.set_flags = [](const clap_preset_discovery_metadata_receiver_t* r, uint32_t flags)
-    { static_cast<PresetIndex*>(r->receiver_data)->presets.back().flags = flags; };
-    receiver.add_creator = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-    receiver.set_description = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-    receiver.set_timestamps = [](const clap_preset_discovery_metadata_receiver_t*, clap_timestamp,
-                                 clap_timestamp) {};
-    receiver.add_feature = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-    receiver.add_extra_info = [](const clap_preset_discovery_metadata_receiver_t*, const char*, const char*) {
-    };
+    const clap_preset_discovery_provider_t* provider =
+        factory->create(factory, &indexer, factory->get_descriptor(factory, 0)->id);
+    ASSERT_NE(provider, nullptr);
+    ASSERT_TRUE(provider->init(provider));
+    const clap_preset_discovery_metadata_receiver_t receiver{};
     EXPECT_FALSE(
         provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_FILE, "/x.preset", &receiver));
-    EXPECT_TRUE(provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, &receiver));
     provider->destroy(provider);
-    return index.presets;
 }
 
 const char* const kPresetNames[6] = {"Default",    "Hard Compress", "Click",
@@ -353,11 +295,12 @@ const char* const kPresetNames[6] = {"Default",    "Hard Compress", "Click",
 
 TEST_F(ClapModuleTest, FactoryPresetsAreListedByNameAndLoad)
 {
-    PresetIndex index;
-    const std::vector<IndexedPreset> presets = ListPresets(*module, index);
+    ExpectProviderRefusals(*module);
+    const host::ClapPresetIndex index = host::DiscoverPresets(*module);
+    const std::vector<host::ClapPreset>& presets = index.presets;
     ASSERT_EQ(index.locations.size(), 1u);
     EXPECT_EQ(index.locations[0].kind, static_cast<uint32_t>(CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN));
-    EXPECT_EQ(index.locations[0].location, nullptr);
+    EXPECT_FALSE(index.locations[0].hasPath);
     EXPECT_EQ(index.locations[0].flags, static_cast<uint32_t>(CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT));
     ASSERT_EQ(presets.size(), 6u);
     for (size_t i = 0; i < presets.size(); ++i)
@@ -368,7 +311,7 @@ TEST_F(ClapModuleTest, FactoryPresetsAreListedByNameAndLoad)
         EXPECT_EQ(presets[i].flags, static_cast<uint32_t>(CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT));
     }
     const clap_plugin_preset_load_t& load = *instance->PresetLoad();
-    for (const IndexedPreset& preset : presets)
+    for (const host::ClapPreset& preset : presets)
     {
         const int loaded = instance->PresetLoadedReports();
         const int rescans = instance->rescanCalls();
@@ -468,11 +411,16 @@ TEST_F(ClapModuleTest, ManyEventsInOneBlock)
         many.push_back(ValueEvent(t, 1 + t % 4, (t % 4 < 2) ? (t % 100) : (t % 48) - 24.0));
     many.push_back(ValueEvent(3999, 2, 5.0));
     many.push_back(ValueEvent(3999, 2, 6.0));
+    // More than one stretch holds, all at one frame: the last still wins.
+    for (int e = 0; e < 1500; ++e)
+        many.push_back(ValueEvent(4000, 4, e % 2 ? 3.0 : -3.0));
+    many.push_back(ValueEvent(4000, 4, 1.5));
     const Channels out = RenderClap(*instance, signal, {n}, false, {{0, many}});
     for (const auto& channel : out)
         for (double s : channel)
             ASSERT_TRUE(std::isfinite(s));
     EXPECT_EQ(Value(*instance, 2), 6.0);
+    EXPECT_EQ(Value(*instance, 4), 1.5);
 }
 
 // SLEEP only once input and output have been digital silence long enough for the effect to
@@ -494,7 +442,9 @@ TEST_F(ClapModuleTest, SleepsOnlyWhenSilentAndSkippedSilenceChangesNothing)
     {
         const bool audible = b * n < 3000 + n || b * n >= static_cast<size_t>(3000 + silentBlocks * n);
         if (audible)
+        {
             EXPECT_EQ(statuses[b], CLAP_PROCESS_CONTINUE) << "block " << b;
+        }
     }
     // A host that stops calling after the first SLEEP and resumes with the signal.
     other = NewInstance();

@@ -76,6 +76,34 @@ TEST(CompressorEngine, NewEngineFadesInFromSilence)
     EXPECT_NEAR(signal.left[late], input.left[late], 1e-3 * std::fabs(input.left[late]) + 1e-12);
 }
 
+// Starting at the targets: the first frame already runs at the settings (mix 0 passes the input
+// times the make-up gain exactly), while the detector and the envelope start from silence.
+TEST(CompressorEngine, StartAtTargetsSkipsTheFadeInButNotTheDetector)
+{
+    CompressorEngine engine = MakeEffectEngine();
+    engine.thresholdDb = -30.0;
+    engine.makeupGain = 2.0;
+    engine.mix = 0.0;
+    engine.bypass = 0.0;
+    engine.StartAtTargets();
+    EXPECT_EQ(engine.thresholdSmoother.value, -30.0);
+    EXPECT_EQ(engine.makeupSmoother.value, 2.0);
+    EXPECT_EQ(engine.mixSmoother.value, 0.0);
+    EXPECT_EQ(engine.bypassSmoother.value, 0.0);
+    EXPECT_EQ(engine.detector.value, 0.0);
+    EXPECT_EQ(engine.envelope.value, 0.0);
+
+    const StereoSignal input = MakeSine(kTwentyMs, -6.0, 100.0);
+    StereoSignal output = input;
+    engine.ProcessBlock(output.left.data(), output.right.data(), static_cast<int>(input.left.size()));
+    for (size_t i = 0; i < input.left.size(); ++i)
+    {
+        ASSERT_EQ(output.left[i], input.left[i] * 2.0) << i;
+        ASSERT_EQ(output.right[i], input.right[i] * 2.0) << i;
+    }
+    EXPECT_GT(engine.detector.value, 0.0) << "the detector still follows the signal from silence";
+}
+
 TEST(CompressorEngine, SampleRateChangeRetunesCoefficientsOnly)
 {
     CompressorEngine engine = MakeEffectEngine();

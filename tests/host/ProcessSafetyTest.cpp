@@ -9,16 +9,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -204,12 +212,18 @@ TEST_F(ProcessSafety, ACrashedOrTerminatedRenderLeavesTheOldOutput)
     {
         const char* module;
         double limitSeconds; // SIGTERM after this long, 0 for none
+        int signal;          // what ends the host (POSIX), 0 for an exit status
+        const char* message; // on stderr (POSIX; the plug-in's exit on every platform)
     };
-    std::vector<Case> cases = {{"host_test_crash_process", 0.0}};
+    std::vector<Case> cases = {
+        {"host_test_crash_process", 0.0, SIGSEGV, "the plug-in crashed the host (SIGSEGV) during: process"},
+        // exit(0) in the third block: no success, and no output.
+        {"host_test_exit_process", 0.0, 0, "the plug-in ended the process during the render"},
+    };
 #ifndef _WIN32
     // The plug-in never returns from processing; SIGTERM arrives after the time limit. (Windows
     // can only terminate a console program from outside, which nothing survives.)
-    cases.push_back({"host_test_hang_process", 1.0});
+    cases.push_back({"host_test_hang_process", 1.0, SIGTERM, "ended by SIGTERM"});
 #endif
     const std::string output = (folder / "out.wav").string();
     for (const Case& c : cases)
@@ -221,8 +235,16 @@ TEST_F(ProcessSafety, ACrashedOrTerminatedRenderLeavesTheOldOutput)
         EXPECT_NE(result.exitCode, 0) << c.module << "\n" << Describe(result);
         EXPECT_EQ(result.timedOut, c.limitSeconds > 0.0) << c.module;
 #ifndef _WIN32
-        EXPECT_EQ(result.signal, c.limitSeconds > 0.0 ? SIGTERM : SIGSEGV) << c.module << "\n"
-                                                                           << Describe(result);
+        EXPECT_EQ(result.signal, c.signal) << c.module << "\n" << Describe(result);
+        EXPECT_NE(result.err.find(std::string(c.message) + "; " + output + " was left as it was"),
+                  std::string::npos)
+            << c.module << "\n"
+            << Describe(result);
+#else
+        if (c.signal == 0)
+        {
+            EXPECT_NE(result.err.find(c.message), std::string::npos) << c.module << "\n" << Describe(result);
+        }
 #endif
         EXPECT_EQ(ReadBytes(output), "old") << c.module;
         EXPECT_EQ(Files(), (std::vector<std::string>{"in.wav", "out.wav"})) << c.module;
@@ -290,6 +312,327 @@ TEST_F(ProcessSafety, APathWithoutAFolderIsAFileHere)
 }
 #endif
 
+#ifndef _WIN32
+// A render stopped by a signal from outside, as a terminal, a pipe or a job control does: the host
+// started with some signals ignored (nohup, a background job) and signalled once its temporary
+// file is there.
+class SignalledRender
+{
+public:
+    SignalledRender(const std::vector<std::string>& args, const std::vector<int>& ignored,
+                    const fs::path& errFile)
+        : errFile(errFile)
+    {
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        pid = fork();
+        if (pid == 0)
+        {
+            for (int signal : ignored)
+                std::signal(signal, SIG_IGN);
+            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int none = open("/dev/null", O_RDWR);
+            dup2(none, 0);
+            dup2(none, 1);
+            dup2(err, 2);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~SignalledRender()
+    {
+        if (pid > 0 && !ended)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // Waits (at most 20 s) until a temporary file in folder holds the output's header: by then
+    // the host has armed its handlers.
+    static bool WaitForTemporary(const fs::path& folder)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            for (const auto& entry : fs::directory_iterator(folder))
+            {
+                std::error_code ignored;
+                if (entry.path().filename().string().rfind(".out.wav.gravlen-host-", 0) == 0 &&
+                    fs::file_size(entry.path(), ignored) > 0)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    void Signal(int signal) const { kill(pid, signal); }
+    // Whether it runs on, after ms milliseconds.
+    bool StillRunningAfter(int ms)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        int status = 0;
+        return waitpid(pid, &status, WNOHANG) == 0;
+    }
+    // The signal that ended it, waiting at most 20 s (then it is killed: -1).
+    int EndingSignal()
+    {
+        int status = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (waitpid(pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > until)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ended = true;
+        return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    std::string Err() const { return ReadBytes(errFile); }
+
+private:
+    pid_t pid = -1;
+    bool ended = false;
+    fs::path errFile;
+};
+
+TEST_F(ProcessSafety, EverySignalThatEndsARenderCleansUpAndIgnoredOnesStayIgnored)
+{
+    const std::string output = (folder / "out.wav").string();
+    const std::vector<std::string> args = {HostPath(), "process", TestModulePath("host_test_hang_process"),
+                                           input, output};
+    struct Case
+    {
+        const char* what;
+        int signal;
+        bool ignoredAtStart; // inherited as ignored: the render goes on until a SIGTERM
+    };
+    const Case cases[] = {
+        {"output piped to a reader that went away", SIGPIPE, false},
+        {"SIGUSR1", SIGUSR1, false},
+        {"SIGUSR2", SIGUSR2, false},
+        {"a hang-up", SIGHUP, false},
+        {"Ctrl+C", SIGINT, false},
+        {"Ctrl+\\", SIGQUIT, false},
+        {"an alarm", SIGALRM, false},
+        {"a real-time signal", SIGRTMIN + 3, false},
+        {"a hang-up under nohup", SIGHUP, true},
+        {"Ctrl+C to a background job", SIGINT, true},
+    };
+    for (const Case& c : cases)
+    {
+        WriteBytes(output, "old");
+        SignalledRender render(args, c.ignoredAtStart ? std::vector<int>{c.signal} : std::vector<int>{},
+                               folder / "err.txt");
+        ASSERT_TRUE(SignalledRender::WaitForTemporary(folder)) << c.what << ": the render never began";
+        render.Signal(c.signal);
+        int expected = c.signal;
+        if (c.ignoredAtStart)
+        {
+            EXPECT_TRUE(render.StillRunningAfter(300)) << c.what << ": ended by a signal it was to ignore";
+            render.Signal(SIGTERM);
+            expected = SIGTERM;
+        }
+        EXPECT_EQ(render.EndingSignal(), expected) << c.what << "\n" << render.Err();
+        const char* abbreviation = sigabbrev_np(expected);
+        const std::string name =
+            abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(expected);
+        EXPECT_NE(render.Err().find("ended by " + name + "; " + output + " was left as it was"),
+                  std::string::npos)
+            << c.what << "\n"
+            << render.Err();
+        fs::remove(folder / "err.txt");
+        EXPECT_EQ(ReadBytes(output), "old") << c.what;
+        EXPECT_EQ(Files(), (std::vector<std::string>{"in.wav", "out.wav"})) << c.what << ": a file was left";
+    }
+}
+
+TEST_F(ProcessSafety, ARenderKilledOutrightLeavesAFileTheNextRunRemoves)
+{
+    const std::string output = (folder / "out.wav").string();
+    WriteBytes(output, "old");
+    {
+        SignalledRender render(
+            {HostPath(), "process", TestModulePath("host_test_hang_process"), input, output}, {},
+            folder / "err.txt");
+        ASSERT_TRUE(SignalledRender::WaitForTemporary(folder));
+        render.Signal(SIGKILL);
+        EXPECT_EQ(render.EndingSignal(), SIGKILL);
+    }
+    fs::remove(folder / "err.txt");
+    std::vector<std::string> left = Files();
+    ASSERT_EQ(left.size(), 3u) << "SIGKILL leaves its temporary file";
+    // Files of the same pattern that are not stale: one of a process that still runs (this one),
+    // and one for another output.
+    const std::string live = ".out.wav.gravlen-host-" + std::to_string(getpid()) + ".abcdef";
+    const std::string other = ".other.wav.gravlen-host-999999999.abcdef";
+    WriteBytes(folder / live, "rendering");
+    WriteBytes(folder / other, "not ours to judge");
+
+    const ProgramResult result = Host({"process", TestPluginPath(), input, output, "--quiet"});
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    EXPECT_NE(ReadBytes(output), "old");
+    std::vector<std::string> expected = {live, other, "in.wav", "out.wav"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Files(), expected) << "the killed run's file is gone, the others stay";
+}
+
+TEST_F(ProcessSafety, AnOutputThatCannotBeReplacedIsRefusedBeforeTheRender)
+{
+    // The plug-in never returns from processing: a refusal that waited for the render would time out.
+    const std::string hang = TestModulePath("host_test_hang_process");
+    fs::create_directories(folder / "folder.wav");
+    WriteBytes(folder / "linked.wav", "old");
+    fs::create_hard_link(folder / "linked.wav", folder / "other-name.wav");
+    mkfifo((folder / "fifo.wav").c_str(), 0644);
+    fs::create_symlink("loop.wav", folder / "loop.wav");
+    struct Case
+    {
+        const char* output;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"folder.wav", "folder.wav is a folder"},
+        {"linked.wav", "linked.wav has 2 names (hard links)"},
+        {"fifo.wav", "fifo.wav is not a regular file"},
+        {"loop.wav", "too many levels of symbolic links"},
+    };
+    const std::vector<std::string> before = Files();
+    for (const Case& c : cases)
+    {
+        ProgramOptions options;
+        options.timeLimitSeconds = 20.0;
+        const ProgramResult result = Host({"process", hang, input, (folder / c.output).string()}, options);
+        EXPECT_FALSE(result.timedOut) << c.output << ": the render started";
+        EXPECT_EQ(result.exitCode, 1) << c.output << "\n" << Describe(result);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.output << "\n" << result.err;
+        EXPECT_EQ(Files(), before) << c.output;
+    }
+    EXPECT_EQ(ReadBytes(folder / "linked.wav"), "old");
+    EXPECT_EQ(ReadBytes(folder / "other-name.wav"), "old");
+}
+
+TEST_F(ProcessSafety, ReplacingTheOutputKeepsWhatTheUserSetAndFollowsLinks)
+{
+    // A link to a file that is not there yet makes the file there and stays a link.
+    fs::create_directories(folder / "sub");
+    fs::create_symlink("sub/new.wav", folder / "dangling.wav");
+    ProgramResult result =
+        Host({"process", TestPluginPath(), input, (folder / "dangling.wav").string(), "--quiet"});
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    EXPECT_TRUE(fs::is_symlink(folder / "dangling.wav"));
+    EXPECT_EQ(fs::read_symlink(folder / "dangling.wav"), "sub/new.wav");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "sub" / "new.wav")));
+
+    // Mode and group (and, for root, the owner) of the file replaced.
+    const std::string output = (folder / "out.wav").string();
+    WriteBytes(output, "old");
+    ASSERT_EQ(chmod(output.c_str(), 0640), 0);
+    const bool root = geteuid() == 0;
+    if (root)
+    {
+        ASSERT_EQ(chown(output.c_str(), 4321, 8765), 0);
+    }
+    result = Host({"process", TestPluginPath(), input, output, "--quiet"});
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    struct stat status;
+    ASSERT_EQ(stat(output.c_str(), &status), 0);
+    EXPECT_NE(ReadBytes(output), "old");
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    if (root)
+    {
+        EXPECT_EQ(status.st_uid, 4321u);
+        EXPECT_EQ(status.st_gid, 8765u);
+    }
+}
+
+TEST_F(ProcessSafety, ValidateEndsWhatAPluginForkedWithEachCheck)
+{
+    const fs::path log = folder / "forked.txt";
+    ProgramOptions options;
+    options.extraEnvironment = {"HOST_TEST_FORK_LOG=" + log.string()};
+    const ProgramResult result = Host(
+        {"validate", TestModulePath("host_test_forking"), "--quick", "--only", "parameters/names"}, options);
+    EXPECT_EQ(result.exitCode, 0) << Describe(result);
+    std::ifstream pids(log);
+    std::vector<long> forked;
+    for (long pid = 0; pids >> pid;)
+        forked.push_back(pid);
+    ASSERT_FALSE(forked.empty()) << "the plug-in forked nothing";
+    // Dead, or a zombie waiting for whoever adopted it.
+    const auto gone = [](long pid)
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            return true;
+        const size_t paren = line.rfind(')');
+        return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (long pid : forked)
+    {
+        while (!gone(pid) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(gone(pid)) << "process " << pid << ", forked in a check, still runs";
+    }
+}
+#endif
+
+TEST_F(ProcessSafety, AWavLongerThanItsHeaderSaysIsRenderedAsTheHeaderSaysWithAWarning)
+{
+    std::string list = "LIST";
+    Put(list, 12, 4);
+    list += "INFOISFT";
+    Put(list, 0, 4);
+    struct Case
+    {
+        const char* what;
+        std::string after; // bytes after the 4 frames of the data chunk
+        bool warned;
+    };
+    const Case cases[] = {
+        {"a header not updated after 96 more frames", std::string(96 * 4, '\x10'), true},
+        {"metadata after the data", list, false},
+        {"nothing after the data", "", false},
+    };
+    const std::string output = (folder / "out.wav").string();
+    for (const Case& c : cases)
+    {
+        WriteBytes(folder / "long.wav", CraftedWav(2, 44100, 4) + c.after);
+        const ProgramResult result =
+            Host({"process", TestPluginPath(), (folder / "long.wav").string(), output, "--quiet"});
+        ASSERT_EQ(result.exitCode, 0) << c.what << "\n" << Describe(result);
+        EXPECT_EQ(result.err.find(std::to_string(c.after.size()) +
+                                  " more bytes than its header says; only the 4 "
+                                  "frames the header gives are rendered") != std::string::npos,
+                  c.warned)
+            << c.what << "\n"
+            << result.err;
+        AudioFileInfo info;
+        std::unique_ptr<double[]> samples;
+        std::string error;
+        ASSERT_TRUE(ReadWholeAudioFile(output, info, samples, error)) << error;
+        EXPECT_EQ(info.frames, 4) << c.what;
+    }
+}
+
+TEST_F(ProcessSafety, LeftAsItWasIsSaidOnlyOfAFileThatWasThere)
+{
+    const std::string output = (folder / "out.wav").string();
+    for (bool existed : {false, true})
+    {
+        if (existed)
+            WriteBytes(output, "old");
+        const ProgramResult result = Host({"process", TestModulePath("host_test_nan"), input, output});
+        EXPECT_EQ(result.exitCode, 1) << Describe(result);
+        EXPECT_EQ(result.err.find("was left as it was") != std::string::npos, existed) << result.err;
+        EXPECT_EQ(fs::exists(output), existed);
+    }
+}
+
 TEST_F(ProcessSafety, SettingsThePluginWouldMisreadAreRefused)
 {
     const std::string output = (folder / "out.wav").string();
@@ -307,6 +650,9 @@ TEST_F(ProcessSafety, SettingsThePluginWouldMisreadAreRefused)
         {"Gain=inf", "takes a number from"},
         {"Gain=1e1", "takes a number from"},
         {"Gain=30", "takes a number from -24.0 to 24.0 dB, not \"30\""},
+        // Just outside the range: the plug-in would limit it and the display round it back.
+        {"Gain=24.05", "takes a number from -24.0 to 24.0 dB, not \"24.05\""},
+        {"Gain=-24.04", "takes a number from -24.0 to 24.0 dB, not \"-24.04\""},
         {"Mode=maybe", "\"Mode\" takes one of: Soft, Hard, not \"maybe\""},
     };
     for (const Case& c : refused)
@@ -315,10 +661,33 @@ TEST_F(ProcessSafety, SettingsThePluginWouldMisreadAreRefused)
         EXPECT_EQ(result.exitCode, 1) << c.setting << "\n" << Describe(result);
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.setting << "\n" << result.err;
     }
-    for (const char* accepted : {"Gain=-6", "Gain=-6.0 dB", "Gain=+3.0", "Mode=hard"})
+    for (const char* accepted :
+         {"Gain=-6", "Gain=-6.0 dB", "Gain=+3.0", "Mode=hard", "Gain=24", "Gain=-24.0"})
     {
         const ProgramResult result = Host({"process", TestPluginPath(), input, output, "--set", accepted});
         EXPECT_EQ(result.exitCode, 0) << accepted << "\n" << Describe(result);
+    }
+    // Gravlen's own ends: Input -24 to 24 dB in tenths, Compress 0 to 100 % in whole percent.
+    if (!GravlenPath().empty())
+    {
+        struct GravlenCase
+        {
+            const char* setting;
+            int exitCode;
+        };
+        for (const GravlenCase c :
+             {GravlenCase{"Input=24.05", 1}, GravlenCase{"Compress=100.5", 1},
+              GravlenCase{"Compress=-0.5", 1}, GravlenCase{"Input=24", 0}, GravlenCase{"Compress=100", 0}})
+        {
+            const ProgramResult result =
+                Host({"process", GravlenPath(), input, output, "--quiet", "--set", c.setting});
+            EXPECT_EQ(result.exitCode, c.exitCode) << c.setting << "\n" << Describe(result);
+            if (c.exitCode != 0)
+            {
+                EXPECT_NE(result.err.find("takes a number from"), std::string::npos) << c.setting << "\n"
+                                                                                     << result.err;
+            }
+        }
     }
 }
 

@@ -18,16 +18,25 @@
 //                       the dispatcher, setParameter and the audio callbacks, and a program
 //                       switch that holds it for a millisecond;
 //   TEST_PLUGIN_KIND 10: the gain plug-in whose every output sample is NaN;
-//   TEST_PLUGIN_KIND 11: the gain plug-in crashing in every processing callback.
+//   TEST_PLUGIN_KIND 11: the gain plug-in crashing in every processing callback;
+//   TEST_PLUGIN_KIND 12: the gain plug-in calling exit(0) in its third processing callback;
+//   TEST_PLUGIN_KIND 13: the gain plug-in forking in effOpen: the forked process sleeps (20 s at
+//                       most) after appending its process id to the file named by the
+//                       environment variable HOST_TEST_FORK_LOG.
 #include "VstInterface.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #ifdef _WIN32
 #define TEST_EXPORT extern "C" __declspec(dllexport)
@@ -47,6 +56,27 @@ constexpr bool kCrashInEntry = TEST_PLUGIN_KIND == 8;
 constexpr bool kLocking = TEST_PLUGIN_KIND == 9;
 constexpr bool kNanOutput = TEST_PLUGIN_KIND == 10;
 constexpr bool kCrashInProcess = TEST_PLUGIN_KIND == 11;
+constexpr bool kExitInProcess = TEST_PLUGIN_KIND == 12;
+constexpr bool kForkInOpen = TEST_PLUGIN_KIND == 13;
+
+// What a plug-in that starts a helper process of its own leaves behind.
+void ForkAHelper()
+{
+#ifndef _WIN32
+    const pid_t helper = fork();
+    if (helper != 0)
+        return;
+    if (const char* log = std::getenv("HOST_TEST_FORK_LOG"))
+        if (std::FILE* file = std::fopen(log, "a"))
+        {
+            std::fprintf(file, "%ld\n", static_cast<long>(getpid()));
+            std::fclose(file);
+        }
+    for (int i = 0; i < 200; ++i)
+        usleep(100000);
+    _exit(0);
+#endif
+}
 
 // A call that never returns, as a plug-in waiting for something that never comes.
 void HangForever()
@@ -81,6 +111,7 @@ struct GainPlugin
     audioMasterCallback host = nullptr;
     float values[kParams] = {0.5f, 0.0f};
     double latched = 0.0; // the faulty kind adds this to every output sample
+    int blocksProcessed = 0;
     int program = 0;
     char programNames[2][32] = {"Unity", "Quiet"};
 
@@ -109,6 +140,8 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
     case effOpen:
         if (kHangInOpen)
             HangForever();
+        if (kForkInOpen)
+            ForkAHelper();
         return 0;
     case effSetBlockSize:
         if (kFaulty && value == 0)
@@ -214,6 +247,8 @@ template <typename Sample> void PlantedFaults(GainPlugin* plugin, Sample** input
         volatile int* nowhere = nullptr;
         *nowhere = 1;
     }
+    if (kExitInProcess && ++plugin->blocksProcessed == 3)
+        std::exit(0);
     if (!kFaulty)
         return;
     bool tiny = false;

@@ -5,11 +5,14 @@
 #include "Gravlen.h"
 #include "GravlenEditor.h"
 #include "PngArtifact.h"
+#include "kit/KitResample.h"
 #include "kit/KitSysBitmap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -82,7 +85,7 @@ struct EffectEditor
         if (graphics->CollectDirtyRect(dirty))
             graphics->Paint(dirty);
     }
-    void PaintAll() { graphics->Paint({0, 0, kEditorWidth, kEditorHeight}); }
+    void PaintAll() { graphics->Paint({0, 0, graphics->Width(), graphics->Height()}); }
 
     // A 220 Hz tone at -3 dB for `seconds`, in blocks of 441 frames, the editor ticking 25 times
     // a second.
@@ -208,6 +211,59 @@ TEST(EditorRender, CompressingMovesBothMetersAndTheFace)
     EXPECT_NE(Brightness(*idle.graphics, kPeakColumn), Brightness(*playing.graphics, kPeakColumn));
     EXPECT_NE(Brightness(*idle.graphics, kReductionColumn), Brightness(*playing.graphics, kReductionColumn));
     EXPECT_NE(Brightness(*idle.graphics, mascot), Brightness(*playing.graphics, mascot));
+}
+
+// Root mean square difference over every colour channel of two pictures of the same size.
+double Rmse(const KitBitmap& a, const KitBitmap& b)
+{
+    double sum = 0.0;
+    for (int32_t y = 0; y < a.Height(); ++y)
+        for (int32_t x = 0; x < a.Width(); ++x)
+            for (int shift : {0, 8, 16})
+            {
+                const double d = static_cast<double>((a.Row(y)[x] >> shift) & 0xFF) -
+                                 static_cast<double>((b.Row(y)[x] >> shift) & 0xFF);
+                sum += d * d;
+            }
+    return std::sqrt(sum / (3.0 * a.Width() * a.Height()));
+}
+
+std::unique_ptr<KitMemBitmap> Copy(const KitBitmap& source)
+{
+    auto copy = std::make_unique<KitMemBitmap>(source.Width(), source.Height());
+    for (int32_t y = 0; y < source.Height(); ++y)
+        std::copy(source.Row(y), source.Row(y) + source.Width(), copy->Row(y));
+    return copy;
+}
+
+TEST(EditorRender, TheFaceAtTwiceTheSizeIsTheSameFaceDrawnSharper)
+{
+    EffectEditor e;
+    e.PaintAll();
+    const std::unique_ptr<KitMemBitmap> single = Copy(*e.graphics->DrawSurface());
+    ASSERT_TRUE(WritePngArtifact(*single, ArtifactPath("editor-1x.png")));
+
+    // Measured: 4.6 at 2x, 7.7 at 1.5x (which is resized twice on the way, from 2x and back).
+    const struct
+    {
+        double scale, rmseBound;
+    } cases[] = {{2.0, 6.0}, {1.5, 10.0}};
+    for (const auto& [scale, rmseBound] : cases)
+    {
+        SCOPED_TRACE(scale);
+        e.graphics->SetContentScale(scale);
+        e.PaintAll();
+        const KitSysBitmap& scaled = *e.graphics->DrawSurface();
+        ASSERT_EQ(ScaleLength(kEditorWidth, scale), scaled.Width());
+        ASSERT_TRUE(WritePngArtifact(scaled, ArtifactPath(scale == 2.0 ? "editor-2x.png" : "editor-1.5x.png")));
+        // Brought back to 1x with an area filter, the face matches the 1x one but for the
+        // grain of the panel (drawn anew at each size), antialiasing and the hinting of text.
+        const std::unique_ptr<KitMemBitmap> reduced(KitResampleFrames(scaled, 1, kEditorWidth, kEditorHeight));
+        ASSERT_NE(nullptr, reduced);
+        const double rmse = Rmse(*reduced, *single);
+        std::printf("RMSE against 1x at %.1fx: %.2f\n", scale, rmse);
+        EXPECT_LT(rmse, rmseBound);
+    }
 }
 
 } // namespace

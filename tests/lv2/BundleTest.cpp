@@ -192,7 +192,8 @@ TEST(Lv2Description, EveryParameterIsAControlPortWithTheEffectsRangeDefaultAndUn
     LilvNode* compressor = lilv_new_uri(w, LV2_CORE__CompressorPlugin);
     LilvNode* rdfType = lilv_new_uri(w, LILV_NS_RDF "type");
     EXPECT_TRUE(lilv_world_ask(w, lilv_plugin_get_uri(plugin), rdfType, compressor));
-    EXPECT_EQ(lilv_plugin_get_num_ports(plugin), 4u + fx.ParamCount() + 1);
+    // Audio, controls, latency, then the meters (one peak per output and the reduction).
+    EXPECT_EQ(lilv_plugin_get_num_ports(plugin), 4u + fx.ParamCount() + 1 + fx.OutputCount() + 1);
     EXPECT_TRUE(lilv_plugin_has_latency(plugin));
     EXPECT_EQ(lilv_plugin_get_latency_port_index(plugin), 4u + fx.ParamCount());
 
@@ -285,6 +286,39 @@ TEST(Lv2Audio, EveryPresetSoundsAsTheEffectsOwnPresetAtEveryBlockSize)
             }
         }
     }
+}
+
+// The first run after an activation runs at the control values in force from its first frame:
+// a new instance does not fade in (lv2apply and other one-shot hosts make one per render).
+TEST(Lv2Audio, TheFirstRunAfterAnActivationRunsAtItsSettings)
+{
+    const std::vector<float> input = TestSignal();
+    const std::vector<float> head(input.begin(), input.begin() + 2 * 2048);
+    struct Case
+    {
+        const char* symbol;
+        float value;
+    };
+    for (const Case& c : {Case{"enabled", 0.0f}, Case{"mix", 0.0f}})
+    {
+        Lv2Host host(World(), kRate, 1024);
+        ASSERT_TRUE(host.Ok());
+        host.SetControl(c.symbol, c.value);
+        EXPECT_EQ(FirstDifference(host.Render(head, 512), head), -1) << c.symbol << ": the input, bit for bit";
+    }
+
+    // At the defaults: the same as an instance that was already running (in silence) and was
+    // switched off and on again.
+    Lv2Host fresh(World(), kRate, 1024);
+    Lv2Host running(World(), kRate, 1024);
+    ASSERT_TRUE(fresh.Ok());
+    ASSERT_TRUE(running.Ok());
+    running.Render(std::vector<float>(2 * 8192, 0.0f), 512);
+    running.Deactivate();
+    running.Activate();
+    const std::vector<float> actual = fresh.Render(head, 512);
+    EXPECT_EQ(FirstDifference(actual, running.Render(head, 512)), -1);
+    EXPECT_NE(FirstDifference(actual, head), -1) << "and it compresses";
 }
 
 // Control ports moved between blocks, the enable port included (the bypass glides out and back

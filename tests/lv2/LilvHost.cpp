@@ -134,6 +134,16 @@ Lv2Host::~Lv2Host()
     }
 }
 
+void Lv2Host::Deactivate()
+{
+    lilv_instance_deactivate(instance);
+}
+
+void Lv2Host::Activate()
+{
+    lilv_instance_activate(instance);
+}
+
 uint32_t Lv2Host::PortIndex(const char* symbol) const
 {
     LilvNode* node = lilv_new_string(world.World(), symbol);

@@ -58,6 +58,10 @@ public:
     // Runs frames through the plug-in in blocks of at most block frames; the output is interleaved.
     std::vector<float> Render(const std::vector<float>& interleavedInput, int32_t block);
     void RunBlock(const float* left, const float* right, float* outLeft, float* outRight, uint32_t frames);
+    // Switches the instance off and on again, as a host's suspend and resume do (the constructor
+    // leaves it on).
+    void Deactivate();
+    void Activate();
     // Connects no control or latency port (audio only) before the next run.
     void DisconnectControls();
 

@@ -17,7 +17,7 @@ namespace
 TEST(EmbeddedImages, TableHoldsEveryImageByteIdenticalToItsFile)
 {
     const std::span<const EmbeddedImage> table = EmbeddedImageTable();
-    const std::vector<ImageSpec>& specs = EditorImages();
+    const std::vector<ImageSpec>& specs = AllImageFiles();
     ASSERT_EQ(specs.size(), table.size());
     for (std::size_t i = 0; i < specs.size(); ++i)
     {
@@ -35,7 +35,7 @@ TEST(EmbeddedImages, RegistrationGivesTheKitEveryImage)
 {
     RegisterEmbeddedImages();
     RegisterEmbeddedImages(); // a second call replaces the same entries
-    for (const ImageSpec& imageInfo : EditorImages())
+    for (const ImageSpec& imageInfo : AllImageFiles())
     {
         SCOPED_TRACE(imageInfo.fileName);
         const void* data = nullptr;
@@ -48,7 +48,7 @@ TEST(EmbeddedImages, RegistrationGivesTheKitEveryImage)
     const void* data = nullptr;
     size_t size = 0;
     EXPECT_FALSE(KitFindEmbeddedResource(100, &data, &size));
-    EXPECT_FALSE(KitFindEmbeddedResource(108, &data, &size));
+    EXPECT_FALSE(KitFindEmbeddedResource(508, &data, &size));
 }
 
 } // namespace

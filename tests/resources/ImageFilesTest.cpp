@@ -73,11 +73,24 @@ TEST_P(ImageFile, DecodesToItsFullSize)
     EXPECT_EQ(imageInfo.height, image.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(EditorImages, ImageFile, ::testing::ValuesIn(EditorImages()),
+INSTANTIATE_TEST_SUITE_P(EditorImages, ImageFile, ::testing::ValuesIn(AllImageFiles()),
                          [](const ::testing::TestParamInfo<ImageSpec>& info)
                          {
+                             // "2x/knob-3.png" -> "knob2x3": test names take letters and digits only.
                              std::string name = info.param.fileName;
-                             return name.substr(0, name.find('.'));
+                             std::string suffix;
+                             if (name.rfind("2x/", 0) == 0)
+                             {
+                                 name = name.substr(3);
+                                 suffix = "2x";
+                             }
+                             name = name.substr(0, name.find('.'));
+                             if (const size_t dash = name.find('-'); dash != std::string::npos)
+                             {
+                                 suffix += name.substr(dash + 1);
+                                 name = name.substr(0, dash);
+                             }
+                             return name + suffix;
                          });
 
 } // namespace

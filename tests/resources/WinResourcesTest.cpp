@@ -1,4 +1,4 @@
-// The images compiled from gravlen.rc are resources of type "PNG" with ids 101..107 and hold
+// The images compiled from gravlen.rc are resources of type "PNG" with ids 101..107 (and 201..207 at twice the size) and hold
 // the committed files byte for byte. The resource object is linked into this test executable,
 // so the lookup uses the executable's own module.
 
@@ -18,7 +18,7 @@ TEST(WinResources, EveryImageIsAPngResourceIdenticalToItsFile)
 {
     RegisterEmbeddedImages(); // nothing to do on Windows, but callers may call it
     HMODULE module = GetModuleHandleA(nullptr);
-    for (const ImageSpec& imageInfo : EditorImages())
+    for (const ImageSpec& imageInfo : AllImageFiles())
     {
         SCOPED_TRACE(imageInfo.fileName);
         HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(imageInfo.resourceId), "PNG");
@@ -32,7 +32,7 @@ TEST(WinResources, EveryImageIsAPngResourceIdenticalToItsFile)
         ASSERT_EQ(file.size(), size);
         EXPECT_EQ(0, std::memcmp(file.data(), data, size));
     }
-    EXPECT_EQ(nullptr, FindResourceA(module, MAKEINTRESOURCEA(108), "PNG"));
+    EXPECT_EQ(nullptr, FindResourceA(module, MAKEINTRESOURCEA(508), "PNG"));
 }
 
 } // namespace

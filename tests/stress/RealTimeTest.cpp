@@ -116,12 +116,14 @@ TEST(RealTime, StateLoadsReachTheAudioWhole)
     ASSERT_FALSE(programP.empty());
     ASSERT_FALSE(bank.empty());
 
-    // The reference: a fresh instance with the same history, driven with whichever settings the
-    // block under test ran with. It lives on the audio thread alone.
+    // The reference: a fresh instance with the same history (opened, reset, switched on),
+    // driven with whichever settings the block under test ran with. It lives on the audio thread
+    // alone.
     std::unique_ptr<Gravlen> reference(static_cast<Gravlen*>(CreateEffect()));
     ASSERT_NE(reference, nullptr);
     reference->NotifyAllParameters();
     reference->Reset();
+    reference->ActivationChanged(true);
 
     std::atomic<bool> loaderDone{false};
     std::atomic<bool> audioGaveUp{false};

@@ -469,6 +469,105 @@ private:
                         outL = std::vector<double>(kFrames), outR = std::vector<double>(kFrames);
 };
 
+// The first block after an activation runs at the settings in force from its first frame, in
+// both precisions, whether the host set them before or after switching the plug-in on: a new
+// instance does not fade in from silence.
+TEST_F(ModuleSessionTest, TheFirstBlockAfterAnActivationRunsAtItsSettings)
+{
+    constexpr int32_t kFrames = 512;
+    std::vector<double> inL(kFrames), inR(kFrames);
+    for (int32_t i = 0; i < kFrames; ++i)
+    {
+        inL[i] = 0.8 * std::sin(kTwoPi * 440.0 * i / 48000.0);
+        inR[i] = 0.7 * std::sin(kTwoPi * 660.0 * i / 48000.0);
+    }
+    // The 32-bit input holds exactly the same values, so both paths can be compared bit for bit.
+    for (double& x : inL)
+        x = static_cast<float>(x);
+    for (double& x : inR)
+        x = static_cast<float>(x);
+    auto firstBlock = [&](AEffect* e, bool doublePrecision)
+    {
+        std::vector<double> outL(kFrames), outR(kFrames);
+        if (doublePrecision)
+        {
+            double* in[2] = {inL.data(), inR.data()};
+            double* out[2] = {outL.data(), outR.data()};
+            e->processDoubleReplacing(e, in, out, kFrames);
+        }
+        else
+        {
+            std::vector<float> fl(inL.begin(), inL.end()), fr(inR.begin(), inR.end()), ol(kFrames), orr(kFrames);
+            float* in[2] = {fl.data(), fr.data()};
+            float* out[2] = {ol.data(), orr.data()};
+            e->processReplacing(e, in, out, kFrames);
+            outL.assign(ol.begin(), ol.end());
+            outR.assign(orr.begin(), orr.end());
+        }
+        return std::make_pair(outL, outR);
+    };
+
+    struct Case
+    {
+        const char* what;
+        int32_t parameter;
+        float normalized;
+        bool setBeforeActivation;
+    };
+    const Case cases[] = {
+        {"Bypass on, set after switching on", 0, 1.0f, false},
+        {"Bypass on, set before switching on", 0, 1.0f, true},
+        {"Mix 0", 2, 0.0f, false},
+    };
+    for (bool doublePrecision : {false, true})
+    {
+        for (const Case& c : cases)
+        {
+            const std::string what = std::string(c.what) + (doublePrecision ? ", 64-bit" : ", 32-bit");
+            AEffect* e = Create();
+            ASSERT_NE(e, nullptr);
+            Dispatch(e, effOpen);
+            Dispatch(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+            Dispatch(e, effSetBlockSize, 0, kFrames);
+            if (c.setBeforeActivation)
+                e->setParameter(e, c.parameter, c.normalized);
+            Dispatch(e, effMainsChanged, 0, 1);
+            if (!c.setBeforeActivation)
+                e->setParameter(e, c.parameter, c.normalized);
+            const auto out = firstBlock(e, doublePrecision);
+            EXPECT_EQ(out.first, inL) << what << ": the input, bit for bit, from frame 0";
+            EXPECT_EQ(out.second, inR) << what;
+            Dispatch(e, effClose);
+        }
+
+        // At the defaults: the same as an instance that was already running (in silence, so its
+        // compressor holds nothing) and was switched off and on again.
+        AEffect* fresh = Create();
+        AEffect* running = Create();
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_NE(running, nullptr);
+        Start(fresh);
+        Start(running);
+        std::vector<double> silence(kFrames, 0.0), outL(kFrames), outR(kFrames);
+        for (int32_t i = 0; i < 20; ++i)
+        {
+            double* in[2] = {silence.data(), silence.data()};
+            double* out[2] = {outL.data(), outR.data()};
+            running->processDoubleReplacing(running, in, out, kFrames);
+        }
+        Dispatch(running, effMainsChanged, 0, 0);
+        Dispatch(running, effMainsChanged, 0, 1);
+        const auto expected = firstBlock(running, doublePrecision);
+        const auto actual = firstBlock(fresh, doublePrecision);
+        const char* precision = doublePrecision ? "64-bit" : "32-bit";
+        EXPECT_EQ(actual.first, expected.first) << precision;
+        EXPECT_EQ(actual.second, expected.second) << precision;
+        EXPECT_NE(actual.first, inL) << precision << ": and it compresses";
+        Dispatch(fresh, effClose);
+        Dispatch(running, effClose);
+    }
+}
+
 TEST_F(ModuleSessionTest, BypassIsASwitchAndTheHostsBypassIsAStateOfItsOwn)
 {
     AEffect* e = Create();
@@ -515,7 +614,7 @@ TEST_F(ModuleSessionTest, BypassIsASwitchAndTheHostsBypassIsAStateOfItsOwn)
     for (int32_t i = 0; i < kParams; ++i)
         restored->setParameter(restored, i, saved[i]);
     SineRun restoredRun(restored);
-    EXPECT_EQ(restoredRun.Blocks(40), 0.0) << "restored: bypassed, as the host's button says";
+    EXPECT_EQ(restoredRun.Block(), 0.0) << "restored: bypassed from its first frame, as the host's button says";
 
     // The host's bypass off: both process again, and sound alike once the new instance's
     // detector has caught up.

@@ -31,6 +31,15 @@ std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// The samples of a WAV file: its data chunk on. The header before it holds a PEAK chunk with the
+// time of writing, which differs between two renders a second apart.
+std::string ReadSamples(const std::string& path)
+{
+    const std::string bytes = ReadFile(path);
+    const size_t data = bytes.find("data");
+    return data == std::string::npos ? bytes : bytes.substr(data);
+}
+
 const std::string kHost = GRAVLEN_HOST_PATH;
 
 TEST(Vst3HostTool, InfoDescribesTheBundleAndAPeer)
@@ -63,7 +72,7 @@ TEST(Vst3HostTool, ProcessRendersAsTheVst2Build)
         const std::string vst3 = RunShell(
             kHost + " process " GRAVLEN_VST3_BUNDLE " " + in + " " + out3 + " --quiet " + options, &status);
         ASSERT_EQ(status, 0) << vst3;
-        EXPECT_EQ(ReadFile(out2), ReadFile(out3)) << options;
+        EXPECT_EQ(ReadSamples(out2), ReadSamples(out3)) << options;
         std::remove(out2.c_str());
         std::remove(out3.c_str());
     }

@@ -639,3 +639,47 @@ TEST(Vst3Module, ProcessAllocatesNothing)
 #endif
 
 } // namespace
+
+namespace
+{
+
+TEST(Vst3Module, TheViewTakesTheHostsContentScaleAndAnswersTheScaledSize)
+{
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    IPlugView* view = instance->Controller()->createView(kEditorViewName);
+    ASSERT_NE(view, nullptr);
+    void* found = nullptr;
+    ASSERT_EQ(kResultOk, view->queryInterface(IPlugViewContentScaleSupport::iid.bytes, &found));
+    auto* scaling = static_cast<IPlugViewContentScaleSupport*>(found);
+
+    const struct
+    {
+        float factor;
+        tresult answer;
+        int32 width, height;
+    } rows[] = {
+        {2.0f, kResultOk, 652, 1036}, {1.5f, kResultOk, 489, 777}, {1.0f, kResultOk, 326, 518},
+        {2.0f, kResultOk, 652, 1036}, {NAN, kResultFalse, 652, 1036}, {-1.0f, kResultFalse, 652, 1036},
+        {3.0f, kResultOk, 652, 1036}, // beyond 2x the editor stays at its largest face
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.factor);
+        EXPECT_EQ(row.answer, scaling->setContentScaleFactor(row.factor));
+        ViewRect size{};
+        ASSERT_EQ(kResultOk, view->getSize(&size));
+        EXPECT_EQ(row.width, size.right - size.left);
+        EXPECT_EQ(row.height, size.bottom - size.top);
+        // A host that asks for another size is answered with the fixed size at this scale.
+        ViewRect asked{10, 20, 110, 220};
+        EXPECT_EQ(kResultTrue, view->checkSizeConstraint(&asked));
+        EXPECT_EQ(10 + row.width, asked.right);
+        EXPECT_EQ(20 + row.height, asked.bottom);
+        EXPECT_EQ(kResultOk, view->onSize(&asked));
+    }
+    scaling->release();
+    view->release();
+}
+
+} // namespace

@@ -107,12 +107,28 @@ TEST_F(Vst3ViewX11, OpensAtItsFixedSizeOnTheHostsRunLoopAndCloses)
     EXPECT_EQ(wanted.bottom, 518);
     // Redraws and events come from the host's loop: one timer there, none of the view's own.
     EXPECT_EQ(frame.runLoop.TimerCount(), 1);
-    // The content scale has its place; until the editor scales, only 1 is taken.
+    // The host's content scale: the open window takes the scaled size and the frame is asked
+    // for the room; back at 1 it is as before.
     void* found = nullptr;
     ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid.bytes, &found), kResultOk);
     auto* scale = static_cast<IPlugViewContentScaleSupport*>(found);
     EXPECT_EQ(scale->setContentScaleFactor(1.0f), kResultOk);
-    EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultFalse);
+    EXPECT_EQ(frame.resizeRequests, 0) << "no change, no request";
+    EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultOk);
+    Pump(50);
+    EXPECT_EQ(frame.resizeRequests, 1);
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.right - size.left, 652);
+    EXPECT_EQ(size.bottom - size.top, 1036);
+    ASSERT_TRUE(host->Geometry(editor, x, y, w, h));
+    EXPECT_EQ(w, 652);
+    EXPECT_EQ(h, 1036);
+    EXPECT_EQ(scale->setContentScaleFactor(1.0f), kResultOk);
+    Pump(50);
+    EXPECT_EQ(frame.resizeRequests, 2);
+    ASSERT_TRUE(host->Geometry(editor, x, y, w, h));
+    EXPECT_EQ(w, 326);
+    EXPECT_EQ(h, 518);
     scale->release();
     // Keys are the host's.
     EXPECT_EQ(view->onKeyDown(u'a', 0, 0), kResultFalse);

@@ -30,7 +30,8 @@ extern char** environ;
 
 PrivateXServer::PrivateXServer(int depth, bool setDisplay)
 {
-    const std::string screen = "1280x1024x" + std::to_string(depth);
+    // Tall enough for the editor at twice its size (1036 rows) with a host frame around it.
+    const std::string screen = "1600x1200x" + std::to_string(depth);
     int fds[2];
     if (pipe(fds) != 0)
         return;
@@ -115,11 +116,11 @@ std::mutex LoadedModule::callsMutex;
 
 namespace
 {
-intptr_t RecordingHost(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt)
+intptr_t RecordingHost(AEffect*, int32_t opcode, int32_t index, intptr_t value, void*, float opt)
 {
     {
         std::lock_guard<std::mutex> hold(LoadedModule::callsMutex);
-        LoadedModule::calls.push_back({opcode, index, opt});
+        LoadedModule::calls.push_back({opcode, index, opt, value});
     }
     return opcode == audioMasterVersion ? kVstVersion : 0;
 }
@@ -198,7 +199,15 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
 
 TestHost::TestHost(int32_t x, int32_t y, int32_t w, int32_t h)
 {
+    // A server that is busy (starting, or with many clients connecting at once on a loaded
+    // machine) can refuse a connection for a moment: try again for a few seconds.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     display = XOpenDisplay(nullptr);
+    while (!display && std::chrono::steady_clock::now() < until)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        display = XOpenDisplay(nullptr);
+    }
     if (!display)
         return;
     const int screen = DefaultScreen(display);
@@ -274,6 +283,8 @@ bool TestHost::PumpUntil(const std::function<bool()>& done, int32_t timeoutMs)
         }
         for (AEffect* effect : idleEffects)
             Dispatch(effect, effEditIdle);
+        for (const std::function<void()>& idle : idleCalls)
+            idle();
         if (done())
             return true;
         if (std::chrono::steady_clock::now() >= until)

@@ -25,14 +25,17 @@ MINUS = "\u2212"
 def _Panel():
     """Base colour, vertical gradient, grain and vignette, built as an array for exact control."""
     rng = np.random.default_rng(101)
+    # Computed at the image scale: S pixels per editor pixel, the grain as fine in pixels.
+    S = paint.SCALE
+    H, W = layout.EDITOR_SIZE[1] * S, layout.EDITOR_SIZE[0] * S
     y = np.linspace(0.0, 1.0, H)[:, None, None]
     top = np.array([50, 41, 36], dtype=np.float64)
     bottom = np.array([29, 24, 21], dtype=np.float64)
     rgb = top * (1 - y) + bottom * y
     rgb = np.broadcast_to(rgb, (H, W, 3)).copy()
     # Brushed grain: white noise smeared along the rows, plus a little fine speckle.
-    streak = rng.normal(0.0, 1.0, (H, W + 40))
-    kernel = np.ones(41) / 41.0
+    streak = rng.normal(0.0, 1.0, (H, W + 40 * S))
+    kernel = np.ones(40 * S + 1) / (40.0 * S + 1)
     streak = np.array([np.convolve(row, kernel, mode="valid") for row in streak])[:, :W]
     streak *= 2.2 / streak.std()
     speckle = rng.normal(0.0, 1.1, (H, W))

@@ -20,6 +20,16 @@ AMBER = (230 / 255, 165 / 255, 18 / 255)
 
 _fonts = {}
 
+# Pixels per editor pixel the images are drawn at: 1 for the 1x set, 2 for the set drawn at twice
+# the size. Every drawing function works in editor pixels; surfaces carry the scale as cairo's
+# device scale, so shapes, strokes and text are drawn at the higher resolution, not enlarged.
+SCALE = 1
+
+
+def SetScale(scale):
+    global SCALE
+    SCALE = scale
+
 
 def Font(path, sizePx):
     key = (path, sizePx)
@@ -50,25 +60,29 @@ class TextMask:
     """
 
     def __init__(self, text, fontPath, sizePx, spacingPx=0.0):
-        font = Font(fontPath, sizePx)
+        # The mask is rendered at the image scale; its metrics are kept in editor pixels.
+        scale = SCALE
+        font = Font(fontPath, sizePx * scale)
+        spacingPx *= scale
         ascent, descent = font.getmetrics()
         advance = [font.getlength(text[:i]) + i * spacingPx for i in range(len(text) + 1)]
-        self.width = advance[-1] - spacingPx if text else 0.0
-        pad = 4
-        w = int(math.ceil(self.width)) + 2 * pad
+        inkWidth = advance[-1] - spacingPx if text else 0.0
+        self.width = inkWidth / scale
+        pad = 4 * scale
+        w = int(math.ceil(inkWidth)) + 2 * pad
         h = ascent + descent + 2 * pad
         image = Image.new("L", (w, h), 0)
         draw = ImageDraw.Draw(image)
         for i, ch in enumerate(text):
             draw.text((pad + advance[i], pad), ch, font=font, fill=255)
-        self.pad = pad
-        self.ascent = ascent
+        self.pad = pad / scale
+        self.ascent = ascent / scale
         self.coverage = np.array(image, dtype=np.uint8)
         # Cap height from the ink of "H" so callers can place letters by their visible top.
         bbox = font.getbbox("H")
-        self.capTop = bbox[1]
-        self.baseline = ascent
-        self.surface = _A8Surface(self.coverage)
+        self.capTop = bbox[1] / scale
+        self.baseline = ascent / scale
+        self.surface = _A8Surface(self.coverage, scale)
 
     def Paint(self, ctx, x, y, rgba):
         """Paints with the ink's left edge at x and the baseline at y."""
@@ -78,14 +92,16 @@ class TextMask:
         ctx.restore()
 
 
-def _A8Surface(coverage):
+def _A8Surface(coverage, scale=1):
     h, w = coverage.shape
     stride = cairo.ImageSurface.format_stride_for_width(cairo.FORMAT_A8, w)
     buf = np.zeros((h, stride), dtype=np.uint8)
     buf[:, :w] = coverage
     data = bytearray(buf.tobytes())
     # pycairo keeps a reference to `data` for as long as the surface lives.
-    return cairo.ImageSurface.create_for_data(data, cairo.FORMAT_A8, w, h, stride)
+    surface = cairo.ImageSurface.create_for_data(data, cairo.FORMAT_A8, w, h, stride)
+    surface.set_device_scale(scale, scale)
+    return surface
 
 
 def Text(ctx, text, x, y, sizePx, rgba, fontPath=FONT_CONDENSED_BOLD, spacingPx=0.0, align="left"):
@@ -137,5 +153,7 @@ def ClockToCairo(clockDeg):
 
 
 def NewSurface(w, h):
-    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    """A w x h surface in editor pixels, SCALE times as many pixels each way."""
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, w * SCALE, h * SCALE)
+    surface.set_device_scale(SCALE, SCALE)
     return surface, cairo.Context(surface)

@@ -47,12 +47,15 @@ def _filtered_rows(pixels):
     return out.tobytes()
 
 
-def WritePng(path, pixels):
-    """Writes an 8-bit RGB (H x W x 3) or RGBA (H x W x 4) uint8 array as a PNG file."""
+def WritePng(path, pixels, clearTransparent=True):
+    """Writes an 8-bit RGB (H x W x 3) or RGBA (H x W x 4) uint8 array as a PNG file.
+
+    clearTransparent=False keeps the array as it is, for arrays that are not pictures (frame
+    differences, where alpha 0 means "unchanged", not "invisible")."""
     pixels = np.ascontiguousarray(pixels, dtype=np.uint8)
     height, width, channels = pixels.shape
     colourType = {3: 2, 4: 6}[channels]
-    if channels == 4:
+    if channels == 4 and clearTransparent:
         # Colour under full transparency is invisible; zero it so it compresses away.
         pixels = pixels.copy()
         pixels[pixels[:, :, 3] == 0] = 0
@@ -93,4 +96,8 @@ def RgbaToSurface(rgba):
     buf[:, : width * 4] = bgra.reshape(height, width * 4)
     surface.get_data()[:] = buf.tobytes()
     surface.mark_dirty()
+    # The array holds pixels at the image scale; drawing on the surface stays in editor pixels.
+    import paint
+
+    surface.set_device_scale(paint.SCALE, paint.SCALE)
     return surface

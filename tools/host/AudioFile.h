@@ -84,6 +84,12 @@ constexpr int64_t kMaxSampleRate = 384000;
 // Opens a file for reading. Null with error filled for a missing file or an unsupported format.
 std::unique_ptr<AudioFileReader> OpenAudioFileReader(const std::string& path, std::string& error);
 
+// For a RIFF/WAVE file whose data chunk ends before the file does, followed by bytes that are no
+// chunk (a header not updated after more was written): how many such bytes there are. 0 for
+// any other file, and for chunks after the data (metadata). Readers read as long as the header
+// says.
+uint64_t WavBytesAfterItsData(const std::string& path);
+
 // Creates a file. The container follows the file name's extension where the backend knows it
 // (libsndfile: .wav, .flac, .aif/.aiff, .ogg...; our codec: WAV only), falling back to a sample
 // format the container holds.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <new>
 
 namespace host
@@ -24,6 +25,55 @@ const char* SampleFormatName(SampleFormat format)
         break;
     }
     return "other";
+}
+
+namespace
+{
+uint32_t Le32(const unsigned char* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool IsChunkId(const unsigned char* p)
+{
+    return std::all_of(p, p + 4, [](unsigned char c) { return c >= 0x20 && c <= 0x7E; });
+}
+} // namespace
+
+uint64_t WavBytesAfterItsData(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return 0;
+    uint64_t extra = 0;
+    unsigned char head[12];
+    if (std::fread(head, 1, 12, file) == 12 && std::equal(head, head + 4, "RIFF") &&
+        std::equal(head + 8, head + 12, "WAVE") && std::fseek(file, 0, SEEK_END) == 0)
+    {
+        const long end = std::ftell(file);
+        const uint64_t fileSize = end > 0 ? static_cast<uint64_t>(end) : 0;
+        // Chunk by chunk: the data chunk, then whatever follows it must be chunks too.
+        uint64_t position = 12;
+        bool afterData = false;
+        while (position + 8 <= fileSize)
+        {
+            unsigned char chunk[8];
+            if (std::fseek(file, static_cast<long>(position), SEEK_SET) != 0 ||
+                std::fread(chunk, 1, 8, file) != 8)
+                break;
+            const uint64_t next = position + 8 + Le32(chunk + 4) + (Le32(chunk + 4) & 1);
+            if (!IsChunkId(chunk) || (afterData && next > fileSize + 1))
+            {
+                if (afterData)
+                    extra = fileSize - position;
+                break;
+            }
+            afterData = afterData || std::equal(chunk, chunk + 4, "data");
+            position = next;
+        }
+    }
+    std::fclose(file);
+    return extra;
 }
 
 std::string LowerExtension(const std::string& path)

@@ -92,6 +92,12 @@ int RunProcess(const std::vector<std::string>& args)
     if (!reader)
         return Fail(error);
     const AudioFileInfo inInfo = reader->Info();
+    if (const uint64_t extra = WavBytesAfterItsData(inPath))
+        std::fprintf(stderr,
+                     "gravlen-host process: warning: %s holds %llu more bytes than its header says; only the "
+                     "%lld frames the header gives are rendered\n",
+                     inPath.c_str(), static_cast<unsigned long long>(extra),
+                     static_cast<long long>(inInfo.frames));
     if (inInfo.sampleRate < kMinSampleRate || inInfo.sampleRate > kMaxSampleRate)
         return Fail(inPath + ": the sample rate " + std::to_string(static_cast<uint32_t>(inInfo.sampleRate)) +
                     " Hz is out of range (" + std::to_string(kMinSampleRate) + " to " +
@@ -116,6 +122,20 @@ int RunProcess(const std::vector<std::string>& args)
             return Fail("the output " + outPath + " is the plug-in " + pluginPath +
                         "; choose another output");
     }
+
+    // A folder, a device or a file with other names is refused before any work, and "left as it
+    // was" is said only of a file that was there.
+    PendingOutput pending;
+    if (!pending.Check(outPath, error))
+        return Fail("cannot write " + outPath + ": " + error);
+    const std::string untouched = pending.FinalExists() ? "; " + outPath + " was left as it was" : "";
+    // A plug-in that ends the process (exit) before the render is done must not leave it looking
+    // like a success.
+    const struct ExitGuard
+    {
+        explicit ExitGuard(const std::string& note) { EndNonZeroIfExited("process", note); }
+        ~ExitGuard() { AllowExit(); }
+    } exitGuard(untouched);
 
     std::unique_ptr<PluginInstance> instance = PluginInstance::Load(pluginPath, error);
     if (!instance)
@@ -147,8 +167,7 @@ int RunProcess(const std::vector<std::string>& args)
         return Fail(error);
     const bool integerOutput = choice.format == SampleFormat::Pcm16 || choice.format == SampleFormat::Pcm24 ||
                                choice.format == SampleFormat::Pcm32;
-    PendingOutput pending;
-    if (!pending.Begin(outPath, error))
+    if (!pending.Start(untouched, error))
         return Fail("cannot write " + outPath + ": " + error);
     std::unique_ptr<AudioFileWriter> writer = OpenAudioFileWriter(pending.TemporaryPath(), choice, error);
     if (!writer)
@@ -211,7 +230,6 @@ int RunProcess(const std::vector<std::string>& args)
         error = "the input ended after " + std::to_string(done) + " of its " + std::to_string(inInfo.frames) +
                 " frames";
     }
-    const std::string untouched = "; " + outPath + " was left as it was";
     if (readFailed)
     {
         const std::string why = error.empty() ? reader->ErrorText() : error;

@@ -129,6 +129,8 @@ CheckStatus RunIsolated(const ChildSettings& settings, const Check& check)
         args.push_back("--quick");
     ProgramOptions options;
     options.timeLimitSeconds = settings.limitSeconds + kChildGraceSeconds;
+    // A plug-in that forks leaves nothing running past its check.
+    options.ownProcessGroup = true;
     const ProgramResult result = RunProgram(args, options);
     // The child prints the check's line last (a crash or time-out report starts a new line).
     std::string line = LastLine(result.out);

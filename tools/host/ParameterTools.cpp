@@ -182,6 +182,24 @@ struct ParameterTexts
 {
     bool numeric = false;
     std::string accepted;
+    // For a numeric parameter: the numbers shown at 0 and at 1, where they are numbers. A value
+    // outside them is refused, not left to the plug-in to limit and the display to round back.
+    bool hasLow = false;
+    bool hasHigh = false;
+    double low = 0.0;
+    double high = 0.0;
+
+    bool InRange(double number) const
+    {
+        const double bottom = hasLow && hasHigh ? std::min(low, high) : low;
+        const double top = hasLow && hasHigh ? std::max(low, high) : high;
+        const double slack = 1e-9 * std::max(1.0, std::fabs(number));
+        if (hasLow && hasHigh)
+            return number >= bottom - slack && number <= top + slack;
+        if (hasHigh) // "-inf" at 0: a gain that rises to the number shown at 1
+            return number <= top + slack;
+        return !hasLow || number >= bottom - slack;
+    }
 };
 
 ParameterTexts DescribeTexts(PluginInstance& instance, int32_t index)
@@ -196,6 +214,8 @@ ParameterTexts DescribeTexts(PluginInstance& instance, int32_t index)
     const int numbers = (LeadingNumber(low, number) ? 1 : 0) + (LeadingNumber(middle, number) ? 1 : 0) +
                         (LeadingNumber(high, number) ? 1 : 0);
     texts.numeric = numbers >= 2;
+    texts.hasLow = LeadingNumber(low, texts.low) && std::isfinite(texts.low);
+    texts.hasHigh = LeadingNumber(high, texts.high) && std::isfinite(texts.high);
     const std::string label = Trim(instance.ParameterLabel(index));
     if (texts.numeric)
         texts.accepted = "a number from " + low + " to " + high + (label.empty() ? "" : " " + label);
@@ -269,7 +289,8 @@ bool ApplySetting(PluginInstance& instance, const std::string& setting, std::str
         const std::string refusal = "parameter \"" + Trim(instance.ParameterName(index)) + "\" takes " +
                                     texts.accepted + ", not \"" + text + "\"";
         double number = 0.0;
-        if (texts.numeric && !ParseDecimalText(text, instance.ParameterLabel(index), number))
+        if (texts.numeric &&
+            (!ParseDecimalText(text, instance.ParameterLabel(index), number) || !texts.InRange(number)))
         {
             error = refusal;
             return false;

@@ -12,16 +12,35 @@ PendingOutput::~PendingOutput()
     Abandon();
 }
 
-bool PendingOutput::Begin(const std::string& finalPath, std::string& error)
+bool PendingOutput::Check(const std::string& finalPath, std::string& error)
 {
     Abandon();
-    final = ResolveLinks(finalPath);
+    final.clear();
+    std::string resolved;
+    if (!ResolveLinks(finalPath, resolved, error) || !CheckReplaceable(resolved, finalExists, error))
+        return false;
+    final = resolved;
+    return true;
+}
+
+bool PendingOutput::Begin(const std::string& finalPath, std::string& error)
+{
+    return Check(finalPath, error) &&
+           Start(finalExists ? "; " + finalPath + " was left as it was" : std::string(), error);
+}
+
+bool PendingOutput::Start(const std::string& note, std::string& error)
+{
+    Abandon();
+    if (final.empty())
+        return false;
+    RemoveStaleFilesBeside(final);
     if (!CreateFileBeside(final, temporary, error))
     {
         temporary.clear();
         return false;
     }
-    RemoveOnAbnormalExit(temporary);
+    RemoveOnAbnormalExit(temporary, note);
     return true;
 }
 

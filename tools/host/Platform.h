@@ -62,22 +62,47 @@ struct FileIdentity
 bool IdentifyFile(const std::string& path, FileIdentity& identity);
 
 // The file a path leads to once every link is followed, so that replacing it replaces the file
-// and not a link to it; path itself when it names nothing yet.
-std::string ResolveLinks(const std::string& path);
+// and not a link to it, also when the last link points at a file that does not exist yet (it is
+// then created there). False with error filled for a loop of links.
+bool ResolveLinks(const std::string& path, std::string& resolved, std::string& error);
+
+// Whether the file at path (links already followed) may be replaced by a new file: true when
+// nothing is there (exists false) or a regular file with one name that this process may replace
+// in its folder. False with error saying why not: a folder, a device or other special file, a
+// file with other names (hard links, which a replacement would leave pointing at the old
+// contents), a file in a folder that only lets its owner replace it.
+bool CheckReplaceable(const std::string& path, bool& exists, std::string& error);
 
 // Creates a new, empty file in the folder of beside, with a name no other file has, and returns
-// its path. A file later renamed onto beside keeps beside's permissions (Linux) where beside
-// exists. False with error filled in the system's words.
+// its path. A file later renamed onto beside keeps beside's permissions and group (Linux, where
+// the process may set them) where beside exists. False with error filled in the system's words.
+// On Linux the name is ".NAME.gravlen-host-PID.XXXXXX", and the process holds a lock on the file
+// until ForgetOnAbnormalExit: see RemoveStaleFilesBeside.
 bool CreateFileBeside(const std::string& beside, std::string& created, std::string& error);
+// Removes what an earlier render into beside left when it was killed outright (SIGKILL, a power
+// cut): files of CreateFileBeside's naming for beside whose process no longer runs and which no
+// process holds locked. A file of a process that still runs (or a reused process id) is left
+// alone. Linux; nothing elsewhere.
+void RemoveStaleFilesBeside(const std::string& beside);
 // Renames from onto to, replacing to if it exists, in one step: to is never missing or partly
 // written. False with error filled.
 bool ReplaceFileWith(const std::string& from, const std::string& to, std::string& error);
-// Removes the file at path if the process is interrupted (Ctrl+C, SIGTERM, SIGHUP) or crashes
-// before ForgetOnAbnormalExit, then lets the process end as it would have (on Windows it ends
-// with the exception's code, after closing every open stream so the file can go). One path at a
-// time.
-void RemoveOnAbnormalExit(const std::string& path);
+// Removes the file at path if the process is interrupted or ended by a signal (Ctrl+C, SIGTERM,
+// SIGHUP, SIGPIPE, any signal whose default ends the process and may be caught; one the process
+// inherited as ignored stays ignored) or crashes before ForgetOnAbnormalExit, prints a line on
+// stderr saying what ended it followed by note (after a crash: the plug-in call it was in), then
+// lets the process end as it would have: by the same signal on Linux, with the exception's code
+// on Windows, after closing every open stream so the file can go. One path at a time.
+void RemoveOnAbnormalExit(const std::string& path, const std::string& note);
 void ForgetOnAbnormalExit();
+// For an exit hook: removes the file RemoveOnAbnormalExit armed, if any, at once.
+void RemovePendingFileNow();
+
+// While armed, a call of exit() (by a plug-in: the host itself returns from main) removes the
+// pending file, prints "the plug-in ended the process during the render" and note on stderr and
+// ends the process with status 1 instead. Any thread.
+void EndNonZeroIfExited(const char* context, const std::string& note);
+void AllowExit();
 
 // True when the stream is attached to a terminal (the progress bar is drawn only then).
 bool IsTerminal(std::FILE* stream);

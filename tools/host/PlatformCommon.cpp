@@ -2,7 +2,10 @@
 #include "CallTracker.h"
 #include "Platform.h"
 
+#include <atomic>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace host
@@ -32,7 +35,7 @@ void SetCrashContext(const char* text)
 const char* DescribeCrashContext()
 {
     size_t length = Append(described, sizeof(described), 0, crashContext);
-    const char* separator = ": ";
+    const char* separator = length > 0 ? ": " : "";
     for (CallSlot slot : {CallSlot::Control, CallSlot::Audio})
         if (const char* call = CallInProgress(slot))
         {
@@ -41,6 +44,39 @@ const char* DescribeCrashContext()
             separator = " while ";
         }
     return described;
+}
+
+namespace
+{
+std::atomic<bool> exitGuardArmed{false};
+char exitContext[64] = "";
+char exitNote[1024] = "";
+
+// Runs inside exit(), on whichever thread called it.
+void EndNonZero()
+{
+    if (!exitGuardArmed.exchange(false))
+        return;
+    RemovePendingFileNow();
+    std::fprintf(stderr, "\ngravlen-host %s: the plug-in ended the process during the render%s\n",
+                 exitContext, exitNote);
+    std::fflush(stderr);
+    ExitNow(1);
+}
+} // namespace
+
+void EndNonZeroIfExited(const char* context, const std::string& note)
+{
+    static const bool registered = std::atexit(EndNonZero) == 0;
+    (void)registered;
+    Append(exitContext, sizeof(exitContext), 0, context);
+    Append(exitNote, sizeof(exitNote), 0, note.c_str());
+    exitGuardArmed.store(true);
+}
+
+void AllowExit()
+{
+    exitGuardArmed.store(false);
 }
 
 std::string SystemErrorText(int errorNumber)

@@ -119,11 +119,46 @@ bool IdentifyFile(const std::string& path, FileIdentity& identity)
     return true;
 }
 
-std::string ResolveLinks(const std::string& path)
+bool ResolveLinks(const std::string& path, std::string& resolved, std::string&)
 {
     // Links are rare on Windows and MoveFileEx replaces a link's target's name, not the link:
     // the path is used as it is.
-    return path;
+    resolved = path;
+    return true;
+}
+
+bool CheckReplaceable(const std::string& path, bool& exists, std::string& error)
+{
+    exists = false;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return true;
+    exists = true;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    {
+        error = path + " is a folder; name a file in it";
+        return false;
+    }
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return true; // the rename will say what is wrong
+    BY_HANDLE_FILE_INFORMATION information = {};
+    const bool known = GetFileInformationByHandle(file, &information) != 0;
+    CloseHandle(file);
+    if (known && information.nNumberOfLinks > 1)
+    {
+        error = path + " has " + std::to_string(information.nNumberOfLinks) +
+                " names (hard links); a new file under this name would leave the others with the old "
+                "contents: remove the other names or choose another output";
+        return false;
+    }
+    return true;
+}
+
+void RemoveStaleFilesBeside(const std::string&)
+{
+    // GetTempFileName's names tell no process apart: nothing is removed here.
 }
 
 bool CreateFileBeside(const std::string& beside, std::string& created, std::string& error)
@@ -181,7 +216,7 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception)
 }
 } // namespace
 
-void RemoveOnAbnormalExit(const std::string& path)
+void RemoveOnAbnormalExit(const std::string& path, const std::string&)
 {
     static const bool installed = []
     {
@@ -200,6 +235,11 @@ void RemoveOnAbnormalExit(const std::string& path)
 void ForgetOnAbnormalExit()
 {
     InterlockedExchange(&removeOnExitArmed, 0);
+}
+
+void RemovePendingFileNow()
+{
+    RemoveNow();
 }
 
 bool IsTerminal(std::FILE* stream)

@@ -28,6 +28,11 @@ struct ProgramOptions
     double timeLimitSeconds = 0.0;
     // The child's current folder, or empty for this process's.
     std::string workingDirectory;
+    // POSIX: the child leads a process group of its own, and whatever of that group still runs
+    // when the child ends (processes a plug-in forked) is killed with it; the time limit's signals
+    // go to the whole group, and so does a SIGINT, SIGTERM or SIGHUP that ends this process
+    // meanwhile (the group no longer gets the terminal's Ctrl+C itself).
+    bool ownProcessGroup = false;
 };
 
 ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options = {});

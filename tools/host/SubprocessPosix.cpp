@@ -1,5 +1,6 @@
 #include "Subprocess.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -40,13 +41,38 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
     return variables;
 }
 
-// Waits for pid until deadline; true with status filled when it ended.
-bool WaitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline, int& status)
+// The child and, when it leads a group, its group. The group is ended before the child is
+// reaped: while the child is a zombie its number cannot name another group.
+struct Child
+{
+    pid_t pid = 0;
+    bool group = false;
+
+    void Signal(int signal) const { kill(group ? -pid : pid, signal); }
+    bool Ended() const
+    {
+        siginfo_t info = {};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+               info.si_pid == pid;
+    }
+    int Reap() const
+    {
+        if (group)
+            kill(-pid, SIGKILL);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+        return status;
+    }
+};
+
+// Waits for the child until deadline; true when it ended.
+bool WaitUntil(const Child& child, std::chrono::steady_clock::time_point deadline)
 {
     for (;;)
     {
-        const pid_t ended = waitpid(pid, &status, WNOHANG);
-        if (ended == pid || (ended < 0 && errno != EINTR))
+        if (child.Ended())
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
@@ -54,31 +80,69 @@ bool WaitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline, int& s
     }
 }
 
-int WaitWithLimit(pid_t pid, double limitSeconds, bool& timedOut)
+int WaitWithLimit(const Child& child, double limitSeconds, bool& timedOut)
 {
-    int status = 0;
     if (limitSeconds <= 0.0)
     {
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        siginfo_t info = {};
+        while (waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR)
         {
         }
-        return status;
+        return child.Reap();
     }
     const auto started = std::chrono::steady_clock::now();
     const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(limitSeconds));
-    if (WaitUntil(pid, started + limit, status))
-        return status;
+    if (WaitUntil(child, started + limit))
+        return child.Reap();
     timedOut = true;
-    kill(pid, SIGTERM);
-    if (WaitUntil(pid, std::chrono::steady_clock::now() + kGraceAfterTerm, status))
-        return status;
-    kill(pid, SIGKILL);
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    return status;
+    child.Signal(SIGTERM);
+    if (!WaitUntil(child, std::chrono::steady_clock::now() + kGraceAfterTerm))
+        child.Signal(SIGKILL);
+    return child.Reap();
 }
+
+// While a child leads a group of its own, a signal that ends this process ends the group first.
+volatile sig_atomic_t runningGroup = 0;
+
+void EndGroupAndSelf(int signal)
+{
+    if (runningGroup > 0)
+        kill(-static_cast<pid_t>(runningGroup), SIGKILL);
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+class GroupForwarding
+{
+public:
+    explicit GroupForwarding(pid_t group)
+    {
+        if (group <= 0)
+            return;
+        runningGroup = group;
+        for (size_t i = 0; i < kSignals.size(); ++i)
+        {
+            struct sigaction ours = {};
+            ours.sa_handler = EndGroupAndSelf;
+            sigemptyset(&ours.sa_mask);
+            installed[i] = sigaction(kSignals[i], nullptr, &previous[i]) == 0 &&
+                           previous[i].sa_handler != SIG_IGN && sigaction(kSignals[i], &ours, nullptr) == 0;
+        }
+    }
+    ~GroupForwarding()
+    {
+        for (size_t i = 0; i < kSignals.size(); ++i)
+            if (installed[i])
+                sigaction(kSignals[i], &previous[i], nullptr);
+        runningGroup = 0;
+    }
+
+private:
+    static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, 3> previous{};
+    std::array<bool, 3> installed{};
+};
 
 } // namespace
 
@@ -110,14 +174,24 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOpti
     for (std::string& variable : variables)
         envp.push_back(variable.data());
     envp.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.ownProcessGroup)
+    {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    const int spawned = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(outFd);
     close(errFd);
     if (spawned == 0)
     {
-        const int status = WaitWithLimit(pid, options.timeLimitSeconds, result.timedOut);
+        const Child child = {pid, options.ownProcessGroup};
+        const GroupForwarding forwarding(options.ownProcessGroup ? pid : 0);
+        const int status = WaitWithLimit(child, options.timeLimitSeconds, result.timedOut);
         if (WIFEXITED(status))
             result.exitCode = WEXITSTATUS(status);
         else if (WIFSIGNALED(status))

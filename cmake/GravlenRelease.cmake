@@ -1,0 +1,33 @@
+# Release builds (GRAVLEN_RELEASE): the same compile flags as the tested RelWithDebInfo builds, so
+# the DSP and therefore the audio are bit for bit the same, with two differences that change no
+# code: source and build paths are recorded relative to the checkout, so two checkouts give the
+# same bytes; and every module and program is stripped at link time, its debug information kept
+# beside it as <file>.debug, which the stripped file names in a .gnu_debuglink section.
+if(NOT GRAVLEN_RELEASE)
+    return()
+endif()
+if(NOT CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    message(FATAL_ERROR "A release build uses the tested RelWithDebInfo flags (CMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE})")
+endif()
+if(NOT CMAKE_OBJCOPY)
+    message(FATAL_ERROR "No objcopy found to split the debug information (binutils)")
+endif()
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+if(NOT CMAKE_BINARY_DIR MATCHES "^${CMAKE_SOURCE_DIR}/")
+    add_compile_options(-ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+endif()
+if(WIN32)
+    # The PE header's link time would make every build differ.
+    add_link_options(-Wl,--no-insert-timestamp)
+else()
+    # Relocations resolved at load time and then made read-only; a link-time choice only.
+    add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
+# Debian's dh_strip does the same: keep the debug sections apart, drop them and the symbols no
+# one links against, and leave a link to the debug file.
+foreach(rule CMAKE_CXX_CREATE_SHARED_MODULE CMAKE_CXX_CREATE_SHARED_LIBRARY CMAKE_CXX_LINK_EXECUTABLE)
+    list(APPEND ${rule}
+        "${CMAKE_OBJCOPY} --only-keep-debug <TARGET> <TARGET>.debug"
+        "${CMAKE_OBJCOPY} --strip-debug --strip-unneeded --remove-section=.comment <TARGET>"
+        "${CMAKE_OBJCOPY} --add-gnu-debuglink=<TARGET>.debug <TARGET>")
+endforeach()

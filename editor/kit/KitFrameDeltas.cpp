@@ -1,0 +1,31 @@
+#include "KitFrameDeltas.h"
+
+namespace
+{
+// The four bytes of a and b added each on its own, modulo 256: two lanes at a time, with the
+// carries kept out of the neighbouring byte by the masks.
+uint32_t AddBytes(uint32_t a, uint32_t b)
+{
+    const uint32_t evenBytes = ((a & 0x00FF00FFu) + (b & 0x00FF00FFu)) & 0x00FF00FFu;
+    const uint32_t oddBytes = ((a & 0xFF00FF00u) + (b & 0xFF00FF00u)) & 0xFF00FF00u;
+    return evenBytes | oddBytes;
+}
+} // namespace
+
+bool KitUndoFrameDeltas(KitBitmap& strip, int32_t frames)
+{
+    const int32_t width = strip.Width();
+    const int32_t height = strip.Height();
+    if (frames <= 0 || height % frames != 0 || !strip.Pixels())
+        return false;
+    const int32_t frameHeight = height / frames;
+    // Frame f's row y is its stored difference plus the finished row y of frame f - 1.
+    for (int32_t y = frameHeight; y < height; ++y)
+    {
+        const uint32_t* above = strip.Row(y - frameHeight);
+        uint32_t* row = strip.Row(y);
+        for (int32_t x = 0; x < width; ++x)
+            row[x] = AddBytes(row[x], above[x]);
+    }
+    return true;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Strips stored as frame differences: every frame after the first holds, per byte of each pixel,
+// its difference modulo 256 from the frame above. Neighbouring frames of a value strip differ
+// in a few pixels, which a PNG's row filters cannot see, so such a strip compresses to a fraction.
+// Any thread; touches nothing but its argument.
+#include "KitBitmap.h"
+
+#include <cstdint>
+
+// Adds the differences up again, in place, turning the stored strip into the picture. False
+// (and nothing changed) when the bitmap does not split into `frames` frames.
+bool KitUndoFrameDeltas(KitBitmap& strip, int32_t frames);
