@@ -100,7 +100,8 @@ ClapInputStream::ClapInputStream(const std::vector<uint8_t>& source, uint64_t re
         uint64_t n = std::min<uint64_t>(size, self->bytes.size() - self->position);
         if (self->chunk > 0)
             n = std::min(n, self->chunk);
-        std::memcpy(buffer, self->bytes.data() + self->position, n);
+        if (n > 0)
+            std::memcpy(buffer, self->bytes.data() + self->position, n);
         self->position += n;
         return static_cast<int64_t>(n);
     };
