@@ -312,7 +312,6 @@ void IEffectBase::RunPendingWork()
 {
     handOver->BeginWork();
     const int32_t count = ParamCount();
-    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     {
         StateLoad publishOnce(*this);
         if (handOver->AnyAnnouncement())
@@ -323,21 +322,13 @@ void IEffectBase::RunPendingWork()
                         editor->SetParameterFromPlugin(i, ParamAt(i)->Value(), false);
                     ParameterChanged(i);
                 }
+        handOver->TakePending(takenNormalized.get(), takenReal.get());
         for (int32_t i = 0; i < count; ++i)
         {
-            takenReal[i] = kNone;
-            takenNormalized[i] = kNone;
-            double value = 0.0;
-            if (handOver->PendingReal(i, &value))
-            {
-                ApplyHostValue(i, value);
-                takenReal[i] = value;
-            }
-            if (handOver->PendingNormalized(i, &value))
-            {
-                ApplyHostSet(i, value);
-                takenNormalized[i] = value;
-            }
+            if (!std::isnan(takenReal[i]))
+                ApplyHostValue(i, takenReal[i]);
+            if (!std::isnan(takenNormalized[i]))
+                ApplyHostSet(i, takenNormalized[i]);
         }
     }
     for (int32_t i = 0; i < count; ++i)

@@ -342,8 +342,12 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
             for (int32_t offset = 0; offset < frames;)
             {
                 const bool startsAtChange = next < changeCount && changes[next].frame <= offset;
+                if (startsAtChange && handOver)
+                    handOver->BeginBatch();
                 for (; next < changeCount && changes[next].frame <= offset; ++next)
                     LeaveValue(changes[next].index, changes[next].value);
+                if (startsAtChange && handOver)
+                    handOver->EndBatch();
                 if ((offset == 0 || startsAtChange) && handOver)
                     handOver->TakeBlockValues();
                 int32_t end = std::min(frames - offset, bufferFrames) + offset;
@@ -359,8 +363,13 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
             insideBlock = false;
         }
     }
+    const bool rest = next < changeCount && handOver;
+    if (rest)
+        handOver->BeginBatch();
     for (; next < changeCount; ++next)
         LeaveValue(changes[next].index, changes[next].value);
+    if (rest)
+        handOver->EndBatch();
 }
 
 void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate)

@@ -1,10 +1,12 @@
 #include "ParameterHandOver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <thread>
 
 namespace
 {
@@ -99,6 +101,31 @@ bool ParameterHandOver::PendingReal(int32_t i, double* value) const
         return false;
     *value = pendingReal[i].load(std::memory_order_seq_cst);
     return !std::isnan(*value);
+}
+
+void ParameterHandOver::TakePending(double* normalized, double* real) const
+{
+    // A batch is a few stores: wait it out, spinning a little, then yielding; an audio thread
+    // the system took away in the middle of one comes back within a scheduling slice. A holder
+    // that could never see a quiet moment for a whole second takes its last reading.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (int32_t attempt = 0;; ++attempt)
+    {
+        const uint32_t before = batchSequence.load(std::memory_order_seq_cst);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            normalized[i] = ready ? pendingNormalized[i].load(std::memory_order_seq_cst) : kNone;
+            real[i] = ready ? pendingReal[i].load(std::memory_order_seq_cst) : kNone;
+        }
+        if ((before & 1u) == 0 && batchSequence.load(std::memory_order_seq_cst) == before)
+            return;
+        if (attempt >= 64)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return;
+            std::this_thread::yield();
+        }
+    }
 }
 
 void ParameterHandOver::ClearNormalized(int32_t i, double taken)

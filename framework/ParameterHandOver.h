@@ -27,6 +27,7 @@
 //   pendingNormalized[], pendingReal[] - written by any setter, read by the audio side, cleared
 //       by the lock's holder only after the value it took is published.
 //   announced[], workPending - written by any setter, taken by the lock's holder.
+//   batchSequence - the audio side's (odd during a block's batch); the holder reads around it.
 //   audio side (snapshot, blockValues, version, overlays) - the audio thread alone (or a test
 //       while no audio runs).
 #include "IEffectParam.h"
@@ -64,6 +65,9 @@ public:
     // The pending sets, as they came: normalized or real; false for none.
     bool PendingNormalized(int32_t i, double* normalized) const;
     bool PendingReal(int32_t i, double* value) const;
+    // Every pending set at once (NaN for none), never in the middle of a block's batch of
+    // changes, so the changes one block brought are taken together.
+    void TakePending(double* normalized, double* real) const;
     // After the value taken was published: the slot is emptied unless a newer value came.
     void ClearNormalized(int32_t i, double taken);
     void ClearReal(int32_t i, double taken);
@@ -76,6 +80,9 @@ public:
     bool ReadPublished(double* values) const;
 
     // ---- Audio side ---------------------------------------------------------------------------
+    // Brackets the changes one block leaves (LeaveValue), so a holder takes all or none of them.
+    void BeginBatch() { batchSequence.fetch_add(1, std::memory_order_seq_cst); }
+    void EndBatch() { batchSequence.fetch_add(1, std::memory_order_seq_cst); }
     // The published state with the pending sets over it, as the parameters will store them;
     // counted in Overlays.
     void TakeBlockValues();
@@ -102,6 +109,7 @@ private:
     std::unique_ptr<std::atomic<double>[]> pendingReal;       // NaN for none
     std::unique_ptr<std::atomic<bool>[]> announced;
     std::atomic<bool> workPending{false};
+    std::atomic<uint32_t> batchSequence{0}; // odd while the audio side leaves a block's changes
 
     std::unique_ptr<double[]> snapshot;
     std::unique_ptr<double[]> blockValues;
