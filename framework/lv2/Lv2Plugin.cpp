@@ -82,11 +82,12 @@ Lv2Plugin::Lv2Plugin(std::unique_ptr<IEffectBase> ownEffect, const LV2_URID_Map*
     controlPorts.assign(layout.ControlCount(), nullptr);
     meterPorts.assign(layout.MeterCount(), nullptr);
     portMoved.assign(layout.ControlCount(), 0);
-    lastPortValues.resize(layout.ControlCount());
+    lastPortValues = std::make_unique<std::atomic<float>[]>(layout.ControlCount());
     for (uint32_t i = 0; i < layout.ControlCount(); ++i)
     {
         const Lv2ControlPort& port = layout.Control(i);
-        lastPortValues[i] = PortValueFromParam(port, effect->ParamAt(port.param)->Value());
+        lastPortValues[i].store(PortValueFromParam(port, effect->ParamAt(port.param)->Value()),
+                                std::memory_order_relaxed);
     }
 }
 
@@ -147,14 +148,14 @@ void Lv2Plugin::ApplyControlPorts()
             continue;
         const float value = *port;
         // A NaN would differ from itself on every block; it and the infinities change nothing.
-        if (value == lastPortValues[i] || !std::isfinite(value))
+        if (value == lastPortValues[i].load(std::memory_order_relaxed) || !std::isfinite(value))
             continue;
         if (!changing)
         {
             parameterSequence.fetch_add(1, std::memory_order_acq_rel);
             changing = true;
         }
-        lastPortValues[i] = value;
+        lastPortValues[i].store(value, std::memory_order_relaxed);
         const Lv2ControlPort& control = layout.Control(i);
         IEffectParam* param = effect->ParamAt(control.param);
         param->SetValue(ParamValueFromPort(control, *param, value));

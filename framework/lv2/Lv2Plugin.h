@@ -74,8 +74,9 @@ private:
     std::vector<const float*> controlPorts;
     // The port value each parameter was last taken from (or shown as, after a restore): only a
     // port that differs from it changes the parameter, so an exact value from the state survives
-    // the host writing back the float it rounds to.
-    std::vector<float> lastPortValues;
+    // the host writing back the float it rounds to. Atomic (relaxed): a host may restore while
+    // Run goes on, which LV2 forbids but costs nothing to survive.
+    std::unique_ptr<std::atomic<float>[]> lastPortValues;
     std::vector<uint8_t> portMoved; // per control port, this block; sized at instantiation
     float* latencyPort = nullptr;
     std::vector<float*> meterPorts; // one per layout meter
