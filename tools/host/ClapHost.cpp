@@ -158,6 +158,7 @@ struct ClapHostCalls
     static void ParamsRequestFlush(const clap_host_t* host)
     {
         ClapInstance& i = I(host);
+        i.NoteCall();
         i.RequireNotAudio("params.request_flush");
         ++i.flushRequests;
         i.flushPending = true;
@@ -260,10 +261,11 @@ struct ClapHostCalls
         ++I(host).presetLoaded;
     }
 
-    static void RequestRestart(const clap_host_t*) {}
-    static void RequestProcess(const clap_host_t*) {}
+    static void RequestRestart(const clap_host_t* host) { I(host).NoteCall(); }
+    static void RequestProcess(const clap_host_t* host) { I(host).NoteCall(); }
     static void RequestCallback(const clap_host_t* host)
     {
+        I(host).NoteCall();
         ++I(host).callbackRequests;
         I(host).callbackPending = true;
     }
@@ -325,6 +327,7 @@ const void* ClapInstance::HostExtension(const clap_host_t* host, const char* id)
 {
     if (!host || !id)
         return nullptr;
+    From(host)->NoteCall();
     for (const auto& extension : kHostExtensions)
         if (std::strcmp(extension.id, id) == 0)
             return extension.table;

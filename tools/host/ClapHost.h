@@ -188,6 +188,10 @@ public:
     int LatencyChanges() const { return latencyChanges.load(); }
     int PresetLoadedReports() const { return presetLoaded.load(); }
     int PresetErrors() const { return presetErrors.load(); }
+    // Host functions other than the event queues and thread-check that the plug-in called from
+    // inside process: the interface allows a few (request_callback...), a plug-in that promises
+    // to call nothing there is held to this count being 0.
+    int HostCallsFromProcess() const { return callsFromProcess.load(); }
     bool OnMainThread() const { return std::this_thread::get_id() == mainThread; }
     bool OnAudioThread() const { return std::this_thread::get_id() == audioThreadId; }
     // Registered timers and fds (the gui's), main thread.
@@ -256,6 +260,8 @@ private:
     std::atomic<int> latencyChanges{0};
     std::atomic<int> presetLoaded{0};
     std::atomic<int> presetErrors{0};
+    std::atomic<int> callsFromProcess{0};
+    void NoteCall() { callsFromProcess += inProcess && OnAudioThread() ? 1 : 0; }
     std::vector<Timer> timers;
     clap_id nextTimer = 1;
     std::vector<int> fds;
