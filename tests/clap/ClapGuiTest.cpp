@@ -101,8 +101,26 @@ TEST_F(ClapGuiTest, AnEmbeddedFixedSizeX11Window)
     EXPECT_FALSE(gui->can_resize(p));
     EXPECT_TRUE(gui->set_size(p, 326, 518));
     EXPECT_FALSE(gui->set_size(p, 400, 518));
+    // The host's scale: the editor draws itself at it, and its fixed size follows.
     EXPECT_TRUE(gui->set_scale(p, 1.0));
-    EXPECT_FALSE(gui->set_scale(p, 2.0)) << "one scale until the editor draws at others";
+    EXPECT_TRUE(gui->set_scale(p, 2.0));
+    Pump(50);
+    ASSERT_TRUE(gui->get_size(p, &w, &h));
+    EXPECT_EQ(w, 652u);
+    EXPECT_EQ(h, 1036u);
+    ASSERT_TRUE(host->Geometry(editor, x, y, width, height));
+    EXPECT_EQ(width, 652);
+    EXPECT_EQ(height, 1036);
+    EXPECT_TRUE(gui->set_size(p, 652, 1036));
+    EXPECT_FALSE(gui->set_size(p, 326, 518));
+    uint32_t adjustedW = 100, adjustedH = 100;
+    ASSERT_TRUE(gui->adjust_size(p, &adjustedW, &adjustedH));
+    EXPECT_EQ(adjustedW, 652u);
+    EXPECT_EQ(adjustedH, 1036u);
+    EXPECT_FALSE(gui->set_scale(p, -1.0));
+    EXPECT_TRUE(gui->set_scale(p, 1.0));
+    ASSERT_TRUE(gui->get_size(p, &w, &h));
+    EXPECT_EQ(w, 326u);
     // The host's timer at the editor's frame rate and the display connection drive the window.
     ASSERT_EQ(instance->Timers().size(), 1u);
     EXPECT_EQ(instance->Timers()[0].periodMs, 40u);
@@ -149,8 +167,22 @@ TEST_F(ClapGuiTest, ADragGivesGestureBeginValuesAndGestureEndInTheOutputQueue)
     ASSERT_TRUE(instance->ParamValue(1, value));
     EXPECT_EQ(value, last);
 
-    // While the host processes, the next block carries them instead of a flush.
+    // Active but not processing: the flush the plug-in asks for runs on the audio thread.
     ASSERT_TRUE(instance->Activate(kSampleRate, 1, 256));
+    Pump(600); // past the double-click interval: the next press starts a new drag
+    host->MoveTo(editor, kKnobX, kKnobY);
+    host->Press(1);
+    Pump(30);
+    host->MoveTo(editor, kKnobX, kKnobY - 24);
+    Pump(30);
+    host->Release(1);
+    Pump(100);
+    const std::vector<host::ClapOutputEvent> flushed = instance->TakeOutputEvents();
+    ASSERT_GE(flushed.size(), 3u);
+    EXPECT_EQ(flushed.front().type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ(flushed.back().type, CLAP_EVENT_PARAM_GESTURE_END);
+
+    // While the host processes, the next block carries them instead of a flush.
     host::ClapPortBuffers buffers;
     std::string error;
     ASSERT_TRUE(buffers.Prepare(*instance, 256, false, error));
