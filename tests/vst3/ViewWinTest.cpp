@@ -101,7 +101,9 @@ TEST_F(Vst3ViewWin, ADragIsBeginPerformEndOnTheUserInterfaceThread)
         EXPECT_EQ(calls[i].id, kCompress) << i;
         EXPECT_TRUE(calls[i].onMainThread) << i;
         if (i > 0 && i + 1 < calls.size())
+        {
             EXPECT_EQ(calls[i].kind, vst3host::HandlerCall::Perform) << i;
+        }
     }
     EXPECT_DOUBLE_EQ(calls[calls.size() - 2].value, instance->Controller()->getParamNormalized(kCompress));
 }

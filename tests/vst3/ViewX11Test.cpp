@@ -173,7 +173,9 @@ TEST_F(Vst3ViewX11, ADragIsBeginPerformEndOnTheUserInterfaceThread)
         EXPECT_EQ(calls[i].id, kCompress) << i;
         EXPECT_TRUE(calls[i].onMainThread) << i;
         if (i > 0 && i + 1 < calls.size())
+        {
             EXPECT_EQ(calls[i].kind, vst3host::HandlerCall::Perform) << i;
+        }
         performs += calls[i].kind == vst3host::HandlerCall::Perform;
     }
     EXPECT_GT(performs, 0);

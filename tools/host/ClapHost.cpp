@@ -31,32 +31,42 @@ std::shared_ptr<ClapModule> ClapModule::Load(const std::string& path, std::strin
     if (!module->entry)
     {
         error = path + ": no clap_entry";
-        module->handle.Keep();
         return nullptr;
     }
-    const clap_plugin_entry_t& entry = *module->entry;
-    if (!clap_version_is_compatible(entry.clap_version) || !entry.init || !entry.deinit || !entry.get_factory)
+    return module->Open(error) ? module : nullptr;
+}
+
+std::shared_ptr<ClapModule> ClapModule::FromEntry(const clap_plugin_entry_t* entry, const std::string& name,
+                                                  std::string& error)
+{
+    std::shared_ptr<ClapModule> module(new ClapModule());
+    module->path = name;
+    module->entry = entry;
+    return entry && module->Open(error) ? module : nullptr;
+}
+
+bool ClapModule::Open(std::string& error)
+{
+    if (!clap_version_is_compatible(entry->clap_version) || !entry->init || !entry->deinit ||
+        !entry->get_factory)
     {
         error = path + ": clap_entry is not a usable CLAP 1.x entry";
-        module->entry = nullptr;
-        module->handle.Keep();
-        return nullptr;
+        entry = nullptr;
+        return false;
     }
-    if (!entry.init(path.c_str()))
+    if (!entry->init(path.c_str()))
     {
         error = path + ": the module's init failed";
-        module->entry = nullptr;
-        module->handle.Keep();
-        return nullptr;
+        entry = nullptr;
+        return false;
     }
-    module->factory = static_cast<const clap_plugin_factory_t*>(entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
-    if (!module->factory || !module->factory->get_plugin_count || !module->factory->get_plugin_descriptor ||
-        !module->factory->create_plugin)
+    factory = static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+    if (!factory || !factory->get_plugin_count || !factory->get_plugin_descriptor || !factory->create_plugin)
     {
         error = path + ": no plug-in factory";
-        return nullptr;
+        return false;
     }
-    return module;
+    return true;
 }
 
 ClapModule::~ClapModule()
@@ -485,8 +495,12 @@ bool ClapInstance::Idle()
     }
     if (flushPending && !processing)
     {
+        // An active plug-in is flushed on the audio thread, an inactive one on the main thread.
         flushPending = false;
-        Flush({});
+        if (active)
+            RunAudio([this] { Flush({}); });
+        else
+            Flush({});
         ran = true;
     }
     return ran;
@@ -592,7 +606,10 @@ void ClapInstance::RunAudio(const std::function<void()>& work)
 bool ClapInstance::StartProcessing()
 {
     if (!OnAudioThread())
+    {
         Violate("host misuse: start_processing off the audio thread");
+        return false;
+    }
     if (!active || processing)
     {
         Violate("host misuse: start_processing while inactive or processing");
@@ -607,7 +624,10 @@ bool ClapInstance::StartProcessing()
 void ClapInstance::StopProcessing()
 {
     if (!OnAudioThread())
+    {
         Violate("host misuse: stop_processing off the audio thread");
+        return;
+    }
     if (!processing)
     {
         Violate("host misuse: stop_processing while not processing");
@@ -620,7 +640,10 @@ void ClapInstance::StopProcessing()
 void ClapInstance::Reset()
 {
     if (!OnAudioThread() || !active)
+    {
         Violate("host misuse: reset off the audio thread or while inactive");
+        return;
+    }
     plugin->reset(plugin);
 }
 

@@ -33,6 +33,10 @@ public:
     // Null with error filled when any of that fails. The library is never unloaded (as in
     // PluginModule); deinit runs when the last user lets go.
     static std::shared_ptr<ClapModule> Load(const std::string& path, std::string& error);
+    // A module whose entry is already in this process (a test's own plug-in), checked and
+    // initialised like a loaded one.
+    static std::shared_ptr<ClapModule> FromEntry(const clap_plugin_entry_t* entry, const std::string& name,
+                                                 std::string& error);
     ~ClapModule();
     ClapModule(const ClapModule&) = delete;
     ClapModule& operator=(const ClapModule&) = delete;
@@ -47,6 +51,8 @@ public:
 
 private:
     ClapModule() = default;
+    // Checks the entry, calls init and finds the plug-in factory.
+    bool Open(std::string& error);
     ModuleHandle handle;
     std::string path;
     const clap_plugin_entry_t* entry = nullptr;
