@@ -191,6 +191,12 @@ protected:
     // The scaled images of every entry, found or cached (without pixels) for the current scale.
     void FindShownImages();
     KitBitmap* LoadScaledBitmap(const EditorImage& entry);
+    // The 2x image of the entry at the current scale's size, its parts put together; null when
+    // it cannot be had.
+    KitBitmap* LoadDoubleScaleBitmap(const EditorImage& entry);
+    // Any thread: one part of a value strip's 2x image, decoded and brought to the size of the
+    // frames of `whole`, into its frames there.
+    bool DecodeDoubleScalePart(const EditorImage& entry, int32_t part, KitBitmap& whole);
     // The strip as drawn at the current scale.
     BitmapStrip ShownStrip(const BitmapStrip& strip) const;
 

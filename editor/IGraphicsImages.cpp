@@ -10,7 +10,10 @@
 #include "kit/KitResample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include <string>
 #include <thread>
@@ -95,27 +98,98 @@ void IGraphics::FindShownImages()
     }
 }
 
+namespace
+{
+// The strip at the size `target` has, frame by frame: `strip` itself when it is that size.
+KitBitmap* ToSize(KitBitmap* strip, int32_t frames, int32_t width, int32_t height)
+{
+    if (!strip || (strip->Width() == width && strip->Height() == height))
+        return strip;
+    KitBitmap* resized = KitResampleFrames(*strip, frames, width, height / frames);
+    delete strip;
+    return resized;
+}
+} // namespace
+
+bool IGraphics::DecodeDoubleScalePart(const EditorImage& entry, int32_t part, KitBitmap& whole)
+{
+    const int32_t frameHeight2x = 2 * (entry.image->Height() / entry.frames);
+    const int32_t frameHeight = whole.Height() / entry.frames;
+    const int32_t firstFrame = (part - 1) * kFramesPerPart;
+    const int32_t frames = std::min(kFramesPerPart, entry.frames - firstFrame);
+    KitBitmap* stored = LoadResourceBitmap(DoubleScalePartResourceId(entry.resourceId, part),
+                                           DoubleScalePartName(entry.name.c_str(), part).c_str());
+    if (!stored || stored->Width() != 2 * entry.image->Width() || stored->Height() != frameHeight2x * frames ||
+        !KitUndoFrameDeltas(*stored, frames))
+    {
+        delete stored;
+        return false;
+    }
+    // Resized here, on this part's own thread, when the scale is not 2x.
+    std::unique_ptr<KitBitmap> pixels(ToSize(stored, frames, whole.Width(), frameHeight * frames));
+    if (!pixels)
+        return false;
+    for (int32_t y = 0; y < pixels->Height(); ++y)
+        std::memcpy(whole.Row(firstFrame * frameHeight + y), pixels->Row(y),
+                    static_cast<size_t>(whole.Width()) * sizeof(uint32_t));
+    return true;
+}
+
+KitBitmap* IGraphics::LoadDoubleScaleBitmap(const EditorImage& entry)
+{
+    const int32_t width = entry.shown->Width();
+    const int32_t height = entry.shown->Height();
+    const int32_t parts = DoubleScalePartCount(entry.frames);
+    if (parts == 1)
+        return ToSize(LoadResourceBitmap(DoubleScaleResourceId(entry.resourceId),
+                                         DoubleScaleImageName(entry.name.c_str()).c_str()),
+                      entry.frames, width, height);
+
+    // A value strip: its parts decoded side by side (the calling thread takes the first), each
+    // turned back from differences into frames, brought to the scale's size and copied into its
+    // place in the whole strip.
+    std::unique_ptr<KitMemBitmap> whole(new KitMemBitmap(width, height));
+    if (!whole->Pixels())
+        return nullptr;
+    std::atomic<bool> failed{false};
+    auto decode = [this, &entry, &whole, &failed](int32_t part) noexcept
+    {
+        try
+        {
+            if (!DecodeDoubleScalePart(entry, part, *whole))
+                failed = true;
+        }
+        catch (...)
+        {
+            failed = true; // nothing may escape a thread
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int32_t part = 2; part <= parts; ++part)
+    {
+        try
+        {
+            workers.emplace_back(decode, part);
+        }
+        catch (...)
+        {
+            decode(part); // no thread to be had: decode it here
+        }
+    }
+    decode(1);
+    for (std::thread& worker : workers)
+        worker.join();
+    return failed ? nullptr : whole.release();
+}
+
 KitBitmap* IGraphics::LoadScaledBitmap(const EditorImage& entry)
 {
     // The image drawn at twice the size, resized to the scale's frame size unless it is 2x
     // itself. Without one, the 1x image enlarged: softer, but the face stays whole.
-    KitBitmap* source =
-        LoadResourceBitmap(DoubleScaleResourceId(entry.resourceId), DoubleScaleImageName(entry.name.c_str()).c_str());
-    if (source && entry.frames >= kFrameDeltaMinFrames && !KitUndoFrameDeltas(*source, entry.frames))
-    {
-        delete source; // not a strip of these frames: not the image this strip needs
-        source = nullptr;
-    }
-    if (!source)
-        source = LoadResourceBitmap(entry.resourceId, entry.name.c_str());
-    if (!source)
-        return nullptr;
-    if (source->Width() == entry.shown->Width() && source->Height() == entry.shown->Height())
-        return source;
-    KitBitmap* resized =
-        KitResampleFrames(*source, entry.frames, entry.shown->Width(), entry.shown->Height() / entry.frames);
-    delete source;
-    return resized;
+    if (KitBitmap* scaled = LoadDoubleScaleBitmap(entry))
+        return scaled;
+    return ToSize(LoadResourceBitmap(entry.resourceId, entry.name.c_str()), entry.frames, entry.shown->Width(),
+                  entry.shown->Height());
 }
 
 void IGraphics::DecodeImage(const EditorImage& entry)

@@ -16,6 +16,7 @@
 #include "IEffectHost.h"
 #include "IEffectParam.h"
 #include "IEffectPreset.h"
+#include "MeterLevels.h"
 #include "ParameterChange.h"
 #include "PluginLock.h"
 #include "PluginMessages.h"
@@ -129,6 +130,21 @@ public:
     virtual void SetBlockSize(int32_t frames);
     // Under the plug-in lock, after the host's bypass changed (SetHostBypass): the effect shows it.
     virtual void HostBypassChanged() {}
+    // Audio thread, between blocks; never waits or allocates: what the effect fed its meters
+    // since the last call, after which it starts again from silence. False for an effect without
+    // meters.
+    virtual bool TakeMeterLevels(MeterLevels& levels)
+    {
+        (void)levels;
+        return false;
+    }
+    // The editor's thread, on an instance that processes no audio (an editor apart from the audio
+    // side): the editor's meters move as they would over `seconds` of audio at these levels.
+    virtual void ShowMeterLevels(const MeterLevels& levels, double seconds)
+    {
+        (void)levels;
+        (void)seconds;
+    }
 
     // ---- The host -------------------------------------------------------------------------------
     // The adapter's side, set once before any other thread can reach the plug-in; not owned.

@@ -223,8 +223,31 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
         }
         engine.ProcessBlock(kernels, left, right, count, reductionDb);
         PushMeters(left, right, reductionDb, count);
+        MeasureLevels(left, right, reductionDb, count);
         std::memcpy(outLeft + start, left, bytes);
         std::memcpy(outRight + start, right, bytes);
     }
     inputGainSmoother = gainSmoother;
+}
+
+void Gravlen::MeasureLevels(const double* left, const double* right, const double* reductionDb,
+                            int32_t frames)
+{
+    double peakLeft = measuredLevels.outputPeak[0];
+    double peakRight = measuredLevels.outputPeak[1];
+    double deepest = measuredLevels.reductionDb;
+    for (int32_t i = 0; i < frames; ++i)
+    {
+        peakLeft = std::max(peakLeft, std::fabs(left[i]));
+        peakRight = std::max(peakRight, std::fabs(right[i]));
+        deepest = std::min(deepest, reductionDb[i] * engine.mix);
+    }
+    measuredLevels = {{peakLeft, peakRight}, deepest};
+}
+
+bool Gravlen::TakeMeterLevels(MeterLevels& levels)
+{
+    levels = measuredLevels;
+    measuredLevels = {};
+    return true;
 }

@@ -37,6 +37,14 @@ public:
     // switch staying where the parameter is.
     void HostBypassChanged() override;
 
+    // Audio thread, between blocks: the larger output magnitude per channel and the deepest
+    // reduction (scaled by Mix, as the reduction meter shows it) since the last call.
+    bool TakeMeterLevels(MeterLevels& levels) override;
+    // The editor's thread, on an instance that runs no audio (an editor whose audio runs
+    // elsewhere): pushes the levels into the meters once per frame of `seconds` at the meters'
+    // rate, so they rise and fall as they would with the audio here.
+    void ShowMeterLevels(const MeterLevels& levels, double seconds) override;
+
     // What the audio thread works with: the engine's targets and the input-gain stage.
     struct Targets
     {
@@ -71,6 +79,8 @@ private:
     void ResetMeters(double sampleRate);
     // Feeds the meters one chunk of output and the engine's reductions.
     void PushMeters(const double* left, const double* right, const double* reductionDb, int32_t frames);
+    // The same chunk into measuredLevels.
+    void MeasureLevels(const double* left, const double* right, const double* reductionDb, int32_t frames);
 
     // Borrowed: the controls belong to the editor's graphics object, which lives as long as the
     // plug-in.
@@ -84,6 +94,8 @@ private:
     OnePoleSmoother inputGainSmoother{44100.0, 20.0, 0.0, -5.0};
     uint64_t settingsVersion = 0; // of the parameter values last taken over
     uint32_t resetsTaken = 0;
+    MeterLevels measuredLevels;       // since the last TakeMeterLevels
+    double meterSampleRate = 44100.0; // the rate the meters' ballistics run at
 
     // Handed from the host side to the audio side.
     std::atomic<double> pendingSampleRate{44100.0};

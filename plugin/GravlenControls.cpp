@@ -3,6 +3,7 @@
 
 #include "GravlenEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 void Gravlen::ApplyBypassToControls(bool parameterBypassed, bool hostBypassed)
@@ -50,6 +51,7 @@ void Gravlen::ApplyCompressToMascot(double amount)
 
 void Gravlen::ResetMeters(double sampleRate)
 {
+    meterSampleRate = sampleRate;
     if (controls.peakMeter != nullptr)
     {
         controls.peakMeter->Reset(sampleRate);
@@ -71,5 +73,23 @@ void Gravlen::PushMeters(const double* left, const double* right, const double* 
     if (controls.reductionMeter != nullptr)
     {
         controls.reductionMeter->PushReductionBlock(reductionDb, engine.mix, frames);
+    }
+}
+
+void Gravlen::ShowMeterLevels(const MeterLevels& levels, double seconds)
+{
+    // Beyond a few seconds both meters have settled on what the levels show.
+    constexpr double kLongestSeconds = 10.0;
+    if (!(seconds > 0.0))
+        return;
+    const double frameCount = std::min(seconds, kLongestSeconds) * meterSampleRate;
+    const int64_t frames = static_cast<int64_t>(frameCount + 0.5);
+    const double peak = std::max(levels.outputPeak[0], levels.outputPeak[1]);
+    for (int64_t i = 0; i < frames; ++i)
+    {
+        if (controls.peakMeter != nullptr)
+            controls.peakMeter->PushPeak(peak);
+        if (controls.reductionMeter != nullptr)
+            controls.reductionMeter->PushReduction(levels.reductionDb);
     }
 }

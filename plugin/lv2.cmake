@@ -27,13 +27,17 @@ if(NOT WIN32)
     target_link_libraries(gravlen_lv2_turtle PRIVATE gravlen_lv2 gravlen_effect gravlen_editor_layout
                                                      gravlen_resources)
 
-    set(ttlFiles ${GRAVLEN_LV2_BUNDLE}/manifest.ttl ${GRAVLEN_LV2_BUNDLE}/Gravlen.ttl ${GRAVLEN_LV2_BUNDLE}/presets.ttl)
+    set(ttlFiles ${GRAVLEN_LV2_BUNDLE}/manifest.ttl ${GRAVLEN_LV2_BUNDLE}/Gravlen.ttl ${GRAVLEN_LV2_BUNDLE}/presets.ttl
+                 ${GRAVLEN_LV2_BUNDLE}/GravlenUI.ttl)
     add_custom_command(OUTPUT ${ttlFiles}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${GRAVLEN_LV2_BUNDLE}
         COMMAND gravlen_lv2_turtle ${GRAVLEN_LV2_BUNDLE} $<TARGET_FILE_NAME:Gravlen_lv2> Gravlen.ttl presets.ttl
-                "${makerPage}"
+                "${makerPage}" GravlenUI.so GravlenUI.ttl "${licenseUrl}"
         DEPENDS gravlen_lv2_turtle
         COMMENT "Describing Gravlen.lv2")
     add_custom_target(Gravlen_lv2_ttl ALL DEPENDS ${ttlFiles})
     add_dependencies(Gravlen_lv2 Gravlen_lv2_ttl)
 endif()
+
+# The bundle's UI binary, GravlenUI.so.
+include(${CMAKE_CURRENT_LIST_DIR}/lv2ui.cmake)

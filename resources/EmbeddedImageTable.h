@@ -14,5 +14,6 @@ struct EmbeddedImage
 };
 
 // The editor images in resource id order: the seven at 1x (101 to 107), then the same seven
-// drawn at twice the size (201 to 207). Any thread; the table is constant.
+// drawn at twice the size (201 to 207), the value strips among them in four parts (part k of
+// the image of 1x id N has id N + 100 k). Any thread; the table is constant.
 std::span<const EmbeddedImage> EmbeddedImageTable();

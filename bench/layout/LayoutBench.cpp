@@ -1,7 +1,8 @@
 // Gravlen with its editor and the real images: creating an instance the first time in a process
 // (every image read by its header only) against creating another, the editor's first open in the
-// process (the first paint decodes every image) against a later one, repainting the whole
-// editor, the memory one more instance costs, and the per-frame cost of feeding the meters.
+// process (the first paint decodes every image; also at 2x and 1.5x) against a later one,
+// repainting the whole editor (also scaled), the memory one more instance costs, and the
+// per-frame cost of feeding the meters.
 //
 // The first-time figures are one iteration each in a process of their own: scripts/bench runs
 // them with --benchmark_filter in fresh processes and takes the median.
@@ -87,6 +88,38 @@ void BM_FirstEditorOpen(benchmark::State& state)
 }
 BENCHMARK(BM_FirstEditorOpen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The same first open with the editor shown at a scale the host asked for: the images drawn at
+// twice the size decoded (and at 1.5x resized from them), then the whole face painted at that
+// size. heap_bytes_decoded is the memory of that decoded set (and the larger surface).
+void FirstEditorOpenAt(benchmark::State& state, double scale)
+{
+    for (auto _ : state)
+    {
+        Instance instance;
+        IGraphics* graphics = instance.Graphics();
+        const size_t before = HeapInUse();
+        const auto start = std::chrono::steady_clock::now();
+        graphics->SetContentScale(scale);
+        graphics->DecodeImages();
+        const auto decoded = std::chrono::steady_clock::now();
+        graphics->Paint({0, 0, graphics->Width(), graphics->Height()});
+        const auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        state.counters["decode_ms"] = std::chrono::duration<double, std::milli>(decoded - start).count();
+        state.counters["heap_bytes_decoded"] = static_cast<double>(HeapInUse() - before);
+    }
+}
+void BM_FirstEditorOpenAt2x(benchmark::State& state)
+{
+    FirstEditorOpenAt(state, 2.0);
+}
+BENCHMARK(BM_FirstEditorOpenAt2x)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_FirstEditorOpenAt1_5x(benchmark::State& state)
+{
+    FirstEditorOpenAt(state, 1.5);
+}
+BENCHMARK(BM_FirstEditorOpenAt1_5x)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // A later open: a new window's first paint finds every image decoded and repaints everything.
 void BM_LaterEditorOpen(benchmark::State& state)
 {
@@ -141,6 +174,19 @@ void BM_FullRepaint(benchmark::State& state)
         benchmark::DoNotOptimize(graphics->Paint(all));
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
+
+// The same at a scale, in percent: 150 and 200.
+void BM_FullRepaintScaled(benchmark::State& state)
+{
+    Instance instance;
+    IGraphics* graphics = instance.Graphics();
+    graphics->SetContentScale(static_cast<double>(state.range(0)) / 100.0);
+    const ControlRect all = {0, 0, graphics->Width(), graphics->Height()};
+    graphics->Paint(all); // decodes the set of this scale
+    for (auto _ : state)
+        benchmark::DoNotOptimize(graphics->Paint(all));
+}
+BENCHMARK(BM_FullRepaintScaled)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // A regular tick while audio plays: only the two meters are dirty.
 void BM_MeterTick(benchmark::State& state)

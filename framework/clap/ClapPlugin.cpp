@@ -235,16 +235,13 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t f
         for (; next < eventCount && changes.size() < kMaxChangesPerStretch; ++next)
         {
             const clap_event_header_t* header = in->get(in, next);
-            if (!header || header->space_id != CLAP_CORE_EVENT_SPACE_ID ||
-                header->type != CLAP_EVENT_PARAM_VALUE || header->size < sizeof(clap_event_param_value_t))
-                continue;
-            const auto* event = reinterpret_cast<const clap_event_param_value_t*>(header);
-            const int32_t index = IndexOfId(event->param_id);
-            if (index < 0 || !std::isfinite(event->value))
+            int32_t index = -1;
+            double value = 0.0;
+            if (!ReadParamValueEvent(header, &index, &value))
                 continue;
             // A host's time outside the block or out of order is taken at the nearest frame it may mean.
             lastTime = std::clamp(header->time, lastTime, frames > 0 ? frames - 1 : 0);
-            changes.push_back({static_cast<int32_t>(lastTime - start), index, event->value});
+            changes.push_back({static_cast<int32_t>(lastTime - start), index, value});
         }
         uint32_t end = frames;
         if (next < eventCount)

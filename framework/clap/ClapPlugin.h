@@ -57,6 +57,9 @@ public:
     void Flush(const clap_input_events_t* in, const clap_output_events_t* out);
     // The parameter index of a CLAP id, or -1.
     int32_t IndexOfId(clap_id id) const;
+    // A host's event as a change of one of our parameters: false for any other event, an unknown
+    // id or a value that is not finite. Any thread; never allocates.
+    bool ReadParamValueEvent(const clap_event_header_t* header, int32_t* index, double* value) const;
 
     // ---- state and presets ----------------------------------------------------------------------
     bool SaveState(const clap_ostream_t* stream);

@@ -20,6 +20,17 @@ int32_t ClapPlugin::IndexOfId(clap_id id) const
     return -1;
 }
 
+bool ClapPlugin::ReadParamValueEvent(const clap_event_header_t* header, int32_t* index, double* value) const
+{
+    if (!header || header->space_id != CLAP_CORE_EVENT_SPACE_ID || header->type != CLAP_EVENT_PARAM_VALUE ||
+        header->size < sizeof(clap_event_param_value_t))
+        return false;
+    const auto* event = reinterpret_cast<const clap_event_param_value_t*>(header);
+    *index = IndexOfId(event->param_id);
+    *value = event->value;
+    return *index >= 0 && std::isfinite(event->value);
+}
+
 uint32_t ClapPlugin::ParamCount() const
 {
     return static_cast<uint32_t>(std::min(effect->ParamCount(), description.parameterCount));
@@ -115,15 +126,10 @@ void ClapPlugin::Flush(const clap_input_events_t* in, const clap_output_events_t
     const uint32_t count = in && in->size ? in->size(in) : 0;
     for (uint32_t e = 0; e < count; ++e)
     {
-        const clap_event_header_t* header = in->get(in, e);
-        if (!header || header->space_id != CLAP_CORE_EVENT_SPACE_ID ||
-            header->type != CLAP_EVENT_PARAM_VALUE || header->size < sizeof(clap_event_param_value_t))
-            continue;
-        const auto* event = reinterpret_cast<const clap_event_param_value_t*>(header);
-        const int32_t index = IndexOfId(event->param_id);
-        if (index < 0 || !std::isfinite(event->value))
-            continue;
+        int32_t index = -1;
+        double value = 0.0;
         // A real value, limited and stepped as a change inside a block is.
-        effect->SetParameterValueFromHost(index, event->value);
+        if (ReadParamValueEvent(in->get(in, e), &index, &value))
+            effect->SetParameterValueFromHost(index, value);
     }
 }

@@ -60,6 +60,7 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::Create(double sampleRate, const LV2_Featur
     fx.ConnectOutputs(0, fx.OutputCount(), true);
     fx.NotifyAllParameters();
     fx.SetSampleRate(sampleRate);
+    plugin->meterHold.SetSampleRate(sampleRate);
     fx.Reset();
     const auto* options = static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
     int32_t blockFrames = MaxBlockFromOptions(options, map);
@@ -79,12 +80,14 @@ Lv2Plugin::Lv2Plugin(std::unique_ptr<IEffectBase> ownEffect, const LV2_URID_Map*
     audioInputs.assign(layout.AudioInputCount(), nullptr);
     audioOutputs.assign(layout.AudioOutputCount(), nullptr);
     controlPorts.assign(layout.ControlCount(), nullptr);
+    meterPorts.assign(layout.MeterCount(), nullptr);
     portMoved.assign(layout.ControlCount(), 0);
-    lastPortValues.resize(layout.ControlCount());
+    lastPortValues = std::make_unique<std::atomic<float>[]>(layout.ControlCount());
     for (uint32_t i = 0; i < layout.ControlCount(); ++i)
     {
         const Lv2ControlPort& port = layout.Control(i);
-        lastPortValues[i] = PortValueFromParam(port, effect->ParamAt(port.param)->Value());
+        lastPortValues[i].store(PortValueFromParam(port, effect->ParamAt(port.param)->Value()),
+                                std::memory_order_relaxed);
     }
 }
 
@@ -101,6 +104,8 @@ void Lv2Plugin::ConnectPort(uint32_t port, void* data)
         controlPorts[port - layout.FirstControl()] = buffer;
     else if (port == layout.LatencyPort())
         latencyPort = buffer;
+    else if (port < layout.PortCount())
+        meterPorts[port - layout.FirstMeter()] = buffer;
 }
 
 void Lv2Plugin::Activate()
@@ -143,14 +148,14 @@ void Lv2Plugin::ApplyControlPorts()
             continue;
         const float value = *port;
         // A NaN would differ from itself on every block; it and the infinities change nothing.
-        if (value == lastPortValues[i] || !std::isfinite(value))
+        if (value == lastPortValues[i].load(std::memory_order_relaxed) || !std::isfinite(value))
             continue;
         if (!changing)
         {
             parameterSequence.fetch_add(1, std::memory_order_acq_rel);
             changing = true;
         }
-        lastPortValues[i] = value;
+        lastPortValues[i].store(value, std::memory_order_relaxed);
         const Lv2ControlPort& control = layout.Control(i);
         IEffectParam* param = effect->ParamAt(control.param);
         param->SetValue(ParamValueFromPort(control, *param, value));
@@ -183,15 +188,34 @@ void Lv2Plugin::Run(uint32_t frames)
             for (float* out : audioOutputs)
                 if (out)
                     std::fill(out, out + count, 0.0f);
+            WriteMeterPorts(MeterLevels{}, frames);
             return;
         }
         if (std::any_of(audioOutputs.begin(), audioOutputs.end(),
                         [](const float* p) { return p == nullptr; }))
             return;
         effect->ProcessFloatBlock(audioInputs.data(), audioOutputs.data(), count, false);
+        MeterLevels levels;
+        effect->TakeMeterLevels(levels);
+        WriteMeterPorts(levels, frames);
     }
     catch (...)
     {
         // Nothing may unwind into the host.
+    }
+}
+
+void Lv2Plugin::WriteMeterPorts(const MeterLevels& block, uint32_t frames)
+{
+    meterHold.Add(block, frames);
+    const MeterLevels& held = meterHold.Held();
+    for (uint32_t i = 0; i < layout.MeterCount(); ++i)
+    {
+        float* port = meterPorts[i];
+        if (!port)
+            continue;
+        const Lv2MeterPort& meter = layout.Meter(i);
+        *port = meter.kind == Lv2MeterKind::Reduction ? ReductionPortDb(held.reductionDb)
+                                                      : PeakPortDb(held.outputPeak[meter.channel]);
     }
 }

@@ -11,6 +11,7 @@
 // (every other entry is of the instantiation class, and Save takes no lock), so it never waits.
 #include "EffectFactory.h"
 #include "Lv2EffectHost.h"
+#include "Lv2MeterHold.h"
 #include "Lv2PortLayout.h"
 
 #include <lv2/core/lv2.h>
@@ -58,6 +59,8 @@ private:
     void SetParameter(int32_t index, double value);
     // The editor's controls and the effect take the parameter's current value.
     void AnnounceParameter(int32_t index);
+    // Audio thread: the block's levels into the hold, the hold's values into the meter ports.
+    void WriteMeterPorts(const MeterLevels& block, uint32_t frames);
 
     Lv2EffectHost host; // declared before the effect, which uses it until it is destroyed
     std::unique_ptr<IEffectBase> effect;
@@ -71,10 +74,13 @@ private:
     std::vector<const float*> controlPorts;
     // The port value each parameter was last taken from (or shown as, after a restore): only a
     // port that differs from it changes the parameter, so an exact value from the state survives
-    // the host writing back the float it rounds to.
-    std::vector<float> lastPortValues;
+    // the host writing back the float it rounds to. Atomic (relaxed): a host may restore while
+    // Run goes on, which LV2 forbids but costs nothing to survive.
+    std::unique_ptr<std::atomic<float>[]> lastPortValues;
     std::vector<uint8_t> portMoved; // per control port, this block; sized at instantiation
     float* latencyPort = nullptr;
+    std::vector<float*> meterPorts; // one per layout meter
+    Lv2MeterHold meterHold;
     // Odd while Run changes parameters, so Save can tell a consistent set of values.
     std::atomic<uint32_t> parameterSequence{0};
 };

@@ -102,7 +102,7 @@ LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_St
     for (uint32_t c = 0; c < layout.ControlCount(); ++c)
     {
         const Lv2ControlPort& port = layout.Control(c);
-        lastPortValues[c] = PortValueFromParam(port, values[port.param]);
+        lastPortValues[c].store(PortValueFromParam(port, values[port.param]), std::memory_order_relaxed);
     }
     return LV2_STATE_SUCCESS;
 }

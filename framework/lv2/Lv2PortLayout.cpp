@@ -2,6 +2,7 @@
 
 #include "Lv2PortValue.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +31,22 @@ Lv2AudioPort AudioPort(bool isInput, uint32_t channel, uint32_t count)
         std::snprintf(port.symbol, sizeof port.symbol, "%s_%u", direction,
                       static_cast<unsigned>(channel + 1));
         std::snprintf(port.name, sizeof port.name, "%s %u", title, static_cast<unsigned>(channel + 1));
+    }
+    return port;
+}
+
+Lv2MeterPort PeakMeterPort(uint32_t channel, uint32_t count)
+{
+    Lv2MeterPort port{Lv2MeterKind::OutputPeak, static_cast<int32_t>(channel), {}, {}};
+    if (count == 2)
+    {
+        std::snprintf(port.symbol, sizeof port.symbol, "peak_%s", channel == 0 ? "l" : "r");
+        std::snprintf(port.name, sizeof port.name, "Peak %s", channel == 0 ? "Left" : "Right");
+    }
+    else
+    {
+        std::snprintf(port.symbol, sizeof port.symbol, "peak_%u", static_cast<unsigned>(channel + 1));
+        std::snprintf(port.name, sizeof port.name, "Peak %u", static_cast<unsigned>(channel + 1));
     }
     return port;
 }
@@ -82,6 +99,11 @@ Lv2PortLayout::Lv2PortLayout(const IEffectBase& effect, const EffectDescription&
         }
         controls.push_back(port);
     }
+
+    const uint32_t peakCount = std::min<uint32_t>(outputCount, kMeterChannels);
+    for (uint32_t i = 0; i < peakCount; ++i)
+        meters.push_back(PeakMeterPort(i, peakCount));
+    meters.push_back({Lv2MeterKind::Reduction, 0, "reduction", "Gain Reduction"});
 }
 
 float PortValueFromParam(const Lv2ControlPort& port, double paramValue)

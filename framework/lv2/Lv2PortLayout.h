@@ -32,6 +32,27 @@ struct Lv2ControlPort
     char name[kPortSymbolSize];
 };
 
+// The meters an editor apart from the audio shows: the output peak of each channel, then the
+// gain reduction, in dB, written by the plug-in after every block. They come after every other
+// port, so adding them kept the port numbers that sessions hold.
+enum class Lv2MeterKind
+{
+    OutputPeak,
+    Reduction,
+};
+
+struct Lv2MeterPort
+{
+    Lv2MeterKind kind;
+    int32_t channel; // of an output peak
+    char symbol[kPortSymbolSize];
+    char name[kPortSymbolSize];
+};
+
+// The meter ports' range: silence reads as the floor, and levels beyond either end are clamped.
+constexpr float kMeterFloorDb = -90.0f;
+constexpr float kPeakCeilingDb = 24.0f;
+
 class Lv2PortLayout
 {
 public:
@@ -48,16 +69,20 @@ public:
     uint32_t FirstAudioOutput() const { return AudioInputCount(); }
     uint32_t FirstControl() const { return AudioInputCount() + AudioOutputCount(); }
     uint32_t LatencyPort() const { return FirstControl() + ControlCount(); }
-    uint32_t PortCount() const { return LatencyPort() + 1; }
+    uint32_t MeterCount() const { return static_cast<uint32_t>(meters.size()); }
+    uint32_t FirstMeter() const { return LatencyPort() + 1; }
+    uint32_t PortCount() const { return FirstMeter() + MeterCount(); }
 
     const Lv2AudioPort& AudioInput(uint32_t i) const { return inputs[i]; }
     const Lv2AudioPort& AudioOutput(uint32_t i) const { return outputs[i]; }
     const Lv2ControlPort& Control(uint32_t i) const { return controls[i]; }
+    const Lv2MeterPort& Meter(uint32_t i) const { return meters[i]; }
 
 private:
     std::vector<Lv2AudioPort> inputs;
     std::vector<Lv2AudioPort> outputs;
     std::vector<Lv2ControlPort> controls;
+    std::vector<Lv2MeterPort> meters;
     bool valid = false;
 };
 

@@ -16,10 +16,12 @@ const char* const kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\
                               "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
                               "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                               "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+                              "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
                               "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
                               "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                               "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
                               "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+                              "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
                               "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
                               "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
                               "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
@@ -91,11 +93,41 @@ std::string PresetUri(const char* pluginUri, const char* presetName, int32_t ind
     return std::string(pluginUri) + "#preset_" + symbol;
 }
 
-std::string AudioPortTurtle(const char* direction, uint32_t index, const Lv2AudioPort& port)
+// The stereo groups of the main input and output: hosts that give a plug-in one pad or bus per
+// group (GStreamer's lv2 element among them) see one two-channel pad each way instead of four
+// single channels.
+std::string MainGroupUri(const char* pluginUri, bool isInput)
 {
-    return "[\n        a lv2:" + std::string(direction) + ", lv2:AudioPort ;\n        lv2:index " +
-           std::to_string(index) + " ;\n        lv2:symbol " + Quoted(port.symbol) + " ;\n        lv2:name " +
-           Quoted(port.name) + "\n    ]";
+    return std::string(pluginUri) + (isInput ? "#main_in" : "#main_out");
+}
+
+std::string AudioPortTurtle(const char* direction, uint32_t index, const Lv2AudioPort& port,
+                            const std::string& group, uint32_t channel, uint32_t channelCount)
+{
+    std::string turtle = "[\n        a lv2:" + std::string(direction) +
+                         ", lv2:AudioPort ;\n        lv2:index " + std::to_string(index) +
+                         " ;\n        lv2:symbol " + Quoted(port.symbol) + " ;\n        lv2:name " +
+                         Quoted(port.name);
+    if (channelCount == 2)
+        turtle += " ;\n        pg:group " + Uri(group) + " ;\n        lv2:designation " +
+                  (channel == 0 ? "pg:left" : "pg:right");
+    return turtle + "\n    ]";
+}
+
+std::string GroupTurtle(const std::string& group, bool isInput)
+{
+    return "\n" + Uri(group) + "\n    a pg:StereoGroup, " + (isInput ? "pg:InputGroup" : "pg:OutputGroup") +
+           " ;\n    lv2:symbol " + Quoted(isInput ? "main_in" : "main_out") + " ;\n    rdfs:label " +
+           Quoted(isInput ? "Input" : "Output") + " .\n";
+}
+
+std::string MeterPortTurtle(const Lv2MeterPort& port, uint32_t index)
+{
+    const bool isPeak = port.kind == Lv2MeterKind::OutputPeak;
+    return "[\n        a lv2:OutputPort, lv2:ControlPort ;\n        lv2:index " + std::to_string(index) +
+           " ;\n        lv2:symbol " + Quoted(port.symbol) + " ;\n        lv2:name " + Quoted(port.name) +
+           " ;\n        lv2:minimum " + Decimal(kMeterFloorDb) + " ;\n        lv2:maximum " +
+           Decimal(isPeak ? kPeakCeilingDb : 0.0) + " ;\n        units:unit units:db\n    ]";
 }
 
 bool ControlPortTurtle(const IEffectParam& param, const Lv2ControlPort& port, uint32_t index,
@@ -114,12 +146,15 @@ bool ControlPortTurtle(const IEffectParam& param, const Lv2ControlPort& port, ui
         turtle += "        lv2:designation lv2:enabled ;\n";
     if (param.Kind() == ParamKind::Bool)
         turtle += "        lv2:portProperty lv2:toggled ;\n";
-    turtle += "        lv2:default " + PortDecimal(port, param.Value()) + " ;\n";
+    // A two-state port's values are the integers 0 and 1 (the range lv2:enabled has), which
+    // every host also reads as a number; a Turtle true would not be.
     if (param.Kind() == ParamKind::Bool)
-        turtle += "        lv2:minimum 0.0 ;\n        lv2:maximum 1.0";
+        turtle += "        lv2:default " +
+                  std::string(PortValueFromParam(port, param.Value()) >= 0.5f ? "1" : "0") +
+                  " ;\n        lv2:minimum 0 ;\n        lv2:maximum 1";
     else
-        turtle +=
-            "        lv2:minimum " + Decimal(param.Min()) + " ;\n        lv2:maximum " + Decimal(param.Max());
+        turtle += "        lv2:default " + PortDecimal(port, param.Value()) + " ;\n        lv2:minimum " +
+                  Decimal(param.Min()) + " ;\n        lv2:maximum " + Decimal(param.Max());
     // Hosts that step a control move it by the parameter's own step.
     const double steps = (param.Max() - param.Min()) / param.Step();
     if (param.Kind() != ParamKind::Bool && param.Step() > 0.0 && std::fabs(steps - std::round(steps)) < 1e-9)
@@ -131,6 +166,19 @@ bool ControlPortTurtle(const IEffectParam& param, const Lv2ControlPort& port, ui
     return true;
 }
 } // namespace
+
+std::string UiUriOf(const char* pluginUri)
+{
+    return std::string(pluginUri) + "#ui";
+}
+
+Lv2Version Lv2VersionOf(int32_t packed)
+{
+    const int32_t major = packed >> 16;
+    const int32_t minor = (packed >> 8) & 0xFF;
+    const int32_t patch = packed & 0xFF;
+    return {1000 * major + minor, 2 * patch};
+}
 
 std::string StateKeyUri(const char* pluginUri, const char* paramSymbol)
 {
@@ -150,6 +198,9 @@ std::string ManifestTurtle(const IEffectBase& effect, const Lv2BundleNames& name
                   "\n    a pset:Preset ;\n    lv2:appliesTo " + Uri(names.uri) + " ;\n    rdfs:label " +
                   Quoted(effect.PresetName(i)) + " ;\n    rdfs:seeAlso " + Uri(names.presetsFile) + " .\n";
     }
+    if (names.uiBinary && names.uiFile)
+        turtle += "\n" + Uri(UiUriOf(names.uri)) + "\n    a ui:X11UI ;\n    ui:binary " +
+                  Uri(names.uiBinary) + " ;\n    rdfs:seeAlso " + Uri(names.uiFile) + " .\n";
     return turtle;
 }
 
@@ -157,19 +208,31 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
                   std::string& turtle, std::string& error)
 {
     std::set<std::string> symbols{"latency"};
-    const int32_t version = effect.Version();
+    const Lv2Version version = Lv2VersionOf(effect.Version());
+    const bool isStereo = layout.AudioInputCount() == 2 && layout.AudioOutputCount() == 2;
+    std::string maintainer = "[\n        foaf:name " + Quoted(effect.MakerName()) +
+                             " ;\n        foaf:homepage " + Uri(names.makerPage);
+    if (names.makerEmail && names.makerEmail[0] != 0)
+        maintainer += " ;\n        foaf:mbox " + Uri(std::string("mailto:") + names.makerEmail);
+    maintainer += "\n    ]";
+    const std::string project = std::string(names.uri) + "#project";
     turtle = kPrefixes;
     turtle += Uri(names.uri) + "\n    a lv2:Plugin, " + names.pluginClass + ", doap:Project ;\n";
     turtle += "    doap:name " + Quoted(effect.EffectName()) + " ;\n";
-    turtle += "    doap:maintainer [\n        foaf:name " + Quoted(effect.MakerName()) +
-              " ;\n        foaf:homepage " + Uri(names.makerPage) + "\n    ] ;\n";
-    turtle += "    lv2:minorVersion " + std::to_string((version >> 8) & 0xFF) + " ;\n";
-    turtle += "    lv2:microVersion " + std::to_string(version & 0xFF) + " ;\n";
-    turtle +=
-        "    rdfs:comment " +
-        Quoted("Stereo compressor with a linked RMS side chain and a fixed 8:1 ratio. This LV2 build has "
-               "no editor window of its own: hosts show their generic controls.") +
-        " ;\n";
+    turtle += "    doap:shortdesc " + Quoted("Stereo compressor") + " ;\n";
+    turtle += "    doap:maintainer " + maintainer + " ;\n";
+    if (names.license && names.license[0] != 0)
+        turtle += "    doap:license " + Uri(names.license) + " ;\n";
+    turtle += "    lv2:project " + Uri(project) + " ;\n";
+    turtle += "    lv2:minorVersion " + std::to_string(version.minor) + " ;\n";
+    turtle += "    lv2:microVersion " + std::to_string(version.micro) + " ;\n";
+    turtle += "    rdfs:comment " +
+              Quoted("Stereo compressor with a linked RMS side chain and a fixed 8:1 ratio.") + " ;\n";
+    if (names.uiBinary && names.uiFile)
+        turtle += "    ui:ui " + Uri(UiUriOf(names.uri)) + " ;\n";
+    if (isStereo)
+        turtle += "    pg:mainInput " + Uri(MainGroupUri(names.uri, true)) + " ;\n    pg:mainOutput " +
+                  Uri(MainGroupUri(names.uri, false)) + " ;\n";
     turtle += "    lv2:optionalFeature lv2:hardRTCapable, urid:map, opts:options ;\n";
     turtle += "    opts:supportedOption bufsz:maxBlockLength ;\n";
     turtle += "    lv2:extensionData state:interface ;\n";
@@ -186,12 +249,16 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
         ports += (ports.empty() ? "" : " , ") + port;
         return true;
     };
+    const std::string inputGroup = MainGroupUri(names.uri, true);
+    const std::string outputGroup = MainGroupUri(names.uri, false);
     for (uint32_t i = 0; i < layout.AudioInputCount(); ++i)
-        if (!add(AudioPortTurtle("InputPort", layout.FirstAudioInput() + i, layout.AudioInput(i)),
+        if (!add(AudioPortTurtle("InputPort", layout.FirstAudioInput() + i, layout.AudioInput(i), inputGroup,
+                                 i, isStereo ? 2 : 0),
                  layout.AudioInput(i).symbol))
             return false;
     for (uint32_t i = 0; i < layout.AudioOutputCount(); ++i)
-        if (!add(AudioPortTurtle("OutputPort", layout.FirstAudioOutput() + i, layout.AudioOutput(i)),
+        if (!add(AudioPortTurtle("OutputPort", layout.FirstAudioOutput() + i, layout.AudioOutput(i),
+                                 outputGroup, i, isStereo ? 2 : 0),
                  layout.AudioOutput(i).symbol))
             return false;
     for (uint32_t i = 0; i < layout.ControlCount(); ++i)
@@ -208,7 +275,15 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
         " ;\n        lv2:symbol \"latency\" ;\n        lv2:name \"Latency\" ;\n"
         "        lv2:designation lv2:latency ;\n        lv2:portProperty lv2:integer, pprops:notOnGUI ;\n"
         "        lv2:minimum 0 ;\n        lv2:maximum 192000 ;\n        units:unit units:frame\n    ]";
+    for (uint32_t i = 0; i < layout.MeterCount(); ++i)
+        if (!add(MeterPortTurtle(layout.Meter(i), layout.FirstMeter() + i), layout.Meter(i).symbol))
+            return false;
     turtle += ports + " .\n";
+    if (isStereo)
+        turtle += GroupTurtle(inputGroup, true) + GroupTurtle(outputGroup, false);
+    turtle += "\n" + Uri(project) + "\n    a doap:Project ;\n    doap:name " + Quoted(effect.EffectName()) +
+              " ;\n    doap:homepage " + Uri(names.makerPage) + " ;\n    doap:maintainer " + maintainer +
+              " .\n";
 
     // The state holds each parameter's exact value under a property of its own.
     std::set<std::string> keys;
@@ -253,4 +328,23 @@ std::string PresetsTurtle(IEffectBase& effect, const Lv2PortLayout& layout, cons
         turtle += ports + " ;\n    state:state [\n" + state + "\n    ] .\n\n";
     }
     return turtle;
+}
+
+std::string UiTurtle(const Lv2PortLayout& layout, const Lv2BundleNames& names)
+{
+    if (!names.uiBinary)
+        return "";
+    // The UI embeds itself in the host's window and needs nothing else of it: no access to the
+    // plug-in instance, so the host may run the audio in another process. The meter ports are
+    // the ones it must hear of; hosts send the input ports' values anyway.
+    std::string turtle = kPrefixes;
+    turtle += Uri(UiUriOf(names.uri)) + "\n    a ui:X11UI ;\n    ui:binary " + Uri(names.uiBinary) +
+              " ;\n    lv2:requiredFeature ui:parent ;\n"
+              "    lv2:optionalFeature ui:resize, ui:touch, ui:idleInterface ;\n"
+              "    lv2:extensionData ui:idleInterface";
+    for (uint32_t i = 0; i < layout.MeterCount(); ++i)
+        turtle += std::string(i == 0 ? " ;\n    ui:portNotification " : " , ") + "[\n        ui:plugin " +
+                  Uri(names.uri) + " ;\n        lv2:symbol " + Quoted(layout.Meter(i).symbol) +
+                  " ;\n        ui:protocol ui:floatProtocol\n    ]";
+    return turtle + " .\n";
 }

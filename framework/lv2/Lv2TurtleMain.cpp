@@ -2,7 +2,7 @@
 // manifest, the plug-in description and the presets from it, so the Turtle files describe exactly
 // the parameters, ranges, defaults, units and presets the library has.
 //
-//   lv2-turtle OUT_DIR BINARY PLUGIN_TTL PRESETS_TTL MAKER_PAGE
+//   lv2-turtle OUT_DIR BINARY PLUGIN_TTL PRESETS_TTL MAKER_PAGE UI_BINARY UI_TTL LICENSE
 #include "Lv2Plugin.h"
 #include "Lv2Turtle.h"
 
@@ -26,14 +26,25 @@ bool WriteFile(const std::string& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 6)
+    if (argc != 9)
     {
-        std::fprintf(stderr, "usage: lv2-turtle OUT_DIR BINARY PLUGIN_TTL PRESETS_TTL MAKER_PAGE\n");
+        std::fprintf(stderr,
+                     "usage: lv2-turtle OUT_DIR BINARY PLUGIN_TTL PRESETS_TTL MAKER_PAGE UI_BINARY UI_TTL "
+                     "LICENSE\n");
         return 2;
     }
     const std::string dir = argv[1];
     const EffectDescription& description = DescribeEffect();
-    const Lv2BundleNames names{description.lv2Uri, description.lv2Class, argv[2], argv[3], argv[4], argv[5]};
+    const Lv2BundleNames names{description.lv2Uri,
+                               description.lv2Class,
+                               argv[2],
+                               argv[3],
+                               argv[4],
+                               argv[5],
+                               argv[6],
+                               argv[7],
+                               description.email,
+                               argv[8]};
     // Two instances: the description reads the defaults, the presets load each preset in turn.
     std::unique_ptr<IEffectBase> effect(CreateEffect());
     std::unique_ptr<IEffectBase> presetEffect(CreateEffect());
@@ -58,6 +69,7 @@ int main(int argc, char** argv)
     const bool written =
         WriteFile(dir + "/manifest.ttl", ManifestTurtle(*effect, names)) &&
         WriteFile(dir + "/" + names.pluginFile, plugin) &&
-        WriteFile(dir + "/" + names.presetsFile, PresetsTurtle(*presetEffect, layout, names));
+        WriteFile(dir + "/" + names.presetsFile, PresetsTurtle(*presetEffect, layout, names)) &&
+        WriteFile(dir + "/" + names.uiFile, UiTurtle(layout, names));
     return written ? 0 : 1;
 }

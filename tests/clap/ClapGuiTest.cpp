@@ -193,18 +193,7 @@ TEST_F(ClapGuiTest, ADragGivesGestureBeginValuesAndGestureEndInTheOutputQueue)
 TEST_F(ClapGuiTest, TheWindowShowsWhatTheVst2BuildsWindowShows)
 {
     // One state in both builds: the CLAP state handed to the VST 2 build as its program chunk.
-    ASSERT_TRUE(instance->LoadState(
-        []
-        {
-            std::vector<uint8_t> bytes = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00};
-            for (double v : {0.0, 83.0, 55.0, 4.5, -6.0})
-            {
-                uint8_t b[8];
-                std::memcpy(b, &v, 8);
-                bytes.insert(bytes.end(), b, b + 8);
-            }
-            return bytes;
-        }()));
+    ASSERT_TRUE(instance->LoadState(StateBytes({0.0, 83.0, 55.0, 4.5, -6.0})));
     std::vector<uint8_t> state;
     ASSERT_TRUE(instance->SaveState(state));
     const unsigned long clapEditor = OpenEditor();

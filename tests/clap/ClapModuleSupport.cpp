@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace claptest
 {
@@ -40,15 +41,16 @@ Signal TestSignal(int32_t frames)
     return s;
 }
 
-clap_event_param_value_t ValueEvent(uint32_t time, clap_id id, double value)
+std::vector<uint8_t> StateBytes(const std::vector<double>& values)
 {
-    clap_event_param_value_t event{};
-    event.header = {sizeof event, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-    event.param_id = id;
-    event.note_id = -1;
-    event.port_index = event.channel = event.key = -1;
-    event.value = value;
-    return event;
+    std::vector<uint8_t> bytes = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00};
+    for (double v : values)
+    {
+        uint8_t b[8];
+        std::memcpy(b, &v, 8); // little-endian on every platform we build for
+        bytes.insert(bytes.end(), b, b + 8);
+    }
+    return bytes;
 }
 
 Channels RenderClap(host::ClapInstance& instance, const Signal& signal,

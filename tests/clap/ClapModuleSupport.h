@@ -2,6 +2,7 @@
 // What the tests of the real Gravlen.clap share: the module paths, a deterministic stereo test
 // signal, and renders through the CLAP build (the strict host) and through the VST 2 build.
 #include "ClapHost.h"
+#include "ClapPresetIndex.h"
 #include "PluginInstance.h"
 
 #include <memory>
@@ -33,6 +34,9 @@ Signal TestSignal(int32_t frames);
 
 using Channels = std::vector<std::vector<double>>;
 
+// The state both builds exchange: the chunk header, then one little-endian double per parameter.
+std::vector<uint8_t> StateBytes(const std::vector<double>& values);
+
 // A CLAP render: blocks of blockFrames, 32-bit or 64-bit, events handed to the given block (the
 // block index -> events of that block, times inside it). Appends the host's violations.
 struct BlockEvents
@@ -40,7 +44,10 @@ struct BlockEvents
     int32_t block;
     std::vector<clap_event_param_value_t> events;
 };
-clap_event_param_value_t ValueEvent(uint32_t time, clap_id id, double value);
+inline clap_event_param_value_t ValueEvent(uint32_t time, clap_id id, double value)
+{
+    return host::ParamValueEvent(time, id, value);
+}
 
 // Renders signal through a fresh activated instance, after preparing it with setup (main thread,
 // active, before processing), in blocks of the given sizes in turn (the last size repeats).

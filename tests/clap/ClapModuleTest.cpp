@@ -197,25 +197,13 @@ TEST_F(ClapModuleTest, FlushAppliesValuesWhileInactive)
     EXPECT_TRUE(instance->TakeOutputEvents().empty());
 }
 
-std::vector<uint8_t> Doubles(const std::vector<double>& values)
-{
-    std::vector<uint8_t> bytes = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00};
-    for (double v : values)
-    {
-        uint8_t b[8];
-        std::memcpy(b, &v, 8); // little-endian on every platform we build for
-        bytes.insert(bytes.end(), b, b + 8);
-    }
-    return bytes;
-}
-
 TEST_F(ClapModuleTest, StateIsTheVst2ProgramChunkAndRoundTripsExactly)
 {
     const std::vector<double> values = {1.0, 12.345678901234567, 0.1, -23.999999999, 7.0 / 3.0};
-    ASSERT_TRUE(instance->LoadState(Doubles(values)));
+    ASSERT_TRUE(instance->LoadState(StateBytes(values)));
     std::vector<uint8_t> saved;
     ASSERT_TRUE(instance->SaveState(saved));
-    EXPECT_EQ(saved, Doubles(values));
+    EXPECT_EQ(saved, StateBytes(values));
 
     other = NewInstance();
     const int rescans = other->rescanCalls();
@@ -240,7 +228,7 @@ TEST_F(ClapModuleTest, StateIsTheVst2ProgramChunkAndRoundTripsExactly)
 
 TEST_F(ClapModuleTest, DamagedStatesAreRefusedAndChangeNothing)
 {
-    const std::vector<uint8_t> good = Doubles({0.0, 55.0, 30.0, 3.0, -2.0});
+    const std::vector<uint8_t> good = StateBytes({0.0, 55.0, 30.0, 3.0, -2.0});
     std::vector<uint8_t> badMagic = good;
     badMagic[0] ^= 1;
     std::vector<uint8_t> oldVersion = good;
@@ -256,11 +244,11 @@ TEST_F(ClapModuleTest, DamagedStatesAreRefusedAndChangeNothing)
         {"bare values without the header", std::vector<uint8_t>(good.begin() + 8, good.end())},
         {"wrong magic", badMagic},
         {"older chunk version", oldVersion},
-        {"NaN", Doubles({0.0, NAN, 30.0, 3.0, -2.0})},
-        {"infinity", Doubles({0.0, 55.0, 30.0, INFINITY, -2.0})},
-        {"Compress above its range", Doubles({0.0, 250.0, 30.0, 3.0, -2.0})},
-        {"MakeUp below its range", Doubles({0.0, 55.0, 30.0, 3.0, -24.5})},
-        {"Bypass between its steps", Doubles({0.5, 55.0, 30.0, 3.0, -2.0})},
+        {"NaN", StateBytes({0.0, NAN, 30.0, 3.0, -2.0})},
+        {"infinity", StateBytes({0.0, 55.0, 30.0, INFINITY, -2.0})},
+        {"Compress above its range", StateBytes({0.0, 250.0, 30.0, 3.0, -2.0})},
+        {"MakeUp below its range", StateBytes({0.0, 55.0, 30.0, 3.0, -24.5})},
+        {"Bypass between its steps", StateBytes({0.5, 55.0, 30.0, 3.0, -2.0})},
     };
     instance->Flush({ValueEvent(0, 1, 61.0)});
     const int rescans = instance->rescanCalls();
@@ -278,84 +266,28 @@ TEST_F(ClapModuleTest, DamagedStatesAreRefusedAndChangeNothing)
     EXPECT_EQ(Value(*instance, 1), 55.0);
 }
 
-struct IndexedPreset
-{
-    std::string name;
-    std::string key;
-    std::string pluginId;
-    uint32_t flags = 0;
-};
-
-// The host side of preset discovery: an indexer and a receiver that collect what the provider says.
-struct PresetIndex
-{
-    std::vector<clap_preset_discovery_location_t> locations;
-    std::vector<IndexedPreset> presets;
-};
-
-std::vector<IndexedPreset> ListPresets(const host::ClapModule& module, PresetIndex& index)
+// What a host that indexes presets meets besides the list: a provider id it does not know and
+// a preset file, which the plug-in has none of.
+void ExpectProviderRefusals(const host::ClapModule& module)
 {
     const auto* factory =
         static_cast<const clap_preset_discovery_factory_t*>(module.Factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
-    EXPECT_NE(factory, nullptr);
-    if (!factory)
-        return {};
-    EXPECT_EQ(factory->count(factory), 1u);
-    const clap_preset_discovery_provider_descriptor_t* descriptor = factory->get_descriptor(factory, 0);
-    EXPECT_NE(descriptor, nullptr);
+    ASSERT_NE(factory, nullptr);
+    ASSERT_EQ(factory->count(factory), 1u);
     EXPECT_EQ(factory->get_descriptor(factory, 1), nullptr);
     clap_preset_discovery_indexer_t indexer{};
     indexer.clap_version = CLAP_VERSION;
-    indexer.name = "test";
-    indexer.indexer_data = &index;
-    indexer.declare_filetype = [](const clap_preset_discovery_indexer_t*,
-                                  const clap_preset_discovery_filetype_t*) { return true; };
-    indexer.declare_location =
-        [](const clap_preset_discovery_indexer_t* i, const clap_preset_discovery_location_t* l)
-    {
-        static_cast<PresetIndex*>(i->indexer_data)->locations.push_back(*l);
-        return true;
-    };
-    indexer.declare_soundpack = [](const clap_preset_discovery_indexer_t*,
-                                   const clap_preset_discovery_soundpack_t*) { return true; };
-    indexer.get_extension = [](const clap_preset_discovery_indexer_t*, const char*) -> const void*
-    { return nullptr; };
+    indexer.declare_location = [](const clap_preset_discovery_indexer_t*,
+                                  const clap_preset_discovery_location_t*) { return true; };
     EXPECT_EQ(factory->create(factory, &indexer, "no.such.provider"), nullptr);
-    const clap_preset_discovery_provider_t* provider = factory->create(factory, &indexer, descriptor->id);
-    EXPECT_NE(provider, nullptr);
-    if (!provider)
-        return {};
-    EXPECT_TRUE(provider->init(provider));
-    clap_preset_discovery_metadata_receiver_t receiver{};
-    receiver.receiver_data = &index;
-    receiver.on_error = [](const clap_preset_discovery_metadata_receiver_t*, int32_t, const char*) {};
-    receiver.begin_preset =
-        [](const clap_preset_discovery_metadata_receiver_t* r, const char* name, const char* key)
-    {
-        static_cast<PresetIndex*>(r->receiver_data)->presets.push_back({name, key, "", 0});
-        return true;
-    };
-    receiver.add_plugin_id =
-        [](const clap_preset_discovery_metadata_receiver_t* r, const clap_universal_plugin_id_t* id)
-    {
-        auto& p = static_cast<PresetIndex*>(r->receiver_data)->presets.back();
-        p.pluginId = std::string(id->abi) + ":" + id->id;
-    };
-    receiver.set_soundpack_id = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-    receiver.set_flags = [](const clap_preset_discovery_metadata_receiver_t* r, uint32_t flags)
-    { static_cast<PresetIndex*>(r->receiver_data)->presets.back().flags = flags; };
-    receiver.add_creator = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-    receiver.set_description = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-    receiver.set_timestamps = [](const clap_preset_discovery_metadata_receiver_t*, clap_timestamp,
-                                 clap_timestamp) {};
-    receiver.add_feature = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-    receiver.add_extra_info = [](const clap_preset_discovery_metadata_receiver_t*, const char*, const char*) {
-    };
+    const clap_preset_discovery_provider_t* provider =
+        factory->create(factory, &indexer, factory->get_descriptor(factory, 0)->id);
+    ASSERT_NE(provider, nullptr);
+    ASSERT_TRUE(provider->init(provider));
+    const clap_preset_discovery_metadata_receiver_t receiver{};
     EXPECT_FALSE(
         provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_FILE, "/x.preset", &receiver));
-    EXPECT_TRUE(provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, &receiver));
     provider->destroy(provider);
-    return index.presets;
 }
 
 const char* const kPresetNames[6] = {"Default",    "Hard Compress", "Click",
@@ -363,11 +295,12 @@ const char* const kPresetNames[6] = {"Default",    "Hard Compress", "Click",
 
 TEST_F(ClapModuleTest, FactoryPresetsAreListedByNameAndLoad)
 {
-    PresetIndex index;
-    const std::vector<IndexedPreset> presets = ListPresets(*module, index);
+    ExpectProviderRefusals(*module);
+    const host::ClapPresetIndex index = host::DiscoverPresets(*module);
+    const std::vector<host::ClapPreset>& presets = index.presets;
     ASSERT_EQ(index.locations.size(), 1u);
     EXPECT_EQ(index.locations[0].kind, static_cast<uint32_t>(CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN));
-    EXPECT_EQ(index.locations[0].location, nullptr);
+    EXPECT_FALSE(index.locations[0].hasPath);
     EXPECT_EQ(index.locations[0].flags, static_cast<uint32_t>(CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT));
     ASSERT_EQ(presets.size(), 6u);
     for (size_t i = 0; i < presets.size(); ++i)
@@ -378,7 +311,7 @@ TEST_F(ClapModuleTest, FactoryPresetsAreListedByNameAndLoad)
         EXPECT_EQ(presets[i].flags, static_cast<uint32_t>(CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT));
     }
     const clap_plugin_preset_load_t& load = *instance->PresetLoad();
-    for (const IndexedPreset& preset : presets)
+    for (const host::ClapPreset& preset : presets)
     {
         const int loaded = instance->PresetLoadedReports();
         const int rescans = instance->rescanCalls();

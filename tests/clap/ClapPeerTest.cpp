@@ -2,6 +2,7 @@
 // the CLAP builds of ZamComp and ZamCompX2, reads their descriptors, ports and parameters and
 // renders audio through them without a single call the interface does not allow.
 #include "ClapHost.h"
+#include "ClapPresetIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -109,13 +110,7 @@ TEST_P(ClapPeerTest, RendersAndTakesParameterEvents)
         if (instance->ParamInfo(i, info) && (info.flags & CLAP_PARAM_IS_READONLY) == 0)
             break;
     ASSERT_EQ(info.flags & CLAP_PARAM_IS_READONLY, 0u);
-    clap_event_param_value_t event{};
-    event.header = {sizeof event, 10, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-    event.param_id = info.id;
-    event.cookie = info.cookie;
-    event.note_id = -1;
-    event.port_index = event.channel = event.key = -1;
-    event.value = info.max_value;
+    const clap_event_param_value_t event = host::ParamValueEvent(10, info.id, info.max_value, info.cookie);
 
     int blocks = 0;
     bool finite = true;

@@ -90,13 +90,7 @@ TEST_F(ClapWin32GuiTest, ADragGivesGestureBeginValuesAndGestureEnd)
 
 TEST_F(ClapWin32GuiTest, TheWindowShowsWhatTheVst2BuildsWindowShows)
 {
-    std::vector<uint8_t> state = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00};
-    for (double v : {0.0, 83.0, 55.0, 4.5, -6.0})
-    {
-        uint8_t b[8];
-        std::memcpy(b, &v, 8);
-        state.insert(state.end(), b, b + 8);
-    }
+    std::vector<uint8_t> state = StateBytes({0.0, 83.0, 55.0, 4.5, -6.0});
     ASSERT_TRUE(instance->LoadState(state));
     const HWND clapChild = OpenEditor();
     ASSERT_NE(clapChild, nullptr);

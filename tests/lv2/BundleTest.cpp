@@ -192,7 +192,8 @@ TEST(Lv2Description, EveryParameterIsAControlPortWithTheEffectsRangeDefaultAndUn
     LilvNode* compressor = lilv_new_uri(w, LV2_CORE__CompressorPlugin);
     LilvNode* rdfType = lilv_new_uri(w, LILV_NS_RDF "type");
     EXPECT_TRUE(lilv_world_ask(w, lilv_plugin_get_uri(plugin), rdfType, compressor));
-    EXPECT_EQ(lilv_plugin_get_num_ports(plugin), 4u + fx.ParamCount() + 1);
+    // Audio, controls, latency, then the meters (one peak per output and the reduction).
+    EXPECT_EQ(lilv_plugin_get_num_ports(plugin), 4u + fx.ParamCount() + 1 + fx.OutputCount() + 1);
     EXPECT_TRUE(lilv_plugin_has_latency(plugin));
     EXPECT_EQ(lilv_plugin_get_latency_port_index(plugin), 4u + fx.ParamCount());
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -79,8 +80,37 @@ TEST(Lv2Turtle, ADescriptionThatWouldBeWrongIsRefusedWithTheReason)
         {
             EXPECT_NE(turtle.find("units:unit units:ms"), std::string::npos);
             EXPECT_NE(turtle.find("lv2:designation lv2:enabled"), std::string::npos);
-            EXPECT_NE(turtle.find("lv2:minorVersion 4 ;\n    lv2:microVersion 6"), std::string::npos);
+            EXPECT_NE(turtle.find("lv2:minorVersion 2004 ;\n    lv2:microVersion 12"), std::string::npos);
         }
+    }
+}
+} // namespace
+
+namespace
+{
+// LV2 hosts hide minor version 0 (experimental) and odd micro versions (development builds): every
+// release must be neither, and a later release must compare greater (minor first, then micro).
+TEST(Lv2Turtle, EveryReleaseVersionIsStableAndLaterReleasesCompareGreater)
+{
+    const struct
+    {
+        int32_t major, minor, patch;
+        int32_t lv2Minor, lv2Micro;
+    } releases[] = {
+        {1, 0, 0, 1000, 0},  {1, 0, 1, 1000, 2},       {1, 0, 2, 1000, 4}, {1, 1, 0, 1001, 0},
+        {1, 9, 7, 1009, 14}, {1, 255, 255, 1255, 510}, {2, 0, 0, 2000, 0}, {10, 3, 1, 10003, 2},
+    };
+    std::pair<int32_t, int32_t> previous{0, 0};
+    for (const auto& r : releases)
+    {
+        SCOPED_TRACE(testing::Message() << r.major << "." << r.minor << "." << r.patch);
+        const Lv2Version v = Lv2VersionOf(PackVersion(r.major, r.minor, r.patch));
+        EXPECT_EQ(v.minor, r.lv2Minor);
+        EXPECT_EQ(v.micro, r.lv2Micro);
+        EXPECT_NE(v.minor, 0);
+        EXPECT_EQ(v.micro % 2, 0);
+        EXPECT_GT(std::make_pair(v.minor, v.micro), previous);
+        previous = {v.minor, v.micro};
     }
 }
 } // namespace

@@ -7,6 +7,11 @@
       and the module's programs as presets.
   check_with_lv2_tools.py validate BUNDLE_DIR SCHEMA_DIR
       sord_validate finds no error in the bundle's Turtle against the LV2 schemas.
+  check_with_lv2_tools.py gstreamer BUNDLE_DIR HOST VST_MODULE WORK_DIR
+      GStreamer's lv2 element offers the plug-in as an audio filter with one two-channel pad each way
+      (the stereo port groups), and a gst-launch-1.0 render through it equals gravlen-host's render of
+      the VST 2 module, at the defaults and at other settings. GStreamer starts every toggled port
+      off, whatever its default, so the render sets enabled=true as a user must.
   check_with_lv2_tools.py apply BUNDLE_DIR URI HOST VST_MODULE WORK_DIR
       lv2apply renders a test file at the defaults and at each preset (its port values read from
       the bundle's presets.ttl); gravlen-host renders the same file through the VST 2 module with
@@ -87,7 +92,15 @@ def describe(bundle_dir, schema_dir, uri, host, module):
         check(fields.get("Name") == name and "ControlPort" in block and "InputPort" in block,
               "no control input port for " + name)
         check(all(k in fields for k in ("Minimum", "Maximum", "Default")), "no range or default for " + name)
-    check(len(ports) == 4 + len(params) + 1, "%d ports, expected %d" % (len(ports), 4 + len(params) + 1))
+    meters = ["peak_l", "peak_r", "reduction"]
+    for symbol in meters:
+        fields, block = ports.get(symbol, ({}, ""))
+        check("OutputPort" in block and "ControlPort" in block, "no meter output port " + symbol)
+    check(len(ports) == 4 + len(params) + 1 + len(meters),
+          "%d ports, expected %d" % (len(ports), 4 + len(params) + 1 + len(meters)))
+    ui = re.search(r"^\tUIs:\n\t\t(\S+)\n\t\t\tClass:\s+(\S+)\n\t\t\tBinary:\s+(\S+)", text, re.M)
+    check(ui is not None and ui.group(1) == uri + "#ui" and ui.group(2).endswith("ui#X11UI")
+          and ui.group(3).endswith("/Gravlen.lv2/GravlenUI.so"), "lv2info shows no X11 UI in GravlenUI.so")
     presets = re.findall(r"^\t         (.+)$", text.split("Presets:")[1].split("\n\tPort")[0], re.M)
     check(sorted(presets) == sorted(programs), "presets %s differ from the programs %s" % (presets, programs))
 
@@ -157,8 +170,48 @@ def apply(bundle_dir, uri, host, module, work):
         check(same, "%s: lv2apply and gravlen-host outputs differ" % label)
 
 
+def gstreamer(bundle_dir, host, module, work):
+    os.makedirs(work, exist_ok=True)
+    env = lv2_env(bundle_dir)
+    # A registry of its own, so this bundle is scanned afresh and nothing of the user's is touched.
+    env["GST_REGISTRY"] = os.path.join(work, "registry.bin")
+    if os.path.exists(env["GST_REGISTRY"]):
+        os.remove(env["GST_REGISTRY"])
+    listing = run(["gst-inspect-1.0", "lv2"], env)
+    found = re.search(r"^\s+(\S+): Gravlen$", listing, re.M)
+    check(found is not None, "gst-inspect-1.0 lv2 does not list Gravlen:\n" + listing)
+    if not found:
+        return
+    element = found.group(1)
+    details = run(["gst-inspect-1.0", element], env)
+    check("GstAudioFilter" in details, "Gravlen is not an audio filter in GStreamer")
+    for pad in ("SINK template: 'sink'", "SRC template: 'src'"):
+        section = details.split(pad, 1)[1].split("template:", 1)[0] if pad in details else ""
+        check("channels: 2" in section, "no two-channel %s pad" % pad.split()[0].lower())
+
+    source = os.path.join(work, "input.wav")
+    run([host, "generate", source, "--seconds", "1.5", "--rate", "44100", "--channels", "2", "--format", "float"])
+    cases = [("defaults", {}, []),
+             ("settings", {"compress": "80", "mix": "50", "input": "-3"},
+              ["--set", "Compress=80", "--set", "Mix=50", "--set", "Input=-3"])]
+    for label, properties, settings in cases:
+        gst_out = os.path.join(work, label + "-gst.wav")
+        vst_out = os.path.join(work, label + "-vst.wav")
+        props = ["enabled=true"] + ["%s=%s" % item for item in sorted(properties.items())]
+        run(["gst-launch-1.0", "-q", "filesrc", "location=" + source, "!", "wavparse", "!", "audioconvert", "!",
+             "audio/x-raw,format=F32LE,channels=2", "!", element] + props +
+            ["!", "audioconvert", "!", "audio/x-raw,format=F32LE", "!", "wavenc", "!", "filesink",
+             "location=" + gst_out], env)
+        run([host, "process", module, source, vst_out, "--format", "float", "--quiet"] + settings)
+        a, b = read_samples(gst_out), read_samples(vst_out)
+        same = a == b and len(a) > 0
+        print("%-14s %s" % (label, "bit-identical" if same else "DIFFERENT"))
+        check(same, "%s: the gst-launch-1.0 and gravlen-host outputs differ" % label)
+
+
 def main(argv):
-    commands = {"describe": (describe, 5), "validate": (validate, 2), "apply": (apply, 5)}
+    commands = {"describe": (describe, 5), "validate": (validate, 2), "apply": (apply, 5),
+                "gstreamer": (gstreamer, 4)}
     if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:
         print(__doc__)
         return 2

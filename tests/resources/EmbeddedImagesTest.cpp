@@ -48,7 +48,7 @@ TEST(EmbeddedImages, RegistrationGivesTheKitEveryImage)
     const void* data = nullptr;
     size_t size = 0;
     EXPECT_FALSE(KitFindEmbeddedResource(100, &data, &size));
-    EXPECT_FALSE(KitFindEmbeddedResource(208, &data, &size));
+    EXPECT_FALSE(KitFindEmbeddedResource(508, &data, &size));
 }
 
 } // namespace

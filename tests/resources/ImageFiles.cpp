@@ -18,11 +18,27 @@ const std::vector<ImageSpec>& EditorImages()
 
 const std::vector<ImageSpec>& DoubleScaleImages()
 {
+    // The value strips in four parts of 26, 26, 26 and 23 frames.
     static const std::vector<ImageSpec> images = {
-        {201, "2x/background.png", 652, 1036, 652, 1036, 1, 2}, {202, "2x/gruffo.png", 250, 1500, 250, 250, 6, 6},
-        {203, "2x/bypass.png", 140, 164, 140, 82, 2, 6},        {204, "2x/knob.png", 304, 30704, 304, 304, 101, 6},
-        {205, "2x/reduction.png", 18, 48278, 18, 478, 101, 6},  {206, "2x/slider.png", 274, 13938, 274, 138, 101, 6},
-        {207, "2x/volume.png", 18, 48278, 18, 478, 101, 6},
+        {201, "2x/background.png", 652, 1036, 652, 1036, 1, 2},
+        {202, "2x/gruffo.png", 250, 1500, 250, 250, 6, 6},
+        {203, "2x/bypass.png", 140, 164, 140, 82, 2, 6},
+        {204, "2x/knob.png", 304, 7904, 304, 304, 26, 6},
+        {205, "2x/reduction.png", 18, 12428, 18, 478, 26, 6},
+        {206, "2x/slider.png", 274, 3588, 274, 138, 26, 6},
+        {207, "2x/volume.png", 18, 12428, 18, 478, 26, 6},
+        {304, "2x/knob-2.png", 304, 7904, 304, 304, 26, 6},
+        {305, "2x/reduction-2.png", 18, 12428, 18, 478, 26, 6},
+        {306, "2x/slider-2.png", 274, 3588, 274, 138, 26, 6},
+        {307, "2x/volume-2.png", 18, 12428, 18, 478, 26, 6},
+        {404, "2x/knob-3.png", 304, 7904, 304, 304, 26, 6},
+        {405, "2x/reduction-3.png", 18, 12428, 18, 478, 26, 6},
+        {406, "2x/slider-3.png", 274, 3588, 274, 138, 26, 6},
+        {407, "2x/volume-3.png", 18, 12428, 18, 478, 26, 6},
+        {504, "2x/knob-4.png", 304, 6992, 304, 304, 23, 6},
+        {505, "2x/reduction-4.png", 18, 10994, 18, 478, 23, 6},
+        {506, "2x/slider-4.png", 274, 3174, 274, 138, 23, 6},
+        {507, "2x/volume-4.png", 18, 10994, 18, 478, 23, 6},
     };
     return images;
 }

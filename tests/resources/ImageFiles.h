@@ -19,8 +19,8 @@ struct ImageSpec
 
 // The seven images in resource id order, with the sizes the editor layout expects.
 const std::vector<ImageSpec>& EditorImages();
-// The same seven drawn at twice the size (ids 201..207, below resources/img/2x/); their value
-// strips hold frame differences, not pictures.
+// The same seven drawn at twice the size (below resources/img/2x/), the value strips in parts
+// that hold frame differences, not pictures; in resource id order.
 const std::vector<ImageSpec>& DoubleScaleImages();
 // Both sets, in resource id order: every image compiled into the library.
 const std::vector<ImageSpec>& AllImageFiles();

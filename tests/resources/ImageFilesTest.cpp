@@ -76,7 +76,7 @@ TEST_P(ImageFile, DecodesToItsFullSize)
 INSTANTIATE_TEST_SUITE_P(EditorImages, ImageFile, ::testing::ValuesIn(AllImageFiles()),
                          [](const ::testing::TestParamInfo<ImageSpec>& info)
                          {
-                             // "2x/knob.png" -> "knob2x": test names take letters and digits only.
+                             // "2x/knob-3.png" -> "knob2x3": test names take letters and digits only.
                              std::string name = info.param.fileName;
                              std::string suffix;
                              if (name.rfind("2x/", 0) == 0)
@@ -84,7 +84,13 @@ INSTANTIATE_TEST_SUITE_P(EditorImages, ImageFile, ::testing::ValuesIn(AllImageFi
                                  name = name.substr(3);
                                  suffix = "2x";
                              }
-                             return name.substr(0, name.find('.')) + suffix;
+                             name = name.substr(0, name.find('.'));
+                             if (const size_t dash = name.find('-'); dash != std::string::npos)
+                             {
+                                 suffix += name.substr(dash + 1);
+                                 name = name.substr(0, dash);
+                             }
+                             return name + suffix;
                          });
 
 } // namespace

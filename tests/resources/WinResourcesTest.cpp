@@ -32,7 +32,7 @@ TEST(WinResources, EveryImageIsAPngResourceIdenticalToItsFile)
         ASSERT_EQ(file.size(), size);
         EXPECT_EQ(0, std::memcmp(file.data(), data, size));
     }
-    EXPECT_EQ(nullptr, FindResourceA(module, MAKEINTRESOURCEA(208), "PNG"));
+    EXPECT_EQ(nullptr, FindResourceA(module, MAKEINTRESOURCEA(508), "PNG"));
 }
 
 } // namespace

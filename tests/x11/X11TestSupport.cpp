@@ -199,7 +199,15 @@ intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
 
 TestHost::TestHost(int32_t x, int32_t y, int32_t w, int32_t h)
 {
+    // A server that is busy (starting, or with many clients connecting at once on a loaded
+    // machine) can refuse a connection for a moment: try again for a few seconds.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     display = XOpenDisplay(nullptr);
+    while (!display && std::chrono::steady_clock::now() < until)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        display = XOpenDisplay(nullptr);
+    }
     if (!display)
         return;
     const int screen = DefaultScreen(display);
@@ -275,6 +283,8 @@ bool TestHost::PumpUntil(const std::function<bool()>& done, int32_t timeoutMs)
         }
         for (AEffect* effect : idleEffects)
             Dispatch(effect, effEditIdle);
+        for (const std::function<void()>& idle : idleCalls)
+            idle();
         if (done())
             return true;
         if (std::chrono::steady_clock::now() >= until)

@@ -99,6 +99,8 @@ public:
     // Pumps until done() or timeoutMs passed; done()'s last answer.
     bool PumpUntil(const std::function<bool()>& done, int32_t timeoutMs);
     std::vector<AEffect*> idleEffects;
+    // Called on every round of the loop too (a host's idle call into a plug-in UI of another format).
+    std::vector<std::function<void()>> idleCalls;
 
     // XTest input at a point of window target (editor coordinates).
     void MoveTo(unsigned long target, int32_t x, int32_t y);

@@ -4,8 +4,9 @@
     /usr/bin/python3 tools/art/generate.py --out resources/img
     /usr/bin/python3 tools/art/generate.py --scale 2 --out resources/img/2x
 
-With --scale 2 every image is drawn at twice the size (same drawing, twice the pixels each way),
-and the frames of each value strip after the first are stored as differences from the frame above.
+With --scale 2 every image is drawn at twice the size (same drawing, twice the pixels each way);
+each value strip is stored in parts, whose frames after the first are differences from the frame
+above.
 
 The output depends only on this code, the DejaVu font files and the library versions: every
 random choice has a fixed seed and the PNGs carry no time stamp or other metadata, so running it
@@ -41,9 +42,17 @@ IMAGES = {
 }
 
 
-# Strips of at least this many frames (the value strips) are stored as frame differences in the
-# 2x set; the editor applies the same rule when it decodes them.
+# In the 2x set, strips of at least this many frames (the value strips) are stored in parts of
+# FRAMES_PER_PART frames, "knob.png", "knob-2.png", ..., each part's frames after its first as
+# differences; the editor applies the same rules when it decodes them. The parts are decoded
+# side by side: one 37 MB strip would take as long as all the rest of the first open.
 FRAME_DELTA_MIN_FRAMES = 16
+FRAMES_PER_PART = 26
+
+
+def PartName(name, part):
+    stem, ext = os.path.splitext(name)
+    return name if part == 1 else f"{stem}-{part}{ext}"
 
 
 def FrameDeltas(pixels, frames):
@@ -77,7 +86,12 @@ def main():
         if args.scale == 1 or frames < FRAME_DELTA_MIN_FRAMES:
             pngio.WritePng(os.path.join(args.out, name), pixels)
         else:
-            pngio.WritePng(os.path.join(args.out, name), FrameDeltas(pixels, frames), clearTransparent=False)
+            frameHeight = height // frames
+            for part, first in enumerate(range(0, frames, FRAMES_PER_PART), start=1):
+                count = min(FRAMES_PER_PART, frames - first)
+                rows = pixels[first * frameHeight : (first + count) * frameHeight]
+                pngio.WritePng(os.path.join(args.out, PartName(name, part)), FrameDeltas(rows, count),
+                               clearTransparent=False)
         print(f"{name}: {width} x {height}")
 
 

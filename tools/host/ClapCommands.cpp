@@ -4,6 +4,7 @@
 #include "AudioFile.h"
 #include "BlockProcessor.h"
 #include "ClapHost.h"
+#include "ClapPresetIndex.h"
 #include "CommandLine.h"
 #include "HostCallback.h"
 #include "PendingOutput.h"
@@ -21,87 +22,6 @@ namespace host
 {
 namespace
 {
-
-// A preset the plug-in offers through its preset-discovery factory.
-struct ClapPreset
-{
-    std::string name;
-    std::string key;
-    uint32_t kind = CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN;
-    std::string location;
-};
-
-struct Discovery
-{
-    std::vector<clap_preset_discovery_location_t> locations;
-    std::vector<std::string> locationTexts;
-    std::vector<ClapPreset> presets;
-};
-
-// Every preset of the plug-in's own locations (files are not searched).
-std::vector<ClapPreset> DiscoverPresets(const ClapModule& module)
-{
-    Discovery found;
-    const auto* factory =
-        static_cast<const clap_preset_discovery_factory_t*>(module.Factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
-    if (!factory)
-        return {};
-    clap_preset_discovery_indexer_t indexer{};
-    indexer.clap_version = CLAP_VERSION;
-    indexer.name = "gravlen-host";
-    indexer.vendor = "Tessavoryworks";
-    indexer.url = "";
-    indexer.version = "1";
-    indexer.indexer_data = &found;
-    indexer.declare_filetype = [](const clap_preset_discovery_indexer_t*,
-                                  const clap_preset_discovery_filetype_t*) { return true; };
-    indexer.declare_location =
-        [](const clap_preset_discovery_indexer_t* i, const clap_preset_discovery_location_t* l)
-    {
-        if (l && l->kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN)
-            static_cast<Discovery*>(i->indexer_data)->locations.push_back(*l);
-        return true;
-    };
-    indexer.declare_soundpack = [](const clap_preset_discovery_indexer_t*,
-                                   const clap_preset_discovery_soundpack_t*) { return true; };
-    indexer.get_extension = [](const clap_preset_discovery_indexer_t*, const char*) -> const void*
-    { return nullptr; };
-    clap_preset_discovery_metadata_receiver_t receiver{};
-    receiver.receiver_data = &found;
-    receiver.on_error = [](const clap_preset_discovery_metadata_receiver_t*, int32_t, const char*) {};
-    receiver.begin_preset =
-        [](const clap_preset_discovery_metadata_receiver_t* r, const char* name, const char* key)
-    {
-        auto* d = static_cast<Discovery*>(r->receiver_data);
-        d->presets.push_back({name ? name : "", key ? key : "", CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, ""});
-        return d->presets.size() < 4096;
-    };
-    receiver.add_plugin_id = [](const clap_preset_discovery_metadata_receiver_t*,
-                                const clap_universal_plugin_id_t*) {};
-    receiver.set_soundpack_id = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-    receiver.set_flags = [](const clap_preset_discovery_metadata_receiver_t*, uint32_t) {};
-    receiver.add_creator = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-    receiver.set_description = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-    receiver.set_timestamps = [](const clap_preset_discovery_metadata_receiver_t*, clap_timestamp,
-                                 clap_timestamp) {};
-    receiver.add_feature = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-    receiver.add_extra_info = [](const clap_preset_discovery_metadata_receiver_t*, const char*, const char*) {
-    };
-    for (uint32_t p = 0; p < std::min<uint32_t>(factory->count(factory), 16); ++p)
-    {
-        const clap_preset_discovery_provider_descriptor_t* descriptor = factory->get_descriptor(factory, p);
-        if (!descriptor || !descriptor->id)
-            continue;
-        const clap_preset_discovery_provider_t* provider = factory->create(factory, &indexer, descriptor->id);
-        if (!provider)
-            continue;
-        if (provider->init(provider) && !found.locations.empty())
-            provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, &receiver);
-        provider->destroy(provider);
-        found.locations.clear();
-    }
-    return found.presets;
-}
 
 std::string Features(const clap_plugin_descriptor_t& d)
 {
@@ -159,14 +79,7 @@ bool ApplySettings(ClapInstance& instance, const std::vector<std::string>& setti
             error = "--set " + setting + ": the plug-in does not read \"" + value + "\"";
             return false;
         }
-        clap_event_param_value_t event{};
-        event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-        event.param_id = info.id;
-        event.cookie = info.cookie;
-        event.note_id = -1;
-        event.port_index = event.channel = event.key = -1;
-        event.value = v;
-        events.push_back(event);
+        events.push_back(ParamValueEvent(0, info.id, v, info.cookie));
     }
     if (!events.empty())
         instance.Flush(events);
@@ -180,11 +93,11 @@ bool LoadPresetByName(ClapInstance& instance, const std::string& name, std::stri
         error = "the plug-in has no preset-load extension";
         return false;
     }
-    for (const ClapPreset& preset : DiscoverPresets(instance.Module()))
+    for (const ClapPreset& preset : DiscoverPresets(instance.Module()).presets)
         if (preset.name == name)
         {
-            if (instance.PresetLoad()->from_location(instance.Plugin(), preset.kind, nullptr,
-                                                     preset.key.c_str()))
+            if (instance.PresetLoad()->from_location(instance.Plugin(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN,
+                                                     nullptr, preset.key.c_str()))
                 return true;
             error = "the plug-in did not load its preset \"" + name + "\"";
             return false;
@@ -288,7 +201,7 @@ int RunClapInfo(const std::vector<std::string>& args)
                         (info.flags & CLAP_PARAM_IS_BYPASS) ? " bypass" : "",
                         (info.flags & CLAP_PARAM_IS_READONLY) ? " read-only" : "");
         }
-        const std::vector<ClapPreset> presets = DiscoverPresets(*module);
+        const std::vector<ClapPreset> presets = DiscoverPresets(*module).presets;
         std::printf("presets:     %zu\n", presets.size());
         for (size_t i = 0; i < presets.size(); ++i)
             std::printf("  %3zu  %s\n", i, presets[i].name.c_str());
@@ -458,15 +371,10 @@ std::vector<clap_event_param_value_t> BenchEvents(ClapInstance& instance, int32_
     {
         const clap_param_info_t& info = writable[e % writable.size()];
         const double x = (e / writable.size()) % 2 == 0 ? 0.4 : 0.6;
-        clap_event_param_value_t event{};
-        event.header = {sizeof event, static_cast<uint32_t>(static_cast<int64_t>(e) * block / count),
-                        CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-        event.param_id = info.id;
-        event.cookie = info.cookie;
-        event.note_id = -1;
-        event.port_index = event.channel = event.key = -1;
-        event.value = swing ? info.min_value + x * (info.max_value - info.min_value) : info.default_value;
-        events.push_back(event);
+        events.push_back(ParamValueEvent(
+            static_cast<uint32_t>(static_cast<int64_t>(e) * block / count), info.id,
+            swing ? info.min_value + x * (info.max_value - info.min_value) : info.default_value,
+            info.cookie));
     }
     return events;
 }

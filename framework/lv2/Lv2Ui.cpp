@@ -1,0 +1,219 @@
+#include "Lv2Ui.h"
+
+#include "EffectFactory.h"
+#include "Lv2MeterHold.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const LV2_Feature* FindFeature(const LV2_Feature* const* features, const char* uri)
+{
+    for (; features && *features; ++features)
+        if ((*features)->URI && std::strcmp((*features)->URI, uri) == 0)
+            return *features;
+    return nullptr;
+}
+
+const void* FeatureData(const LV2_Feature* const* features, const char* uri)
+{
+    const LV2_Feature* feature = FindFeature(features, uri);
+    return feature ? feature->data : nullptr;
+}
+} // namespace
+
+std::unique_ptr<Lv2Ui> Lv2Ui::Create(LV2UI_Write_Function write, LV2UI_Controller controller,
+                                     const LV2_Feature* const* features, LV2UI_Widget* widget)
+{
+    if (!write || !widget)
+        return nullptr;
+    std::unique_ptr<IEffectBase> effect(CreateEffect());
+    if (!effect || !effect->Editor())
+        return nullptr;
+    std::unique_ptr<Lv2Ui> ui(new Lv2Ui(std::move(effect), write, controller));
+    if (!ui->layout.Valid() || !ui->Open(features, widget))
+        return nullptr;
+    return ui;
+}
+
+Lv2Ui::Lv2Ui(std::unique_ptr<IEffectBase> ownEffect, LV2UI_Write_Function writeFunction,
+             LV2UI_Controller hostController)
+    : effect(std::move(ownEffect)), layout(*effect, DescribeEffect()), write(writeFunction),
+      controller(hostController), lastMeterStep(Clock::now())
+{
+    effect->SetHost(this);
+    // The controls and the mascot show the defaults until the host sends the port values.
+    effect->NotifyAllParameters();
+    portValues.resize(layout.ControlCount());
+    gesture.assign(layout.ControlCount(), GestureState::None);
+    for (uint32_t i = 0; i < layout.ControlCount(); ++i)
+    {
+        const Lv2ControlPort& port = layout.Control(i);
+        portValues[i] = PortValueFromParam(port, effect->ParamAt(port.param)->Value());
+    }
+}
+
+Lv2Ui::~Lv2Ui()
+{
+    if (windowOpen)
+    {
+        effect->EditorClosed();
+        effect->Editor()->CloseWindow();
+    }
+    // The effect goes first: it may still talk to its host, which is this object, while it goes.
+    effect.reset();
+}
+
+bool Lv2Ui::Open(const LV2_Feature* const* features, LV2UI_Widget* widget)
+{
+    touch = static_cast<const LV2UI_Touch*>(FeatureData(features, LV2_UI__touch));
+    if (touch && !touch->touch)
+        touch = nullptr;
+    // The parent window id is the feature's data itself; 0 is no window.
+    void* parent = const_cast<void*>(FeatureData(features, LV2_UI__parent));
+    if (!parent)
+        return false;
+    IEditorLink* editor = effect->Editor();
+    void* window = editor->OpenWindow(parent);
+    if (!window)
+        return false;
+    windowOpen = true;
+    effect->EditorOpened();
+    *widget = window;
+    const auto* resize = static_cast<const LV2UI_Resize*>(FeatureData(features, LV2_UI__resize));
+    if (resize && resize->ui_resize)
+        resize->ui_resize(resize->handle, editor->EditorWidth(), editor->EditorHeight());
+    return true;
+}
+
+void Lv2Ui::PortEvent(uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer)
+{
+    if (format != 0 || bufferSize != sizeof(float) || !buffer)
+        return;
+    float value;
+    std::memcpy(&value, buffer, sizeof value);
+    if (!std::isfinite(value))
+        return;
+    if (port >= layout.FirstControl() && port < layout.LatencyPort())
+    {
+        ControlPortEvent(port - layout.FirstControl(), value);
+        return;
+    }
+    if (port < layout.FirstMeter() || port >= layout.PortCount())
+        return;
+    // What was shown so far runs up to now, then the new level takes over.
+    StepMeters();
+    const Lv2MeterPort& meter = layout.Meter(port - layout.FirstMeter());
+    if (meter.kind == Lv2MeterKind::Reduction)
+        levels.reductionDb = std::min(0.0, static_cast<double>(std::max(value, kMeterFloorDb)));
+    else if (meter.channel < kMeterChannels)
+        levels.outputPeak[meter.channel] = PeakFromPortDb(value);
+}
+
+void Lv2Ui::ControlPortEvent(uint32_t control, float value)
+{
+    if (value == portValues[control])
+        return; // what the UI wrote, coming back, or the host repeating itself
+    portValues[control] = value;
+    const Lv2ControlPort& port = layout.Control(control);
+    IEffectParam* param = effect->ParamAt(port.param);
+    // As a host's change reaches the plug-in: the value, the controls (they only become dirty),
+    // then the effect, which greys, moves the mascot and so on. None of it is reported back.
+    param->SetValue(ParamValueFromPort(port, *param, value));
+    if (IEditorLink* editor = effect->Editor())
+        editor->SetParameterFromPlugin(port.param, param->Value(), false);
+    effect->ParameterChanged(port.param);
+}
+
+void Lv2Ui::StepMeters()
+{
+    const Clock::time_point now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - lastMeterStep).count();
+    lastMeterStep = now;
+    effect->ShowMeterLevels(levels, seconds);
+}
+
+int Lv2Ui::Idle()
+{
+    StepMeters();
+    if (IEditorLink* editor = effect->Editor())
+        editor->IdleWindow();
+    return 0;
+}
+
+int32_t Lv2Ui::ControlOfParam(int32_t index) const
+{
+    for (uint32_t i = 0; i < layout.ControlCount(); ++i)
+        if (layout.Control(i).param == index)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+void Lv2Ui::WritePort(uint32_t control, float value)
+{
+    portValues[control] = value;
+    write(controller, layout.FirstControl() + control, sizeof value, 0, &value);
+}
+
+// A gesture reaches the host's touch only once it changes something: a click that moves nothing
+// (on a readout, say) leaves the host's automation alone.
+void Lv2Ui::BeginEdit(int32_t index)
+{
+    const int32_t control = ControlOfParam(index);
+    if (control >= 0 && gesture[control] == GestureState::None)
+        gesture[control] = GestureState::Open;
+}
+
+void Lv2Ui::EndEdit(int32_t index)
+{
+    const int32_t control = ControlOfParam(index);
+    if (control < 0)
+        return;
+    const bool touched = gesture[control] == GestureState::Touched;
+    gesture[control] = GestureState::None;
+    if (touched && touch)
+        touch->touch(touch->handle, layout.FirstControl() + control, false);
+}
+
+void Lv2Ui::Automate(int32_t index, double)
+{
+    const int32_t control = ControlOfParam(index);
+    if (control < 0)
+        return;
+    // The parameter holds what the editor stored; the port carries it in the port's own terms.
+    const float value = PortValueFromParam(layout.Control(control), effect->ParamAt(index)->Value());
+    // A change outside a drag (a typed value, a double-click back to the default, a wheel notch)
+    // is a gesture of its own for the host's automation.
+    const bool single = gesture[control] == GestureState::None;
+    if (gesture[control] != GestureState::Touched)
+    {
+        gesture[control] = GestureState::Touched;
+        if (touch)
+            touch->touch(touch->handle, layout.FirstControl() + control, true);
+    }
+    WritePort(static_cast<uint32_t>(control), value);
+    if (single)
+        EndEdit(index);
+}
+
+void Lv2Ui::TimeSignature(int32_t* numerator, int32_t* denominator)
+{
+    if (numerator)
+        *numerator = 0;
+    if (denominator)
+        *denominator = 0;
+}
+
+void Lv2Ui::TransportState(TransportInfo* info)
+{
+    if (info)
+        *info = TransportInfo{};
+}
+
+int32_t Lv2Ui::IdentifyHost(int32_t* version)
+{
+    if (version)
+        *version = 0;
+    return 0;
+}

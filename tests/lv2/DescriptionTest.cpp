@@ -1,0 +1,151 @@
+// What the bundle tells hosts beyond the ports' ranges, read through lilv: the stereo groups
+// that make one two-channel pad each way, the meter ports, the UI, and the project's facts.
+#include "EffectFactory.h"
+#include "LilvHost.h"
+#include "Lv2PortLayout.h"
+#include "Lv2Turtle.h"
+
+#include <gtest/gtest.h>
+#include <lilv/lilv.h>
+#include <lv2/port-groups/port-groups.h>
+#include <lv2/ui/ui.h>
+#include <lv2/units/units.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+// The one object of subject and predicate as a string ("" when there is none).
+std::string Value(LilvWorld* world, const LilvNode* subject, const char* predicate)
+{
+    LilvNode* p = lilv_new_uri(world, predicate);
+    LilvNode* value = lilv_world_get(world, subject, p, nullptr);
+    const std::string text = value ? lilv_node_as_string(value) : "";
+    lilv_node_free(value);
+    lilv_node_free(p);
+    return text;
+}
+
+std::string PortValue(const LilvPlugin* plugin, const LilvPort* port, LilvWorld* world, const char* predicate)
+{
+    LilvNode* p = lilv_new_uri(world, predicate);
+    LilvNode* value = lilv_port_get(plugin, port, p);
+    const std::string text = value ? lilv_node_as_string(value) : "";
+    lilv_node_free(value);
+    lilv_node_free(p);
+    return text;
+}
+
+TEST(Lv2Description, TheAudioPortsFormOneStereoGroupEachWay)
+{
+    Lv2World world;
+    ASSERT_NE(world.Plugin(), nullptr);
+    LilvWorld* w = world.World();
+    const LilvPlugin* plugin = world.Plugin();
+    const LilvNode* uri = lilv_plugin_get_uri(plugin);
+    const std::string mainInput = Value(w, uri, LV2_PORT_GROUPS__mainInput);
+    const std::string mainOutput = Value(w, uri, LV2_PORT_GROUPS__mainOutput);
+    ASSERT_FALSE(mainInput.empty());
+    ASSERT_FALSE(mainOutput.empty());
+    EXPECT_NE(mainInput, mainOutput);
+
+    const struct
+    {
+        uint32_t index;
+        const std::string& group;
+        const char* designation;
+    } ports[] = {{0, mainInput, LV2_PORT_GROUPS__left},
+                 {1, mainInput, LV2_PORT_GROUPS__right},
+                 {2, mainOutput, LV2_PORT_GROUPS__left},
+                 {3, mainOutput, LV2_PORT_GROUPS__right}};
+    for (const auto& p : ports)
+    {
+        SCOPED_TRACE(p.index);
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, p.index);
+        EXPECT_EQ(PortValue(plugin, port, w, LV2_PORT_GROUPS__group), p.group);
+        EXPECT_EQ(PortValue(plugin, port, w, LV2_CORE__designation), p.designation);
+    }
+    for (const std::string& group : {mainInput, mainOutput})
+    {
+        LilvNode* node = lilv_new_uri(w, group.c_str());
+        LilvNode* type = lilv_new_uri(w, LILV_NS_RDF "type");
+        LilvNode* stereo = lilv_new_uri(w, LV2_PORT_GROUPS__StereoGroup);
+        EXPECT_TRUE(lilv_world_ask(w, node, type, stereo)) << group;
+        EXPECT_FALSE(Value(w, node, LV2_CORE__symbol).empty()) << group;
+        for (LilvNode* n : {node, type, stereo})
+            lilv_node_free(n);
+    }
+}
+
+TEST(Lv2Description, MeterPortsFollowEveryOtherPortInDecibels)
+{
+    Lv2World world;
+    ASSERT_NE(world.Plugin(), nullptr);
+    LilvWorld* w = world.World();
+    const LilvPlugin* plugin = world.Plugin();
+    std::unique_ptr<IEffectBase> effect(CreateEffect());
+    const Lv2PortLayout layout(*effect, DescribeEffect());
+    ASSERT_EQ(layout.MeterCount(), 3u);
+    EXPECT_EQ(layout.FirstMeter(), layout.LatencyPort() + 1);
+    LilvNode* output = lilv_new_uri(w, LV2_CORE__OutputPort);
+    LilvNode* control = lilv_new_uri(w, LV2_CORE__ControlPort);
+    const char* symbols[] = {"peak_l", "peak_r", "reduction"};
+    const float maxima[] = {kPeakCeilingDb, kPeakCeilingDb, 0.0f};
+    for (uint32_t i = 0; i < layout.MeterCount(); ++i)
+    {
+        SCOPED_TRACE(symbols[i]);
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, layout.FirstMeter() + i);
+        ASSERT_NE(port, nullptr);
+        EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, port)), symbols[i]);
+        EXPECT_TRUE(lilv_port_is_a(plugin, port, output) && lilv_port_is_a(plugin, port, control));
+        LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+        lilv_port_get_range(plugin, port, &def, &min, &max);
+        EXPECT_EQ(lilv_node_as_float(min), kMeterFloorDb);
+        EXPECT_EQ(lilv_node_as_float(max), maxima[i]);
+        EXPECT_EQ(PortValue(plugin, port, w, LV2_UNITS__unit), LV2_UNITS__db);
+        for (LilvNode* n : {def, min, max})
+            lilv_node_free(n);
+    }
+    lilv_node_free(output);
+    lilv_node_free(control);
+}
+
+TEST(Lv2Description, NamesItsProjectMaintainerLicenceAndAStableVersion)
+{
+    Lv2World world;
+    ASSERT_NE(world.Plugin(), nullptr);
+    LilvWorld* w = world.World();
+    const LilvPlugin* plugin = world.Plugin();
+    const LilvNode* uri = lilv_plugin_get_uri(plugin);
+    EXPECT_EQ(Value(w, uri, "http://usefulinc.com/ns/doap#shortdesc"), "Stereo compressor");
+    EXPECT_EQ(Value(w, uri, "http://usefulinc.com/ns/doap#license").rfind("https://", 0), 0u);
+    const std::string project = Value(w, uri, LV2_CORE__project);
+    ASSERT_FALSE(project.empty());
+    LilvNode* projectNode = lilv_new_uri(w, project.c_str());
+    EXPECT_EQ(Value(w, projectNode, "http://usefulinc.com/ns/doap#name"), "Gravlen");
+    lilv_node_free(projectNode);
+    LilvNode* email = lilv_plugin_get_author_email(plugin);
+    ASSERT_NE(email, nullptr);
+    EXPECT_EQ(std::string(lilv_node_as_uri(email)), std::string("mailto:") + DescribeEffect().email);
+    lilv_node_free(email);
+
+    // The project's own version, as the mapping gives it.
+    const Lv2Version expected = Lv2VersionOf(std::unique_ptr<IEffectBase>(CreateEffect())->Version());
+    EXPECT_EQ(Value(w, uri, LV2_CORE__minorVersion), std::to_string(expected.minor));
+    EXPECT_EQ(Value(w, uri, LV2_CORE__microVersion), std::to_string(expected.micro));
+
+    // The UI and the enabled port's default, a plain 1 that every host reads as a number.
+    EXPECT_EQ(Value(w, uri, LV2_UI__ui), UiUriOf(lilv_node_as_uri(uri)));
+    LilvNode* enabled = lilv_new_uri(w, LV2_CORE__enabled);
+    const LilvPort* enabledPort = lilv_plugin_get_port_by_designation(plugin, nullptr, enabled);
+    ASSERT_NE(enabledPort, nullptr);
+    LilvNode* def = nullptr;
+    lilv_port_get_range(plugin, enabledPort, &def, nullptr, nullptr);
+    ASSERT_NE(def, nullptr);
+    EXPECT_TRUE(lilv_node_is_int(def));
+    EXPECT_EQ(lilv_node_as_int(def), 1);
+    lilv_node_free(def);
+    lilv_node_free(enabled);
+}
+} // namespace

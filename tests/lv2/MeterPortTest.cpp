@@ -1,0 +1,170 @@
+// The meter ports: the levels the plug-in writes after every block for a UI that runs apart from
+// the audio, held long enough for a host that reads them at its own pace.
+#include "EffectFactory.h"
+#include "LilvHost.h"
+#include "Lv2MeterHold.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double kRate = 44100.0;
+
+// A level that one block shows is seen by every reading in the 50 ms after the block and by none
+// from 100 ms after it, whatever the block size and wherever the block falls in the hold period.
+TEST(Lv2MeterHold, EveryBlocksLevelsAreHeldForOneToTwoHoldPeriods)
+{
+    const uint32_t periodFrames = static_cast<uint32_t>(kRate * Lv2MeterHold::kHoldSeconds);
+    for (const uint32_t block : {64u, 441u, 1000u, 4096u})
+        for (const int32_t loudBlock : {0, 1, 3, 7})
+        {
+            SCOPED_TRACE(testing::Message() << "blocks of " << block << ", loud block " << loudBlock);
+            Lv2MeterHold hold(kRate);
+            for (int32_t b = 0; b < loudBlock + 400; ++b)
+            {
+                MeterLevels levels;
+                if (b == loudBlock)
+                    levels = {{0.5, 0.25}, -9.0};
+                hold.Add(levels, block);
+                if (b < loudBlock)
+                    continue;
+                const uint64_t framesAfter = static_cast<uint64_t>(b - loudBlock) * block;
+                const bool shown = hold.Held().outputPeak[0] == 0.5 && hold.Held().outputPeak[1] == 0.25 &&
+                                   hold.Held().reductionDb == -9.0;
+                const bool silent = hold.Held().outputPeak[0] == 0.0 && hold.Held().outputPeak[1] == 0.0 &&
+                                    hold.Held().reductionDb == 0.0;
+                if (framesAfter < periodFrames)
+                    ASSERT_TRUE(shown) << "block " << b;
+                else if (framesAfter >= 2 * periodFrames + block)
+                    ASSERT_TRUE(silent) << "block " << b;
+                else
+                    ASSERT_TRUE(shown || silent) << "block " << b;
+            }
+        }
+}
+
+TEST(Lv2MeterHold, PortValuesStayInTheirRangeAndBadLevelsCountAsSilence)
+{
+    Lv2MeterHold hold(kRate);
+    hold.Add({{NAN, -0.5}, NAN}, 64);
+    EXPECT_EQ(hold.Held().outputPeak[0], 0.0);
+    EXPECT_EQ(hold.Held().outputPeak[1], 0.5) << "a magnitude, whatever the sign";
+    EXPECT_EQ(hold.Held().reductionDb, 0.0);
+    hold.Add({{0.0, 0.0}, 3.0}, 64);
+    EXPECT_EQ(hold.Held().reductionDb, 0.0) << "a gain change above 0 dB is no reduction";
+
+    const struct
+    {
+        double magnitude;
+        float peakDb;
+    } peaks[] = {
+        {0.0, kMeterFloorDb}, {1e-9, kMeterFloorDb}, {0.5, -6.0206f}, {1.0, 0.0f}, {1000.0, kPeakCeilingDb}};
+    for (const auto& p : peaks)
+    {
+        EXPECT_NEAR(PeakPortDb(p.magnitude), p.peakDb, 1e-4) << p.magnitude;
+        if (p.peakDb > kMeterFloorDb && p.peakDb < kPeakCeilingDb)
+        {
+            EXPECT_NEAR(PeakFromPortDb(PeakPortDb(p.magnitude)), p.magnitude, 1e-6) << p.magnitude;
+        }
+    }
+    EXPECT_EQ(PeakFromPortDb(kMeterFloorDb), 0.0);
+    EXPECT_EQ(PeakFromPortDb(NAN), 0.0);
+    EXPECT_EQ(ReductionPortDb(-6.5), -6.5f);
+    EXPECT_EQ(ReductionPortDb(-500.0), kMeterFloorDb);
+    EXPECT_EQ(ReductionPortDb(2.0), 0.0f);
+}
+
+// Half a second of a steady tone, louder on the left, at the settings a case asks for.
+struct MeterRun
+{
+    float peakLeft;
+    float peakRight;
+    float reduction;
+    // What the effect itself fed its meters over the same blocks, held as the plug-in holds them.
+    MeterLevels expected;
+    float outputPeakLeft; // of the last 100 ms of the rendered output
+};
+
+MeterRun RunTone(float compress, float mix)
+{
+    Lv2World world;
+    Lv2Host host(world, kRate, 512);
+    EXPECT_TRUE(host.Ok());
+    host.SetControl("compress", compress);
+    host.SetControl("mix", mix);
+    std::unique_ptr<IEffectBase> reference(CreateEffect());
+    reference->ConnectInputs(0, 2, true);
+    reference->ConnectOutputs(0, 2, true);
+    reference->SetSampleRate(kRate);
+    reference->SetBlockSize(512);
+    reference->Reset();
+    reference->ParamAt(1)->SetValue(compress);
+    reference->ParamAt(2)->SetValue(mix);
+    reference->NotifyAllParameters();
+    reference->ActivationChanged(true);
+    Lv2MeterHold hold(kRate);
+
+    MeterRun run{};
+    std::vector<float> l(512), r(512), ol(512), orr(512), rl(512), rr(512);
+    const int32_t blocks = 43;
+    for (int32_t b = 0; b < blocks; ++b)
+    {
+        for (int32_t i = 0; i < 512; ++i)
+        {
+            const double t = (b * 512 + i) / kRate;
+            l[i] = static_cast<float>(0.8 * std::sin(2 * M_PI * 220.0 * t));
+            r[i] = static_cast<float>(0.2 * std::sin(2 * M_PI * 330.0 * t));
+        }
+        host.RunBlock(l.data(), r.data(), ol.data(), orr.data(), 512);
+        float* in[2] = {l.data(), r.data()};
+        float* out[2] = {rl.data(), rr.data()};
+        reference->ProcessFloatBlock(in, out, 512, false);
+        MeterLevels levels;
+        reference->TakeMeterLevels(levels);
+        hold.Add(levels, 512);
+        if (b >= blocks - 8)
+            for (float v : ol)
+                run.outputPeakLeft = std::max(run.outputPeakLeft, std::fabs(v));
+    }
+    run.peakLeft = host.Control("peak_l");
+    run.peakRight = host.Control("peak_r");
+    run.reduction = host.Control("reduction");
+    run.expected = hold.Held();
+    return run;
+}
+
+TEST(Lv2MeterPorts, ThePluginWritesTheLevelsItsOwnMetersAreFed)
+{
+    const struct
+    {
+        const char* name;
+        float compress;
+        float mix;
+        bool reduces;
+    } cases[] = {
+        {"no compression", 0.0f, 70.0f, false},
+        {"deep compression", 100.0f, 70.0f, true},
+        {"deep compression, all dry", 100.0f, 0.0f, false}, // the reduction shows scaled by Mix
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const MeterRun run = RunTone(c.compress, c.mix);
+        EXPECT_EQ(run.peakLeft, PeakPortDb(run.expected.outputPeak[0]));
+        EXPECT_EQ(run.peakRight, PeakPortDb(run.expected.outputPeak[1]));
+        EXPECT_EQ(run.reduction, ReductionPortDb(run.expected.reductionDb));
+        // The port shows the output as the host hears it, to float rounding.
+        EXPECT_NEAR(run.peakLeft, 20.0 * std::log10(run.outputPeakLeft), 1e-3);
+        EXPECT_GT(run.peakLeft, run.peakRight + 6.0f) << "the channels are not swapped or mixed";
+        if (c.reduces)
+            EXPECT_LT(run.reduction, -10.0f);
+        else
+            EXPECT_EQ(run.reduction, 0.0f);
+    }
+}
+} // namespace
