@@ -33,48 +33,42 @@ TrappedDisplay* Find(Display* display)
     return nullptr;
 }
 
+// For a connection of ours, sets its flag and answers true; for any other, hands out the handler
+// the process had before us (Xlib's default prints and exits, as it would have without us).
+template <class Handler>
+bool MarkIfOurs(Display* display, bool TrappedDisplay::*flag, const Handler& previous, Handler& chained)
+{
+    std::lock_guard<std::mutex> lock(trapMutex);
+    if (TrappedDisplay* t = Find(display))
+    {
+        t->*flag = true;
+        return true;
+    }
+    chained = previous; // read under the lock: the last editor to close puts it back
+    return false;
+}
+
 int TrapHandler(Display* display, XErrorEvent* error)
 {
     XErrorHandler chained = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(trapMutex);
-        if (TrappedDisplay* t = Find(display))
-        {
-            t->errorSeen = true;
-            return 0;
-        }
-        chained = previousHandler;
-    }
-    // Not ours: what the process had before us (Xlib's default prints and exits, as it would
-    // have without us).
-    if (chained)
-        return chained(display, error);
-    return 0;
+    if (MarkIfOurs(display, &TrappedDisplay::errorSeen, previousHandler, chained))
+        return 0;
+    return chained ? chained(display, error) : 0;
 }
 
 void MarkLost(Display* display)
 {
-    std::lock_guard<std::mutex> lock(trapMutex);
-    if (TrappedDisplay* t = Find(display))
-        t->lost = true;
+    XIOErrorHandler unused = nullptr;
+    MarkIfOurs(display, &TrappedDisplay::lost, previousIOHandler, unused);
 }
 
 int TrapIOHandler(Display* display)
 {
+    // Returning for ours lets Xlib go on to the connection's exit handler, which is ours too.
     XIOErrorHandler chained = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(trapMutex);
-        if (TrappedDisplay* t = Find(display))
-        {
-            // Returning lets Xlib go on to the connection's exit handler, which is ours too.
-            t->lost = true;
-            return 0;
-        }
-        chained = previousIOHandler;
-    }
-    if (chained)
-        return chained(display);
-    return 0;
+    if (MarkIfOurs(display, &TrappedDisplay::lost, previousIOHandler, chained))
+        return 0;
+    return chained ? chained(display) : 0;
 }
 
 // Called by Xlib after the I/O error handler returns; its default ends the process.

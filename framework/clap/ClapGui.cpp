@@ -4,6 +4,7 @@
 // the plug-in runs no thread of its own. Win32 windows have their own timer.
 #include "ClapPlugin.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -73,8 +74,16 @@ void ClapPlugin::GuiDestroy()
 bool ClapPlugin::GuiSetScale(double scale)
 {
     ExpectMainThread();
-    // The editor draws at one scale for now; a host that asks for another scales the window itself.
-    return scale == 1.0;
+    // The editor draws itself at the host's scale: its size (GuiSize) follows.
+    IEditorLink* editor = effect->Editor();
+    return editor && std::isfinite(scale) && scale > 0.0 && editor->SetContentScale(scale);
+}
+
+bool ClapPlugin::ResizeEditorWindow(int32_t width, int32_t height)
+{
+    if (!hostGui || width <= 0 || height <= 0)
+        return false;
+    return hostGui->request_resize(host, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
 }
 
 bool ClapPlugin::GuiSize(uint32_t* width, uint32_t* height) const

@@ -120,6 +120,9 @@ bool ClapPlugin::Init()
     hostTimers = HostExtension<clap_host_timer_support_t>(host, CLAP_EXT_TIMER_SUPPORT);
     if (hostTimers && (!hostTimers->register_timer || !hostTimers->unregister_timer))
         hostTimers = nullptr;
+    hostGui = HostExtension<clap_host_gui_t>(host, CLAP_EXT_GUI);
+    if (hostGui && !hostGui->request_resize)
+        hostGui = nullptr;
     hostFds = HostExtension<clap_host_posix_fd_support_t>(host, CLAP_EXT_POSIX_FD_SUPPORT);
     if (hostFds && (!hostFds->register_fd || !hostFds->unregister_fd))
         hostFds = nullptr;

@@ -94,6 +94,8 @@ public:
     bool SendMidi(const MidiMessage&) override { return false; }
     bool SendSysEx(const SysExMessage&) override { return false; }
     void EditorChanged() override {}
+    // The open editor changed its size (a new scale): the host's gui is asked for the room.
+    bool ResizeEditorWindow(int32_t width, int32_t height) override;
     void LatencyChanged(int32_t samples) override;
     int32_t SamplePosition() override;
     double Tempo() override;
@@ -133,6 +135,7 @@ private:
     const clap_host_state_t* hostState = nullptr;
     const clap_host_timer_support_t* hostTimers = nullptr;
     const clap_host_posix_fd_support_t* hostFds = nullptr;
+    const clap_host_gui_t* hostGui = nullptr;
     std::thread::id mainThread; // the thread of init, for hosts without thread-check
 
     // The gui, main thread.

@@ -70,6 +70,9 @@ bool Lv2Ui::Open(const LV2_Feature* const* features, LV2UI_Widget* widget)
     touch = static_cast<const LV2UI_Touch*>(FeatureData(features, LV2_UI__touch));
     if (touch && !touch->touch)
         touch = nullptr;
+    resize = static_cast<const LV2UI_Resize*>(FeatureData(features, LV2_UI__resize));
+    if (resize && !resize->ui_resize)
+        resize = nullptr;
     // The parent window id is the feature's data itself; 0 is no window.
     void* parent = const_cast<void*>(FeatureData(features, LV2_UI__parent));
     if (!parent)
@@ -81,10 +84,20 @@ bool Lv2Ui::Open(const LV2_Feature* const* features, LV2UI_Widget* widget)
     windowOpen = true;
     effect->EditorOpened();
     *widget = window;
-    const auto* resize = static_cast<const LV2UI_Resize*>(FeatureData(features, LV2_UI__resize));
-    if (resize && resize->ui_resize)
-        resize->ui_resize(resize->handle, editor->EditorWidth(), editor->EditorHeight());
+    // The size the window opened at (the editor's, at the screen's scale), unless the window
+    // layer has announced it already.
+    if (announcedWidth != editor->EditorWidth() || announcedHeight != editor->EditorHeight())
+        ResizeEditorWindow(editor->EditorWidth(), editor->EditorHeight());
     return true;
+}
+
+bool Lv2Ui::ResizeEditorWindow(int32_t width, int32_t height)
+{
+    if (!resize)
+        return false;
+    announcedWidth = width;
+    announcedHeight = height;
+    return resize->ui_resize(resize->handle, width, height) == 0;
 }
 
 void Lv2Ui::PortEvent(uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer)

@@ -12,6 +12,9 @@
 //                 meters, stepped by the time that passed, so their ballistics run here as they
 //                 do beside the audio
 //
+// The window's size goes to the host through ui:resize when it offers it: at opening and whenever
+// the editor's scale changes it.
+//
 // Threads: every entry is the host's UI thread, as LV2 requires of UI calls.
 #include "IEffectBase.h"
 #include "IEffectHost.h"
@@ -64,6 +67,8 @@ private:
     void UpdateDisplay() override {}
     bool SendMidi(const MidiMessage&) override { return false; }
     bool SendSysEx(const SysExMessage&) override { return false; }
+    // The window took a new size (a new scale): ui:resize, when the host offers it.
+    bool ResizeEditorWindow(int32_t width, int32_t height) override;
     void EditorChanged() override {}
     void LatencyChanged(int32_t) override {}
     int32_t SamplePosition() override { return 0; }
@@ -78,6 +83,9 @@ private:
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
     const LV2UI_Touch* touch = nullptr;
+    const LV2UI_Resize* resize = nullptr;
+    int32_t announcedWidth = 0; // the size last given to ui:resize
+    int32_t announcedHeight = 0;
     // The port value each control input was last set to by either side: an event with the same
     // value is the host repeating it and changes nothing.
     std::vector<float> portValues;

@@ -107,7 +107,7 @@ private:
     intptr_t SetSpeakerArrangement(const VstSpeakerArrangement* inputs, const VstSpeakerArrangement* outputs);
     intptr_t VendorSpecific(int32_t index, intptr_t value, void* ptr, float opt);
     intptr_t ParameterProperties(int32_t index, VstParameterProperties* properties) const;
-    // A value from the host (setParameter, effSetBypass): the editor's controls, the parameter,
+    // A value from the host (setParameter): the editor's controls, the parameter,
     // then the effect. The caller holds the plug-in lock.
     void SetParameterFromHost(int32_t index, double normalized);
     // The host's threads, without the plug-in lock (see VSTDispatcher).

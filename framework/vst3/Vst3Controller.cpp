@@ -176,6 +176,9 @@ ParamValue Vst3Plugin::getParamNormalized(ParamID id)
 // processor at its frame, so here it would only come too early: the effect takes it from process.
 // Otherwise (no processing yet) it is the effect's value at once, as a VST 2 host's setParameter.
 // The program parameter switches programs here only; the same change in process is left alone.
+// The host is not told of that switch from inside its own call, which some hosts cannot take
+// (Ardour 7.3 waits there for ever on a lock its preset load holds); it is told later, from the
+// view's timer on the host's run loop, when a view is open.
 tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue value)
 {
     try
@@ -184,7 +187,8 @@ tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue value)
             return kInvalidArgument;
         if (id == kProgramParamId)
         {
-            LoadProgram(ProgramIndexFromNormalized(value));
+            if (LoadProgram(ProgramIndexFromNormalized(value), false))
+                restartPending.store(true, std::memory_order_relaxed);
             return kResultOk;
         }
         const int32_t index = IndexOfId(id);
@@ -211,7 +215,13 @@ tresult Vst3Plugin::setComponentHandler(IComponentHandler* newHandler)
     return kResultOk;
 }
 
-bool Vst3Plugin::LoadProgram(int32_t program)
+void Vst3Plugin::DeliverPendingRestart()
+{
+    if (restartPending.exchange(false, std::memory_order_relaxed) && handler)
+        handler->restartComponent(kParamValuesChanged);
+}
+
+bool Vst3Plugin::LoadProgram(int32_t program, bool tellHost)
 {
     if (program < 0 || program >= effect->PresetCount())
         return false;
@@ -223,7 +233,7 @@ bool Vst3Plugin::LoadProgram(int32_t program)
     if (!effect->DoesStateChunks())
         effect->ModifyCurrentPreset();
     const bool loaded = effect->LoadPreset(program);
-    if (loaded)
+    if (loaded && tellHost)
         effect->ReportPresetChange(); // restartComponent, once the lock is released
     return loaded;
 }

@@ -129,6 +129,7 @@ void Vst3EditorView::onTimer()
 {
     if (!open)
         return;
+    plugin.DeliverPendingRestart();
     if (IEditorLink* editor = plugin.Effect().Editor())
         editor->IdleWindow();
 }

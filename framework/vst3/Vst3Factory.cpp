@@ -12,6 +12,15 @@ using namespace vst3;
 namespace
 {
 
+// The fields every version of the class record shares; the rest of info is zeroed.
+template <class Info> void FillClassIdentity(Info& info)
+{
+    info = Info{};
+    std::memcpy(info.cid, DescribeEffect().vst3ClassId, 16);
+    info.cardinality = kManyInstances;
+    CopyToString8(info.category, sizeof info.category, kVstAudioEffectClass);
+}
+
 class Factory final : public IPluginFactory3
 {
 public:
@@ -51,12 +60,8 @@ public:
     {
         if (index != 0 || !info)
             return kInvalidArgument;
-        const EffectDescription& d = DescribeEffect();
-        *info = PClassInfo{};
-        std::memcpy(info->cid, d.vst3ClassId, 16);
-        info->cardinality = kManyInstances;
-        CopyToString8(info->category, sizeof info->category, kVstAudioEffectClass);
-        CopyToString8(info->name, sizeof info->name, d.name);
+        FillClassIdentity(*info);
+        CopyToString8(info->name, sizeof info->name, DescribeEffect().name);
         return kResultOk;
     }
 
@@ -65,12 +70,8 @@ public:
         if (index != 0 || !info)
             return kInvalidArgument;
         const EffectDescription& d = DescribeEffect();
-        *info = PClassInfo2{};
-        std::memcpy(info->cid, d.vst3ClassId, 16);
-        info->cardinality = kManyInstances;
-        CopyToString8(info->category, sizeof info->category, kVstAudioEffectClass);
+        FillClassIdentity(*info);
         CopyToString8(info->name, sizeof info->name, d.name);
-        info->classFlags = 0;
         CopyToString8(info->subCategories, sizeof info->subCategories, d.vst3Subcategories);
         CopyToString8(info->vendor, sizeof info->vendor, d.vendor);
         CopyToString8(info->version, sizeof info->version, d.version);
@@ -83,12 +84,8 @@ public:
         if (index != 0 || !info)
             return kInvalidArgument;
         const EffectDescription& d = DescribeEffect();
-        *info = PClassInfoW{};
-        std::memcpy(info->cid, d.vst3ClassId, 16);
-        info->cardinality = kManyInstances;
-        CopyToString8(info->category, sizeof info->category, kVstAudioEffectClass);
+        FillClassIdentity(*info);
         CopyToString16(info->name, 64, d.name);
-        info->classFlags = 0;
         CopyToString8(info->subCategories, sizeof info->subCategories, d.vst3Subcategories);
         CopyToString16(info->vendor, 64, d.vendor);
         CopyToString16(info->version, 64, d.version);

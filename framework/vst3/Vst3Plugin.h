@@ -122,6 +122,9 @@ public:
     vst3::uint32 getProcessContextRequirements() override;
 
     IEffectBase& Effect() { return *effect; }
+    // The user-interface thread, outside any call of the host's: tells the host of a program
+    // switch it made itself (see setParamNormalized). The view's timer calls it.
+    void DeliverPendingRestart();
     // The view's end of the link: it closes itself when the object goes.
     void ViewClosed(Vst3EditorView* view);
 
@@ -158,7 +161,9 @@ private:
     template <class Sample> void ProcessAudio(vst3::ProcessData& data, int32_t changeCount);
     // Reads a whole state; false (nothing changed) for a stream that is not one.
     bool ReadStateBytes(vst3::IBStream* stream, StateChunk& chunk);
-    bool LoadProgram(int32_t program);
+    // Switches programs as a VST 2 program switch does. tellHost: restartComponent once the lock
+    // is released.
+    bool LoadProgram(int32_t program, bool tellHost);
 
     std::atomic<uint32_t> references{1};
     IEffectBase* effect;
@@ -169,6 +174,8 @@ private:
     int32_t initializeCount = 0;
     // Set by setActive; while processing runs the host's values reach the effect through process.
     std::atomic<bool> active{false};
+    // A program switch the host made through setParamNormalized, not yet told back to it.
+    std::atomic<bool> restartPending{false};
     int32_t maxBlockFrames = 0;
     // Audio thread: the block's merged changes, and the context and mode during process.
     std::vector<ParameterChange> blockChanges;

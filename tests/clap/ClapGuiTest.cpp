@@ -101,8 +101,26 @@ TEST_F(ClapGuiTest, AnEmbeddedFixedSizeX11Window)
     EXPECT_FALSE(gui->can_resize(p));
     EXPECT_TRUE(gui->set_size(p, 326, 518));
     EXPECT_FALSE(gui->set_size(p, 400, 518));
+    // The host's scale: the editor draws itself at it, and its fixed size follows.
     EXPECT_TRUE(gui->set_scale(p, 1.0));
-    EXPECT_FALSE(gui->set_scale(p, 2.0)) << "one scale until the editor draws at others";
+    EXPECT_TRUE(gui->set_scale(p, 2.0));
+    Pump(50);
+    ASSERT_TRUE(gui->get_size(p, &w, &h));
+    EXPECT_EQ(w, 652u);
+    EXPECT_EQ(h, 1036u);
+    ASSERT_TRUE(host->Geometry(editor, x, y, width, height));
+    EXPECT_EQ(width, 652);
+    EXPECT_EQ(height, 1036);
+    EXPECT_TRUE(gui->set_size(p, 652, 1036));
+    EXPECT_FALSE(gui->set_size(p, 326, 518));
+    uint32_t adjustedW = 100, adjustedH = 100;
+    ASSERT_TRUE(gui->adjust_size(p, &adjustedW, &adjustedH));
+    EXPECT_EQ(adjustedW, 652u);
+    EXPECT_EQ(adjustedH, 1036u);
+    EXPECT_FALSE(gui->set_scale(p, -1.0));
+    EXPECT_TRUE(gui->set_scale(p, 1.0));
+    ASSERT_TRUE(gui->get_size(p, &w, &h));
+    EXPECT_EQ(w, 326u);
     // The host's timer at the editor's frame rate and the display connection drive the window.
     ASSERT_EQ(instance->Timers().size(), 1u);
     EXPECT_EQ(instance->Timers()[0].periodMs, 40u);

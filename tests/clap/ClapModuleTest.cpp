@@ -34,6 +34,7 @@ protected:
             if (i)
             {
                 EXPECT_TRUE(i->Violations().empty()) << i->Violations().front();
+                EXPECT_EQ(i->HostCallsFromProcess(), 0) << "process calls nothing of the host but its queues";
             }
     }
     std::unique_ptr<host::ClapInstance> NewInstance()

@@ -37,12 +37,18 @@ std::string PortValue(const LilvPlugin* plugin, const LilvPort* port, LilvWorld*
     return text;
 }
 
-TEST(Lv2Description, TheAudioPortsFormOneStereoGroupEachWay)
+// The built bundle in a lilv world of its own.
+class Lv2Described : public ::testing::Test
 {
+protected:
+    void SetUp() override { ASSERT_NE(plugin, nullptr); }
     Lv2World world;
-    ASSERT_NE(world.Plugin(), nullptr);
     LilvWorld* w = world.World();
     const LilvPlugin* plugin = world.Plugin();
+};
+
+TEST_F(Lv2Described, TheAudioPortsFormOneStereoGroupEachWay)
+{
     const LilvNode* uri = lilv_plugin_get_uri(plugin);
     const std::string mainInput = Value(w, uri, LV2_PORT_GROUPS__mainInput);
     const std::string mainOutput = Value(w, uri, LV2_PORT_GROUPS__mainOutput);
@@ -78,12 +84,8 @@ TEST(Lv2Description, TheAudioPortsFormOneStereoGroupEachWay)
     }
 }
 
-TEST(Lv2Description, MeterPortsFollowEveryOtherPortInDecibels)
+TEST_F(Lv2Described, MeterPortsFollowEveryOtherPortInDecibels)
 {
-    Lv2World world;
-    ASSERT_NE(world.Plugin(), nullptr);
-    LilvWorld* w = world.World();
-    const LilvPlugin* plugin = world.Plugin();
     std::unique_ptr<IEffectBase> effect(CreateEffect());
     const Lv2PortLayout layout(*effect, DescribeEffect());
     ASSERT_EQ(layout.MeterCount(), 3u);
@@ -111,12 +113,8 @@ TEST(Lv2Description, MeterPortsFollowEveryOtherPortInDecibels)
     lilv_node_free(control);
 }
 
-TEST(Lv2Description, NamesItsProjectMaintainerLicenceAndAStableVersion)
+TEST_F(Lv2Described, NamesItsProjectMaintainerLicenceAndAStableVersion)
 {
-    Lv2World world;
-    ASSERT_NE(world.Plugin(), nullptr);
-    LilvWorld* w = world.World();
-    const LilvPlugin* plugin = world.Plugin();
     const LilvNode* uri = lilv_plugin_get_uri(plugin);
     EXPECT_EQ(Value(w, uri, "http://usefulinc.com/ns/doap#shortdesc"), "Stereo compressor");
     EXPECT_EQ(Value(w, uri, "http://usefulinc.com/ns/doap#license").rfind("https://", 0), 0u);

@@ -24,6 +24,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -390,42 +391,41 @@ TEST_F(Lv2UiTest, DraggingCompressWritesThePortBetweenTouchBeginAndEnd)
     EXPECT_TRUE(ui->calls.empty());
 }
 
-TEST_F(Lv2UiTest, WithoutTouchAndOutsideDragsEveryChangeIsWrittenAlone)
+// A change outside a drag is a gesture of its own: with ui:touch offered it is bracketed by touch
+// begin and end, without it the write comes alone.
+TEST_F(Lv2UiTest, ATypedValueIsOneWriteInAGestureOfItsOwn)
 {
-    ASSERT_NO_FATAL_FAILURE(Open({true, false, true, GRAVLEN_LV2_URI}));
-    const uint32_t mix = ControlPortOf(kParamMix);
-    // Double-click the Mix readout, type a value, Enter: one write, and no touch feature to call.
-    host->Click(ui->Window(), 52, 395);
-    host->Click(ui->Window(), 52, 395);
-    host->Pump(80);
-    host->Type("25");
-    host->Key(XK_Return);
-    host->Pump(150);
-    const std::vector<UiCall> calls = CallsOn(mix);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].kind, UiCall::Write);
-    EXPECT_EQ(calls[0].value, 25.0f);
+    for (const bool offerTouch : {true, false})
+    {
+        SCOPED_TRACE(offerTouch ? "with ui:touch" : "without ui:touch");
+        ASSERT_NO_FATAL_FAILURE(Open({true, offerTouch, true, GRAVLEN_LV2_URI}));
+        const uint32_t mix = ControlPortOf(kParamMix);
+        // Double-click the Mix readout, type a value, Enter.
+        host->Click(ui->Window(), 52, 395);
+        host->Click(ui->Window(), 52, 395);
+        host->Pump(80);
+        host->Type("25");
+        host->Key(XK_Return);
+        host->Pump(150);
+        std::vector<UiCall::Kind> kinds;
+        for (const UiCall& call : CallsOn(mix))
+        {
+            kinds.push_back(call.kind);
+            if (call.kind == UiCall::Write)
+                EXPECT_EQ(call.value, 25.0f);
+        }
+        const std::vector<UiCall::Kind> expected =
+            offerTouch ? std::vector<UiCall::Kind>{UiCall::TouchBegin, UiCall::Write, UiCall::TouchEnd}
+                       : std::vector<UiCall::Kind>{UiCall::Write};
+        EXPECT_EQ(kinds, expected);
+        ui.reset();
+    }
 }
 
-TEST_F(Lv2UiTest, ATypedValueAndTheBypassSwitchAreGesturesOfTheirOwn)
+TEST_F(Lv2UiTest, TheBypassSwitchWritesTheEnabledPortInverted)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    const uint32_t mix = ControlPortOf(kParamMix);
-    host->Click(ui->Window(), 52, 395);
-    host->Click(ui->Window(), 52, 395);
-    host->Pump(80);
-    host->Type("25");
-    host->Key(XK_Return);
-    host->Pump(150);
-    const std::vector<UiCall> typed = CallsOn(mix);
-    ASSERT_EQ(typed.size(), 3u);
-    EXPECT_EQ(typed[0].kind, UiCall::TouchBegin);
-    EXPECT_EQ(typed[1].kind, UiCall::Write);
-    EXPECT_EQ(typed[1].value, 25.0f);
-    EXPECT_EQ(typed[2].kind, UiCall::TouchEnd);
-
-    // The bypass switch writes the enabled port, whose 0 is Bypass on.
-    ui->calls.clear();
+    // The enabled port's 0 is Bypass on.
     const uint32_t enabled = ControlPortOf(kParamBypass);
     host->Click(ui->Window(), 60, 50);
     host->Pump(100);
@@ -512,5 +512,47 @@ TEST_F(Lv2UiTest, MeterPortsShowTheFramesTheVst2MetersShowAtTheSameLevels)
         EXPECT_EQ(Differing(*shot, *reference.graphics->DrawSurface(), &kReductionColumn), 0) << "reduction";
     }
     EXPECT_TRUE(ui->calls.empty());
+}
+
+// When the ports go quiet the meters fall as the VST 2 editor's do, on the clock: not at once,
+// and with a one-second time constant, so they are still well above the floor half a second on.
+TEST_F(Lv2UiTest, MetersFallOnTheClockWhenThePortsGoQuiet)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Reference loud, quiet;
+    ASSERT_TRUE(loud.peakMeter && loud.reductionMeter);
+    for (int32_t frame = 0; frame < 441; ++frame)
+    {
+        loud.peakMeter->PushPeak(1.0);
+        loud.reductionMeter->PushReduction(-21.0);
+    }
+    loud.Tick();
+    auto setPorts = [&](float peakDb, float reductionDb)
+    {
+        for (uint32_t i = 0; i < layout->MeterCount(); ++i)
+            ui->PortEvent(layout->FirstMeter() + i,
+                          layout->Meter(i).kind == Lv2MeterKind::OutputPeak ? peakDb : reductionDb);
+    };
+    setPorts(0.0f, -21.0f);
+    host->Pump(200);
+    const std::unique_ptr<KitMemBitmap> full = host->Screenshot(ui->Window());
+    ASSERT_NE(full, nullptr);
+    ASSERT_EQ(Differing(*full, *loud.graphics->DrawSurface(), &kPeakColumn), 0);
+    ASSERT_EQ(Differing(*full, *loud.graphics->DrawSurface(), &kReductionColumn), 0);
+
+    const auto quietFrom = std::chrono::steady_clock::now();
+    setPorts(kMeterFloorDb, 0.0f);
+    host->Pump(500);
+    const std::unique_ptr<KitMemBitmap> falling = host->Screenshot(ui->Window());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - quietFrom).count();
+    ASSERT_NE(falling, nullptr);
+    for (const ControlRect* column : {&kPeakColumn, &kReductionColumn})
+    {
+        EXPECT_GT(Differing(*falling, *loud.graphics->DrawSurface(), column), 0) << "it fell";
+        // About 5 seconds to the floor; a test process stalled that long proves nothing here.
+        if (seconds < 3.0)
+            EXPECT_GT(Differing(*falling, *quiet.graphics->DrawSurface(), column), 0) << "not at once";
+    }
 }
 } // namespace

@@ -66,8 +66,8 @@ TEST(Vst3HostTool, ProcessRendersAsTheVst2Build)
           "--set Mix=n:0.25 --precision 64 --block 4096"})
     {
         const std::string out2 = dir + "-vst2.wav", out3 = dir + "-vst3.wav";
-        const std::string vst2 =
-            RunShell(kHost + " process " GRAVLEN_VST2_PATH " " + in + " " + out2 + " --quiet " + options, &status);
+        const std::string vst2 = RunShell(
+            kHost + " process " GRAVLEN_VST2_PATH " " + in + " " + out2 + " --quiet " + options, &status);
         ASSERT_EQ(status, 0) << vst2;
         const std::string vst3 = RunShell(
             kHost + " process " GRAVLEN_VST3_BUNDLE " " + in + " " + out3 + " --quiet " + options, &status);

@@ -514,13 +514,15 @@ TEST(Vst3Module, HostIsToldAfterProgramAndStateLoadsOutsideTheLock)
     probe.component = instance->Component();
     instance->Controller()->setComponentHandler(&probe);
 
+    // A program the host switches to is not told back from inside its own call (the view's
+    // timer tells it later; see the view tests).
     instance->Controller()->setParamNormalized(kProgramId, 0.4);
-    EXPECT_EQ(probe.restarts, 1) << "program change";
+    EXPECT_EQ(probe.restarts, 0) << "program change";
     ASSERT_EQ(instance->LoadState(state), kResultOk);
-    EXPECT_EQ(probe.restarts, 2) << "state load";
+    EXPECT_EQ(probe.restarts, 1) << "state load";
     vst3host::MemoryStream stream(state);
     ASSERT_EQ(instance->Controller()->setState(&stream), kResultOk);
-    EXPECT_EQ(probe.restarts, 3) << "controller state load";
+    EXPECT_EQ(probe.restarts, 2) << "controller state load";
     EXPECT_TRUE(probe.lockWasFree);
 
     // Processing never tells the host anything.
@@ -530,7 +532,7 @@ TEST(Vst3Module, HostIsToldAfterProgramAndStateLoadsOutsideTheLock)
     void* outs[2] = {out.data(), out.data()};
     instance->QueueChange(1, 0.9, 10);
     EXPECT_EQ(instance->Process(ins, outs, 256), kResultOk);
-    EXPECT_EQ(probe.restarts, 3);
+    EXPECT_EQ(probe.restarts, 2);
     instance->Stop();
     instance->Controller()->setComponentHandler(nullptr);
 }

@@ -101,7 +101,9 @@ TEST_F(Vst3ViewWin, ADragIsBeginPerformEndOnTheUserInterfaceThread)
         EXPECT_EQ(calls[i].id, kCompress) << i;
         EXPECT_TRUE(calls[i].onMainThread) << i;
         if (i > 0 && i + 1 < calls.size())
+        {
             EXPECT_EQ(calls[i].kind, vst3host::HandlerCall::Perform) << i;
+        }
     }
     EXPECT_DOUBLE_EQ(calls[calls.size() - 2].value, instance->Controller()->getParamNormalized(kCompress));
 }
@@ -137,6 +139,40 @@ TEST_F(Vst3ViewWin, ShowsWhatTheVst2EditorShows)
     EXPECT_EQ(differing, 0);
     effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+}
+
+TEST_F(Vst3ViewWin, OpensAtTheHostsContentScaleAndFollowsAChange)
+{
+    // The host tells the scale before it attaches, as hosts on a high-DPI screen do.
+    view = instance->Controller()->createView(kEditorViewName);
+    ASSERT_NE(view, nullptr);
+    void* found = nullptr;
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid.bytes, &found), kResultOk);
+    auto* scale = static_cast<IPlugViewContentScaleSupport*>(found);
+    EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultOk);
+    ViewRect size{};
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.right - size.left, 652);
+    EXPECT_EQ(size.bottom - size.top, 1036);
+    ASSERT_EQ(view->setFrame(&frame), kResultOk);
+    ASSERT_EQ(view->attached(host.Handle(), kPlatformTypeHWND), kResultOk);
+    PumpFor(150);
+    HWND child = FindWindowExA(host.Handle(), nullptr, kEditorWindowClass, nullptr);
+    ASSERT_NE(child, nullptr);
+    RECT client{};
+    GetClientRect(child, &client);
+    EXPECT_EQ(client.right, 652);
+    EXPECT_EQ(client.bottom, 1036);
+    EXPECT_EQ(frame.resizeRequests, 0) << "opened at the size the host read";
+
+    // The window moves to a screen at 150 %: the host says so, the window and the frame follow.
+    EXPECT_EQ(scale->setContentScaleFactor(1.5f), kResultOk);
+    PumpFor(50);
+    GetClientRect(child, &client);
+    EXPECT_EQ(client.right, 489);
+    EXPECT_EQ(client.bottom, 777);
+    EXPECT_EQ(frame.resizeRequests, 1);
+    scale->release();
 }
 
 } // namespace

@@ -173,12 +173,29 @@ TEST_F(Vst3ViewX11, ADragIsBeginPerformEndOnTheUserInterfaceThread)
         EXPECT_EQ(calls[i].id, kCompress) << i;
         EXPECT_TRUE(calls[i].onMainThread) << i;
         if (i > 0 && i + 1 < calls.size())
+        {
             EXPECT_EQ(calls[i].kind, vst3host::HandlerCall::Perform) << i;
+        }
         performs += calls[i].kind == vst3host::HandlerCall::Perform;
     }
     EXPECT_GT(performs, 0);
     EXPECT_GT(instance->Controller()->getParamNormalized(kCompress), before);
     EXPECT_DOUBLE_EQ(calls[calls.size() - 2].value, instance->Controller()->getParamNormalized(kCompress));
+}
+
+// A program the host switches to is told back to it from the view's timer, outside the host's call.
+TEST_F(Vst3ViewX11, AProgramSwitchIsToldFromTheRunLoop)
+{
+    ASSERT_NE(Open(), 0u);
+    instance->Handler().Clear();
+    instance->Controller()->setParamNormalized(0x50524F47, 0.2);
+    EXPECT_TRUE(instance->Handler().Calls().empty()) << "told from inside the host's call";
+    Pump(100);
+    const std::vector<vst3host::HandlerCall> calls = instance->Handler().Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, vst3host::HandlerCall::Restart);
+    EXPECT_EQ(calls[0].value, kParamValuesChanged);
+    EXPECT_TRUE(calls[0].onMainThread);
 }
 
 TEST_F(Vst3ViewX11, ShowsWhatTheVst2EditorShows)

@@ -124,7 +124,8 @@ int main(int argc, char** argv)
     std::printf("audio %s\n", left[0] == left[0] ? "ok" : "not finite");
     Dispatch(effect, effMainsChanged, 0, 0);
     Dispatch(effect, effClose);
-    dlclose(module);
+    // The module stays loaded, as in most hosts: a leak checker can then still name the libraries
+    // it brought in (fontconfig's one-off blocks among them).
     std::printf("done\n");
     return 0;
 }

@@ -31,32 +31,42 @@ std::shared_ptr<ClapModule> ClapModule::Load(const std::string& path, std::strin
     if (!module->entry)
     {
         error = path + ": no clap_entry";
-        module->handle.Keep();
         return nullptr;
     }
-    const clap_plugin_entry_t& entry = *module->entry;
-    if (!clap_version_is_compatible(entry.clap_version) || !entry.init || !entry.deinit || !entry.get_factory)
+    return module->Open(error) ? module : nullptr;
+}
+
+std::shared_ptr<ClapModule> ClapModule::FromEntry(const clap_plugin_entry_t* entry, const std::string& name,
+                                                  std::string& error)
+{
+    std::shared_ptr<ClapModule> module(new ClapModule());
+    module->path = name;
+    module->entry = entry;
+    return entry && module->Open(error) ? module : nullptr;
+}
+
+bool ClapModule::Open(std::string& error)
+{
+    if (!clap_version_is_compatible(entry->clap_version) || !entry->init || !entry->deinit ||
+        !entry->get_factory)
     {
         error = path + ": clap_entry is not a usable CLAP 1.x entry";
-        module->entry = nullptr;
-        module->handle.Keep();
-        return nullptr;
+        entry = nullptr;
+        return false;
     }
-    if (!entry.init(path.c_str()))
+    if (!entry->init(path.c_str()))
     {
         error = path + ": the module's init failed";
-        module->entry = nullptr;
-        module->handle.Keep();
-        return nullptr;
+        entry = nullptr;
+        return false;
     }
-    module->factory = static_cast<const clap_plugin_factory_t*>(entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
-    if (!module->factory || !module->factory->get_plugin_count || !module->factory->get_plugin_descriptor ||
-        !module->factory->create_plugin)
+    factory = static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+    if (!factory || !factory->get_plugin_count || !factory->get_plugin_descriptor || !factory->create_plugin)
     {
         error = path + ": no plug-in factory";
-        return nullptr;
+        return false;
     }
-    return module;
+    return true;
 }
 
 ClapModule::~ClapModule()
@@ -158,6 +168,7 @@ struct ClapHostCalls
     static void ParamsRequestFlush(const clap_host_t* host)
     {
         ClapInstance& i = I(host);
+        i.NoteCall();
         i.RequireNotAudio("params.request_flush");
         ++i.flushRequests;
         i.flushPending = true;
@@ -260,10 +271,11 @@ struct ClapHostCalls
         ++I(host).presetLoaded;
     }
 
-    static void RequestRestart(const clap_host_t*) {}
-    static void RequestProcess(const clap_host_t*) {}
+    static void RequestRestart(const clap_host_t* host) { I(host).NoteCall(); }
+    static void RequestProcess(const clap_host_t* host) { I(host).NoteCall(); }
     static void RequestCallback(const clap_host_t* host)
     {
+        I(host).NoteCall();
         ++I(host).callbackRequests;
         I(host).callbackPending = true;
     }
@@ -325,6 +337,7 @@ const void* ClapInstance::HostExtension(const clap_host_t* host, const char* id)
 {
     if (!host || !id)
         return nullptr;
+    From(host)->NoteCall();
     for (const auto& extension : kHostExtensions)
         if (std::strcmp(extension.id, id) == 0)
             return extension.table;
@@ -589,7 +602,10 @@ void ClapInstance::RunAudio(const std::function<void()>& work)
 bool ClapInstance::StartProcessing()
 {
     if (!OnAudioThread())
+    {
         Violate("host misuse: start_processing off the audio thread");
+        return false;
+    }
     if (!active || processing)
     {
         Violate("host misuse: start_processing while inactive or processing");
@@ -604,7 +620,10 @@ bool ClapInstance::StartProcessing()
 void ClapInstance::StopProcessing()
 {
     if (!OnAudioThread())
+    {
         Violate("host misuse: stop_processing off the audio thread");
+        return;
+    }
     if (!processing)
     {
         Violate("host misuse: stop_processing while not processing");
@@ -617,7 +636,10 @@ void ClapInstance::StopProcessing()
 void ClapInstance::Reset()
 {
     if (!OnAudioThread() || !active)
+    {
         Violate("host misuse: reset off the audio thread or while inactive");
+        return;
+    }
     plugin->reset(plugin);
 }
 

@@ -33,6 +33,10 @@ public:
     // Null with error filled when any of that fails. The library is never unloaded (as in
     // PluginModule); deinit runs when the last user lets go.
     static std::shared_ptr<ClapModule> Load(const std::string& path, std::string& error);
+    // A module whose entry is already in this process (a test's own plug-in), checked and
+    // initialised like a loaded one.
+    static std::shared_ptr<ClapModule> FromEntry(const clap_plugin_entry_t* entry, const std::string& name,
+                                                 std::string& error);
     ~ClapModule();
     ClapModule(const ClapModule&) = delete;
     ClapModule& operator=(const ClapModule&) = delete;
@@ -47,6 +51,8 @@ public:
 
 private:
     ClapModule() = default;
+    // Checks the entry, calls init and finds the plug-in factory.
+    bool Open(std::string& error);
     ModuleHandle handle;
     std::string path;
     const clap_plugin_entry_t* entry = nullptr;
@@ -188,6 +194,10 @@ public:
     int LatencyChanges() const { return latencyChanges.load(); }
     int PresetLoadedReports() const { return presetLoaded.load(); }
     int PresetErrors() const { return presetErrors.load(); }
+    // Host functions other than the event queues and thread-check that the plug-in called from
+    // inside process: the interface allows a few (request_callback...), a plug-in that promises
+    // to call nothing there is held to this count being 0.
+    int HostCallsFromProcess() const { return callsFromProcess.load(); }
     bool OnMainThread() const { return std::this_thread::get_id() == mainThread; }
     bool OnAudioThread() const { return std::this_thread::get_id() == audioThreadId; }
     // Registered timers and fds (the gui's), main thread.
@@ -256,6 +266,8 @@ private:
     std::atomic<int> latencyChanges{0};
     std::atomic<int> presetLoaded{0};
     std::atomic<int> presetErrors{0};
+    std::atomic<int> callsFromProcess{0};
+    void NoteCall() { callsFromProcess += inProcess && OnAudioThread() ? 1 : 0; }
     std::vector<Timer> timers;
     clap_id nextTimer = 1;
     std::vector<int> fds;

@@ -432,19 +432,25 @@ int RunVst3Bench(const std::vector<std::string>& args)
     ParsedArgs parsed;
     std::string error;
     const std::vector<OptionRule> rules = {{"block", true},     {"seconds", true}, {"rounds", true},
-                                           {"precision", true}, {"set", true},     {"changes", true}};
+                                           {"precision", true}, {"set", true},     {"events", true},
+                                           {"realtime", false}};
     long long block = 512, rounds = 7, changes = 0;
     double seconds = 5.0;
     if (!parsed.Parse(args, rules, error) || parsed.Positional().empty() ||
         !parsed.Integer("block", 1, 65536, 512, block, error) ||
         !parsed.Integer("rounds", 1, 1000, 7, rounds, error) ||
-        !parsed.Integer("changes", 0, 4096, 0, changes, error) ||
+        !parsed.Integer("events", 0, 4096, 0, changes, error) ||
         !parsed.Number("seconds", 0.01, 3600.0, 5.0, seconds, error))
     {
         std::fprintf(stderr, "gravlen-host bench: %s\n",
                      error.empty() ? "expected a plug-in" : error.c_str());
         return kExitUsage;
     }
+    if (parsed.Has("realtime"))
+        return Fail("bench", "--realtime measures VST 2 plug-ins only");
+    for (const std::string& path : parsed.Positional())
+        if (LowerExtension(path) == "clap")
+            return Fail("bench", path + ": CLAP plug-ins are measured in a run without VST 3 ones");
     const bool wide = parsed.Value("precision", "32") == "64";
     const StereoSignal signal =
         GenerateDrumAndBass(static_cast<int32_t>(kBenchRate), static_cast<int64_t>(seconds * kBenchRate));
@@ -499,7 +505,7 @@ int RunVst3Bench(const std::vector<std::string>& args)
     }
     std::fprintf(stderr,
                  "%zu plug-in(s), %.2f s of stereo signal at 48000 Hz, blocks of %lld, %s-bit, %lld rounds, "
-                 "%lld changes per VST 3 block\n",
+                 "%lld parameter changes per VST 3 block\n",
                  contenders.size(), seconds, block, wide ? "64" : "32", rounds, changes);
     {
         ProcessLevelScope level(kVstProcessLevelRealtime);

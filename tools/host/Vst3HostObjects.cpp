@@ -19,30 +19,10 @@ namespace
 {
 
 // A message's attributes: what plug-ins with a separate controller send between their halves.
-class AttributeList final : public IAttributeList
+// Messages and their attributes belong to the plug-in once made: they go with its last release.
+class AttributeList final : public vst3host::HostObject<IAttributeList>
 {
 public:
-    tresult queryInterface(const TUID iid, void** obj) override
-    {
-        if (!obj)
-            return kInvalidArgument;
-        if (SameUid(iid, FUnknown::iid) || SameUid(iid, IAttributeList::iid))
-        {
-            *obj = static_cast<IAttributeList*>(this);
-            addRef();
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return ++references; }
-    uint32 release() override
-    {
-        const uint32 left = --references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     tresult setInt(AttrID id, int64 value) override { return Store(id, &value, sizeof value); }
     tresult getInt(AttrID id, int64& value) override { return Fetch(id, &value, sizeof value); }
     tresult setFloat(AttrID id, double value) override { return Store(id, &value, sizeof value); }
@@ -95,43 +75,20 @@ private:
         std::memcpy(to, found->second.data(), bytes);
         return kResultOk;
     }
-    std::atomic<uint32> references{1};
+    void LastReleased() override { delete this; }
     std::map<std::string, std::vector<uint8_t>> values;
 };
 
-class Message final : public IMessage
+class Message final : public vst3host::HostObject<IMessage>
 {
 public:
-    tresult queryInterface(const TUID iid, void** obj) override
-    {
-        if (!obj)
-            return kInvalidArgument;
-        if (SameUid(iid, FUnknown::iid) || SameUid(iid, IMessage::iid))
-        {
-            *obj = static_cast<IMessage*>(this);
-            addRef();
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return ++references; }
-    uint32 release() override
-    {
-        const uint32 left = --references;
-        if (left == 0)
-        {
-            attributes->release();
-            delete this;
-        }
-        return left;
-    }
+    ~Message() { attributes->release(); }
     FIDString getMessageID() override { return id.c_str(); }
     void setMessageID(FIDString newId) override { id = newId ? newId : ""; }
     IAttributeList* getAttributes() override { return attributes; }
 
 private:
-    std::atomic<uint32> references{1};
+    void LastReleased() override { delete this; }
     std::string id;
     AttributeList* attributes = new AttributeList();
 };

@@ -23,7 +23,8 @@ namespace host::vst3host
 
 using namespace vst3;
 
-// queryInterface for an object that implements Interface (and FUnknown) only.
+// queryInterface for an object that implements Interface (and FUnknown) only. LastReleased runs
+// when the count reaches 0, which the host's own objects (it keeps their first reference) never do.
 template <class Interface> class HostObject : public Interface
 {
 public:
@@ -41,7 +42,16 @@ public:
         return kNoInterface;
     }
     uint32 addRef() override { return ++references; }
-    uint32 release() override { return --references; }
+    uint32 release() override
+    {
+        const uint32 left = --references;
+        if (left == 0)
+            LastReleased();
+        return left;
+    }
+
+protected:
+    virtual void LastReleased() {}
 
 private:
     std::atomic<uint32> references{1};
