@@ -167,8 +167,22 @@ TEST_F(ClapGuiTest, ADragGivesGestureBeginValuesAndGestureEndInTheOutputQueue)
     ASSERT_TRUE(instance->ParamValue(1, value));
     EXPECT_EQ(value, last);
 
-    // While the host processes, the next block carries them instead of a flush.
+    // Active but not processing: the flush the plug-in asks for runs on the audio thread.
     ASSERT_TRUE(instance->Activate(kSampleRate, 1, 256));
+    Pump(600); // past the double-click interval: the next press starts a new drag
+    host->MoveTo(editor, kKnobX, kKnobY);
+    host->Press(1);
+    Pump(30);
+    host->MoveTo(editor, kKnobX, kKnobY - 24);
+    Pump(30);
+    host->Release(1);
+    Pump(100);
+    const std::vector<host::ClapOutputEvent> flushed = instance->TakeOutputEvents();
+    ASSERT_GE(flushed.size(), 3u);
+    EXPECT_EQ(flushed.front().type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ(flushed.back().type, CLAP_EVENT_PARAM_GESTURE_END);
+
+    // While the host processes, the next block carries them instead of a flush.
     host::ClapPortBuffers buffers;
     std::string error;
     ASSERT_TRUE(buffers.Prepare(*instance, 256, false, error));

@@ -495,8 +495,12 @@ bool ClapInstance::Idle()
     }
     if (flushPending && !processing)
     {
+        // An active plug-in is flushed on the audio thread, an inactive one on the main thread.
         flushPending = false;
-        Flush({});
+        if (active)
+            RunAudio([this] { Flush({}); });
+        else
+            Flush({});
         ran = true;
     }
     return ran;
