@@ -11,8 +11,8 @@ public:
     virtual int32_t EditorWidth() const = 0;
     virtual int32_t EditorHeight() const = 0;
     // Pushes a parameter's value into every control bound to it (they only become dirty).
-    // Host threads under the plug-in lock, the audio thread among them (it applies a host's
-    // parameter set when it finds the lock free): never draws, allocates or waits.
+    // Under the plug-in lock, on any thread but the audio thread (which only leaves its sets for
+    // the lock's next holder): never draws, allocates or waits.
     virtual void SetParameterFromPlugin(int32_t paramIndex, double value, bool isNormalized) = 0;
     // Creates the off-screen surface the controls draw into.
     virtual void CreateDrawSurface() = 0;

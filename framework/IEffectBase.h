@@ -69,10 +69,10 @@ public:
     // Any thread but the audio thread; takes the plug-in lock. Must not touch what the audio
     // thread uses: hand the new sample rate over to it instead.
     virtual void Reset();
-    // Under the plug-in lock (it takes it again), on any thread that holds it: the audio thread
-    // too, when it applies a host's parameter set, so it must not allocate, wait or call the host.
-    // The same rule as Reset: the audio thread derives its targets from the parameters' values
-    // itself.
+    // Under the plug-in lock (it takes it again), on whichever ordinary thread holds it, never the
+    // audio thread; it must not allocate, wait or call the host (host calls are kept for the
+    // release). The same rule as Reset: the audio thread derives its targets from the parameter
+    // values it takes over itself.
     virtual void ParameterChanged(int32_t index);
     // Audio thread; never waits or allocates. inputs and outputs hold one channel pointer per
     // channel of the plug-in.
@@ -246,8 +246,8 @@ public:
     // ---- Channels and audio routing ---------------------------------------------------------------
     // The connection and block-size changes come from non-audio threads (under the plug-in lock
     // once other threads run); each waits until no audio block is inside the routing, and a
-    // block that arrives meanwhile is skipped. The Attach and Render walks belong to the block
-    // paths below and run on the audio thread.
+    // block that arrives meanwhile writes silence to the outputs the host passed. The Attach and Render walks
+    // belong to the block paths below and run on the audio thread.
     bool LegalIO(int32_t inputs, int32_t outputs) const;
     void ConnectInputs(int32_t first, int32_t count, bool connected);
     void ConnectOutputs(int32_t first, int32_t count, bool connected);
@@ -262,8 +262,9 @@ public:
     // hold one host array per connected channel. The block is processed in pieces of at most the
     // frames the channel buffers hold, so an oversize block never runs past a buffer; with no
     // buffers at all (block size 0) the replacing path writes silence to the connected outputs
-    // and the accumulating path leaves them as they are. frames <= 0 does nothing, and so does a
-    // block that arrives while another thread re-routes the channels.
+    // and the accumulating path leaves them as they are. frames <= 0 does nothing. A block that
+    // arrives while another thread re-routes the channels or resizes their buffers is silenced
+    // the same way (SilencedBlocks counts them).
     void ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate);
     // One 64-bit host block, audio thread; the same piecewise rule (disconnected channels read and
     // write their own buffers, which hold only the buffered frames). Block size 0 writes silence.
@@ -277,6 +278,9 @@ public:
                            const ParameterChange* changes, int32_t changeCount);
     void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames, const ParameterChange* changes,
                             int32_t changeCount);
+    // Blocks that arrived while another thread changed the routing or the block size: their
+    // connected outputs were silenced (the accumulating path leaves them as they are).
+    uint64_t SilencedBlocks() const { return silencedBlocks.load(std::memory_order_relaxed); }
     int32_t InputCount() const { return inputChannels.Count(); }
     int32_t OutputCount() const { return outputChannels.Count(); }
     const InputChannel* InputChannelAt(int32_t i) const { return inputChannels.Get(i); }
@@ -415,6 +419,8 @@ private:
     // touch the channels at the same time and only the non-audio side ever waits.
     std::atomic<int32_t> audioBlocksInside{0};
     std::atomic<bool> rerouting{false};
+    std::atomic<int32_t> outputsDuringChange{0}; // connected outputs when the change began
+    std::atomic<uint64_t> silencedBlocks{0};
     bool continuingBlock = false; // audio thread
     // Every way a parameter value travels between the threads (see its table).
     std::unique_ptr<ParameterHandOver> handOver;

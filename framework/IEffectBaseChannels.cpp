@@ -36,6 +36,12 @@ class IEffectBase::RoutingChange
 public:
     explicit RoutingChange(IEffectBase& effect) : effect(effect)
     {
+        // The host keeps passing the arrays of the routing it had until the change returns: a
+        // block kept out meanwhile silences that many.
+        int32_t connected = 0;
+        for (int32_t i = 0; i < effect.OutputCount(); ++i)
+            connected += effect.outputChannels.Get(i)->connected ? 1 : 0;
+        effect.outputsDuringChange.store(connected, std::memory_order_relaxed);
         effect.rerouting.store(true, std::memory_order_seq_cst);
         while (effect.audioBlocksInside.load(std::memory_order_seq_cst) != 0)
             std::this_thread::yield();
@@ -334,6 +340,16 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
         AudioBlock block(*this);
         if (block.Entered() && bufferFrames <= 0 && !accumulate)
             SilenceConnectedOutputs(outputs, frames);
+        // Kept out while another thread re-routes the channels or resizes their buffers: the
+        // host's outputs must not keep what they held (stale audio, or the dry input in place).
+        if (!block.Entered())
+        {
+            silencedBlocks.fetch_add(1, std::memory_order_relaxed);
+            const int32_t connected = outputsDuringChange.load(std::memory_order_relaxed);
+            for (int32_t i = 0; !accumulate && outputs && i < connected; ++i)
+                if (outputs[i])
+                    std::fill(outputs[i], outputs[i] + frames, Sample(0));
+        }
         if (audioThread.load(std::memory_order_relaxed) != std::this_thread::get_id())
             audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
         if (block.Entered() && bufferFrames > 0)

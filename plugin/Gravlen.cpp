@@ -126,9 +126,9 @@ void Gravlen::HostBypassChanged()
     ApplyBypassToControls(param != nullptr && param->Value() >= 0.5, IsHostBypassed());
 }
 
-// Each parameter's real value, limited to its range: a host may send a normalized value below
-// 0, which the parameter stores below its minimum (only the upper end is enforced there), and a
-// Mix below 0 % would turn the parallel blend into a phase-inverting one.
+// Each parameter's real value, limited to its range: the parameters limit what they store, but a
+// value that reached one by another way must not either, and a Mix below 0 % would turn the
+// parallel blend into a phase-inverting one.
 void Gravlen::ApplyTargets(const double* values)
 {
     double v[kParamCount];

@@ -2,8 +2,6 @@
 // the audio and parameter callbacks the host calls through the record.
 #include "IEffectVST.h"
 
-#include "EditorWindowSupport.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -109,14 +107,12 @@ void IEffectVST::SetEditRectFromEditor()
     editRect.right = ToRectCoordinate(editor->EditorWidth());
 }
 
-// The host learns the editor from the flag and the rectangle; a build without a window layer
-// leaves the flag clear so that hosts do not offer an empty window.
+// The host learns the editor from the flag and the rectangle (every platform has a window layer).
 void IEffectVST::EditorChanged()
 {
     if (!plugin->Editor())
         return;
-    if (PlatformHasEditorWindow())
-        effect.flags |= effFlagsHasEditor;
+    effect.flags |= effFlagsHasEditor;
     SetEditRectFromEditor();
 }
 

@@ -79,9 +79,6 @@ protected:
     // and that chunk may be refused.
     StateChunk receivedChunk;
     AEffect effect{};
-    // Set under the lock by a dispatcher call that replaced the parameters' values (a program
-    // switch, a chunk load); the dispatcher tells the host once the lock is released.
-    std::atomic<bool> parametersReplaced{false};
     // Whether the last effEditOpen made a window that no effEditClose has closed since.
     std::atomic<bool> editorWindowOpen{false};
 
@@ -107,9 +104,6 @@ private:
     intptr_t SetSpeakerArrangement(const VstSpeakerArrangement* inputs, const VstSpeakerArrangement* outputs);
     intptr_t VendorSpecific(int32_t index, intptr_t value, void* ptr, float opt);
     intptr_t ParameterProperties(int32_t index, VstParameterProperties* properties) const;
-    // A value from the host (setParameter): the editor's controls, the parameter,
-    // then the effect. The caller holds the plug-in lock.
-    void SetParameterFromHost(int32_t index, double normalized);
     // The host's threads, without the plug-in lock (see VSTDispatcher).
     intptr_t EditOpen(void* parent);
     // 1 when a window opened by effEditOpen was open, else 0.

@@ -4,7 +4,6 @@
 #include "IEffectVST.h"
 
 #include "DecimalText.h"
-#include "EditorWindowSupport.h"
 #include "HostText.h"
 
 #include <algorithm>
@@ -291,7 +290,7 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
 intptr_t IEffectVST::EditOpen(void* parent)
 {
     IEditorLink* editor = plugin->Editor();
-    if (!editor || !PlatformHasEditorWindow())
+    if (!editor)
         return 0;
     // An open window is replaced, or closed when the new one cannot be made.
     const bool opened = editor->OpenWindow(parent) != nullptr;

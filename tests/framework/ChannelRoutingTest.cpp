@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -355,5 +358,56 @@ TEST(IEffectBase, HostArraysThatAreMissingReadAsSilence)
     effect.ProcessFloatBlock(in, out, 4, false);
     EXPECT_EQ(left, a);
     effect.ProcessFloatBlock(nullptr, nullptr, 4, false); // nothing to read or write: no crash
+}
+} // namespace
+
+namespace
+{
+// A block that comes while another thread changes the block size never leaves the host's output
+// as it was: every sample of the sentinel the host put there is overwritten, with the effect's
+// output or with silence.
+TEST(ChannelRouting, ABlockDuringABlockSizeChangeLeavesNoStaleOutput)
+{
+    FiveParamEffect effect;
+    effect.ConnectInputs(0, 2, true);
+    effect.ConnectOutputs(0, 2, true);
+    effect.SetBlockSize(128);
+    constexpr int32_t kFrames = 64;
+    std::atomic<bool> done{false};
+    std::atomic<bool> running{false};
+    std::thread resizer(
+        [&]
+        {
+            while (!running.load())
+                std::this_thread::yield();
+            for (int32_t n = 0; n < 4000; ++n)
+                effect.SetBlockSize(n % 2 == 0 ? 64 : 128);
+            done.store(true);
+        });
+    int64_t blocks = 0;
+    int64_t stale = 0;
+    std::vector<double> in(kFrames, 0.5), outLeft(kFrames), outRight(kFrames);
+    std::vector<float> in32(kFrames, 0.5f), outLeft32(kFrames), outRight32(kFrames);
+    while (!done.load() || blocks < 1000)
+    {
+        std::fill(outLeft.begin(), outLeft.end(), 777.0);
+        std::fill(outRight.begin(), outRight.end(), 777.0);
+        std::fill(outLeft32.begin(), outLeft32.end(), 777.0f);
+        std::fill(outRight32.begin(), outRight32.end(), 777.0f);
+        double* inputs[2] = {in.data(), in.data()};
+        double* outputs[2] = {outLeft.data(), outRight.data()};
+        float* inputs32[2] = {in32.data(), in32.data()};
+        float* outputs32[2] = {outLeft32.data(), outRight32.data()};
+        effect.ProcessDoubleBlock(inputs, outputs, kFrames);
+        effect.ProcessFloatBlock(inputs32, outputs32, kFrames, false);
+        running.store(true);
+        for (int32_t i = 0; i < kFrames; ++i)
+            stale += (outLeft[i] == 777.0) + (outRight[i] == 777.0) + (outLeft32[i] == 777.0f) +
+                     (outRight32[i] == 777.0f);
+        blocks += 2;
+    }
+    resizer.join();
+    EXPECT_EQ(stale, 0);
+    RecordProperty("silenced", std::to_string(effect.SilencedBlocks()) + " of " + std::to_string(blocks));
 }
 } // namespace

@@ -1,8 +1,6 @@
 // The effect record and the dispatcher opcodes, driven through the record as a host drives them.
 #include "TestEffect.h"
 
-#include "EditorWindowSupport.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -338,20 +336,16 @@ TEST_F(DispatcherTest, EditorRectAndWindow)
     EXPECT_EQ(rect->right, 326);
     EXPECT_EQ(plugin->Dispatch(effEditGetRect, 0, 0, nullptr), 0);
 
-    const bool windows = PlatformHasEditorWindow();
-    EXPECT_EQ((plugin->Effect()->flags & effFlagsHasEditor) != 0, windows);
-    EXPECT_EQ(plugin->Dispatch(effEditOpen, 0, 0, this), windows ? 1 : 0);
-    EXPECT_EQ(editor->openedWith, windows ? static_cast<void*>(this) : nullptr);
+    EXPECT_NE(plugin->Effect()->flags & effFlagsHasEditor, 0);
+    EXPECT_EQ(plugin->Dispatch(effEditOpen, 0, 0, this), 1);
+    EXPECT_EQ(editor->openedWith, static_cast<void*>(this));
     EXPECT_EQ(plugin->Dispatch(effEditClose), 1);
     EXPECT_EQ(editor->closes, 1);
-    if (windows)
-    {
-        EXPECT_THAT(plugin->Fx().log, ElementsAre("EditorOpened", "EditorClosed"));
-        editor->windowToReturn = nullptr; // a window that could not be created
-        plugin->Fx().log.clear();
-        EXPECT_EQ(plugin->Dispatch(effEditOpen, 0, 0, this), 0);
-        EXPECT_TRUE(plugin->Fx().log.empty());
-    }
+    EXPECT_THAT(plugin->Fx().log, ElementsAre("EditorOpened", "EditorClosed"));
+    editor->windowToReturn = nullptr; // a window that could not be created
+    plugin->Fx().log.clear();
+    EXPECT_EQ(plugin->Dispatch(effEditOpen, 0, 0, this), 0);
+    EXPECT_TRUE(plugin->Fx().log.empty());
 
     editor->width = 400;
     editor->height = 90;
@@ -363,8 +357,6 @@ TEST_F(DispatcherTest, EditorRectAndWindow)
 TEST_F(DispatcherTest, EditCloseAnswersOneOnlyForAnOpenWindow)
 {
     FakeEditor* editor = AttachFakeEditor();
-    if (!PlatformHasEditorWindow())
-        GTEST_SKIP() << "no window layer on this platform";
     struct Step
     {
         const char* what;
