@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,6 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mount.h>
