@@ -25,9 +25,15 @@ else()
 endif()
 # Debian's dh_strip does the same: keep the debug sections apart, drop them and the symbols no
 # one links against, and leave a link to the debug file.
+# objcopy writes a new PE header, stamped with SOURCE_DATE_EPOCH or else the current time: 0, as
+# the linker leaves it.
+set(objcopy "${CMAKE_OBJCOPY}")
+if(WIN32)
+    set(objcopy "${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_OBJCOPY}")
+endif()
 foreach(rule CMAKE_CXX_CREATE_SHARED_MODULE CMAKE_CXX_CREATE_SHARED_LIBRARY CMAKE_CXX_LINK_EXECUTABLE)
     list(APPEND ${rule}
-        "${CMAKE_OBJCOPY} --only-keep-debug <TARGET> <TARGET>.debug"
-        "${CMAKE_OBJCOPY} --strip-debug --strip-unneeded --remove-section=.comment <TARGET>"
-        "${CMAKE_OBJCOPY} --add-gnu-debuglink=<TARGET>.debug <TARGET>")
+        "${objcopy} --only-keep-debug <TARGET> <TARGET>.debug"
+        "${objcopy} --strip-debug --strip-unneeded --remove-section=.comment <TARGET>"
+        "${objcopy} --add-gnu-debuglink=<TARGET>.debug <TARGET>")
 endforeach()
