@@ -172,6 +172,10 @@ protected:
     void ReleaseCapture();
     // The window layer resizes an open window to width x height; called after every change.
     virtual void WindowScaleChanged() {}
+    // For a window layer's OpenWindow, before the window exists: applies the scale of the
+    // screen nearWindow is on. True when that changed the size, which the host read before;
+    // the window then opens at the new size and asks the host for the room once it exists.
+    bool ApplyScreenScaleBeforeOpen(void* nearWindow);
     void ApplyScale();
 
     // What DecodeImages needs to decode one image again: the cache entry and how to load it.

@@ -1,6 +1,7 @@
 // Dirty collection, painting and the drawing operations of the core (window thread).
 #include "FontCache.h"
 #include "IControl.h"
+#include "IEffectBase.h"
 #include "IGraphics.h"
 #include "kit/KitBlit.h"
 #include "kit/KitFont.h"
@@ -10,6 +11,10 @@
 
 bool IGraphics::CollectDirtyRect(ControlRect& rect)
 {
+    // The redraw tick is where host sets left pending (by the audio thread, or while the lock was
+    // busy) reach the controls when no other thread takes the lock; it never waits.
+    if (plugin)
+        plugin->FollowHostParameterChanges();
     bool any = false;
     const int32_t count = controls.Count();
     for (int32_t i = 0; i < count; ++i)

@@ -70,6 +70,15 @@ double IGraphics::ReadScreenScale(void*)
     return 0.0;
 }
 
+bool IGraphics::ApplyScreenScaleBeforeOpen(void* nearWindow)
+{
+    const int32_t toldWidth = width;
+    const int32_t toldHeight = height;
+    if (const double screen = ReadScreenScale(nearWindow); screen > 0.0)
+        SetSystemScale(screen);
+    return width != toldWidth || height != toldHeight;
+}
+
 void IGraphics::UpdateScreenScale()
 {
     if (const double screen = ReadScreenScale(nullptr); screen > 0.0)

@@ -43,24 +43,12 @@ IEffectBase::IEffectBase(int32_t paramCount, const char* channelText, int32_t pr
         }
     }
 
+    handOver.reset(new (std::nothrow) ParameterHandOver(params));
     const auto paramSlots = static_cast<size_t>(params.Count());
-    for (auto& slot : published)
-        slot.reset(new (std::nothrow) std::atomic<double>[paramSlots]);
-    pendingSets.reset(new (std::nothrow) std::atomic<double>[paramSlots]);
-    pendingValues.reset(new (std::nothrow) std::atomic<double>[paramSlots]);
-    pendingAnnouncements.reset(new (std::nothrow) std::atomic<bool>[paramSlots]);
-    audioSnapshot.reset(new (std::nothrow) double[paramSlots]());
-    blockValues.reset(new (std::nothrow) double[paramSlots]());
-    blockScratch.reset(new (std::nothrow) double[paramSlots]());
-    if (!pendingValues)
-        pendingSets.reset(); // both kinds of slot or none: a set then applies only under the lock
-    for (size_t i = 0; pendingSets && i < paramSlots; ++i)
-    {
-        pendingSets[i].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
-        pendingValues[i].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
-    }
-    for (size_t i = 0; pendingAnnouncements && i < paramSlots; ++i)
-        pendingAnnouncements[i].store(false, std::memory_order_relaxed);
+    takenNormalized.reset(new (std::nothrow) double[paramSlots]);
+    takenReal.reset(new (std::nothrow) double[paramSlots]);
+    if (!takenNormalized || !takenReal)
+        handOver.reset(); // without them no set could be kept: sets then apply only under the lock
     pluginLock.SetListener(this);
 
     CopyName(this->effectName, effectName);
@@ -220,17 +208,18 @@ bool IEffectBase::MidiNoteName(int32_t note, char* text)
     return false;
 }
 
+// One publication for the whole announcement.
 void IEffectBase::NotifyAllParameters()
 {
+    StateLoad publishOnce(*this);
     const int32_t count = ParamCount();
     for (int32_t i = 0; i < count; ++i)
         ParameterChanged(i);
-    MarkParameterChanged();
 }
 
 void IEffectBase::SetParameterFromEditor(int32_t index, double normalized)
 {
-    PluginLockGuard guard(pluginLock);
+    StateLoad publishOnce(*this);
     IEffectParam* param = ParamAt(index);
     if (!param)
         return;
@@ -238,7 +227,11 @@ void IEffectBase::SetParameterFromEditor(int32_t index, double normalized)
     param->SetFromNormalized(normalized);
     ReportParameterChange(index, normalized);
     ParameterChanged(index);
-    MarkParameterChanged();
+}
+
+bool IEffectBase::OnAudioThread() const
+{
+    return audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 void IEffectBase::SetParameterFromHost(int32_t index, double normalized)
@@ -248,48 +241,24 @@ void IEffectBase::SetParameterFromHost(int32_t index, double normalized)
         return;
     // Limited here too, so the controls never hold a value the parameter cannot take.
     normalized = IEffectParam::LimitNormalized(normalized);
-    if (!pendingSets)
+    if (!handOver)
         return; // out of memory at construction: nothing can be kept without waiting
-    pendingSets[index].store(normalized, std::memory_order_seq_cst);
-    pendingValues[index].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_seq_cst);
-    hostWorkPending.store(true, std::memory_order_seq_cst);
-    ApplyHostParameterChanges();
+    handOver->LeaveNormalized(index, normalized);
+    if (!OnAudioThread())
+        ApplyHostParameterChanges();
 }
 
 void IEffectBase::SetParameterValueFromHost(int32_t index, double value)
 {
-    if (LeaveValue(index, value))
+    if (LeaveValue(index, value) && !OnAudioThread())
         ApplyHostParameterChanges();
 }
 
 bool IEffectBase::LeaveValue(int32_t index, double value)
 {
-    if (!std::isfinite(value) || !ParamAt(index) || !pendingSets)
+    if (!std::isfinite(value) || !ParamAt(index) || !handOver)
         return false;
-    pendingValues[index].store(value, std::memory_order_seq_cst);
-    pendingSets[index].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_seq_cst);
-    hostWorkPending.store(true, std::memory_order_seq_cst);
-    return true;
-}
-
-bool IEffectBase::PendingValue(int32_t i, double* value) const
-{
-    if (!pendingSets)
-        return false;
-    const IEffectParam* param = ParamAt(i);
-    const double real = pendingValues[i].load(std::memory_order_seq_cst);
-    if (!std::isnan(real))
-    {
-        *value = param->LimitValue(real);
-        return true;
-    }
-    const double normalized = pendingSets[i].load(std::memory_order_seq_cst);
-    if (std::isnan(normalized))
-        return false;
-    const double v = param->ValueFromNormalized(normalized);
-    if (!std::isfinite(v))
-        return false;
-    *value = v;
+    handOver->LeaveValue(index, value);
     return true;
 }
 
@@ -298,21 +267,13 @@ double IEffectBase::HostParameterValue(int32_t index) const
     const IEffectParam* param = ParamAt(index);
     if (!param)
         return 0.0;
-    if (!pendingSets)
-        return param->NormalizedValue();
-    const double pending = pendingSets[index].load(std::memory_order_acquire);
-    if (!std::isnan(pending))
-        return pending;
-    const double real = pendingValues[index].load(std::memory_order_acquire);
-    return std::isnan(real) ? param->NormalizedValue() : param->ToNormalized(param->LimitValue(real));
+    return handOver ? handOver->HostNormalized(index) : param->NormalizedValue();
 }
 
 void IEffectBase::AnnounceParameterFromHost(int32_t index)
 {
-    if (!ParamAt(index) || !pendingAnnouncements)
-        return;
-    pendingAnnouncements[index].store(true, std::memory_order_seq_cst);
-    hostWorkPending.store(true, std::memory_order_seq_cst);
+    if (ParamAt(index) && handOver)
+        handOver->Announce(index);
 }
 
 // Taking the lock runs what is pending, this caller's sets included; when another thread holds
@@ -331,53 +292,51 @@ void IEffectBase::ApplyHostParameterChanges()
         RunPendingWork();
 }
 
-bool IEffectBase::HasPendingWork() const
+void IEffectBase::FollowHostParameterChanges()
 {
-    return hostWorkPending.load(std::memory_order_seq_cst);
+    if (HasPendingWork() && pluginLock.TryLock())
+        pluginLock.Unlock();
 }
 
-// Under the plug-in lock, on whichever thread holds it (the audio thread among them): only
-// atomic stores into the parameters and the editor's controls, ParameterChanged and a
-// publication; nothing here allocates or calls the host.
+bool IEffectBase::HasPendingWork() const
+{
+    return handOver && handOver->HasWork();
+}
+
+// Under the plug-in lock, on whichever ordinary thread holds it (never the audio thread, which
+// only leaves sets): the editor's controls, the parameters and ParameterChanged, then one
+// publication for all of it; only then are the slots emptied, so the audio side, which lays the
+// slots over the published state, never misses a value in between. Nothing here allocates or
+// calls the host.
 void IEffectBase::RunPendingWork()
 {
-    hostWorkPending.store(false, std::memory_order_seq_cst);
+    handOver->BeginWork();
     const int32_t count = ParamCount();
-    bool announced = false;
-    for (int32_t i = 0; pendingAnnouncements && i < count && !announced; ++i)
-        announced = pendingAnnouncements[i].load(std::memory_order_seq_cst);
-    if (announced)
     {
-        StateLoad load(*this); // the adapter's whole batch reaches the audio side at once
+        StateLoad publishOnce(*this);
+        if (handOver->AnyAnnouncement())
+            for (int32_t i = 0; i < count; ++i)
+                if (handOver->TakeAnnouncement(i))
+                {
+                    if (editor)
+                        editor->SetParameterFromPlugin(i, ParamAt(i)->Value(), false);
+                    ParameterChanged(i);
+                }
+        handOver->TakePending(takenNormalized.get(), takenReal.get());
         for (int32_t i = 0; i < count; ++i)
         {
-            if (!pendingAnnouncements[i].exchange(false, std::memory_order_seq_cst))
-                continue;
-            if (editor)
-                editor->SetParameterFromPlugin(i, ParamAt(i)->Value(), false);
-            ParameterChanged(i);
+            if (!std::isnan(takenReal[i]))
+                ApplyHostValue(i, takenReal[i]);
+            if (!std::isnan(takenNormalized[i]))
+                ApplyHostSet(i, takenNormalized[i]);
         }
     }
-    for (int32_t i = 0; pendingSets && i < count; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
-        // The slot is cleared only after the value is in (and published), so a host reading back
-        // and the audio side meanwhile see it; a newer value that came in since stays for
-        // another round.
-        double real = pendingValues[i].load(std::memory_order_seq_cst);
-        if (!std::isnan(real))
-        {
-            ApplyHostValue(i, real);
-            if (!pendingValues[i].compare_exchange_strong(real, std::numeric_limits<double>::quiet_NaN(),
-                                                          std::memory_order_seq_cst))
-                hostWorkPending.store(true, std::memory_order_seq_cst);
-        }
-        double value = pendingSets[i].load(std::memory_order_seq_cst);
-        if (std::isnan(value))
-            continue;
-        ApplyHostSet(i, value);
-        if (!pendingSets[i].compare_exchange_strong(value, std::numeric_limits<double>::quiet_NaN(),
-                                                    std::memory_order_seq_cst))
-            hostWorkPending.store(true, std::memory_order_seq_cst);
+        if (!std::isnan(takenReal[i]))
+            handOver->ClearReal(i, takenReal[i]);
+        if (!std::isnan(takenNormalized[i]))
+            handOver->ClearNormalized(i, takenNormalized[i]);
     }
 }
 
@@ -389,7 +348,6 @@ void IEffectBase::ApplyHostValue(int32_t index, double value)
         editor->SetParameterFromPlugin(index, limited, false);
     param->SetValue(limited);
     ParameterChanged(index);
-    MarkParameterChanged();
 }
 
 void IEffectBase::ApplyHostSet(int32_t index, double normalized)
@@ -398,104 +356,37 @@ void IEffectBase::ApplyHostSet(int32_t index, double normalized)
         editor->SetParameterFromPlugin(index, normalized, true);
     ParamAt(index)->SetFromNormalized(normalized);
     ParameterChanged(index);
-    MarkParameterChanged();
 }
 
 void IEffectBase::MarkParameterChanged()
 {
     PluginLockGuard guard(pluginLock);
-    if (stateLoadDepth == 0)
-        PublishParameters();
-}
-
-// Under the plug-in lock: the one writer. It fills the slot the generation does not name (a
-// reader may still be in it from two publications ago: its sequence tells it), then names it.
-void IEffectBase::PublishParameters()
-{
-    const uint32_t generation = publishedGeneration.load(std::memory_order_relaxed) + 1;
-    const int32_t slot = static_cast<int32_t>(generation & 1u);
-    std::atomic<double>* values = published[slot].get();
-    if (!values)
-        return;
-    std::atomic<uint32_t>& sequence = publishedSequence[slot];
-    sequence.store(sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    const int32_t count = ParamCount();
-    for (int32_t i = 0; i < count; ++i)
-        values[i].store(ParamAt(i)->Value(), std::memory_order_relaxed);
-    sequence.store(sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    publishedGeneration.store(generation, std::memory_order_release);
-}
-
-bool IEffectBase::ReadPublished(double* values, uint32_t* generation) const
-{
-    const uint32_t newest = publishedGeneration.load(std::memory_order_seq_cst);
-    if (newest == 0)
-        return false;
-    const int32_t slot = static_cast<int32_t>(newest & 1u);
-    const std::atomic<double>* from = published[slot].get();
-    const uint32_t sequence = publishedSequence[slot].load(std::memory_order_acquire);
-    if (!from || (sequence & 1u) != 0)
-        return false;
-    const int32_t n = ParamCount();
-    for (int32_t i = 0; i < n; ++i)
-        values[i] = from[i].load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (publishedSequence[slot].load(std::memory_order_relaxed) != sequence)
-        return false;
-    *generation = newest;
-    return true;
-}
-
-// The published state first, then the pending slots: a slot is cleared only after its value
-// was published, so a slot found empty means its value is in a state published before the
-// clear; when a publication came between the two reads, read both again (publications are rare
-// and short, so a few tries settle it).
-void IEffectBase::TakeBlockValues()
-{
-    const int32_t count = ParamCount();
-    if (!blockValues || !audioSnapshot || !blockScratch || count == 0)
-        return;
-    bool any = false;
-    for (int32_t attempt = 0; attempt < 4; ++attempt)
-    {
-        const uint32_t newest = publishedGeneration.load(std::memory_order_seq_cst);
-        uint32_t generation = 0;
-        if (newest != audioSnapshotGeneration && ReadPublished(audioSnapshot.get(), &generation))
-            audioSnapshotGeneration = generation;
-        any = audioSnapshotGeneration != 0;
-        for (int32_t i = 0; i < count; ++i)
-        {
-            blockScratch[i] = any ? audioSnapshot[i] : ParamAt(i)->Value();
-            double pending = 0.0;
-            if (PendingValue(i, &pending))
-            {
-                blockScratch[i] = pending;
-                any = true;
-            }
-        }
-        if (publishedGeneration.load(std::memory_order_seq_cst) == newest)
-            break;
-    }
-    if (!any)
-        return; // nothing published or set yet: the effect keeps its own start values
-    const size_t bytes = static_cast<size_t>(count) * sizeof(double);
-    if (blockValuesVersion != 0 && std::memcmp(blockScratch.get(), blockValues.get(), bytes) == 0)
-        return;
-    std::memcpy(blockValues.get(), blockScratch.get(), bytes);
-    ++blockValuesVersion;
+    if (stateLoadDepth == 0 && handOver)
+        handOver->Publish();
 }
 
 bool IEffectBase::ReadParameterSnapshot(double* values, int32_t count, uint64_t* version)
 {
-    if (!insideBlock)
-        TakeBlockValues();
-    if (blockValuesVersion == 0 || *version == blockValuesVersion || !blockValues)
+    if (!handOver)
         return false;
-    const int32_t n = std::min(count, ParamCount());
-    std::memcpy(values, blockValues.get(), static_cast<size_t>(std::max(n, 0)) * sizeof(double));
-    *version = blockValuesVersion;
-    return true;
+    if (!insideBlock)
+        handOver->TakeBlockValues();
+    return handOver->ReadBlockValues(values, count, version);
+}
+
+bool IEffectBase::ReadPublishedParameters(double* values) const
+{
+    return handOver && handOver->ReadPublished(values);
+}
+
+uint64_t IEffectBase::ParameterOverlays() const
+{
+    return handOver ? handOver->Overlays() : 0;
+}
+
+uint64_t IEffectBase::ParameterPublications() const
+{
+    return handOver ? handOver->Publications() : 0;
 }
 
 IEffectBase::StateLoad::StateLoad(IEffectBase& effect) : effect(effect)
@@ -506,8 +397,8 @@ IEffectBase::StateLoad::StateLoad(IEffectBase& effect) : effect(effect)
 
 IEffectBase::StateLoad::~StateLoad()
 {
-    if (--effect.stateLoadDepth == 0)
-        effect.PublishParameters();
+    if (--effect.stateLoadDepth == 0 && effect.handOver)
+        effect.handOver->Publish();
     effect.pluginLock.Unlock();
 }
 

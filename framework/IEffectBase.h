@@ -5,10 +5,9 @@
 // effect asks of its host through IEffectHost.
 //
 // Threads: the audio thread enters only through ProcessFloatBlock / ProcessDoubleBlock, which
-// take no lock; it reads parameter values (atomic) and takes whole states through
-// ReadParameterSnapshot. Everything else runs under pluginLock, except a host's parameter sets,
-// which never wait for it: one that finds it busy is left in the parameter's pending slot and
-// applied by the lock's holder (see PluginLock).
+// take no lock; it takes whole states through ReadParameterSnapshot. Everything else runs under
+// pluginLock, except a host's parameter sets, which never wait for it: how values travel between
+// the threads is ParameterHandOver's (its table says who may do what where).
 #include "Channels.h"
 #include "EffectDescription.h"
 #include "GrowableBuffer.h"
@@ -18,6 +17,7 @@
 #include "IEffectPreset.h"
 #include "MeterLevels.h"
 #include "ParameterChange.h"
+#include "ParameterHandOver.h"
 #include "PluginLock.h"
 #include "PluginMessages.h"
 #include "PointerList.h"
@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <thread>
 #include <utility>
 
 constexpr int32_t kEffectNameSize = 128;
@@ -160,15 +161,17 @@ public:
     void DefineParameters(const ParameterDescription* rows, int32_t count);
     // The description the effect was built from; null for an effect built from plain arguments.
     const EffectDescription* Description() const { return description; }
-    // ParameterChanged for every parameter, index 0 first.
+    // ParameterChanged for every parameter, index 0 first; one publication for all.
     void NotifyAllParameters();
-    // A host's set-parameter call, from any thread, the audio thread too; never waits. With the
-    // plug-in lock free (or held by this thread) it is applied at once, under it: the editor's
-    // controls of the parameter get the value first (they only become dirty), then the
-    // parameter, then ParameterChanged. With the lock busy the value waits in the parameter's
-    // pending slot (a later one replaces it) and the holder applies it the same way when it lets
-    // go; so a set that comes during a state load lands after the load. Non-finite values and
-    // indexes outside the parameters change nothing.
+    // A host's set-parameter call, from any thread; never waits. The value goes into the
+    // parameter's pending slot (a later one replaces it), which the audio side lays over the
+    // published state from the next block on. Off the audio thread, with the plug-in lock free
+    // (or held by this thread), it is then applied at once, under it: the editor's controls of
+    // the parameter get the value first (they only become dirty), then the parameter, then
+    // ParameterChanged, then one publication. On the audio thread (the thread that runs the
+    // blocks), or with the lock busy, the next ordinary holder of the lock, or the editor's
+    // redraw tick, applies it the same way; so a set that comes during a state load lands after
+    // the load. Non-finite values and indexes outside the parameters change nothing.
     void SetParameterFromHost(int32_t index, double normalized);
     // The same for a host that sets real values (in the parameter's unit): the value is limited
     // to the range and, for every kind but Double, rounded to the step (IEffectParam::LimitValue).
@@ -182,6 +185,9 @@ public:
     // ApplyHostParameterChanges after a batch: the batch reaches the audio side as one state.
     void AnnounceParameterFromHost(int32_t index);
     void ApplyHostParameterChanges();
+    // The editor's redraw tick (any thread but the audio thread): applies what is pending when
+    // the lock is free, never waits.
+    void FollowHostParameterChanges();
     // The two-state parameter that bypasses the effect, which a host's own bypass control may
     // drive; -1 when the effect has none. The effect names it during construction.
     int32_t BypassParameter() const { return bypassParam; }
@@ -214,6 +220,14 @@ public:
     // False otherwise (nothing new, or nothing published or set yet): keep the settings you
     // have. Outside a block (a test, with no audio running) it takes them at the call.
     bool ReadParameterSnapshot(double* values, int32_t count, uint64_t* version);
+    // The last published state (one value per parameter), for a state save on any thread but the
+    // audio thread; take the plug-in lock first so that pending sets are in it. False when none.
+    bool ReadPublishedParameters(double* values) const;
+    // How often the audio side has laid the pending sets over the published state: once per
+    // block and once per change frame. For tests.
+    uint64_t ParameterOverlays() const;
+    // How many whole states were published to the audio side so far. For tests.
+    uint64_t ParameterPublications() const;
 
     // Brackets a change of the whole state (program switch, chunk, preset bank): the audio thread
     // sees all of it or nothing. Nests; takes the plug-in lock for its lifetime.
@@ -357,13 +371,8 @@ private:
     // Leaves a real value in its parameter's pending slot (any thread, never waits); false for
     // a value or index that changes nothing.
     bool LeaveValue(int32_t index, double value);
-    // Audio side: the published state with the pending sets over it, into blockValues.
-    void TakeBlockValues();
-    // A pending set's value for parameter i as the parameter will store it; false for none.
-    bool PendingValue(int32_t i, double* value) const;
-    // Reads the newest published state into values; false when none or overtaken meanwhile.
-    bool ReadPublished(double* values, uint32_t* generation) const;
     void ApplyHostValue(int32_t index, double value);
+    bool OnAudioThread() const;
     IEffectPreset* FirstUndefinedPreset() const;
 
 protected:
@@ -407,31 +416,16 @@ private:
     std::atomic<int32_t> audioBlocksInside{0};
     std::atomic<bool> rerouting{false};
     bool continuingBlock = false; // audio thread
-    // The published parameter states: two slots, the newer one named by the generation (0 is
-    // none yet). A slot's sequence is odd while it is written, so a reader that saw the same
-    // even sequence before and after its reads got one whole state; the writer holds the lock.
-    void PublishParameters();
-    std::unique_ptr<std::atomic<double>[]> published[2];
-    std::atomic<uint32_t> publishedSequence[2] = {};
-    std::atomic<uint32_t> publishedGeneration{0};
+    // Every way a parameter value travels between the threads (see its table).
+    std::unique_ptr<ParameterHandOver> handOver;
     int32_t stateLoadDepth = 0; // under the plug-in lock
-    // Host sets that found the lock busy: a normalized value per parameter (NaN for none), a real
-    // value per parameter for real-valued sets (NaN for none; a set of one kind clears the other)
-    // and an announcement mark per parameter, and whether any may be there. Written by any
-    // thread, taken by the lock's holder; the audio side lays them over the published state.
-    std::unique_ptr<std::atomic<double>[]> pendingSets;
-    std::unique_ptr<std::atomic<double>[]> pendingValues;
-    std::unique_ptr<std::atomic<bool>[]> pendingAnnouncements;
-    std::atomic<bool> hostWorkPending{false};
-    // Audio side only: the last published state read, the values the block runs with (and the
-    // scratch they are made in), their version, and whether a host block is running.
-    std::unique_ptr<double[]> audioSnapshot;
-    std::unique_ptr<double[]> blockValues;
-    std::unique_ptr<double[]> blockScratch;
-    uint32_t audioSnapshotGeneration = 0;
-    uint64_t blockValuesVersion = 0;
+    // RunPendingWork's record of the values it took, emptied after the publication (lock holder).
+    std::unique_ptr<double[]> takenNormalized;
+    std::unique_ptr<double[]> takenReal;
+    // The thread that runs the blocks; a set that arrives on it only leaves its value.
+    std::atomic<std::thread::id> audioThread{};
     bool insideBlock = false;
     std::atomic<bool> hostBypassed{false}; // written under the plug-in lock, read by the audio thread
-    std::atomic<uint32_t> activations{0}; // counted under the plug-in lock, read by the audio thread
+    std::atomic<uint32_t> activations{0};  // counted under the plug-in lock, read by the audio thread
     uint32_t activationsTaken = 0;         // audio thread
 };

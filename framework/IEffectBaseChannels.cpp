@@ -334,16 +334,22 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
         AudioBlock block(*this);
         if (block.Entered() && bufferFrames <= 0 && !accumulate)
             SilenceConnectedOutputs(outputs, frames);
+        if (audioThread.load(std::memory_order_relaxed) != std::this_thread::get_id())
+            audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
         if (block.Entered() && bufferFrames > 0)
         {
             insideBlock = true;
             for (int32_t offset = 0; offset < frames;)
             {
                 const bool startsAtChange = next < changeCount && changes[next].frame <= offset;
+                if (startsAtChange && handOver)
+                    handOver->BeginBatch();
                 for (; next < changeCount && changes[next].frame <= offset; ++next)
                     LeaveValue(changes[next].index, changes[next].value);
-                if (offset == 0 || startsAtChange)
-                    TakeBlockValues();
+                if (startsAtChange && handOver)
+                    handOver->EndBatch();
+                if ((offset == 0 || startsAtChange) && handOver)
+                    handOver->TakeBlockValues();
                 int32_t end = std::min(frames - offset, bufferFrames) + offset;
                 if (next < changeCount)
                     end = std::min(end, std::max(changes[next].frame, offset + 1));
@@ -357,8 +363,13 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
             insideBlock = false;
         }
     }
+    const bool rest = next < changeCount && handOver;
+    if (rest)
+        handOver->BeginBatch();
     for (; next < changeCount; ++next)
         LeaveValue(changes[next].index, changes[next].value);
+    if (rest)
+        handOver->EndBatch();
 }
 
 void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate)

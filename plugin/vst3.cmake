@@ -34,7 +34,8 @@ endif()
 
 # moduleinfo.json names the same facts as the factory (a test compares the two): the class id is
 # the one a VST 3 class replacing a VST 2 plug-in takes, "VST", the VST 2 unique id, then the
-# lower-case name, zero-padded to 16 bytes.
+# lower-case name, zero-padded to 16 bytes; hosts derive it from the VST 2 id themselves, so no
+# compatibility list is needed.
 set(GRAVLEN_VST3_NAME Gravlen)
 set(GRAVLEN_VST3_VENDOR Tessavoryworks)
 string(HEX "VSTRzt7gravlen" cidHex)

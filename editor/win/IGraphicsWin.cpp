@@ -74,17 +74,10 @@ void* IGraphicsWin::OpenWindow(void* parent)
         CloseWindow();
         placement = ReopenPlacement(parentRect, windowRect);
     }
-    // The scale of the monitor the host's window is on; the window opens at that size, and the
-    // host, which may have read the size for another screen, is asked for the room.
-    const int32_t toldWidth = width;
-    const int32_t toldHeight = height;
-    if (const double screen = ReadScreenScale(parent); screen > 0.0)
-        SetSystemScale(screen);
-    if (width != toldWidth || height != toldHeight)
-    {
-        placement.width = width;
-        placement.height = height;
-    }
+    // The window opens at the scale of the monitor the host's window is on.
+    const bool resized = ApplyScreenScaleBeforeOpen(parent);
+    if (resized)
+        placement = {placement.x, placement.y, width, height};
 
     if (windowClassUsers++ == 0)
         RegisterEditorClass(moduleInstance);
@@ -103,7 +96,7 @@ void* IGraphicsWin::OpenWindow(void* parent)
     // The first tick repaints the whole editor.
     for (int32_t i = 0; i < controls.Count(); ++i)
         controls.Get(i)->MarkDirty(false);
-    if ((width != toldWidth || height != toldHeight) && plugin)
+    if (resized && plugin)
         plugin->RequestEditorWindowSize(width, height);
     return window;
 }

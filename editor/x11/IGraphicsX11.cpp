@@ -101,17 +101,10 @@ void* IGraphicsX11::OpenWindow(void* parent)
     if (!display)
         return nullptr;
     X11TrapErrors(display);
-    // The window opens at the desktop's scale; the host, which may have read the size before
-    // it was known, is asked for the room.
-    const int32_t toldWidth = width;
-    const int32_t toldHeight = height;
-    if (const double screen = ReadScreenScale(nullptr); screen > 0.0)
-        SetSystemScale(screen);
-    if (width != toldWidth || height != toldHeight)
-    {
-        placement.width = width;
-        placement.height = height;
-    }
+    // The window opens at the desktop's scale.
+    const bool resized = ApplyScreenScaleBeforeOpen(nullptr);
+    if (resized)
+        placement = {placement.x, placement.y, width, height};
 
     XWindowAttributes parentAttributes = {};
     if (!XGetWindowAttributes(display, parentId, &parentAttributes))
@@ -172,7 +165,7 @@ void* IGraphicsX11::OpenWindow(void* parent)
     clicks.Reset();
     lastTickMs = 0;
     hostTimer = HostLoopTimer::Start(*this, TimerIntervalMs(frameRate));
-    if ((width != toldWidth || height != toldHeight) && plugin)
+    if (resized && plugin)
         plugin->RequestEditorWindowSize(width, height);
     return WindowHandle();
 }

@@ -81,7 +81,7 @@ Lv2Plugin::Lv2Plugin(std::unique_ptr<IEffectBase> ownEffect, const LV2_URID_Map*
     audioOutputs.assign(layout.AudioOutputCount(), nullptr);
     controlPorts.assign(layout.ControlCount(), nullptr);
     meterPorts.assign(layout.MeterCount(), nullptr);
-    portMoved.assign(layout.ControlCount(), 0);
+    portChanges.assign(layout.ControlCount(), ParameterChange{});
     lastPortValues = std::make_unique<std::atomic<float>[]>(layout.ControlCount());
     for (uint32_t i = 0; i < layout.ControlCount(); ++i)
     {
@@ -135,14 +135,14 @@ void Lv2Plugin::SetParameter(int32_t index, double value)
     AnnounceParameter(index);
 }
 
-void Lv2Plugin::ApplyControlPorts()
+// A port that moved since the last block is a change at the block's start, handed to the block
+// with the audio (the audio thread leaves it in the parameter's pending slot; the editor and the
+// effect's ParameterChanged follow on the next thread that takes the plug-in lock).
+int32_t Lv2Plugin::CollectPortChanges()
 {
-    // First the values of every port that moved, between the two sequence steps, so that Save
-    // sees all of a block's changes or none; then the editor and the effect, outside them.
-    bool changing = false;
+    int32_t count = 0;
     for (uint32_t i = 0; i < layout.ControlCount(); ++i)
     {
-        portMoved[i] = 0;
         const float* port = controlPorts[i];
         if (!port)
             continue;
@@ -150,34 +150,19 @@ void Lv2Plugin::ApplyControlPorts()
         // A NaN would differ from itself on every block; it and the infinities change nothing.
         if (value == lastPortValues[i].load(std::memory_order_relaxed) || !std::isfinite(value))
             continue;
-        if (!changing)
-        {
-            parameterSequence.fetch_add(1, std::memory_order_acq_rel);
-            changing = true;
-        }
         lastPortValues[i].store(value, std::memory_order_relaxed);
         const Lv2ControlPort& control = layout.Control(i);
-        IEffectParam* param = effect->ParamAt(control.param);
-        param->SetValue(ParamValueFromPort(control, *param, value));
-        portMoved[i] = 1;
+        const IEffectParam& param = *effect->ParamAt(control.param);
+        portChanges[count++] = ParameterChange{0, control.param, ParamValueFromPort(control, param, value)};
     }
-    if (!changing)
-        return;
-    parameterSequence.fetch_add(1, std::memory_order_acq_rel);
-    // The effect's audio side takes the block's changes as one state: at the start of this
-    // block when the plug-in lock is free, otherwise as soon as its holder lets go (the audio
-    // thread never waits for it).
-    for (uint32_t i = 0; i < layout.ControlCount(); ++i)
-        if (portMoved[i])
-            effect->AnnounceParameterFromHost(layout.Control(i).param);
-    effect->ApplyHostParameterChanges();
+    return count;
 }
 
 void Lv2Plugin::Run(uint32_t frames)
 {
     try
     {
-        ApplyControlPorts();
+        const int32_t changeCount = CollectPortChanges();
         if (latencyPort)
             *latencyPort = static_cast<float>(host.Latency());
         const int32_t count = static_cast<int32_t>(std::min<uint32_t>(frames, INT32_MAX));
@@ -185,6 +170,7 @@ void Lv2Plugin::Run(uint32_t frames)
             std::none_of(audioInputs.begin(), audioInputs.end(), [](const float* p) { return p == nullptr; });
         if (!inputsPresent)
         {
+            effect->ProcessFloatBlock(nullptr, nullptr, 0, false, portChanges.data(), changeCount);
             for (float* out : audioOutputs)
                 if (out)
                     std::fill(out, out + count, 0.0f);
@@ -193,8 +179,12 @@ void Lv2Plugin::Run(uint32_t frames)
         }
         if (std::any_of(audioOutputs.begin(), audioOutputs.end(),
                         [](const float* p) { return p == nullptr; }))
+        {
+            effect->ProcessFloatBlock(nullptr, nullptr, 0, false, portChanges.data(), changeCount);
             return;
-        effect->ProcessFloatBlock(audioInputs.data(), audioOutputs.data(), count, false);
+        }
+        effect->ProcessFloatBlock(audioInputs.data(), audioOutputs.data(), count, false, portChanges.data(),
+                                  changeCount);
         MeterLevels levels;
         effect->TakeMeterLevels(levels);
         WriteMeterPorts(levels, frames);

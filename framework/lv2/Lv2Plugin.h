@@ -5,10 +5,10 @@
 //
 // Threads, as LV2 classes them: Create, the destructor, Activate, Deactivate and Restore are the
 // instantiation class (never concurrent with anything else on the instance); Run is the audio
-// thread; Save may run on any thread while Run runs, so it reads only atomic values. LV2 hands
-// parameter values to the audio thread (the control ports), so Run applies them there, taking
-// the plug-in lock for a moment: nothing else in an LV2 instance takes it while Run can run
-// (every other entry is of the instantiation class, and Save takes no lock), so it never waits.
+// thread; Save may run on any thread while Run runs. LV2 hands parameter values to the audio
+// thread (the control ports): Run hands them to the block as changes at its start, which only
+// fill the parameters' pending slots; Save takes the plug-in lock, whose taking applies them,
+// and stores the published state. Run never takes the lock, so Save never waits for it.
 #include "EffectFactory.h"
 #include "Lv2EffectHost.h"
 #include "Lv2MeterHold.h"
@@ -43,8 +43,10 @@ public:
     void Run(uint32_t frames);
 
     LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle);
-    // Takes every parameter from the state or none: a state that lacks one, holds another type,
-    // a value that is not finite or lies outside the parameter's range is refused unchanged.
+    // Takes every parameter from the state or none: a value of another type or size, one that is
+    // not finite or lies outside the parameter's range, or a state without any of the keys is
+    // refused unchanged. A key that is missing (a session saved before that parameter existed)
+    // gives its parameter the default, and the other values load.
     LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
     IEffectBase& Effect() { return *effect; }
@@ -53,8 +55,9 @@ public:
 private:
     Lv2Plugin(std::unique_ptr<IEffectBase> effect, const LV2_URID_Map* map);
     bool MapStateKeys();
-    // Audio thread: every control port whose value moved since the last block sets its parameter.
-    void ApplyControlPorts();
+    // Audio thread: a change at frame 0 for every control port whose value moved since the last
+    // block, into portChanges; returns their count.
+    int32_t CollectPortChanges();
     // The value, then AnnounceParameter; the caller brackets a set of them in a StateLoad.
     void SetParameter(int32_t index, double value);
     // The editor's controls and the effect take the parameter's current value.
@@ -77,10 +80,8 @@ private:
     // the host writing back the float it rounds to. Atomic (relaxed): a host may restore while
     // Run goes on, which LV2 forbids but costs nothing to survive.
     std::unique_ptr<std::atomic<float>[]> lastPortValues;
-    std::vector<uint8_t> portMoved; // per control port, this block; sized at instantiation
+    std::vector<ParameterChange> portChanges; // this block's; sized at instantiation
     float* latencyPort = nullptr;
     std::vector<float*> meterPorts; // one per layout meter
     Lv2MeterHold meterHold;
-    // Odd while Run changes parameters, so Save can tell a consistent set of values.
-    std::atomic<uint32_t> parameterSequence{0};
 };

@@ -8,17 +8,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
-
-namespace
-{
-// Run changes values only for a moment at the start of a block, so a Save that met such a moment
-// reads again at once, and after a few tries lets the audio thread run before the next. A Save
-// that could never read a whole set (a thread starved for seconds) takes its last reading.
-constexpr int32_t kSpinsBeforeYield = 64;
-constexpr int32_t kSaveTries = 1000000;
-} // namespace
 
 bool Lv2Plugin::MapStateKeys()
 {
@@ -45,16 +35,13 @@ LV2_State_Status Lv2Plugin::Save(LV2_State_Store_Function store, LV2_State_Handl
         return LV2_STATE_ERR_NO_FEATURE;
     const int32_t count = effect->ParamCount();
     std::vector<double> values(static_cast<size_t>(count));
-    for (int32_t attempt = 0; attempt < kSaveTries; ++attempt)
     {
-        const uint32_t before = parameterSequence.load(std::memory_order_acquire);
-        for (int32_t i = 0; i < count; ++i)
-            values[i] = effect->ParamAt(i)->Value();
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if ((before & 1) == 0 && parameterSequence.load(std::memory_order_relaxed) == before)
-            break;
-        if (attempt % kSpinsBeforeYield == kSpinsBeforeYield - 1)
-            std::this_thread::yield();
+        // Taking the lock applies what the ports left pending and publishes it; Run never takes
+        // the lock, so this never waits for the audio thread.
+        PluginLockGuard guard(effect->Lock());
+        if (!effect->ReadPublishedParameters(values.data()))
+            for (int32_t i = 0; i < count; ++i)
+                values[i] = effect->ParamAt(i)->Value(); // nothing published yet: the values as built
     }
     for (int32_t i = 0; i < count; ++i)
     {
@@ -72,7 +59,11 @@ LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_St
         return LV2_STATE_ERR_NO_FEATURE;
     const int32_t count = effect->ParamCount();
     std::vector<double> values(static_cast<size_t>(count));
-    // Everything is checked before anything changes.
+    // Everything is checked before anything changes. A key that is missing (a session saved
+    // before that parameter existed) gives the parameter its default; a state without any of
+    // the keys is not ours.
+    const EffectDescription& description = DescribeEffect();
+    int32_t found = 0;
     for (int32_t i = 0; i < count; ++i)
     {
         size_t size = 0;
@@ -80,7 +71,11 @@ LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_St
         uint32_t flags = 0;
         const void* data = retrieve(handle, stateKeys[i], &size, &type, &flags);
         if (!data)
-            return LV2_STATE_ERR_NO_PROPERTY;
+        {
+            values[i] = description.parameters[i].defaultValue;
+            continue;
+        }
+        ++found;
         if (type != doubleType)
             return LV2_STATE_ERR_BAD_TYPE;
         if (size != sizeof(double))
@@ -94,6 +89,8 @@ LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_St
             return LV2_STATE_ERR_UNKNOWN;
         values[i] = v;
     }
+    if (found == 0)
+        return LV2_STATE_ERR_NO_PROPERTY;
     {
         IEffectBase::StateLoad load(*effect); // the audio side sees the whole state or none of it
         for (int32_t i = 0; i < count; ++i)

@@ -1,5 +1,5 @@
 # gravlen-host renders one generated file through Gravlen.clap and through the VST 2 build with
-# the same preset and block size; the two output files must be byte for byte the same.
+# the same preset and block size; the two output files must hold the same samples, bit for bit.
 # cmake -DHOST=<gravlen-host> -DCLAP=<Gravlen.clap> -DVST2=<Gravlen module> -DWORK=<dir> -P HostRenders.cmake
 cmake_minimum_required(VERSION 3.25)
 file(MAKE_DIRECTORY ${WORK})
@@ -18,9 +18,21 @@ foreach(preset "Default" "Vocal Push")
         if(NOT rcClap EQUAL 0 OR NOT rcVst EQUAL 0)
             message(FATAL_ERROR "process failed (${preset}, blocks of ${block}): CLAP ${rcClap}, VST 2 ${rcVst}")
         endif()
-        execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/clap-${tag}.wav ${WORK}/vst2-${tag}.wav
-                        RESULT_VARIABLE differ)
-        if(NOT differ EQUAL 0)
+        # The samples, from the data chunk on: a float WAV's PEAK chunk carries the time it was
+        # written, so two renders a second apart differ there and nowhere else.
+        set(samples "")
+        foreach(side clap vst2)
+            file(READ ${WORK}/${side}-${tag}.wav hex HEX)
+            string(FIND "${hex}" "64617461" at)
+            if(at LESS 0)
+                message(FATAL_ERROR "${side}-${tag}.wav has no data chunk")
+            endif()
+            string(SUBSTRING "${hex}" ${at} -1 tail)
+            list(APPEND samples "${tail}")
+        endforeach()
+        list(GET samples 0 clapSamples)
+        list(GET samples 1 vstSamples)
+        if(NOT clapSamples STREQUAL vstSamples)
             message(FATAL_ERROR "the CLAP and VST 2 renders differ (${preset}, blocks of ${block})")
         endif()
     endforeach()

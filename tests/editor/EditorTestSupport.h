@@ -5,6 +5,7 @@
 #include "IEffectBase.h"
 #include "IEffectParam.h"
 #include "IGraphics.h"
+#include "MenuRecording.h"
 
 #include <atomic>
 #include <functional>
@@ -57,22 +58,7 @@ public:
         return true;
     }
 
-    PopupMenu* ShowPopupMenu(PopupMenu* menu, const ControlRect& rect) override
-    {
-        menuRect = rect;
-        menuTexts.clear();
-        menuChecks.clear();
-        for (int32_t i = 0; i < menu->items.Count(); ++i)
-        {
-            menuTexts.push_back(menu->items.Get(i)->text.Get());
-            menuChecks.push_back(menu->items.Get(i)->IsChecked());
-        }
-        ++menusShown;
-        if (choice < 0)
-            return nullptr;
-        menu->chosenIndex = choice;
-        return menu;
-    }
+    PopupMenu* ShowPopupMenu(PopupMenu* menu, const ControlRect& rect) override { return menus.Show(menu, rect); }
 
     void ShowTextEntry(IControl* control, const TextStyle& style, const ControlRect& rect,
                        const char* initialText, IEffectParam* param) override
@@ -102,11 +88,7 @@ public:
     void* WindowHandle() override { return window; }
 
     std::vector<ControlRect> updates;
-    int32_t choice = -1;
-    int32_t menusShown = 0;
-    ControlRect menuRect;
-    std::vector<std::string> menuTexts;
-    std::vector<bool> menuChecks;
+    MenuRecording menus;
     int32_t entriesShown = 0;
     IControl* entryControl = nullptr;
     int32_t entryStyleSize = 0;

@@ -116,12 +116,12 @@ protected:
 
 TEST_F(Prompt, SwitchOffersItsTextsWithTheCurrentOneChecked)
 {
-    graphics.choice = 1;
+    graphics.menus.choice = 1;
     graphics.PromptParameterInput(control, plugin.ParamAt(0), &rect);
-    EXPECT_EQ(graphics.menusShown, 1);
-    EXPECT_EQ(graphics.menuRect, rect);
-    EXPECT_EQ(graphics.menuTexts, (std::vector<std::string>{"off", "on"}));
-    EXPECT_EQ(graphics.menuChecks, (std::vector<bool>{true, false}));
+    EXPECT_EQ(graphics.menus.shown, 1);
+    EXPECT_EQ(graphics.menus.rect, rect);
+    EXPECT_EQ(graphics.menus.texts, (std::vector<std::string>{"off", "on"}));
+    EXPECT_EQ(graphics.menus.checks, (std::vector<bool>{true, false}));
     // Choosing "on" is a user value: sent to the plug-in and drawn twice.
     EXPECT_DOUBLE_EQ(control->Value(), 1.0);
     EXPECT_DOUBLE_EQ(plugin.ParamAt(0)->Value(), 1.0);
@@ -133,8 +133,8 @@ TEST_F(Prompt, EveryItemEqualToTheCurrentTextIsChecked)
 {
     // Parameter 4 is on, with the texts "off", "on", and "on" again for value 2.
     graphics.PromptParameterInput(control, plugin.ParamAt(4), &rect);
-    EXPECT_EQ(graphics.menuTexts, (std::vector<std::string>{"off", "on", "on"}));
-    EXPECT_EQ(graphics.menuChecks, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(graphics.menus.texts, (std::vector<std::string>{"off", "on", "on"}));
+    EXPECT_EQ(graphics.menus.checks, (std::vector<bool>{false, true, true}));
     // No choice: nothing changes.
     EXPECT_DOUBLE_EQ(control->Value(), 0.0);
     EXPECT_TRUE(plugin.calls.empty());
@@ -142,7 +142,7 @@ TEST_F(Prompt, EveryItemEqualToTheCurrentTextIsChecked)
 
 TEST_F(Prompt, ChosenIndexIsNormalizedThroughTheParameter)
 {
-    graphics.choice = 2;
+    graphics.menus.choice = 2;
     graphics.PromptParameterInput(control, plugin.ParamAt(4), &rect);
     // Index 2 lies above the switch's maximum 1: ToNormalized clamps it to 1.
     EXPECT_DOUBLE_EQ(control->Value(), 1.0);
@@ -172,7 +172,7 @@ TEST_F(Prompt, NumericParametersOpenTextEntryWithTheCurrentValue)
     EXPECT_EQ(graphics.entryControl, control);
     EXPECT_EQ(graphics.entryRect, rect);
     EXPECT_EQ(graphics.entryStyleSize, control->Style().size);
-    EXPECT_EQ(graphics.menusShown, 0);
+    EXPECT_EQ(graphics.menus.shown, 0);
 }
 
 struct HostFloatCase
@@ -203,7 +203,7 @@ TEST_F(Prompt, AValueFromAHostsFloatOpensWithTheTextTheReadoutShows)
         EXPECT_EQ(graphics.entryText, c.text) << c.param << " " << c.normalized;
         EXPECT_EQ(graphics.entryText, param->FormatCurrentValue().Get()) << "the readout's text";
     }
-    EXPECT_EQ(graphics.menusShown, 0);
+    EXPECT_EQ(graphics.menus.shown, 0);
 }
 
 TEST_F(Prompt, MissingControlParameterOrRectangleDoesNothing)
@@ -213,6 +213,6 @@ TEST_F(Prompt, MissingControlParameterOrRectangleDoesNothing)
     graphics.PromptParameterInput(control, plugin.ParamAt(1), nullptr);
     graphics.PromptParameterInput(control, plugin.ParamAt(0), nullptr);
     EXPECT_EQ(graphics.entriesShown, 0);
-    EXPECT_EQ(graphics.menusShown, 0);
+    EXPECT_EQ(graphics.menus.shown, 0);
 }
 } // namespace

@@ -108,6 +108,7 @@ template <class Sample> void ExpectChangesAtTheirFrames()
 
             // And it stays changed: the next block and the parameter agree too.
             LetTheNextHolderFollow(*changed);
+            LetTheNextHolderFollow(*split); // its set came on the thread that runs its blocks
             EXPECT_EQ(changed->ParamAt(index)->Value(), split->ParamAt(index)->Value());
             Block<Sample> afterSplit(2 * kFrames), afterChanged(2 * kFrames);
             Process(*split, afterSplit, 0, kFrames);
@@ -151,6 +152,7 @@ TEST(ChangeAtFrame, SeveralChangesFollowInTimeOrder)
     EXPECT_TRUE(SameBits(reference.outLeft, atFrames.outLeft));
     EXPECT_TRUE(SameBits(reference.outRight, atFrames.outRight));
     LetTheNextHolderFollow(*changed);
+    LetTheNextHolderFollow(*split);
     for (int32_t i = 0; i < kGravlenParamCount; ++i)
         EXPECT_EQ(changed->ParamAt(i)->Value(), split->ParamAt(i)->Value()) << i;
 }

@@ -5,6 +5,7 @@
 #include "GravlenEditor.h"
 #include "IEffectBase.h"
 #include "IGraphicsOffscreen.h"
+#include "MenuRecording.h"
 
 #include <ostream>
 #include <string>
@@ -74,28 +75,9 @@ public:
         ++entriesShown;
     }
 
-    PopupMenu* ShowPopupMenu(PopupMenu* menu, const ControlRect& rect) override
-    {
-        menuRect = rect;
-        menuTexts.clear();
-        menuChecks.clear();
-        for (int32_t i = 0; i < menu->items.Count(); ++i)
-        {
-            menuTexts.push_back(menu->items.Get(i)->text.Get());
-            menuChecks.push_back(menu->items.Get(i)->IsChecked());
-        }
-        ++menusShown;
-        if (menuChoice < 0)
-            return nullptr;
-        menu->chosenIndex = menuChoice;
-        return menu;
-    }
+    PopupMenu* ShowPopupMenu(PopupMenu* menu, const ControlRect& rect) override { return menus.Show(menu, rect); }
 
-    int32_t menuChoice = -1; // the item the user picks; -1 dismisses the menu
-    int32_t menusShown = 0;
-    ControlRect menuRect;
-    std::vector<std::string> menuTexts;
-    std::vector<bool> menuChecks;
+    MenuRecording menus;
     std::vector<std::string> urls;
     bool urlHadTexts = false;
     int32_t entriesShown = 0;

@@ -272,25 +272,25 @@ TEST(EditorScaleMenu, ARightClickOnTheFaceOffersTheSizesAndTheChoiceHolds)
     };
     for (const Step& step : steps)
     {
-        g.menuChoice = step.choice;
+        g.menus.choice = step.choice;
         const double before = g.Scale();
         const int32_t x = ScaleLength(10, before), y = ScaleLength(260, before);
         g.HandleMouseDown(x, y, kRight);
         g.HandleMouseUp(x, y, kRight);
         EXPECT_EQ((std::vector<std::string>{"Size: automatic (150 %)", "Size: 100 %", "Size: 150 %", "Size: 200 %"}),
-                  g.menuTexts);
-        EXPECT_EQ(step.checksShown, g.menuChecks);
-        EXPECT_EQ(x, g.menuRect.left);
-        EXPECT_EQ(y, g.menuRect.bottom);
+                  g.menus.texts);
+        EXPECT_EQ(step.checksShown, g.menus.checks);
+        EXPECT_EQ(x, g.menus.rect.left);
+        EXPECT_EQ(y, g.menus.rect.bottom);
         EXPECT_EQ(step.scale, g.Scale());
         EXPECT_EQ(ScaleLength(kEditorWidth, step.scale), g.Width());
     }
-    EXPECT_EQ(4, g.menusShown);
+    EXPECT_EQ(4, g.menus.shown);
 
     // The host's own request now yields to nothing but the user's choice.
     g.SetContentScale(2.0);
     EXPECT_EQ(2.0, g.Scale());
-    g.menuChoice = 2;
+    g.menus.choice = 2;
     g.HandleMouseDown(20, 520, kRight);
     EXPECT_EQ(1.5, g.Scale()) << "the user's 150 % over the host's 200 %";
 }
@@ -305,7 +305,7 @@ TEST(EditorScaleMenu, OnlyARightClickOnTheBareFaceOpensIt)
     g.HandleMouseUp(107, 160, kRight);
     g.HandleMouseDown(50, 230, kRight); // and on its readout
     g.HandleMouseUp(50, 230, kRight);
-    EXPECT_EQ(0, g.menusShown);
+    EXPECT_EQ(0, g.menus.shown);
     EXPECT_EQ(1.0, g.Scale());
 }
 

@@ -145,7 +145,9 @@ const void* Retrieve(LV2_State_Handle handle, uint32_t key, size_t* size, uint32
     *size = found->second.bytes.size();
     *type = found->second.type;
     *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-    return found->second.bytes.data();
+    // A property of no bytes is still there (null would say it is missing).
+    static const uint8_t kNoBytes = 0;
+    return found->second.bytes.empty() ? &kNoBytes : found->second.bytes.data();
 }
 
 const LV2_State_Interface& StateInterface(const Lv2Host& host)
@@ -304,7 +306,8 @@ TEST(Lv2Audio, TheFirstRunAfterAnActivationRunsAtItsSettings)
         Lv2Host host(World(), kRate, 1024);
         ASSERT_TRUE(host.Ok());
         host.SetControl(c.symbol, c.value);
-        EXPECT_EQ(FirstDifference(host.Render(head, 512), head), -1) << c.symbol << ": the input, bit for bit";
+        EXPECT_EQ(FirstDifference(host.Render(head, 512), head), -1)
+            << c.symbol << ": the input, bit for bit";
     }
 
     // At the defaults: the same as an instance that was already running (in silence) and was
@@ -476,6 +479,26 @@ TEST(Lv2State, ExactValuesSurviveSaveAndRestoreThroughLilv)
     EXPECT_EQ(FirstDifference(source.Render(input, 512), expected), -1);
 }
 
+// A session saved before a parameter existed lacks its key: the other values load, and that
+// parameter takes its default, whatever it held before.
+TEST(Lv2State, AMissingKeyLoadsTheRestAndKeepsThatParametersDefault)
+{
+    Lv2Host host(World(), kRate, 256);
+    ASSERT_TRUE(host.Ok());
+    host.SetControl("compress", 63.0f);
+    host.SetControl("makeup", 4.4f);
+    std::vector<float> l(256, 0.1f), r(256, 0.1f), ol(256), or_(256);
+    host.RunBlock(l.data(), r.data(), ol.data(), or_.data(), 256);
+    PropertyTable table = SaveTable(host);
+    table[Urids().Map(StateKey("mix").c_str())] = DoubleProperty(12.5);
+    table.erase(Urids().Map(StateKey("makeup").c_str()));
+    ASSERT_EQ(RestoreTable(host, table), LV2_STATE_SUCCESS);
+    const PropertyTable after = SaveTable(host);
+    EXPECT_EQ(SavedValue(after, "compress"), 63.0);
+    EXPECT_EQ(SavedValue(after, "mix"), 12.5);
+    EXPECT_EQ(SavedValue(after, "makeup"), 0.0) << "the default, not the 4.4 it held";
+}
+
 // A state is taken whole or not at all: each of these leaves every value and the sound as they
 // were.
 TEST(Lv2State, MalformedOrForeignStateIsRefusedWithoutChange)
@@ -487,7 +510,6 @@ TEST(Lv2State, MalformedOrForeignStateIsRefusedWithoutChange)
         const char* what;
         void (*spoil)(PropertyTable&, LV2_URID compress, LV2_URID bypass);
     } const cases[] = {
-        {"one parameter missing", [](PropertyTable& t, LV2_URID c, LV2_URID) { t.erase(c); }},
         {"empty", [](PropertyTable& t, LV2_URID, LV2_URID) { t.clear(); }},
         {"another plug-in's keys",
          [](PropertyTable& t, LV2_URID, LV2_URID)
@@ -594,8 +616,10 @@ TEST(Lv2State, RandomStatesAreTakenWholeOrNotAtAll)
             ASSERT_TRUE(std::isfinite(v));
             ASSERT_GE(v, limits.fx->ParamAt(i)->Min());
             ASSERT_LE(v, limits.fx->ParamAt(i)->Max());
+            const double stored = SavedValue(table, symbols[i]);
+            const bool missing = table.count(Urids().Map(StateKey(symbols[i]).c_str())) == 0;
             if (ok)
-                ASSERT_EQ(v, SavedValue(table, symbols[i])) << symbols[i];
+                ASSERT_EQ(v, missing ? limits.fx->ParamAt(i)->Value() : stored) << symbols[i];
             else
                 ASSERT_EQ(v, SavedValue(before, symbols[i])) << symbols[i];
         }

@@ -137,7 +137,11 @@ TEST(HighDpiChild, ADpiAwareHostGetsTheEditorAt652By1036)
                      static_cast<int>(rect->bottom - rect->top), static_cast<int>(client.right - client.left),
                      static_cast<int>(client.bottom - client.top));
         std::fclose(file);
-        PumpFor(200);
+        PumpFor(300);
+        // What a musician sees on that screen, kept as an artifact.
+        const Screenshot shot = CaptureWindow(child, true); // the screen is shorter than the window
+        EXPECT_EQ(652, shot.width);
+        EXPECT_FALSE(WriteScreenshotPng(shot, "editor-192dpi.png").empty());
         dispatch(effEditClose);
     }
     dispatch(effClose);

@@ -173,4 +173,58 @@ TEST(ScaledWindowResize, AScaleChangeWhileOpenAsksTheHostForRoom)
     module.CloseInstance(effect);
 }
 
+// The editor at 2x on a desktop at 192 DPI, as the server shows it; null on failure.
+std::unique_ptr<KitMemBitmap> ShotAtTwiceTheSize(LoadedModule& module)
+{
+    TestHost host(20, 20, 700, 1060);
+    DesktopSettings doubled(host.Connection(), "Xft.dpi:\t192\n", nullptr);
+    AEffect* effect = module.NewInstance();
+    if (!effect)
+        return nullptr;
+    std::unique_ptr<KitMemBitmap> shot;
+    if (Dispatch(effect, effEditOpen, 0, 0, host.ParentPointer()) == 1)
+    {
+        host.idleEffects.push_back(effect);
+        host.Pump(250);
+        if (host.Children().size() == 1)
+            shot = host.Screenshot(host.Children().back());
+        Dispatch(effect, effEditClose);
+    }
+    module.CloseInstance(effect);
+    return shot;
+}
+
+TEST(ScaledWindowDepth, OnA16BitScreenTheFaceAtTwiceTheSizeIsConvertedWhole)
+{
+    ASSERT_TRUE(TestXServerRunning());
+    LoadedModule module;
+    ASSERT_TRUE(module.Loaded());
+    const std::unique_ptr<KitMemBitmap> full = ShotAtTwiceTheSize(module);
+    ASSERT_NE(full, nullptr);
+    ASSERT_EQ(652, full->Width());
+    ASSERT_EQ(1036, full->Height());
+
+    const std::string previous = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    {
+        PrivateXServer server(16);
+        ASSERT_TRUE(server.Running()) << "Xvfb at depth 16 did not start";
+        const std::unique_ptr<KitMemBitmap> reduced = ShotAtTwiceTheSize(module);
+        ASSERT_NE(reduced, nullptr);
+        ASSERT_EQ(652, reduced->Width());
+        ASSERT_EQ(1036, reduced->Height());
+        // The 16-bit server holds 5-6-5 values: the 24-bit picture cut to the same bits, every
+        // pixel of the larger face.
+        int32_t differing = 0;
+        for (int32_t y = 0; y < full->Height(); ++y)
+            for (int32_t x = 0; x < full->Width(); ++x)
+            {
+                const uint32_t r = full->Row(y)[x];
+                const uint32_t expected = (((r >> 19) & 0x1F) << 11) | (((r >> 10) & 0x3F) << 5) | ((r >> 3) & 0x1F);
+                differing += (reduced->Row(y)[x] & 0xFFFF) != expected;
+            }
+        EXPECT_EQ(0, differing);
+    }
+    setenv("DISPLAY", previous.c_str(), 1);
+}
+
 } // namespace

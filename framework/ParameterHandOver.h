@@ -1,0 +1,120 @@
+#pragma once
+// How parameter values travel between a plug-in's threads, in one class. The plug-in base keeps
+// the operation names hosts and adapters call and forwards here.
+//
+// | entry point (IEffectBase)                   | thread                 | plug-in lock          | allocates
+// | calls the host        |
+// |---------------------------------------------|------------------------|-----------------------|-----------|-----------------------|
+// | SetParameterFromHost, ...ValueFromHost      | any                    | tries it, never waits | no | no |
+// |   the same on the audio thread              | audio                  | never                 | no | no |
+// | block changes (Process...Block with changes)| audio                  | never                 | no | no |
+// | TakeBlockValues (block start, change frames)| audio                  | never                 | no | no |
+// | RunPendingWork: editor push, ParameterChanged | next ordinary holder, editor tick | held     | no | kept
+// for the release  | | SetParameterFromEditor                      | editor                 | takes it | no
+// | after the release     | | state loads, presets, chunks (StateLoad)    | dispatcher             | takes it
+// | may       | after the release     | | Publish (once at the end of each of those)  | the lock's holder |
+// held                  | no        | no                    | | ReadPublished (an LV2 state save)           |
+// any but audio          | takes it first        | no        | no                    |
+//
+// The audio thread does no other thread's work: a set that arrives on it only writes its
+// parameter's pending slot; at the start of each block (and at each change's frame) it lays
+// the pending slots over the last published state, once. The editor and ParameterChanged follow
+// on the next thread that takes the lock, or on the editor's redraw tick.
+//
+// Shared fields: who writes, who reads.
+//   published[], publishedSequence[], publishedGeneration - written by the lock's holder
+//       (Publish), read by the audio side and state savers (ReadPublished; a seqlock).
+//   pendingNormalized[], pendingReal[] - written by any setter, read by the audio side, cleared
+//       by the lock's holder only after the value it took is published.
+//   announced[], workPending - written by any setter, taken by the lock's holder.
+//   batchSequence - the audio side's (odd during a block's batch); the holder reads around it.
+//   audio side (snapshot, blockValues, version, overlays) - the audio thread alone (or a test
+//       while no audio runs).
+#include "IEffectParam.h"
+#include "PointerList.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class ParameterHandOver
+{
+public:
+    // Sized once, at construction, for the parameters' count; without memory it keeps nothing
+    // (Ready false) and sets are applied only under the lock.
+    explicit ParameterHandOver(const PointerList<IEffectParam>& params);
+    bool Ready() const { return ready; }
+
+    // ---- Any thread, never waits -------------------------------------------------------------
+    // A later set of either kind replaces an earlier one. i must be a parameter's index.
+    void LeaveNormalized(int32_t i, double normalized);
+    void LeaveValue(int32_t i, double value);
+    // Values an adapter stored itself: ParameterChanged and the editor are to follow.
+    void Announce(int32_t i);
+    bool HasWork() const { return workPending.load(std::memory_order_seq_cst); }
+    // What a host reads back: a pending set's normalized value (the exact one it sent), else the
+    // parameter's.
+    double HostNormalized(int32_t i) const;
+
+    // ---- The lock's holder ----------------------------------------------------------------------
+    // Clears the work mark; call before looking at the slots, so a set that comes meanwhile marks
+    // work again.
+    void BeginWork() { workPending.store(false, std::memory_order_seq_cst); }
+    bool TakeAnnouncement(int32_t i);
+    bool AnyAnnouncement() const;
+    // The pending sets, as they came: normalized or real; false for none.
+    bool PendingNormalized(int32_t i, double* normalized) const;
+    bool PendingReal(int32_t i, double* value) const;
+    // Every pending set at once (NaN for none), never in the middle of a block's batch of
+    // changes, so the changes one block brought are taken together.
+    void TakePending(double* normalized, double* real) const;
+    // After the value taken was published: the slot is emptied unless a newer value came.
+    void ClearNormalized(int32_t i, double taken);
+    void ClearReal(int32_t i, double taken);
+    // The parameters' values as one whole state for the audio side.
+    void Publish();
+
+    // ---- Readers of the published state --------------------------------------------------------
+    // The newest published state into values (one per parameter); false when none was published
+    // or a publication overtook the reading (read again).
+    bool ReadPublished(double* values) const;
+
+    // ---- Audio side ---------------------------------------------------------------------------
+    // Brackets the changes one block leaves (LeaveValue), so a holder takes all or none of them.
+    void BeginBatch() { batchSequence.fetch_add(1, std::memory_order_seq_cst); }
+    void EndBatch() { batchSequence.fetch_add(1, std::memory_order_seq_cst); }
+    // The published state with the pending sets over it, as the parameters will store them;
+    // counted in Overlays.
+    void TakeBlockValues();
+    // The values taken last, when they changed since *version; false otherwise or when nothing
+    // was published or set yet.
+    bool ReadBlockValues(double* values, int32_t count, uint64_t* version) const;
+    uint64_t Overlays() const { return overlays.load(std::memory_order_relaxed); }
+    // How many states were published so far.
+    uint32_t Publications() const { return publishedGeneration.load(std::memory_order_relaxed); }
+
+private:
+    // A pending set's value as its parameter will store it.
+    bool PendingValue(int32_t i, double* value) const;
+    bool ReadPublished(double* values, uint32_t* generation) const;
+
+    const PointerList<IEffectParam>& params;
+    int32_t count = 0;
+    bool ready = false;
+
+    std::unique_ptr<std::atomic<double>[]> published[2];
+    std::atomic<uint32_t> publishedSequence[2] = {};
+    std::atomic<uint32_t> publishedGeneration{0};             // 0: nothing published yet
+    std::unique_ptr<std::atomic<double>[]> pendingNormalized; // NaN for none
+    std::unique_ptr<std::atomic<double>[]> pendingReal;       // NaN for none
+    std::unique_ptr<std::atomic<bool>[]> announced;
+    std::atomic<bool> workPending{false};
+    std::atomic<uint32_t> batchSequence{0}; // odd while the audio side leaves a block's changes
+
+    std::unique_ptr<double[]> snapshot;
+    std::unique_ptr<double[]> blockValues;
+    std::unique_ptr<double[]> scratch;
+    uint32_t snapshotGeneration = 0;
+    uint64_t blockVersion = 0;
+    std::atomic<uint64_t> overlays{0}; // atomic only so that a test may read it while audio runs
+};
