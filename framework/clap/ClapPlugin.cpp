@@ -86,22 +86,27 @@ bool ClapPlugin::OnMainThreadNow() const
     return std::this_thread::get_id() == mainThread;
 }
 
+// Debug builds only: in a release build process makes no host call but the event queues.
 void ClapPlugin::ExpectMainThread() const
 {
+#if !defined(NDEBUG)
     if (hostThreadCheck && !hostThreadCheck->is_main_thread(host))
     {
         const_cast<std::atomic<int32_t>&>(threadFaults).fetch_add(1, std::memory_order_relaxed);
         assert(!"a main-thread function of the plug-in was called off the main thread");
     }
+#endif
 }
 
 void ClapPlugin::ExpectAudioThread() const
 {
+#if !defined(NDEBUG)
     if (hostThreadCheck && !hostThreadCheck->is_audio_thread(host))
     {
         const_cast<std::atomic<int32_t>&>(threadFaults).fetch_add(1, std::memory_order_relaxed);
         assert(!"an audio-thread function of the plug-in was called off the audio thread");
     }
+#endif
 }
 
 // ---- Lifecycle ----------------------------------------------------------------------------------

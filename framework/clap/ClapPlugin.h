@@ -104,13 +104,14 @@ public:
     bool IsRenderingOffline() override { return offline.load(std::memory_order_relaxed); }
     int32_t IdentifyHost(int32_t* version) override;
 
-    // For tests: how often the host called a function on a thread the interface does not allow.
+    // For tests of debug builds: how often the host called a function on a thread the interface
+    // does not allow.
     int32_t HostThreadFaults() const { return threadFaults.load(std::memory_order_relaxed); }
 
 private:
     ClapPlugin(const clap_host_t* host, const clap_plugin_descriptor_t* descriptor, IEffectBase* effect);
-    // Records (and in debug builds asserts) a call on a thread the interface does not allow,
-    // where the host offers thread-check.
+    // In debug builds, where the host offers thread-check: counts and asserts a call on a thread
+    // the interface does not allow.
     void ExpectMainThread() const;
     void ExpectAudioThread() const;
     bool OnMainThreadNow() const;

@@ -241,10 +241,13 @@ TEST_F(ProcessSafety, ACrashedOrTerminatedRenderLeavesTheOldOutput)
             << c.module << "\n"
             << Describe(result);
 #else
-        if (c.signal == 0)
-        {
-            EXPECT_NE(result.err.find(c.message), std::string::npos) << c.module << "\n" << Describe(result);
-        }
+        // An access violation is exception 0xC0000005 there.
+        const std::string message =
+            c.signal == 0 ? std::string(c.message)
+                          : "the plug-in crashed the host (exception 0xC0000005) during: process";
+        EXPECT_NE(result.err.find(message + "; " + output + " was left as it was"), std::string::npos)
+            << c.module << "\n"
+            << Describe(result);
 #endif
         EXPECT_EQ(ReadBytes(output), "old") << c.module;
         EXPECT_EQ(Files(), (std::vector<std::string>{"in.wav", "out.wav"})) << c.module;

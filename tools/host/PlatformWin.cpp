@@ -184,6 +184,7 @@ bool ReplaceFileWith(const std::string& from, const std::string& to, std::string
 namespace
 {
 char removeOnExitPath[MAX_PATH + 1] = "";
+char endingNote[MAX_PATH + 128] = "";
 volatile LONG removeOnExitArmed = 0;
 
 // Only for a process about to end: Windows deletes no file that is still open, so every stream
@@ -196,8 +197,37 @@ void RemoveNow()
     DeleteFileA(removeOnExitPath);
 }
 
+// Straight to the standard error handle: the C runtime's streams may be in any state.
+void WriteError(const char* text)
+{
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
+}
+
+// What ended a render, while one is armed: "ended by Ctrl+C" or the crash and its call.
+void ReportEnding(const char* what, DWORD code)
+{
+    if (removeOnExitArmed == 0)
+        return;
+    WriteError("\ngravlen-host process: ");
+    WriteError(what);
+    if (code != 0)
+    {
+        char hex[] = "0x00000000";
+        for (int i = 0; i < 8; ++i)
+            hex[9 - i] = "0123456789ABCDEF"[(code >> (4 * i)) & 0xF];
+        WriteError(" (exception ");
+        WriteError(hex);
+        WriteError(") during: ");
+        WriteError(DescribeCrashContext());
+    }
+    WriteError(endingNote);
+    WriteError("\n");
+}
+
 BOOL WINAPI OnConsoleControl(DWORD)
 {
+    ReportEnding("ended by Ctrl+C", 0);
     RemoveNow();
     TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     return TRUE;
@@ -205,18 +235,19 @@ BOOL WINAPI OnConsoleControl(DWORD)
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception)
 {
-    RemoveNow();
     // The process ends here, with the exception's code as its exit status. The C runtime's own
     // filter (installed at start-up) would pass the exception on to a debugger, which Wine starts.
     const DWORD code = exception != nullptr && exception->ExceptionRecord != nullptr
                            ? exception->ExceptionRecord->ExceptionCode
                            : 1;
+    ReportEnding("the plug-in crashed the host", code);
+    RemoveNow();
     TerminateProcess(GetCurrentProcess(), code);
     return EXCEPTION_EXECUTE_HANDLER;
 }
 } // namespace
 
-void RemoveOnAbnormalExit(const std::string& path, const std::string&)
+void RemoveOnAbnormalExit(const std::string& path, const std::string& note)
 {
     static const bool installed = []
     {
@@ -229,6 +260,9 @@ void RemoveOnAbnormalExit(const std::string& path, const std::string&)
     const size_t length = path.size() < MAX_PATH ? path.size() : MAX_PATH;
     std::memcpy(removeOnExitPath, path.data(), length);
     removeOnExitPath[length] = 0;
+    const size_t noteLength = note.size() < sizeof(endingNote) - 1 ? note.size() : sizeof(endingNote) - 1;
+    std::memcpy(endingNote, note.data(), noteLength);
+    endingNote[noteLength] = 0;
     InterlockedExchange(&removeOnExitArmed, 1);
 }
 
