@@ -36,6 +36,8 @@ VIAddVersionKey "LegalCopyright" "${VENDOR}"
 !include "files.nsh"
 !define MUI_DIRECTORYPAGE_TEXT_TOP "${SHARED_FOLDERS_TEXT}Choose the folder your host scans for VST 2 plug-ins."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "VST 2 plug-in folder"
+!define MUI_PAGE_HEADER_TEXT "Choose the VST 2 plug-in folder"
+!define MUI_PAGE_HEADER_SUBTEXT "Where should Setup put Gravlen for your VST 2 host?"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -58,6 +60,7 @@ Section "Gravlen"
     SetOutPath "${APPDIR}"
     File "${APPFILES}\gravlen-host.exe"
     File "${APPFILES}\README.txt"
+    File "${APPFILES}\THIRD-PARTY-NOTICES.txt"
     WriteUninstaller "${APPDIR}\Uninstall.exe"
 
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Gravlen ${VERSION}"
@@ -89,6 +92,7 @@ Section "Uninstall"
     !insertmacro GravlenUninstallFiles
     Delete "${APPDIR}\gravlen-host.exe"
     Delete "${APPDIR}\README.txt"
+    Delete "${APPDIR}\THIRD-PARTY-NOTICES.txt"
     Delete "${APPDIR}\Uninstall.exe"
     RMDir "${APPDIR}"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
