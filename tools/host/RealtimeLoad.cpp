@@ -33,18 +33,29 @@ double Percentile(std::vector<double> values, double fraction)
     return values[std::min(index, values.size() - 1)];
 }
 
-// One phase: blocks at the stream's pace for the given time, each processReplacing call timed.
-std::vector<double> TimeBlocks(BlockProcessor& processor, const StereoSignal& signal, double seconds)
+Clock::time_point After(double seconds)
+{
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// One phase: blocks at the stream's pace until the phase's end by the clock, each
+// processReplacing call timed. A phase ends by time, not by a count of blocks, so an audio thread
+// that a plug-in makes wait (behind an unfair lock, say) still ends its phase: the block it is in
+// at the end counts with the time it took, and the few blocks it got through tell the rest.
+std::vector<double> TimeBlocks(BlockProcessor& processor, const StereoSignal& signal, Clock::time_point end)
 {
     const auto period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(kRealtimeBlockFrames / kRealtimeSampleRate));
-    const int64_t blocks = static_cast<int64_t>(seconds * kRealtimeSampleRate / kRealtimeBlockFrames);
+    const auto expected = static_cast<size_t>(
+        std::max<int64_t>(0,
+                          std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()) *
+        static_cast<int64_t>(kRealtimeSampleRate) / (1000 * kRealtimeBlockFrames));
     std::vector<double> times;
-    times.reserve(static_cast<size_t>(blocks));
+    times.reserve(expected + 16);
     const double* channels[2] = {signal.left.data(), signal.right.data()};
     int64_t offset = 0;
     auto next = Clock::now();
-    for (int64_t block = 0; block < blocks; ++block)
+    while (Clock::now() < end)
     {
         std::this_thread::sleep_until(next);
         next += period;
@@ -62,9 +73,11 @@ std::vector<double> TimeBlocks(BlockProcessor& processor, const StereoSignal& si
     return times;
 }
 
-// What a host's user-interface thread does while audio runs, as fast as it can: save and
-// restore the state, switch programs, move and show parameters.
-int64_t Hammer(PluginInstance& instance, const std::atomic<bool>& stop)
+// What a host's user-interface thread does while audio runs, as fast as it can, until the
+// phase's end by the clock: save and restore the state, switch programs, move and show
+// parameters. It stops on time even when the audio thread is stuck behind it, which lets that
+// thread finish its block.
+int64_t Hammer(PluginInstance& instance, Clock::time_point end)
 {
     ProcessLevelScope level(kVstProcessLevelUser);
     const int32_t params = ListedCount(instance.NumParams());
@@ -72,7 +85,7 @@ int64_t Hammer(PluginInstance& instance, const std::atomic<bool>& stop)
     std::vector<char> chunk;
     uint32_t seed = 12345u;
     int64_t calls = 0;
-    while (!stop.load(std::memory_order_relaxed))
+    while (Clock::now() < end)
     {
         void* data = nullptr;
         const intptr_t size = instance.Dispatch(effGetChunk, 0, 0, &data);
@@ -132,7 +145,6 @@ bool MeasureRealtime(const std::shared_ptr<PluginModule>& module, double seconds
 
     std::vector<double> quiet;
     std::vector<double> hammered;
-    std::atomic<bool> stop{false};
     int64_t calls = 0;
     {
         std::thread audio(
@@ -140,20 +152,20 @@ bool MeasureRealtime(const std::shared_ptr<PluginModule>& module, double seconds
             {
                 ProcessLevelScope level(kVstProcessLevelRealtime);
                 // Warm-up: caches, lazily built tables, the first denormal flush.
-                TimeBlocks(processor, signal, 0.1);
-                quiet = TimeBlocks(processor, signal, secondsPerPhase);
+                TimeBlocks(processor, signal, After(0.1));
+                quiet = TimeBlocks(processor, signal, After(secondsPerPhase));
             });
         audio.join();
     }
     {
+        const Clock::time_point end = After(secondsPerPhase);
         std::thread audio(
             [&]
             {
                 ProcessLevelScope level(kVstProcessLevelRealtime);
-                hammered = TimeBlocks(processor, signal, secondsPerPhase);
-                stop.store(true);
+                hammered = TimeBlocks(processor, signal, end);
             });
-        calls = Hammer(*instance, stop);
+        calls = Hammer(*instance, end);
         audio.join();
     }
     instance->Close();
@@ -165,12 +177,17 @@ bool MeasureRealtime(const std::shared_ptr<PluginModule>& module, double seconds
     figures.hammeredP999 = Percentile(hammered, 0.999);
     figures.hammeredMax = Percentile(hammered, 1.0);
     figures.blocksPerPhase = static_cast<int64_t>(quiet.size());
+    figures.hammeredBlocks = static_cast<int64_t>(hammered.size());
     figures.dispatcherCalls = calls;
     return true;
 }
 
 bool AudioThreadWaits(const RealtimeFigures& figures)
 {
+    // An audio thread that got through fewer than half the quiet phase's blocks was kept waiting,
+    // whatever the times of the few it finished say.
+    if (figures.hammeredBlocks * 2 < figures.blocksPerPhase)
+        return true;
     return figures.hammeredP999 > 10.0 * figures.quietP999 && figures.hammeredP999 > 200.0;
 }
 
@@ -179,8 +196,8 @@ std::string DescribeRealtime(const RealtimeFigures& figures)
     return "quiet p99 " + Micros(figures.quietP99) + " us, p99.9 " + Micros(figures.quietP999) + " us, max " +
            Micros(figures.quietMax) + " us; hammered p99 " + Micros(figures.hammeredP99) + " us, p99.9 " +
            Micros(figures.hammeredP999) + " us, max " + Micros(figures.hammeredMax) + " us (" +
-           std::to_string(figures.blocksPerPhase) + " blocks of 128 each, " +
-           std::to_string(figures.dispatcherCalls) + " dispatcher calls)";
+           std::to_string(figures.blocksPerPhase) + " quiet and " + std::to_string(figures.hammeredBlocks) +
+           " hammered blocks of 128, " + std::to_string(figures.dispatcherCalls) + " dispatcher calls)";
 }
 
 } // namespace host

@@ -25,17 +25,19 @@ struct RealtimeFigures
     double hammeredP99 = 0.0;
     double hammeredP999 = 0.0;
     double hammeredMax = 0.0;
-    int64_t blocksPerPhase = 0;
+    int64_t blocksPerPhase = 0; // quiet
+    int64_t hammeredBlocks = 0;
     int64_t dispatcherCalls = 0; // made by the hammering thread
 };
 
-// Runs both phases, secondsPerPhase each, on an instance created from module (its own
+// Runs both phases, secondsPerPhase each by the clock, on an instance created from module (its own
 // instance, opened and resumed here). False with error filled when the instance cannot process.
 bool MeasureRealtime(const std::shared_ptr<PluginModule>& module, double secondsPerPhase,
                      RealtimeFigures& figures, std::string& error);
 
 // The verdict: the audio thread waited for the other thread when the hammered p99.9 is over ten
-// times the quiet p99.9 and above 200 us (a delay under that is no dropout at any usual block).
+// times the quiet p99.9 and above 200 us (a delay under that is no dropout at any usual block),
+// or when it got through fewer than half the quiet phase's blocks (starved behind the other).
 bool AudioThreadWaits(const RealtimeFigures& figures);
 
 // "quiet p99 ..., hammered p99 ..." in one line.
