@@ -35,11 +35,20 @@ int32_t ControlPeakMeter::FrameForDb(double levelDb) const
 bool ControlPeakMeter::Draw(IGraphics* graphics)
 {
     const DrawBlend current = Blend();
-    graphics->DrawBitmapFrame(bitmap, rect, FrameForDb(displayDb.load(std::memory_order_relaxed)), &current);
+    drawnFrame = FrameForDb(displayDb.load(std::memory_order_relaxed));
+    graphics->DrawBitmapFrame(bitmap, rect, drawnFrame, &current);
     // Each drawn frame starts a new hold. A push racing with this store can at worst start the
     // next hold one sample early; the shown level has already taken that peak.
     heldPeak.store(floorLevel, std::memory_order_relaxed);
     return true;
+}
+
+bool ControlPeakMeter::NeedsDraw()
+{
+    if (IControl::NeedsDraw() || FrameForDb(displayDb.load(std::memory_order_relaxed)) != drawnFrame)
+        return true;
+    heldPeak.store(floorLevel, std::memory_order_relaxed);
+    return false;
 }
 
 void ControlPeakMeter::Reset(double sampleRate)
@@ -91,7 +100,6 @@ void ControlPeakMeter::PushPeakBlock(const double* left, const double* right, in
         lastHeldPeak = peak;
         lastHeldDb = peakDb;
         displayDb.store(follower.value, std::memory_order_relaxed);
-        dirty.store(true, std::memory_order_relaxed);
         return;
     }
 }

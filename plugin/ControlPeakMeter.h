@@ -6,7 +6,7 @@
 // softer one is approached with a one-second time constant.
 //
 // Threads: PushPeak and Reset on the audio thread, never waiting. Draw on the window thread.
-// SetBypassed on host threads. displayDb, heldPeak, bypassed and the dirty mark cross between
+// SetBypassed on host threads. displayDb, heldPeak and bypassed cross between
 // them as single relaxed atomic values; the follower belongs to the audio thread.
 #include "EnvelopeFollower.h"
 #include "IControl.h"
@@ -22,6 +22,11 @@ public:
 
     // Window thread. Draws the frame of displayDb, then starts a new peak hold.
     bool Draw(IGraphics* graphics) override;
+    // Window thread, at every redraw tick: true when the frame the level calls for differs from
+    // the one drawn last (or the control was marked for another reason), so a meter that shows
+    // the same frame costs no paint. A tick that finds the same frame starts the next hold as a
+    // draw would.
+    bool NeedsDraw() override;
 
     // Audio thread, once per sample frame: a compare chain, a follower step and relaxed stores.
     // The logarithm is only taken when the held peak changed.
@@ -44,9 +49,6 @@ public:
             lastHeldDb = 20.0 * std::log10(held);
         }
         displayDb.store(ballistics.Step(lastHeldDb), std::memory_order_relaxed);
-        // MarkDirty(true) of a control without parameter only sets the mark; the value is
-        // always 0 here, so the clamp has nothing to do.
-        dirty.store(true, std::memory_order_relaxed);
     }
 
     // Audio thread, never waits: frames PushPeak calls in one, with
@@ -77,6 +79,7 @@ public:
     static constexpr double floorLevel = 0.08912509381337455;
 
 protected:
+    int32_t drawnFrame = 0; // window thread: the frame Draw drew last (0: none yet)
     BitmapStrip bitmap;
     std::atomic<double> displayDb{floorDb};
     std::atomic<double> heldPeak{floorLevel};

@@ -34,10 +34,19 @@ int32_t ControlReductionMeter::FrameForDb(double reductionDb) const
 bool ControlReductionMeter::Draw(IGraphics* graphics)
 {
     const DrawBlend current = Blend();
-    graphics->DrawBitmapFrame(bitmap, rect, FrameForDb(displayDb.load(std::memory_order_relaxed)), &current);
+    drawnFrame = FrameForDb(displayDb.load(std::memory_order_relaxed));
+    graphics->DrawBitmapFrame(bitmap, rect, drawnFrame, &current);
     // Each drawn frame starts a new hold; a racing push can at worst start it one sample early.
     heldDb.store(0.0, std::memory_order_relaxed);
     return true;
+}
+
+bool ControlReductionMeter::NeedsDraw()
+{
+    if (IControl::NeedsDraw() || FrameForDb(displayDb.load(std::memory_order_relaxed)) != drawnFrame)
+        return true;
+    heldDb.store(0.0, std::memory_order_relaxed);
+    return false;
 }
 
 void ControlReductionMeter::Reset(double sampleRate)
@@ -74,7 +83,6 @@ void ControlReductionMeter::PushReductionBlock(const double* reductionDb, double
             heldDb.store(held, std::memory_order_relaxed);
         ballistics = follower;
         displayDb.store(follower.value, std::memory_order_relaxed);
-        dirty.store(true, std::memory_order_relaxed);
         return;
     }
 }

@@ -5,7 +5,7 @@
 // towards 0 dB follows with a one-second time constant.
 //
 // Threads: PushReduction and Reset on the audio thread, never waiting. Draw on the window
-// thread. SetBypassed on host threads. displayDb, heldDb, bypassed and the dirty mark cross as
+// thread. SetBypassed on host threads. displayDb, heldDb and bypassed cross as
 // single relaxed atomic values; the follower belongs to the audio thread.
 #include "EnvelopeFollower.h"
 #include "IControl.h"
@@ -20,6 +20,11 @@ public:
 
     // Window thread. Draws the frame of displayDb, then starts a new hold.
     bool Draw(IGraphics* graphics) override;
+    // Window thread, at every redraw tick: true when the frame the level calls for differs from
+    // the one drawn last (or the control was marked for another reason), so a meter that shows
+    // the same frame costs no paint. A tick that finds the same frame starts the next hold as a
+    // draw would.
+    bool NeedsDraw() override;
 
     // Audio thread, once per sample frame, with a gain change in dB (zero or negative):
     // a compare chain, a follower step and relaxed stores.
@@ -36,8 +41,6 @@ public:
             held = 0.0;
         heldDb.store(held, std::memory_order_relaxed);
         displayDb.store(ballistics.Step(held), std::memory_order_relaxed);
-        // MarkDirty(true) of a control without parameter only sets the mark.
-        dirty.store(true, std::memory_order_relaxed);
     }
 
     // Audio thread, never waits: frames PushReduction calls in one, with
@@ -65,6 +68,7 @@ public:
     static constexpr double floorDb = -21.0;
 
 protected:
+    int32_t drawnFrame = 0; // window thread: the frame Draw drew last (0: none yet)
     BitmapStrip bitmap;
     std::atomic<double> displayDb{0.0};
     std::atomic<double> heldDb{0.0};

@@ -43,9 +43,12 @@ void Gravlen::ApplyCompressToMascot(double amount)
 {
     if (controls.mascot != nullptr)
     {
+        // Redrawn only when the face changes. The mascot has no parameter, so only the redraw
+        // mark takes effect.
+        const int32_t shown = controls.mascot->CurrentFrame();
         controls.mascot->SetAmount(amount);
-        // The mascot has no parameter, so only the redraw mark takes effect.
-        controls.mascot->MarkDirty(true);
+        if (controls.mascot->CurrentFrame() != shown)
+            controls.mascot->MarkDirty(true);
     }
 }
 

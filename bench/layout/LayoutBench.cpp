@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -236,3 +237,52 @@ BENCHMARK(BM_MeterPushesPerBlock);
 } // namespace
 
 BENCHMARK_MAIN();
+
+namespace
+{
+// One second of audio at 48 kHz in blocks of 128 frames, in silence or with a tone, with the
+// editor closed (range 0) or open (range 1: the window's 25 ticks, each collecting the dirty
+// controls and painting them). The time per iteration is the share of one core this costs:
+// 10 ms per iteration is 1 % of a core. Open minus closed, in silence, is what an open editor
+// costs while nothing moves.
+void BM_OneSecondWithEditor(benchmark::State& state)
+{
+    const bool open = state.range(0) != 0;
+    const bool tone = state.range(1) != 0;
+    Instance instance;
+    Gravlen& effect = *instance.effect;
+    effect.ConnectInputs(0, 2, true);
+    effect.ConnectOutputs(0, 2, true);
+    effect.SetSampleRate(48000.0);
+    effect.SetBlockSize(128);
+    effect.NotifyAllParameters();
+    effect.ActivationChanged(true);
+    IGraphics* graphics = instance.Graphics();
+    graphics->Paint({0, 0, kEditorWidth, kEditorHeight});
+    std::vector<double> left(128), right(128), outLeft(128), outRight(128);
+    double* in[2] = {left.data(), right.data()};
+    double* out[2] = {outLeft.data(), outRight.data()};
+    int64_t frame = 0;
+    constexpr int32_t kBlocksPerSecond = 48000 / 128;
+    constexpr int32_t kBlocksPerTick = kBlocksPerSecond / 25;
+    for (auto _ : state)
+    {
+        for (int32_t block = 0; block < kBlocksPerSecond; ++block)
+        {
+            for (int32_t i = 0; i < 128; ++i, ++frame)
+                left[i] = right[i] = tone ? 0.6 * std::sin(0.05 * static_cast<double>(frame)) : 0.0;
+            effect.ProcessDoubleBlock(in, out, 128);
+            if (open && block % kBlocksPerTick == kBlocksPerTick - 1)
+            {
+                ControlRect dirty;
+                if (graphics->CollectDirtyRect(dirty))
+                    benchmark::DoNotOptimize(graphics->Paint(dirty));
+            }
+        }
+    }
+}
+BENCHMARK(BM_OneSecondWithEditor)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"open", "tone"})
+    ->Unit(benchmark::kMillisecond);
+} // namespace

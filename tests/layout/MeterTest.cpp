@@ -336,3 +336,49 @@ TEST(MeterBlockPush, ReductionBlocksGiveExactlyThePerFrameState)
 }
 
 } // namespace
+
+namespace
+{
+// A meter asks for a paint only when the frame it would show changes: in silence, or at a steady
+// level, an open editor paints nothing; a level that moves the frame is painted at the next tick.
+TEST_F(PeakMeter, AsksForAPaintOnlyWhenItsFrameChanges)
+{
+    DrawnFrame();
+    std::vector<double> silence(kSamplesPerDraw, 0.0);
+    meter->PushPeakBlock(silence.data(), silence.data(), kSamplesPerDraw);
+    EXPECT_FALSE(meter->NeedsDraw()) << "silence keeps the floor frame";
+    std::vector<double> loud(kSamplesPerDraw, 0.9);
+    meter->PushPeakBlock(loud.data(), loud.data(), kSamplesPerDraw);
+    EXPECT_TRUE(meter->NeedsDraw());
+    const int32_t shown = DrawnFrame();
+    EXPECT_GT(shown, 1);
+    EXPECT_FALSE(meter->NeedsDraw()) << "drawn: nothing new until the level moves";
+    // Back to silence: the hold ends at the tick, so the meter falls, frame by frame.
+    int32_t paints = 0;
+    for (int32_t tick = 0; tick < 400; ++tick) // 16 s: the fall has a one-second time constant
+    {
+        meter->PushPeakBlock(silence.data(), silence.data(), kSamplesPerDraw);
+        if (meter->NeedsDraw())
+        {
+            ++paints;
+            DrawnFrame();
+        }
+    }
+    EXPECT_EQ(DrawnFrame(), 1) << "fell back to the floor";
+    EXPECT_GT(paints, 0);
+    EXPECT_LT(paints, 200) << "no paints once at the floor";
+}
+
+TEST_F(ReductionMeter, AsksForAPaintOnlyWhenItsFrameChanges)
+{
+    DrawnFrame();
+    std::vector<double> none(kSamplesPerDraw, 0.0);
+    meter->PushReductionBlock(none.data(), 1.0, kSamplesPerDraw);
+    EXPECT_FALSE(meter->NeedsDraw());
+    std::vector<double> deep(kSamplesPerDraw, -12.0);
+    meter->PushReductionBlock(deep.data(), 1.0, kSamplesPerDraw);
+    EXPECT_TRUE(meter->NeedsDraw());
+    DrawnFrame();
+    EXPECT_FALSE(meter->NeedsDraw());
+}
+} // namespace
