@@ -10,7 +10,10 @@ if(NOT WIN32)
 
     # The adapter wraps the effect's own factory (CreateEffect) and takes the URI, the class, the
     # port symbols and the state keys from its description (DescribeEffect).
-    add_library(Gravlen_lv2 MODULE $<TARGET_OBJECTS:gravlen_lv2_entry>)
+    # The DSP library holds no editor (the UI binary has it): the effect is built without one, and
+    # only the libraries something in it still uses are recorded as needed, so no window system
+    # is among them.
+    add_library(Gravlen_lv2 MODULE $<TARGET_OBJECTS:gravlen_lv2_entry> ${CMAKE_CURRENT_LIST_DIR}/NoEditorWindow.cpp)
     set_target_properties(Gravlen_lv2 PROPERTIES
         PREFIX ""
         OUTPUT_NAME Gravlen
@@ -20,7 +23,8 @@ if(NOT WIN32)
         LINKER_LANGUAGE CXX)
     # No VST 2 code: the adapter drives the effect through the plug-in base alone.
     target_link_libraries(Gravlen_lv2 PRIVATE gravlen_lv2 gravlen_effect gravlen_editor_layout gravlen_resources)
-    target_link_options(Gravlen_lv2 PRIVATE -Wl,--version-script=${GRAVLEN_LV2_VERSION_SCRIPT} -Wl,--no-undefined)
+    target_link_options(Gravlen_lv2 PRIVATE -Wl,--version-script=${GRAVLEN_LV2_VERSION_SCRIPT} -Wl,--no-undefined
+                                             -Wl,--as-needed)
     set_property(TARGET Gravlen_lv2 APPEND PROPERTY LINK_DEPENDS ${GRAVLEN_LV2_VERSION_SCRIPT})
 
     add_executable(gravlen_lv2_turtle $<TARGET_OBJECTS:gravlen_lv2_turtle_main>)
