@@ -2,6 +2,7 @@
 #include "ClapCommands.h"
 
 #include "AudioFile.h"
+#include "BenchTiming.h"
 #include "BlockProcessor.h"
 #include "ClapHost.h"
 #include "ClapPresetIndex.h"
@@ -405,29 +406,6 @@ double TimeClapPass(BenchContender& c, const StereoSignal& signal, int32_t block
     return std::chrono::duration<double, std::nano>(busy).count() / static_cast<double>(frames);
 }
 
-double TimeVstPass(BenchContender& c, const StereoSignal& signal, int32_t block)
-{
-    const double* channels[2] = {signal.left.data(), signal.right.data()};
-    std::chrono::steady_clock::duration busy{};
-    const int64_t frames = signal.Frames();
-    for (int64_t offset = 0; offset < frames; offset += block)
-    {
-        const int32_t n = static_cast<int32_t>(std::min<int64_t>(block, frames - offset));
-        c.vstProcessor.LoadPlanar(channels, offset, n);
-        const auto start = std::chrono::steady_clock::now();
-        c.vstProcessor.Run(n);
-        busy += std::chrono::steady_clock::now() - start;
-    }
-    return std::chrono::duration<double, std::nano>(busy).count() / static_cast<double>(frames);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
 } // namespace
 
 int RunClapBench(const std::vector<std::string>& args)
@@ -511,7 +489,7 @@ int RunClapBench(const std::vector<std::string>& args)
             for (BenchContender& c : contenders)
             {
                 const double ns = c.clap ? TimeClapPass(c, signal, static_cast<int32_t>(block))
-                                         : TimeVstPass(c, signal, static_cast<int32_t>(block));
+                                         : TimeVst2Pass(c.vstProcessor, signal, static_cast<int32_t>(block));
                 if (round >= 0)
                     c.nsPerFrame.push_back(ns);
             }

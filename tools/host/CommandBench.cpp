@@ -1,6 +1,7 @@
 // gravlen-host bench PLUGIN [PLUGIN...]: processing time per stereo frame, measured on the same
 // generated drum-and-bass signal with the plug-ins taking turns round by round, so slow drifts of
 // the machine (clock scaling, other load) hit every plug-in alike.
+#include "BenchTiming.h"
 #include "BlockProcessor.h"
 #include "CommandLine.h"
 #include "Commands.h"
@@ -37,29 +38,6 @@ struct Contender
 
 // One pass over the whole signal; only the plug-in's processing calls are timed, not the copying
 // of the signal into its input buffers.
-double TimePass(Contender& contender, const StereoSignal& signal, int32_t block)
-{
-    const double* channels[2] = {signal.left.data(), signal.right.data()};
-    const int64_t frames = signal.Frames();
-    std::chrono::steady_clock::duration busy{};
-    for (int64_t offset = 0; offset < frames; offset += block)
-    {
-        const int32_t count = static_cast<int32_t>(std::min<int64_t>(block, frames - offset));
-        contender.processor.LoadPlanar(channels, offset, count);
-        const auto start = std::chrono::steady_clock::now();
-        contender.processor.Run(count);
-        busy += std::chrono::steady_clock::now() - start;
-    }
-    return std::chrono::duration<double, std::nano>(busy).count() / static_cast<double>(frames);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
 // bench --realtime: the validator's audio-thread timing, quiet and hammered, for each plug-in in
 // turn, in one table.
 int RunRealtimeBench(const std::vector<std::string>& plugins, double seconds)
@@ -158,10 +136,11 @@ int RunBench(const std::vector<std::string>& args)
         ProcessLevelScope level(kVstProcessLevelRealtime);
         // One untimed pass each: caches, lazily built tables and the first denormal flush.
         for (Contender& contender : contenders)
-            TimePass(contender, signal, static_cast<int32_t>(block));
+            TimeVst2Pass(contender.processor, signal, static_cast<int32_t>(block));
         for (long long round = 0; round < rounds; ++round)
             for (Contender& contender : contenders)
-                contender.nsPerFrame.push_back(TimePass(contender, signal, static_cast<int32_t>(block)));
+                contender.nsPerFrame.push_back(
+                    TimeVst2Pass(contender.processor, signal, static_cast<int32_t>(block)));
     }
 
     const double reference = Median(contenders[0].nsPerFrame);

@@ -115,4 +115,15 @@ bool ParsedArgs::Number(const std::string& name, double min, double max, double 
     return true;
 }
 
+bool ParseProcessOptions(const std::vector<std::string>& args, ParsedArgs& parsed, long long& block,
+                         long long& program, std::string& error)
+{
+    const std::vector<OptionRule> rules = {{"program", true}, {"preset", true},          {"set", true},
+                                           {"block", true},   {"precision", true},       {"format", true},
+                                           {"quiet", false},  {"allow-nonfinite", false}};
+    return parsed.Parse(args, rules, error) && parsed.Positional().size() == 3 &&
+           parsed.Integer("block", 1, 1 << 20, 512, block, error) &&
+           parsed.Integer("program", 0, 1 << 30, -1, program, error);
+}
+
 } // namespace host

@@ -42,4 +42,10 @@ private:
     std::vector<std::pair<std::string, std::string>> options;
 };
 
+// The options of the process command, which every module kind takes: PLUGIN IN OUT, --block
+// (default 512) and --program (default -1, none). False with error filled; an empty error means
+// the positional arguments were wrong.
+bool ParseProcessOptions(const std::vector<std::string>& args, ParsedArgs& parsed, long long& block,
+                         long long& program, std::string& error);
+
 } // namespace host

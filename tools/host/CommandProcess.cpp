@@ -58,14 +58,9 @@ int RunProcess(const std::vector<std::string>& args)
 {
     ParsedArgs parsed;
     std::string error;
-    const std::vector<OptionRule> rules = {{"program", true}, {"preset", true},          {"set", true},
-                                           {"block", true},   {"precision", true},       {"format", true},
-                                           {"quiet", false},  {"allow-nonfinite", false}};
     long long block = 512;
     long long program = -1;
-    if (!parsed.Parse(args, rules, error) || parsed.Positional().size() != 3 ||
-        !parsed.Integer("block", 1, 1 << 20, 512, block, error) ||
-        !parsed.Integer("program", 0, 1 << 30, -1, program, error))
+    if (!ParseProcessOptions(args, parsed, block, program, error))
     {
         std::fprintf(stderr, "gravlen-host process: %s\n%s",
                      error.empty() ? "expected PLUGIN IN OUT" : error.c_str(), kUsage);
