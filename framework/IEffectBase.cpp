@@ -407,6 +407,8 @@ IEffectBase::StateLoad::~StateLoad()
 void IEffectBase::SetHost(IEffectHost* newHost)
 {
     host = newHost;
+    transportHost = newHost ? newHost->Transport() : nullptr;
+    midiHost = newHost ? newHost->Midi() : nullptr;
     pluginLock.SetSink(newHost ? this : nullptr);
 }
 
@@ -439,7 +441,8 @@ void IEffectBase::SendHostCall(const PendingHostCall& call)
         host->UpdateDisplay();
         break;
     case HostCallKind::Midi:
-        host->SendMidi(call.midi);
+        if (midiHost)
+            midiHost->SendMidi(call.midi);
         break;
     }
 }
@@ -467,51 +470,63 @@ void IEffectBase::ReportPresetChange()
 // A host told that the plug-in sends no MIDI has no port for it: nothing goes out then.
 bool IEffectBase::SendMidiMessage(const MidiMessage& message)
 {
-    if (!host || !doesMidi)
+    if (!midiHost || !doesMidi)
         return false;
     if (pluginLock.HeldByThisThread())
         return pluginLock.Defer({HostCallKind::Midi, 0, 0.0, message});
-    return host->SendMidi(message);
+    return midiHost->SendMidi(message);
 }
 
 bool IEffectBase::SendSysEx(const SysExMessage& message)
 {
-    return host && doesMidi ? host->SendSysEx(message) : false;
+    return midiHost && doesMidi ? midiHost->SendSysEx(message) : false;
 }
 
+// A format without time and transport answers as a stopped host at 0.
 bool IEffectBase::IsRenderingOffline()
 {
-    return host ? host->IsRenderingOffline() : false;
+    return transportHost ? transportHost->IsRenderingOffline() : false;
 }
 
 int32_t IEffectBase::SamplePosition()
 {
-    return host ? host->SamplePosition() : 0;
+    return transportHost ? transportHost->SamplePosition() : 0;
 }
 
 double IEffectBase::Tempo()
 {
-    return host ? host->Tempo() : 0.0;
+    return transportHost ? transportHost->Tempo() : 0.0;
 }
 
 void IEffectBase::TimeSignature(int32_t* numerator, int32_t* denominator)
 {
-    if (host)
-        host->TimeSignature(numerator, denominator);
+    if (transportHost)
+    {
+        transportHost->TimeSignature(numerator, denominator);
+        return;
+    }
+    if (numerator)
+        *numerator = 0;
+    if (denominator)
+        *denominator = 0;
 }
 
 void IEffectBase::TransportState(TransportInfo* info)
 {
-    if (host)
-        host->TransportState(info);
+    if (transportHost)
+        transportHost->TransportState(info);
+    else if (info)
+        *info = TransportInfo{};
 }
 
+// A format that does not tell which host it is leaves it unknown (0), as an unknown product.
 int32_t IEffectBase::HostId()
 {
     if (hostId == -1 && host)
     {
         int32_t version = 0;
-        const int32_t id = host->IdentifyHost(&version);
+        IEffectHostIdentity* identity = host->Identity();
+        const int32_t id = identity ? identity->IdentifyHost(&version) : 0;
         hostVersion = version;
         hostId = id;
     }
@@ -531,13 +546,6 @@ void IEffectBase::EditorSizeChanged(int32_t width, int32_t height)
 bool IEffectBase::RequestEditorWindowSize(int32_t width, int32_t height)
 {
     return host ? host->ResizeEditorWindow(width, height) : false;
-}
-
-void IEffectBase::SetLatency(int32_t samples)
-{
-    latency = samples;
-    if (host)
-        host->LatencyChanged(samples);
 }
 
 // The editor's controls start from the parameters' values, and its surface exists, before the

@@ -107,10 +107,9 @@ public:
     virtual double Tempo();
     virtual void TimeSignature(int32_t* numerator, int32_t* denominator);
     virtual void TransportState(TransportInfo* info);
-    // Asks the host on the first call only; -1 without a host. Call it without the plug-in lock
-    // (the adapter does, when the host opens the plug-in).
+    // Asks the host on the first call only; -1 without a host, 0 for a format that does not tell. Call it
+    // without the plug-in lock (the adapter does, when the host opens the plug-in).
     virtual int32_t HostId();
-    virtual int32_t PluginApi() { return pluginApi; }
     // The editor's own size is the one that counts: the host reads it again, then EditorResized.
     virtual void EditorSizeChanged(int32_t width, int32_t height);
     // The editor's thread, without the plug-in lock: the open window now has this size; asks the
@@ -120,7 +119,6 @@ public:
     // Takes ownership of the editor. Pushes every parameter into its controls, then has it create
     // its drawing surface, then stores it; all under the plug-in lock.
     virtual void AttachEditor(IEditorLink* editor);
-    virtual void SetLatency(int32_t samples);
     // Kept like a notification under the plug-in lock (then true once kept); otherwise sent at
     // once, also from the audio thread, and true when the host took it.
     virtual bool SendMidiMessage(const MidiMessage& message);
@@ -388,7 +386,6 @@ protected:
     int32_t uniqueId = 0;
     int32_t makerId = 0;
     int32_t version = 0;
-    int32_t pluginApi = 0;
     int32_t hostId = -1;
     int32_t hostVersion = 0;
     bool doesStateChunks = false;
@@ -414,6 +411,8 @@ protected:
 
 private:
     IEffectHost* host = nullptr;
+    IEffectHostTransport* transportHost = nullptr; // the host's parts, or null where it has none
+    IEffectHostMidi* midiHost = nullptr;
     // Blocks inside the routing, and whether a non-audio thread is re-routing: each side raises
     // its own mark and then looks at the other's (sequentially consistent), so the two never
     // touch the channels at the same time and only the non-audio side ever waits.

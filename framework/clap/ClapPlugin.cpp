@@ -119,7 +119,6 @@ bool ClapPlugin::Init()
         hostThreadCheck = nullptr;
     ExpectMainThread();
     hostParams = HostExtension<clap_host_params_t>(host, CLAP_EXT_PARAMS);
-    hostLatency = HostExtension<clap_host_latency_t>(host, CLAP_EXT_LATENCY);
     hostPresetLoad = HostExtension<clap_host_preset_load_t>(host, CLAP_EXT_PRESET_LOAD);
     hostState = HostExtension<clap_host_state_t>(host, CLAP_EXT_STATE);
     hostTimers = HostExtension<clap_host_timer_support_t>(host, CLAP_EXT_TIMER_SUPPORT);
@@ -427,17 +426,6 @@ void ClapPlugin::UpdateDisplay()
     }
 }
 
-void ClapPlugin::LatencyChanged(int32_t samples)
-{
-    if (latency.exchange(samples) == samples)
-        return;
-    // A host takes a new latency only while the plug-in is inactive, or after a restart.
-    if (!active && hostLatency && OnMainThreadNow())
-        hostLatency->changed(host);
-    else
-        host->request_restart(host);
-}
-
 // ---- Time ---------------------------------------------------------------------------------------
 
 int32_t ClapPlugin::SamplePosition()
@@ -482,14 +470,6 @@ void ClapPlugin::TransportState(TransportInfo* info)
     TimeSignature(&info->numerator, &info->denominator);
     info->running = (transport->flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
     info->looping = (transport->flags & CLAP_TRANSPORT_IS_LOOP_ACTIVE) != 0;
-}
-
-int32_t ClapPlugin::IdentifyHost(int32_t* version)
-{
-    // The host table knows VST 2 product names; CLAP hosts are not in it.
-    if (version)
-        *version = 0;
-    return 0;
 }
 
 // ---- audio-ports, render ------------------------------------------------------------------------

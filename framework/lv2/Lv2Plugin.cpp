@@ -76,7 +76,6 @@ Lv2Plugin::Lv2Plugin(std::unique_ptr<IEffectBase> ownEffect, const LV2_URID_Map*
     : effect(std::move(ownEffect)), layout(*effect, DescribeEffect()), map(urids)
 {
     effect->SetHost(&host);
-    host.LatencyChanged(effect->Latency()); // a latency the effect set while it was being built
     audioInputs.assign(layout.AudioInputCount(), nullptr);
     audioOutputs.assign(layout.AudioOutputCount(), nullptr);
     controlPorts.assign(layout.ControlCount(), nullptr);
@@ -164,7 +163,7 @@ void Lv2Plugin::Run(uint32_t frames)
     {
         const int32_t changeCount = CollectPortChanges();
         if (latencyPort)
-            *latencyPort = static_cast<float>(host.Latency());
+            *latencyPort = static_cast<float>(effect->Latency());
         const int32_t count = static_cast<int32_t>(std::min<uint32_t>(frames, INT32_MAX));
         const bool inputsPresent =
             std::none_of(audioInputs.begin(), audioInputs.end(), [](const float* p) { return p == nullptr; });

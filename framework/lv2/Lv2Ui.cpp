@@ -209,24 +209,3 @@ void Lv2Ui::Automate(int32_t index, double)
     if (single)
         EndEdit(index);
 }
-
-void Lv2Ui::TimeSignature(int32_t* numerator, int32_t* denominator)
-{
-    if (numerator)
-        *numerator = 0;
-    if (denominator)
-        *denominator = 0;
-}
-
-void Lv2Ui::TransportState(TransportInfo* info)
-{
-    if (info)
-        *info = TransportInfo{};
-}
-
-int32_t Lv2Ui::IdentifyHost(int32_t* version)
-{
-    if (version)
-        *version = 0;
-    return 0;
-}

@@ -295,14 +295,6 @@ bool Vst3Plugin::IsRenderingOffline()
     return processMode == kOffline;
 }
 
-int32_t Vst3Plugin::IdentifyHost(int32_t* version)
-{
-    // The host table knows VST 2 hosts by their product texts; a VST 3 host is not in it.
-    if (version)
-        *version = 0;
-    return 0;
-}
-
 // ---- The view -------------------------------------------------------------------------------------------
 
 IPlugView* Vst3Plugin::createView(FIDString name)

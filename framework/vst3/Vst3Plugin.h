@@ -27,7 +27,8 @@ class Vst3Plugin final : public vst3::IComponent,
                          public vst3::IEditController,
                          public vst3::IUnitInfo,
                          public vst3::IProcessContextRequirements,
-                         private IEffectHost
+                         private IEffectHost,
+                         private IEffectHostTransport
 {
 public:
     // The id of the program-change parameter, outside the effect's own ids.
@@ -136,18 +137,15 @@ private:
     void EndEdit(int32_t index) override;
     void Automate(int32_t index, double normalized) override;
     void UpdateDisplay() override;
-    bool SendMidi(const MidiMessage&) override { return false; }
-    bool SendSysEx(const SysExMessage&) override { return false; }
-    void EditorChanged() override {}
     // The open view asks its frame for the editor's new size.
     bool ResizeEditorWindow(int32_t width, int32_t height) override;
-    void LatencyChanged(int32_t) override {}
+    IEffectHostTransport* Transport() override { return this; }
+    // IEffectHostTransport: the block's process context.
     int32_t SamplePosition() override;
     double Tempo() override;
     void TimeSignature(int32_t* numerator, int32_t* denominator) override;
     void TransportState(TransportInfo* info) override;
     bool IsRenderingOffline() override;
-    int32_t IdentifyHost(int32_t* version) override;
 
     // The effect's parameter with that VST 3 id, or -1 (the program parameter included).
     int32_t IndexOfId(vst3::ParamID id) const;

@@ -239,14 +239,6 @@ TEST_F(HostCallsTest, SendSysExAndMidiReportTheHostsAnswer)
     EXPECT_FALSE(plugin->Fx().SendMidiMessage(midi)) << "only 1 counts as taken";
 }
 
-TEST_F(HostCallsTest, LatencyGoesIntoTheRecordWithoutTellingTheHost)
-{
-    plugin->Fx().SetLatency(64);
-    EXPECT_EQ(plugin->Effect()->initialDelay, 64);
-    EXPECT_EQ(plugin->Fx().Latency(), 64);
-    EXPECT_TRUE(host.calls.empty());
-}
-
 TEST(NoHostCallbackTest, EveryQuestionAnswersZero)
 {
     RecordingHost unused;
