@@ -7,24 +7,11 @@
 #include <limits>
 #include <new>
 
-namespace
-{
-void CopyName(char (&to)[kEffectNameSize], const char* from)
-{
-    std::snprintf(to, sizeof to, "%s", from ? from : "");
-}
-} // namespace
-
 // Runs inside the entry point (under the process-wide creation lock) before any host thread can
 // reach the object. Allocation failures leave shorter lists instead of throwing into the host.
-IEffectBase::IEffectBase(int32_t paramCount, const char* channelText, int32_t presetCount,
-                         const char* effectName, const char* productName, const char* makerName,
-                         int32_t version, int32_t uniqueId, int32_t makerId, bool doesStateChunks,
-                         bool isInstrument, bool doesMidi)
-    : uniqueId(uniqueId), makerId(makerId), version(version), doesStateChunks(doesStateChunks),
-      isInstrument(isInstrument), doesMidi(doesMidi)
+IEffectBase::IEffectBase(const EffectDescription& described) : description(described)
 {
-    for (int32_t i = 0; i < paramCount; ++i)
+    for (int32_t i = 0; i < description.parameterCount; ++i)
     {
         auto* param = new (std::nothrow) IEffectParam();
         if (!param || !params.Add(param))
@@ -33,7 +20,7 @@ IEffectBase::IEffectBase(int32_t paramCount, const char* channelText, int32_t pr
             break;
         }
     }
-    for (int32_t i = 0; i < presetCount; ++i)
+    for (int32_t i = 0; i < description.presetCount; ++i)
     {
         auto* preset = new (std::nothrow) IEffectPreset();
         if (!preset || !presets.Add(preset))
@@ -51,22 +38,10 @@ IEffectBase::IEffectBase(int32_t paramCount, const char* channelText, int32_t pr
         handOver.reset(); // without them no set could be kept: sets then apply only under the lock
     pluginLock.SetListener(this);
 
-    CopyName(this->effectName, effectName);
-    CopyName(this->productName, productName);
-    CopyName(this->makerName, makerName);
-
-    const auto [maxInputs, maxOutputs] = ParseChannelConfigs(channelText ? channelText : "");
+    const auto [maxInputs, maxOutputs] =
+        ParseChannelConfigs(description.channels ? description.channels : "");
     CreateChannels(maxInputs, maxOutputs);
-}
-
-IEffectBase::IEffectBase(const EffectDescription& described, const char* channelText, int32_t presetCount,
-                         bool doesStateChunks, bool isInstrument, bool doesMidi)
-    : IEffectBase(described.parameterCount, channelText, presetCount, described.name, "", described.vendor,
-                  described.versionPacked, described.vst2UniqueId, described.vst2MakerId, doesStateChunks,
-                  isInstrument, doesMidi)
-{
-    description = &described;
-    DefineParameters(described.parameters, described.parameterCount);
+    DefineParameters(description.parameters, description.parameterCount);
 }
 
 void IEffectBase::DefineParameters(const ParameterDescription* rows, int32_t count)
@@ -342,11 +317,18 @@ void IEffectBase::RunPendingWork()
 
 void IEffectBase::ApplyHostValue(int32_t index, double value)
 {
+    ApplyParameterValue(index, ParamAt(index)->LimitValue(value));
+}
+
+void IEffectBase::ApplyParameterValue(int32_t index, double value)
+{
+    StateLoad publishOnce(*this);
     IEffectParam* param = ParamAt(index);
-    const double limited = param->LimitValue(value);
+    if (!param)
+        return;
     if (editor)
-        editor->SetParameterFromPlugin(index, limited, false);
-    param->SetValue(limited);
+        editor->SetParameterFromPlugin(index, value, false);
+    param->SetValue(value);
     ParameterChanged(index);
 }
 
@@ -470,7 +452,7 @@ void IEffectBase::ReportPresetChange()
 // A host told that the plug-in sends no MIDI has no port for it: nothing goes out then.
 bool IEffectBase::SendMidiMessage(const MidiMessage& message)
 {
-    if (!midiHost || !doesMidi)
+    if (!midiHost || !DoesMidi())
         return false;
     if (pluginLock.HeldByThisThread())
         return pluginLock.Defer({HostCallKind::Midi, 0, 0.0, message});
@@ -479,7 +461,7 @@ bool IEffectBase::SendMidiMessage(const MidiMessage& message)
 
 bool IEffectBase::SendSysEx(const SysExMessage& message)
 {
-    return midiHost && doesMidi ? midiHost->SendSysEx(message) : false;
+    return midiHost && DoesMidi() ? midiHost->SendSysEx(message) : false;
 }
 
 // A format without time and transport answers as a stopped host at 0.

@@ -30,34 +30,14 @@
 #include <thread>
 #include <utility>
 
-constexpr int32_t kEffectNameSize = 128;
-
-// Packs four characters into a code, the first character in the most significant byte.
-constexpr int32_t FourCharCode(const char (&code)[5])
-{
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24) |
-                                (static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 16) |
-                                (static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8) |
-                                static_cast<uint32_t>(static_cast<uint8_t>(code[3])));
-}
-
-// Packs a version: major in bits 16 and up, minor in bits 8-15, bugfix in bits 0-7.
-constexpr int32_t PackVersion(int32_t major, int32_t minor, int32_t bugfix)
-{
-    return (major << 16) | ((minor & 0xFF) << 8) | (bugfix & 0xFF);
-}
-
 class IEffectBase : private HostCallSink, private PluginLockListener
 {
 public:
-    IEffectBase(int32_t paramCount, const char* channelText, int32_t presetCount, const char* effectName,
-                const char* productName, const char* makerName, int32_t version, int32_t uniqueId,
-                int32_t makerId, bool doesStateChunks, bool isInstrument, bool doesMidi);
-    // An effect that describes itself: names, version and VST 2 codes come from the description,
-    // one parameter per row of its table, defined from the row (DefineParameters). The
-    // description must outlive the effect.
-    IEffectBase(const EffectDescription& description, const char* channelText, int32_t presetCount,
-                bool doesStateChunks = false, bool isInstrument = false, bool doesMidi = false);
+    // Built from the description, in this order: the parameters (one per row, defined from it;
+    // DefineParameters), the presets (presetCount, undefined), the channel configurations and
+    // channels (parsed from channels). The base keeps a copy of the description; what it points
+    // to must outlive the effect. Runs before any host thread can reach the object.
+    explicit IEffectBase(const EffectDescription& description);
     IEffectBase(const IEffectBase&) = delete;
     IEffectBase& operator=(const IEffectBase&) = delete;
 
@@ -157,8 +137,9 @@ public:
     // every other kind as a continuous parameter; the row flagged as bypass becomes the bypass
     // parameter. Construction only.
     void DefineParameters(const ParameterDescription* rows, int32_t count);
-    // The description the effect was built from; null for an effect built from plain arguments.
-    const EffectDescription* Description() const { return description; }
+    // The description the effect was built from: its identity and every format's ids, for the
+    // adapters to read. Any thread.
+    const EffectDescription& Description() const { return description; }
     // ParameterChanged for every parameter, index 0 first; one publication for all.
     void NotifyAllParameters();
     // A host's set-parameter call, from any thread; never waits. The value goes into the
@@ -183,6 +164,12 @@ public:
     // ApplyHostParameterChanges after a batch: the batch reaches the audio side as one state.
     void AnnounceParameterFromHost(int32_t index);
     void ApplyHostParameterChanges();
+    // A real value (in the parameter's unit) that an adapter applies itself, on any thread but the
+    // audio thread: under the plug-in lock, the editor's controls of the parameter get the value
+    // as given (they only become dirty), the parameter stores it limited to its range (no
+    // snapping: the caller snaps where its format asks for it), ParameterChanged follows, and the
+    // audio side gets one publication. The one way a value is applied and announced.
+    void ApplyParameterValue(int32_t index, double value);
     // The editor's redraw tick (any thread but the audio thread): applies what is pending when
     // the lock is free, never waits.
     void FollowHostParameterChanges();
@@ -312,6 +299,11 @@ public:
     bool DefinePreset(const char* name, const double* values, int32_t count);
     void FillUndefinedPresets(int32_t count);
     bool LoadPreset(int32_t index);
+    // A program switch, as every format makes it: the current preset keeps the edits made to it
+    // (unless the effect does its own state chunks), then the new one loads whole; the audio
+    // side takes both as one step. False when nothing loaded (an index outside the presets, whose
+    // current preset still keeps its edits). Telling the host is the adapter's.
+    bool SwitchPreset(int32_t index);
     // The preset's name, or "" outside the range.
     const char* PresetName(int32_t index) const;
     // Stores the current state into the current preset; renames it when name is given and not empty.
@@ -327,16 +319,16 @@ public:
     int32_t UnserializePresets(const StateChunk& chunk, int32_t position);
 
     // ---- Identity and host facts ------------------------------------------------------------------
-    const char* EffectName() const { return effectName; }
-    const char* ProductName() const { return productName; }
-    const char* MakerName() const { return makerName; }
-    int32_t UniqueId() const { return uniqueId; }
-    int32_t MakerId() const { return makerId; }
-    int32_t Version() const { return version; }
+    const char* EffectName() const { return description.name; }
+    const char* ProductName() const { return description.productName; }
+    const char* MakerName() const { return description.vendor; }
+    int32_t UniqueId() const { return description.vst2UniqueId; }
+    int32_t MakerId() const { return description.vst2MakerId; }
+    int32_t Version() const { return description.versionPacked; }
     int32_t HostVersion() const { return hostVersion; }
-    bool DoesStateChunks() const { return doesStateChunks; }
-    bool IsInstrument() const { return isInstrument; }
-    bool DoesMidi() const { return doesMidi; }
+    bool DoesStateChunks() const { return description.doesStateChunks; }
+    bool IsInstrument() const { return description.isInstrument; }
+    bool DoesMidi() const { return description.doesMidi; }
     double SampleRate() const { return sampleRate; }
     void SetSampleRate(double rate) { sampleRate = rate; }
     int32_t BlockSize() const { return blockSize; }
@@ -378,26 +370,17 @@ private:
     IEffectPreset* FirstUndefinedPreset() const;
 
 protected:
+    const EffectDescription description; // first: everything below is built from it
     PointerList<ChannelConfig> channelConfigs;
     PluginLock pluginLock;
-    char effectName[kEffectNameSize] = {};
-    char productName[kEffectNameSize] = {};
-    char makerName[kEffectNameSize] = {};
-    int32_t uniqueId = 0;
-    int32_t makerId = 0;
-    int32_t version = 0;
     int32_t hostId = -1;
     int32_t hostVersion = 0;
-    bool doesStateChunks = false;
-    bool isInstrument = false;
-    bool doesMidi = false;
     int32_t currentPreset = 0;
     double sampleRate = 44100.0;
     int32_t blockSize = 0;
     int32_t latency = 0;
     int32_t tailSize = 0;
     int32_t bypassParam = -1;
-    const EffectDescription* description = nullptr;
     IEditorLink* editor = nullptr;
     PointerList<IEffectParam> params;
     PointerList<IEffectPreset> presets;

@@ -101,6 +101,14 @@ bool IEffectBase::LoadPreset(int32_t index)
     return loaded;
 }
 
+bool IEffectBase::SwitchPreset(int32_t index)
+{
+    StateLoad load(*this);
+    if (!DoesStateChunks())
+        ModifyCurrentPreset();
+    return LoadPreset(index);
+}
+
 const char* IEffectBase::PresetName(int32_t index) const
 {
     const IEffectPreset* preset = presets.Get(index);

@@ -32,10 +32,10 @@ ClapPlugin* ClapPlugin::Create(const clap_host_t* host, const clap_plugin_descri
     IEffectBase* effect = nullptr;
     try
     {
-        effect = CreateEffect();
+        std::lock_guard<std::mutex> guard(EffectCreationLock()); // creation is serialised in every format
+        effect = CreateEffectForHost();
         if (!effect)
             return nullptr;
-        effect->FillUndefinedPresets(effect->PresetCount());
         return new ClapPlugin(host, descriptor, effect);
     }
     catch (...)
@@ -46,7 +46,7 @@ ClapPlugin* ClapPlugin::Create(const clap_host_t* host, const clap_plugin_descri
 }
 
 ClapPlugin::ClapPlugin(const clap_host_t* owner, const clap_plugin_descriptor_t* descriptor, IEffectBase* fx)
-    : host(owner), description(DescribeEffect()), effect(fx)
+    : host(owner), description(fx->Description()), effect(fx)
 {
     changes.reserve(kMaxChangesPerStretch);
     record.desc = descriptor;

@@ -112,13 +112,8 @@ bool ClapPlugin::LoadPresetFromLocation(uint32_t kind, const char* location, con
     const long index = std::strtol(loadKey, &end, 10);
     if (*end != '\0' || index < 0 || index >= effect->PresetCount())
         return refuse("no such preset");
-    {
-        IEffectBase::StateLoad load(*effect);
-        if (!effect->DoesStateChunks())
-            effect->ModifyCurrentPreset();
-        if (!effect->LoadPreset(static_cast<int32_t>(index)))
-            return refuse("the preset could not be loaded");
-    }
+    if (!effect->SwitchPreset(static_cast<int32_t>(index)))
+        return refuse("the preset could not be loaded");
     TellHostValuesChanged();
     if (hostPresetLoad)
         hostPresetLoad->loaded(host, kind, location, loadKey);

@@ -43,7 +43,8 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::Create(double sampleRate, const LV2_Featur
 {
     if (!std::isfinite(sampleRate) || sampleRate <= 0.0)
         return nullptr;
-    std::unique_ptr<IEffectBase> effect(CreateEffect());
+    std::unique_lock<std::mutex> creation(EffectCreationLock()); // serialised in every format
+    std::unique_ptr<IEffectBase> effect(CreateEffectForHost());
     if (!effect)
         return nullptr;
     const auto* map = static_cast<const LV2_URID_Map*>(FindFeature(features, LV2_URID__map));
@@ -73,7 +74,7 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::Create(double sampleRate, const LV2_Featur
 }
 
 Lv2Plugin::Lv2Plugin(std::unique_ptr<IEffectBase> ownEffect, const LV2_URID_Map* urids)
-    : effect(std::move(ownEffect)), layout(*effect, DescribeEffect()), map(urids)
+    : effect(std::move(ownEffect)), layout(*effect, effect->Description()), map(urids)
 {
     effect->SetHost(&host);
     audioInputs.assign(layout.AudioInputCount(), nullptr);
@@ -118,20 +119,9 @@ void Lv2Plugin::Deactivate()
     effect->Reset();
 }
 
-void Lv2Plugin::AnnounceParameter(int32_t index)
-{
-    // What follows a host's parameter change in every format: the editor's controls (they only
-    // become dirty), then the effect.
-    const IEffectParam* param = effect->ParamAt(index);
-    if (IEditorLink* editor = effect->Editor())
-        editor->SetParameterFromPlugin(index, param->Value(), false);
-    effect->ParameterChanged(index);
-}
-
 void Lv2Plugin::SetParameter(int32_t index, double value)
 {
-    effect->ParamAt(index)->SetValue(value);
-    AnnounceParameter(index);
+    effect->ApplyParameterValue(index, value);
 }
 
 // A port that moved since the last block is a change at the block's start, handed to the block

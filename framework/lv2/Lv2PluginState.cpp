@@ -19,8 +19,9 @@ bool Lv2Plugin::MapStateKeys()
         // One control port per parameter, in index order (Lv2PortLayout).
         doubleType = map->map(map->handle, LV2_ATOM__Double);
         for (uint32_t c = 0; c < layout.ControlCount(); ++c)
-            stateKeys.push_back(map->map(
-                map->handle, StateKeyUri(DescribeEffect().lv2Uri, layout.Control(c).paramSymbol).c_str()));
+            stateKeys.push_back(
+                map->map(map->handle,
+                         StateKeyUri(effect->Description().lv2Uri, layout.Control(c).paramSymbol).c_str()));
         return true;
     }
     catch (...)
@@ -62,7 +63,7 @@ LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_St
     // Everything is checked before anything changes. A key that is missing (a session saved
     // before that parameter existed) gives the parameter its default; a state without any of
     // the keys is not ours.
-    const EffectDescription& description = DescribeEffect();
+    const EffectDescription& description = effect->Description();
     int32_t found = 0;
     for (int32_t i = 0; i < count; ++i)
     {

@@ -39,7 +39,7 @@ std::unique_ptr<Lv2Ui> Lv2Ui::Create(LV2UI_Write_Function write, LV2UI_Controlle
 
 Lv2Ui::Lv2Ui(std::unique_ptr<IEffectBase> ownEffect, LV2UI_Write_Function writeFunction,
              LV2UI_Controller hostController)
-    : effect(std::move(ownEffect)), layout(*effect, DescribeEffect()), write(writeFunction),
+    : effect(std::move(ownEffect)), layout(*effect, effect->Description()), write(writeFunction),
       controller(hostController), lastMeterStep(Clock::now())
 {
     effect->SetHost(this);

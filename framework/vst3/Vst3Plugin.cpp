@@ -21,8 +21,7 @@ template <class Interface> Interface* Query(FUnknown* object)
 }
 } // namespace
 
-Vst3Plugin::Vst3Plugin(IEffectBase* ownEffect, const EffectDescription& effectDescription)
-    : effect(ownEffect), description(effectDescription)
+Vst3Plugin::Vst3Plugin(IEffectBase* ownEffect) : effect(ownEffect), description(ownEffect->Description())
 {
     effect->ConnectInputs(0, effect->InputCount(), true);
     effect->ConnectOutputs(0, effect->OutputCount(), true);

@@ -37,9 +37,9 @@ public:
     // The most parameter points one block takes; later ones in the block are dropped.
     static constexpr int32_t kMaxChanges = 8192;
 
-    // Takes ownership of effect (not null); description must outlive the object. The reference
-    // count starts at 1, the factory's reference that createInstance hands over.
-    Vst3Plugin(IEffectBase* effect, const EffectDescription& description);
+    // Takes ownership of effect (not null), whose description it reads. The reference count
+    // starts at 1, the factory's reference that createInstance hands over.
+    explicit Vst3Plugin(IEffectBase* effect);
 
     // ---- FUnknown -------------------------------------------------------------------------------
     vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;

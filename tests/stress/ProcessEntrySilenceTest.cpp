@@ -80,7 +80,7 @@ FormatUnderTest Vst3Format()
     IEffectBase* effect = CreateEffect();
     if (!effect)
         return format;
-    auto* plugin = new Vst3Plugin(effect, DescribeEffect());
+    auto* plugin = new Vst3Plugin(effect);
     plugin->initialize(nullptr);
     ProcessSetup setup{kRealtime, kSample32, 128, 44100.0};
     plugin->setupProcessing(setup);

@@ -1,13 +1,29 @@
 #include "TestEffect.h"
 
+#include "TestDescription.h"
+
 #include "GravlenDescription.h"
 #include "GravlenPresets.h"
 
-TestEffect::TestEffect(const char* channels, int32_t presetCount, bool doesMidi)
-    : IEffectBase(kGravlenParamCount, channels, presetCount, "Gravlen", "", "Tessavoryworks",
-                  PackVersion(1, 0, 1), FourCharCode("Rzt7"), FourCharCode("Qn5d"), false, false, doesMidi)
+namespace
 {
-    DefineParameters(kGravlenParameters, kGravlenParamCount);
+// The product's names, codes and parameter table, with the channels, presets and MIDI the test asks for.
+EffectDescription AdapterTestDescription(const char* channels, int32_t presetCount, bool doesMidi)
+{
+    EffectDescription d =
+        TestDescription(kGravlenParameters, kGravlenParamCount, channels, presetCount, "Gravlen");
+    d.vendor = "Tessavoryworks";
+    d.versionPacked = PackVersion(1, 0, 1);
+    d.vst2UniqueId = FourCharCode("Rzt7");
+    d.vst2MakerId = FourCharCode("Qn5d");
+    d.doesMidi = doesMidi;
+    return d;
+}
+} // namespace
+
+TestEffect::TestEffect(const char* channels, int32_t presetCount, bool doesMidi)
+    : IEffectBase(AdapterTestDescription(channels, presetCount, doesMidi))
+{
     for (int32_t i = 0; i < 2; ++i) // the first two of the product's bank
         DefinePreset(kGravlenFactoryPresets[i].name, kGravlenFactoryPresets[i].values, kGravlenParamCount);
 }
