@@ -38,9 +38,6 @@ IEffectBase::IEffectBase(const EffectDescription& described) : description(descr
         handOver.reset(); // without them no set could be kept: sets then apply only under the lock
     pluginLock.SetListener(this);
 
-    const auto [maxInputs, maxOutputs] =
-        ParseChannelConfigs(description.channels ? description.channels : "");
-    CreateChannels(maxInputs, maxOutputs);
     DefineParameters(description.parameters, description.parameterCount);
 }
 
@@ -61,78 +58,12 @@ void IEffectBase::DefineParameters(const ParameterDescription* rows, int32_t cou
     }
 }
 
-// Channel text: pairs "inputs-outputs" separated by spaces. Each space starts a new pair, so two
-// spaces in a row give two configurations; a pair that does not scan keeps 0 where it failed.
-std::pair<int32_t, int32_t> IEffectBase::ParseChannelConfigs(const char* text)
-{
-    int32_t maxInputs = 0;
-    int32_t maxOutputs = 0;
-    const char* place = text;
-    for (;;)
-    {
-        int inputs = 0;
-        int outputs = 0;
-        if (std::sscanf(place, "%d-%d", &inputs, &outputs) < 1)
-            inputs = 0;
-        maxInputs = std::max(maxInputs, static_cast<int32_t>(inputs));
-        maxOutputs = std::max(maxOutputs, static_cast<int32_t>(outputs));
-        auto* config = new (std::nothrow) ChannelConfig{inputs, outputs};
-        if (!config || !channelConfigs.Add(config))
-            delete config;
-        place = std::strchr(place, ' ');
-        if (!place)
-            break;
-        ++place;
-    }
-    return {maxInputs, maxOutputs};
-}
-
-void IEffectBase::CreateChannels(int32_t inputs, int32_t outputs)
-{
-    constexpr auto kPointerSize = static_cast<int32_t>(sizeof(double*));
-    inputPointers.ResizeZeroed(inputs * kPointerSize);
-    outputPointers.ResizeZeroed(outputs * kPointerSize);
-    // Every channel refers to its own pointer entry for the plug-in's life: the pointer arrays
-    // are never resized after this.
-    auto** inputEntries = static_cast<double**>(inputPointers.Data());
-    auto** outputEntries = static_cast<double**>(outputPointers.Data());
-    const int32_t inputEntryCount = inputPointers.Size() / kPointerSize;
-    const int32_t outputEntryCount = outputPointers.Size() / kPointerSize;
-
-    for (int32_t i = 0; i < inputEntryCount; ++i)
-    {
-        auto* channel = new (std::nothrow) InputChannel();
-        if (!channel || !inputChannels.Add(channel))
-        {
-            delete channel;
-            break;
-        }
-        channel->source = &inputEntries[i];
-    }
-    for (int32_t i = 0; i < outputEntryCount; ++i)
-    {
-        auto* channel = new (std::nothrow) OutputChannel();
-        if (!channel || !outputChannels.Add(channel))
-        {
-            delete channel;
-            break;
-        }
-        channel->destination = &outputEntries[i];
-    }
-    UpdateBufferFrames();
-}
-
 IEffectBase::~IEffectBase()
 {
     delete editor;
     editor = nullptr;
     params.Empty(true);
     presets.Empty(true);
-    inputChannels.Empty(true);
-    outputChannels.Empty(true);
-    channelConfigs.Empty(true);
-    inputPointers.Resize(0, true);
-    outputPointers.Resize(0, true);
 }
 
 void IEffectBase::Reset()

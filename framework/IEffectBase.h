@@ -8,6 +8,7 @@
 // take no lock; it takes whole states through ReadParameterSnapshot. Everything else runs under
 // pluginLock, except a host's parameter sets, which never wait for it: how values travel between
 // the threads is ParameterHandOver's (its table says who may do what where).
+#include "AudioRouter.h"
 #include "Channels.h"
 #include "EffectDescription.h"
 #include "GrowableBuffer.h"
@@ -30,7 +31,7 @@
 #include <thread>
 #include <utility>
 
-class IEffectBase : private HostCallSink, private PluginLockListener
+class IEffectBase : private HostCallSink, private PluginLockListener, private AudioRouterClient
 {
 public:
     // Built from the description, in this order: the parameters (one per row, defined from it;
@@ -106,7 +107,7 @@ public:
     virtual bool SendSysEx(const SysExMessage& message);
     virtual void RefreshParameterControls();
     virtual void PresetsChanged() {}
-    virtual void SetBlockSize(int32_t frames);
+    virtual void SetBlockSize(int32_t frames) { router.SetBlockSize(frames); }
     // Under the plug-in lock, after the host's bypass changed (SetHostBypass): the effect shows it.
     virtual void HostBypassChanged() {}
     // Audio thread, between blocks; never waits or allocates: what the effect fed its meters
@@ -228,21 +229,27 @@ public:
         IEffectBase& effect;
     };
 
-    // ---- Channels and audio routing ---------------------------------------------------------------
+    // ---- Channels and audio routing: the router's (AudioRouter) ----------------------------------
     // The connection and block-size changes come from non-audio threads (under the plug-in lock
     // once other threads run); each waits until no audio block is inside the routing, and a
-    // block that arrives meanwhile writes silence to the outputs the host passed. The Attach and Render walks
-    // belong to the block paths below and run on the audio thread.
-    bool LegalIO(int32_t inputs, int32_t outputs) const;
-    void ConnectInputs(int32_t first, int32_t count, bool connected);
-    void ConnectOutputs(int32_t first, int32_t count, bool connected);
-    void RestrictToStereo();
-    void AttachFloatInputs(float** inputs, int32_t frames);
-    void AttachFloatOutputs(float** outputs);
-    void AttachDoubleInputs(double** inputs);
-    void AttachDoubleOutputs(double** outputs);
-    void RenderFloat(int32_t frames, bool accumulate);
-    void RenderDouble(int32_t frames);
+    // block that arrives meanwhile writes silence to the outputs the host passed. The Attach and
+    // Render walks belong to the block paths below and run on the audio thread.
+    bool LegalIO(int32_t inputs, int32_t outputs) const { return router.LegalIO(inputs, outputs); }
+    void ConnectInputs(int32_t first, int32_t count, bool connected)
+    {
+        router.ConnectInputs(first, count, connected);
+    }
+    void ConnectOutputs(int32_t first, int32_t count, bool connected)
+    {
+        router.ConnectOutputs(first, count, connected);
+    }
+    void RestrictToStereo() { router.RestrictToStereo(); }
+    void AttachFloatInputs(float** inputs, int32_t frames) { router.AttachFloatInputs(inputs, frames); }
+    void AttachFloatOutputs(float** outputs) { router.AttachFloatOutputs(outputs); }
+    void AttachDoubleInputs(double** inputs) { router.AttachDoubleInputs(inputs); }
+    void AttachDoubleOutputs(double** outputs) { router.AttachDoubleOutputs(outputs); }
+    void RenderFloat(int32_t frames, bool accumulate) { router.RenderFloat(frames, accumulate); }
+    void RenderDouble(int32_t frames) { router.RenderDouble(frames); }
     // One 32-bit host block, audio thread; takes no lock and never allocates. inputs and outputs
     // hold one host array per connected channel. The block is processed in pieces of at most the
     // frames the channel buffers hold, so an oversize block never runs past a buffer; with no
@@ -250,47 +257,55 @@ public:
     // and the accumulating path leaves them as they are. frames <= 0 does nothing. A block that
     // arrives while another thread re-routes the channels or resizes their buffers is silenced
     // the same way (SilencedBlocks counts them).
-    void ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate);
+    void ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate)
+    {
+        router.ProcessFloatBlock(inputs, outputs, frames, accumulate, nullptr, 0);
+    }
     // One 64-bit host block, audio thread; the same piecewise rule (disconnected channels read and
     // write their own buffers, which hold only the buffered frames). Block size 0 writes silence.
-    void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames);
+    void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames)
+    {
+        router.ProcessDoubleBlock(inputs, outputs, frames, nullptr, 0);
+    }
     // The same blocks with parameter changes at their frames (see ParameterChange): a change at
     // frame k sounds exactly as if the host had split the block at k and set the value between
     // the two calls with SetParameterValueFromHost. Audio thread; no lock, no allocation: each
     // change only writes its parameter's pending slot, and the editor and ParameterChanged
     // follow on the next thread that takes the plug-in lock. changes may be null when count is 0.
     void ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
-                           const ParameterChange* changes, int32_t changeCount);
+                           const ParameterChange* changes, int32_t changeCount)
+    {
+        router.ProcessFloatBlock(inputs, outputs, frames, accumulate, changes, changeCount);
+    }
     void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames, const ParameterChange* changes,
-                            int32_t changeCount);
+                            int32_t changeCount)
+    {
+        router.ProcessDoubleBlock(inputs, outputs, frames, changes, changeCount);
+    }
     // Blocks that arrived while another thread changed the routing or the block size: their
     // connected outputs were silenced (the accumulating path leaves them as they are).
-    uint64_t SilencedBlocks() const { return silencedBlocks.load(std::memory_order_relaxed); }
-    int32_t InputCount() const { return inputChannels.Count(); }
-    int32_t OutputCount() const { return outputChannels.Count(); }
-    const InputChannel* InputChannelAt(int32_t i) const { return inputChannels.Get(i); }
-    const OutputChannel* OutputChannelAt(int32_t i) const { return outputChannels.Get(i); }
-    int32_t ChannelConfigCount() const { return channelConfigs.Count(); }
-    const ChannelConfig* ChannelConfigAt(int32_t i) const { return channelConfigs.Get(i); }
+    uint64_t SilencedBlocks() const { return router.SilencedBlocks(); }
+    int32_t InputCount() const { return router.InputCount(); }
+    int32_t OutputCount() const { return router.OutputCount(); }
+    const InputChannel* InputChannelAt(int32_t i) const { return router.InputChannelAt(i); }
+    const OutputChannel* OutputChannelAt(int32_t i) const { return router.OutputChannelAt(i); }
+    int32_t ChannelConfigCount() const { return router.ChannelConfigCount(); }
+    const ChannelConfig* ChannelConfigAt(int32_t i) const { return router.ChannelConfigAt(i); }
 
     // Audio thread: brackets one host block around the routing. Entered() is false while another
     // thread re-routes the channels; the block must then leave the channels alone. Nests.
     class AudioBlock
     {
     public:
-        explicit AudioBlock(IEffectBase& effect);
-        ~AudioBlock();
-        AudioBlock(const AudioBlock&) = delete;
-        AudioBlock& operator=(const AudioBlock&) = delete;
-        bool Entered() const { return entered; }
+        explicit AudioBlock(IEffectBase& effect) : gate(effect.router) {}
+        bool Entered() const { return gate.Entered(); }
 
     private:
-        IEffectBase& effect;
-        bool entered;
+        AudioRouter::AudioBlock gate;
     };
     // True for the second and later pieces of a host block split by the routing: an effect that
     // takes new settings at the start of a block keeps those of the first piece.
-    bool ContinuesBlock() const { return continuingBlock; }
+    bool ContinuesBlock() const { return router.ContinuesBlock(); }
 
     // ---- Presets --------------------------------------------------------------------------------
     // Defines the first undefined preset from exactly one value per parameter, in index order;
@@ -331,7 +346,7 @@ public:
     bool DoesMidi() const { return description.doesMidi; }
     double SampleRate() const { return sampleRate; }
     void SetSampleRate(double rate) { sampleRate = rate; }
-    int32_t BlockSize() const { return blockSize; }
+    int32_t BlockSize() const { return router.BlockSize(); }
     int32_t Latency() const { return latency; }
     int32_t TailSize() const { return tailSize; }
     IEditorLink* Editor() const { return editor; }
@@ -339,29 +354,22 @@ public:
     PluginLock& Lock() { return pluginLock; }
 
 private:
-    class RoutingChange;
     void SendHostCall(const PendingHostCall& call) override;
     bool HasPendingWork() const override;
     void RunPendingWork() override;
     void ApplyHostSet(int32_t index, double normalized);
     // Keeps a notification under the lock, or sends it at once.
     void Notify(const PendingHostCall& call);
-    std::pair<int32_t, int32_t> ParseChannelConfigs(const char* text);
-    void CreateChannels(int32_t inputs, int32_t outputs);
-    void UpdateBufferFrames();
-    // The routing of one piece of a block, offset into the host's arrays: 32-bit arrays are
-    // widened into the channel buffers and narrowed back, 64-bit ones are passed through.
-    void AttachInputsAt(float** inputs, int32_t offset, int32_t frames);
-    void AttachInputsAt(double** inputs, int32_t offset, int32_t frames);
-    void AttachOutputsAt(float** outputs, int32_t offset);
-    void AttachOutputsAt(double** outputs, int32_t offset);
-    void RenderPiece(float**, int32_t frames, bool accumulate) { RenderFloat(frames, accumulate); }
-    void RenderPiece(double**, int32_t frames, bool) { RenderDouble(frames); }
-    // The one block path of both sample types, with or without changes.
-    template <class Sample>
-    void ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
-                      const ParameterChange* changes, int32_t changeCount);
-    template <class Sample> void SilenceConnectedOutputs(Sample** outputs, int32_t frames);
+    // AudioRouterClient: the router's calls during a block (audio thread).
+    void ProcessPiece(double** inputs, double** outputs, int32_t frames) override
+    {
+        ProcessDoubleReplacing(inputs, outputs, frames);
+    }
+    void NoteAudioThread() override;
+    void EnterBlock() override { insideBlock = true; }
+    void LeaveBlock() override { insideBlock = false; }
+    void LeaveChanges(const ParameterChange* changes, int32_t count) override;
+    void TakeBlockValues() override;
     // Leaves a real value in its parameter's pending slot (any thread, never waits); false for
     // a value or index that changes nothing.
     bool LeaveValue(int32_t index, double value);
@@ -371,39 +379,23 @@ private:
 
 protected:
     const EffectDescription description; // first: everything below is built from it
-    PointerList<ChannelConfig> channelConfigs;
     PluginLock pluginLock;
     int32_t hostId = -1;
     int32_t hostVersion = 0;
     int32_t currentPreset = 0;
     double sampleRate = 44100.0;
-    int32_t blockSize = 0;
     int32_t latency = 0;
     int32_t tailSize = 0;
     int32_t bypassParam = -1;
     IEditorLink* editor = nullptr;
     PointerList<IEffectParam> params;
     PointerList<IEffectPreset> presets;
-    GrowableBuffer inputPointers{4096};  // double* per input channel
-    GrowableBuffer outputPointers{4096}; // double* per output channel
-    PointerList<InputChannel> inputChannels;
-    PointerList<OutputChannel> outputChannels;
-    // Frames every channel buffer really holds (blockSize unless a buffer could not grow); the
-    // block paths never process more than this at a time.
-    int32_t bufferFrames = 0;
+    AudioRouter router{description.channels, *this}; // the channels, the buffers and the routing gate
 
 private:
     IEffectHost* host = nullptr;
     IEffectHostTransport* transportHost = nullptr; // the host's parts, or null where it has none
     IEffectHostMidi* midiHost = nullptr;
-    // Blocks inside the routing, and whether a non-audio thread is re-routing: each side raises
-    // its own mark and then looks at the other's (sequentially consistent), so the two never
-    // touch the channels at the same time and only the non-audio side ever waits.
-    std::atomic<int32_t> audioBlocksInside{0};
-    std::atomic<bool> rerouting{false};
-    std::atomic<int32_t> outputsDuringChange{0}; // connected outputs when the change began
-    std::atomic<uint64_t> silencedBlocks{0};
-    bool continuingBlock = false; // audio thread
     // Every way a parameter value travels between the threads (see its table).
     std::unique_ptr<ParameterHandOver> handOver;
     int32_t stateLoadDepth = 0; // under the plug-in lock
