@@ -221,6 +221,8 @@ void ClapPlugin::OnMainThread()
         hostParams->request_flush(host);
     if (rescanWanted.exchange(false) && hostParams)
         hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
+    if (latencyWanted.exchange(false))
+        TellHostLatencyChanged();
     std::vector<PresetReport> reports;
     {
         std::lock_guard<std::mutex> guard(presetReportsMutex);
@@ -472,11 +474,22 @@ void ClapPlugin::LatencyChanged(int32_t samples)
 {
     if (latency.exchange(samples) == samples)
         return;
-    // A host takes a new latency only while the plug-in is inactive, or after a restart.
-    if (!active && hostLatency && OnMainThreadNow())
+    TellHostLatencyChanged();
+}
+
+// A host takes a new latency only while the plug-in is inactive (latency.changed, a main-thread
+// call), or after a restart.
+void ClapPlugin::TellHostLatencyChanged()
+{
+    if (active || !hostLatency)
+        host->request_restart(host);
+    else if (OnMainThreadNow())
         hostLatency->changed(host);
     else
-        host->request_restart(host);
+    {
+        latencyWanted = true;
+        host->request_callback(host);
+    }
 }
 
 // ---- Time ---------------------------------------------------------------------------------------

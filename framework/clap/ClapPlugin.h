@@ -8,6 +8,10 @@
 //                 load, gui, timers and fds, on_main_thread; flush while inactive
 //   audio thread  start_processing, stop_processing, reset, process; flush while active
 //   any thread    get_extension
+// A host that calls a main-thread function from a thread of its own (a session loaded in the
+// background) is served under the plug-in lock; the main-thread host calls that follow from it
+// (params.rescan, latency.changed, preset-load's answers) wait for on_main_thread, asked for
+// through request_callback.
 // The audio thread takes no lock and allocates nothing: parameter events become the base's
 // ParameterChange list in a buffer sized at activation, the editor's events reach it through a
 // lock-free ring (ClapEventQueue), and the only host calls it makes are the event queues.
@@ -123,6 +127,7 @@ private:
     void RequestFlushOrCallback();
     // Main-thread host calls, made at once on the main thread and from on_main_thread otherwise.
     void TellHostValuesChanged();
+    void TellHostLatencyChanged();
     void ReportPreset(bool loaded, uint32_t kind, const char* location, const char* loadKey, const char* error);
     struct PresetReport
     {
@@ -166,6 +171,7 @@ private:
     // Other threads ask for on_main_thread to do these.
     std::atomic<bool> rescanWanted{false};
     std::atomic<bool> flushWanted{false};
+    std::atomic<bool> latencyWanted{false};
     // preset-load's answers made off the main thread; never touched by the audio thread.
     std::mutex presetReportsMutex;
     std::vector<PresetReport> presetReports;
