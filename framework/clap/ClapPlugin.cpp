@@ -21,7 +21,8 @@ constexpr int32_t kMaxChannels = 8;
 // resting value, so that skipped silent blocks change nothing that is heard later.
 constexpr double kSilenceSecondsBeforeSleep = 10.0;
 
-template <class T> const T* HostExtension(const clap_host_t* host, const char* id, const char* compatId = nullptr)
+template <class T>
+const T* HostExtension(const clap_host_t* host, const char* id, const char* compatId = nullptr)
 {
     if (!host || !host->get_extension)
         return nullptr;
@@ -124,7 +125,8 @@ bool ClapPlugin::Init()
     ExpectMainThread();
     hostParams = HostExtension<clap_host_params_t>(host, CLAP_EXT_PARAMS);
     hostLatency = HostExtension<clap_host_latency_t>(host, CLAP_EXT_LATENCY);
-    hostPresetLoad = HostExtension<clap_host_preset_load_t>(host, CLAP_EXT_PRESET_LOAD, CLAP_EXT_PRESET_LOAD_COMPAT);
+    hostPresetLoad =
+        HostExtension<clap_host_preset_load_t>(host, CLAP_EXT_PRESET_LOAD, CLAP_EXT_PRESET_LOAD_COMPAT);
     if (hostPresetLoad && (!hostPresetLoad->on_error || !hostPresetLoad->loaded))
         hostPresetLoad = nullptr;
     hostState = HostExtension<clap_host_state_t>(host, CLAP_EXT_STATE);
@@ -447,7 +449,11 @@ void ClapPlugin::ReportPreset(bool loaded, uint32_t kind, const char* location, 
 {
     if (!hostPresetLoad)
         return;
-    PresetReport report{loaded, kind, location != nullptr, location ? location : "", loadKey ? loadKey : "",
+    PresetReport report{loaded,
+                        kind,
+                        location != nullptr,
+                        location ? location : "",
+                        loadKey ? loadKey : "",
                         error ? error : ""};
     if (OnMainThreadNow())
     {
@@ -467,7 +473,8 @@ void ClapPlugin::SendPresetReport(const PresetReport& report)
     if (report.loaded)
         hostPresetLoad->loaded(host, report.kind, location, report.loadKey.c_str());
     else
-        hostPresetLoad->on_error(host, report.kind, location, report.loadKey.c_str(), 0, report.error.c_str());
+        hostPresetLoad->on_error(host, report.kind, location, report.loadKey.c_str(), 0,
+                                 report.error.c_str());
 }
 
 void ClapPlugin::LatencyChanged(int32_t samples)

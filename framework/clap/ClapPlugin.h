@@ -128,7 +128,8 @@ private:
     // Main-thread host calls, made at once on the main thread and from on_main_thread otherwise.
     void TellHostValuesChanged();
     void TellHostLatencyChanged();
-    void ReportPreset(bool loaded, uint32_t kind, const char* location, const char* loadKey, const char* error);
+    void ReportPreset(bool loaded, uint32_t kind, const char* location, const char* loadKey,
+                      const char* error);
     struct PresetReport
     {
         bool loaded;

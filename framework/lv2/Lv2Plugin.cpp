@@ -29,7 +29,8 @@ const void* FindFeature(const LV2_Feature* const* features, const char* uri)
 
 // The host's bufsz option of the given key (minBlockLength, maxBlockLength) as an integer, or
 // none when it gives none that can be read.
-std::optional<int64_t> BlockOption(const LV2_Options_Option* options, const LV2_URID_Map* map, const char* key)
+std::optional<int64_t> BlockOption(const LV2_Options_Option* options, const LV2_URID_Map* map,
+                                   const char* key)
 {
     if (!options || !map)
         return std::nullopt;

@@ -12,6 +12,8 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace claptest;
@@ -77,8 +79,8 @@ struct IdRecordingHost
             return nullptr;
         };
         record.request_restart = record.request_process = record.request_callback = [](const clap_host_t*) {};
-        presetLoad.on_error = [](const clap_host_t* h, uint32_t, const char*, const char*, int32_t, const char*)
-        { ++static_cast<IdRecordingHost*>(h->host_data)->errors; };
+        presetLoad.on_error = [](const clap_host_t* h, uint32_t, const char*, const char*, int32_t,
+                                 const char*) { ++static_cast<IdRecordingHost*>(h->host_data)->errors; };
         presetLoad.loaded = [](const clap_host_t* h, uint32_t, const char*, const char*)
         { ++static_cast<IdRecordingHost*>(h->host_data)->loaded; };
     }
@@ -114,13 +116,16 @@ TEST(ClapExtensionIds, AsksTheHostByTheFinalIdThenTheDraft)
     for (const auto& h : hosts)
     {
         IdRecordingHost host(h.offered);
-        const clap_plugin_t* plugin = factory->create_plugin(factory, &host.record, module->Descriptor(0)->id);
+        const clap_plugin_t* plugin =
+            factory->create_plugin(factory, &host.record, module->Descriptor(0)->id);
         ASSERT_NE(plugin, nullptr);
         ASSERT_TRUE(plugin->init(plugin));
         const size_t final = host.Asked(CLAP_EXT_PRESET_LOAD);
         ASSERT_LT(final, host.asked.size()) << "the final id is asked for";
         if (h.offered.empty() || h.offered[0] != std::string(CLAP_EXT_PRESET_LOAD))
+        {
             EXPECT_GT(host.Asked(CLAP_EXT_PRESET_LOAD_COMPAT), final) << "then the draft";
+        }
         EXPECT_EQ(host.Asked("clap.preset-load"), host.asked.size());
 
         const auto* load = static_cast<const clap_plugin_preset_load_t*>(
@@ -145,33 +150,28 @@ TEST(ClapActivate, RefusesImpossibleSettingsAndStaysUsable)
     ASSERT_NE(instance, nullptr) << error;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const uint32_t most = 1u << 20;
-    const struct
+    struct Case
     {
         double rate;
         uint32_t minFrames, maxFrames;
         bool accepted;
-    } cases[] = {
-        {48000.0, 1, 512, true},
-        {0.0, 1, 512, false},
-        {-48000.0, 1, 512, false},
-        {nan, 1, 512, false},
-        {inf, 1, 512, false},
-        {999.0, 1, 512, false},
-        {1000.0, 1, 512, true},
-        {1536000.0, 1, 512, true},
-        {1536001.0, 1, 512, false},
-        {1e12, 1, 512, false},
-        {48000.0, 1, 0, false},
-        {48000.0, 0, 0, false},
-        {48000.0, 513, 512, false},
-        {48000.0, 512, 512, true},
-        {48000.0, 0, 64, true}, // no smallest block declared
-        {48000.0, 1, 1, true},
-        {48000.0, 1, most, true},
-        {48000.0, 1, most + 1, false},
-        {48000.0, 1, std::numeric_limits<uint32_t>::max(), false},
     };
+    std::vector<Case> cases;
+    const std::pair<double, bool> rates[] = {
+        {48000.0, true}, {0.0, false},   {-48000.0, false}, {nan, false},       {inf, false},
+        {999.0, false},  {1000.0, true}, {1536000.0, true}, {1536001.0, false}, {1e12, false},
+    };
+    for (const auto& [rate, accepted] : rates)
+        cases.push_back({rate, 1, 512, accepted});
+    // The smallest and the largest block; a smallest of 0 declares none.
+    const uint32_t most = 1u << 20;
+    const std::tuple<uint32_t, uint32_t, bool> blocks[] = {
+        {1, 0, false},    {0, 0, false},        {513, 512, false},
+        {512, 512, true}, {0, 64, true},        {1, 1, true},
+        {1, most, true},  {1, most + 1, false}, {1, std::numeric_limits<uint32_t>::max(), false},
+    };
+    for (const auto& [minFrames, maxFrames, accepted] : blocks)
+        cases.push_back({48000.0, minFrames, maxFrames, accepted});
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.minFrames << " to " << c.maxFrames);
@@ -228,10 +228,18 @@ TEST(ClapMainThreadCalls, AHostsWorkerThreadLeavesThemToOnMainThread)
     } cases[] = {
         {"state.load", [&] { return instance->State()->load(plugin, &stream.stream); }, true, 1, 0, 0},
         {"preset-load of a preset",
-         [&] { return instance->PresetLoad()->from_location(plugin, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "2"); },
+         [&]
+         {
+             return instance->PresetLoad()->from_location(plugin, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN,
+                                                          nullptr, "2");
+         },
          true, 1, 1, 0},
         {"preset-load of no preset",
-         [&] { return instance->PresetLoad()->from_location(plugin, CLAP_PRESET_DISCOVERY_LOCATION_FILE, "/x.preset", "0"); },
+         [&]
+         {
+             return instance->PresetLoad()->from_location(plugin, CLAP_PRESET_DISCOVERY_LOCATION_FILE,
+                                                          "/x.preset", "0");
+         },
          false, 0, 0, 1},
     };
     for (const auto& c : cases)

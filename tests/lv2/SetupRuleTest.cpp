@@ -9,6 +9,8 @@
 
 #include <limits>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -20,7 +22,8 @@ const Lv2World& SetupWorld()
     return world;
 }
 
-// Whether lilv gets an instance at this rate with these bufsz options (none when left out).
+// Whether lilv gets an instance at this rate with these bufsz options (none when left out;
+// -99 in the messages).
 bool Instantiates(double sampleRate, std::optional<int32_t> minBlock, std::optional<int32_t> maxBlock)
 {
     LV2_Feature mapFeature = {LV2_URID__map, Urids().MapFeatureData()};
@@ -28,11 +31,11 @@ bool Instantiates(double sampleRate, std::optional<int32_t> minBlock, std::optio
     int32_t minValue = minBlock.value_or(0), maxValue = maxBlock.value_or(0);
     const LV2_URID intType = Urids().Map(LV2_ATOM__Int);
     if (minBlock)
-        options.push_back({LV2_OPTIONS_INSTANCE, 0, Urids().Map(LV2_BUF_SIZE__minBlockLength), sizeof(int32_t),
-                           intType, &minValue});
+        options.push_back({LV2_OPTIONS_INSTANCE, 0, Urids().Map(LV2_BUF_SIZE__minBlockLength),
+                           sizeof(int32_t), intType, &minValue});
     if (maxBlock)
-        options.push_back({LV2_OPTIONS_INSTANCE, 0, Urids().Map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t),
-                           intType, &maxValue});
+        options.push_back({LV2_OPTIONS_INSTANCE, 0, Urids().Map(LV2_BUF_SIZE__maxBlockLength),
+                           sizeof(int32_t), intType, &maxValue});
     options.push_back({LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr});
     LV2_Feature optionsFeature = {LV2_OPTIONS__options, options.data()};
     const LV2_Feature* features[] = {&mapFeature, &optionsFeature, nullptr};
@@ -47,38 +50,27 @@ TEST(Lv2SetupRule, RefusesRatesAndBlockBoundsTheEffectCannotRunAt)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const std::optional<int32_t> none;
-    const struct
-    {
-        double rate;
-        std::optional<int32_t> minBlock, maxBlock;
-        bool accepted;
-    } cases[] = {
-        {48000.0, none, none, true},
-        {48000.0, 1, 4096, true},
-        {48000.0, none, 1, true},
-        {48000.0, 0, 512, true},
-        {48000.0, none, 1 << 20, true}, // more than it buffers: longer blocks run in pieces
-        {1000.0, none, 512, true},
-        {1536000.0, none, 512, true},
-        {0.0, none, 512, false},
-        {-48000.0, none, 512, false},
-        {nan, none, 512, false},
-        {inf, none, 512, false},
-        {999.0, none, 512, false},
-        {1536001.0, none, 512, false},
-        {1e12, none, 512, false},
-        {48000.0, 513, 512, false},
-        {48000.0, none, 0, false},
-        {48000.0, none, -1, false},
-        {48000.0, -1, 512, false},
-        {48000.0, none, (1 << 20) + 1, false},
-        {48000.0, 1 << 21, none, false}, // more than any block the effect takes
+    const std::pair<double, bool> rates[] = {
+        {48000.0, true}, {0.0, false},   {-48000.0, false}, {nan, false},       {inf, false},
+        {999.0, false},  {1000.0, true}, {1536000.0, true}, {1536001.0, false}, {1e12, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Instantiates(c.rate, c.minBlock, c.maxBlock), c.accepted)
-            << c.rate << " Hz, blocks " << (c.minBlock ? *c.minBlock : -99) << " to "
-            << (c.maxBlock ? *c.maxBlock : -99);
+    for (const auto& [rate, accepted] : rates)
+        EXPECT_EQ(Instantiates(rate, std::nullopt, 512), accepted) << rate << " Hz";
+
+    // The smallest and the largest block, each given or not. The effect buffers at most 65536
+    // frames and runs longer blocks in pieces: a larger largest block is still taken.
+    const std::optional<int32_t> none;
+    const std::tuple<std::optional<int32_t>, std::optional<int32_t>, bool> blocks[] = {
+        {none, none, true},     {1, 4096, true},
+        {none, 1, true},        {0, 512, true},
+        {none, 1 << 20, true},  {513, 512, false},
+        {none, 0, false},       {none, -1, false},
+        {-1, 512, false},       {none, (1 << 20) + 1, false},
+        {1 << 21, none, false},
+    };
+    for (const auto& [minBlock, maxBlock, accepted] : blocks)
+        EXPECT_EQ(Instantiates(48000.0, minBlock, maxBlock), accepted)
+            << "blocks " << minBlock.value_or(-99) << " to " << maxBlock.value_or(-99);
 }
 
 } // namespace

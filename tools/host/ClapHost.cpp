@@ -417,8 +417,8 @@ std::unique_ptr<ClapInstance> ClapInstance::Create(std::shared_ptr<ClapModule> m
     // The final id first, as CLAP 1.2 hosts ask, then the draft a plug-in built before may answer.
     const void* presetLoad = ext(CLAP_EXT_PRESET_LOAD);
     instance->presetLoadId = presetLoad ? CLAP_EXT_PRESET_LOAD : CLAP_EXT_PRESET_LOAD_COMPAT;
-    instance->presetLoad = static_cast<const clap_plugin_preset_load_t*>(presetLoad ? presetLoad
-                                                                                    : ext(CLAP_EXT_PRESET_LOAD_COMPAT));
+    instance->presetLoad = static_cast<const clap_plugin_preset_load_t*>(
+        presetLoad ? presetLoad : ext(CLAP_EXT_PRESET_LOAD_COMPAT));
     if (ext("com.tessavoryworks.no-such-extension") != nullptr)
         instance->Violate("get_extension answered an unknown id");
     return instance;
