@@ -20,16 +20,6 @@ IEffectBase::IEffectBase(const EffectDescription& described) : description(descr
             break;
         }
     }
-    for (int32_t i = 0; i < description.presetCount; ++i)
-    {
-        auto* preset = new (std::nothrow) IEffectPreset();
-        if (!preset || !presets.Add(preset))
-        {
-            delete preset;
-            break;
-        }
-    }
-
     handOver.reset(new (std::nothrow) ParameterHandOver(params));
     const auto paramSlots = static_cast<size_t>(params.Count());
     takenNormalized.reset(new (std::nothrow) double[paramSlots]);
@@ -63,7 +53,6 @@ IEffectBase::~IEffectBase()
     delete editor;
     editor = nullptr;
     params.Empty(true);
-    presets.Empty(true);
 }
 
 void IEffectBase::Reset()

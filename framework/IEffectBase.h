@@ -22,6 +22,7 @@
 #include "PluginLock.h"
 #include "PluginMessages.h"
 #include "PointerList.h"
+#include "PresetBank.h"
 #include "StateChunk.h"
 
 #include <atomic>
@@ -31,7 +32,10 @@
 #include <thread>
 #include <utility>
 
-class IEffectBase : private HostCallSink, private PluginLockListener, private AudioRouterClient
+class IEffectBase : private HostCallSink,
+                    private PluginLockListener,
+                    private AudioRouterClient,
+                    private PresetBankClient
 {
 public:
     // Built from the description, in this order: the parameters (one per row, defined from it;
@@ -307,11 +311,17 @@ public:
     // takes new settings at the start of a block keeps those of the first piece.
     bool ContinuesBlock() const { return router.ContinuesBlock(); }
 
-    // ---- Presets --------------------------------------------------------------------------------
+    // ---- Presets: the bank's (PresetBank), under the plug-in lock ----------------------------------
     // Defines the first undefined preset from exactly one value per parameter, in index order;
-    // a list of another length is refused (false) and defines nothing.
-    bool DefinePreset(const char* name, std::initializer_list<PresetValue> values);
-    bool DefinePreset(const char* name, const double* values, int32_t count);
+    // a list of another length is refused (false) and defines nothing. Construction only.
+    bool DefinePreset(const char* name, std::initializer_list<PresetValue> values)
+    {
+        return presetBank.Define(name, values);
+    }
+    bool DefinePreset(const char* name, const double* values, int32_t count)
+    {
+        return presetBank.Define(name, values, count);
+    }
     void FillUndefinedPresets(int32_t count);
     bool LoadPreset(int32_t index);
     // A program switch, as every format makes it: the current preset keeps the edits made to it
@@ -320,12 +330,12 @@ public:
     // current preset still keeps its edits). Telling the host is the adapter's.
     bool SwitchPreset(int32_t index);
     // The preset's name, or "" outside the range.
-    const char* PresetName(int32_t index) const;
+    const char* PresetName(int32_t index) const { return presetBank.Name(index); }
     // Stores the current state into the current preset; renames it when name is given and not empty.
     void ModifyCurrentPreset(const char* name = nullptr);
-    int32_t PresetCount() const { return presets.Count(); }
-    const IEffectPreset* PresetAt(int32_t i) const { return presets.Get(i); }
-    int32_t CurrentPreset() const { return currentPreset; }
+    int32_t PresetCount() const { return presetBank.Count(); }
+    const IEffectPreset* PresetAt(int32_t i) const { return presetBank.At(i); }
+    int32_t CurrentPreset() const { return presetBank.Current(); }
 
     // ---- State ----------------------------------------------------------------------------------
     bool SerializeParams(StateChunk& chunk);
@@ -375,22 +385,32 @@ private:
     bool LeaveValue(int32_t index, double value);
     void ApplyHostValue(int32_t index, double value);
     bool OnAudioThread() const;
-    IEffectPreset* FirstUndefinedPreset() const;
+    // PresetBankClient: the bank's calls, under the plug-in lock.
+    int32_t PresetParameterCount() const override { return ParamCount(); }
+    bool WritePresetState(StateChunk& chunk) override { return WriteState(chunk); }
+    int32_t ReadPresetState(const StateChunk& chunk, int32_t position) override
+    {
+        return ReadState(chunk, position);
+    }
+    void PresetLoaded() override
+    {
+        PresetsChanged();
+        RefreshParameterControls();
+    }
 
 protected:
     const EffectDescription description; // first: everything below is built from it
     PluginLock pluginLock;
     int32_t hostId = -1;
     int32_t hostVersion = 0;
-    int32_t currentPreset = 0;
     double sampleRate = 44100.0;
     int32_t latency = 0;
     int32_t tailSize = 0;
     int32_t bypassParam = -1;
     IEditorLink* editor = nullptr;
     PointerList<IEffectParam> params;
-    PointerList<IEffectPreset> presets;
-    AudioRouter router{description.channels, *this}; // the channels, the buffers and the routing gate
+    PresetBank presetBank{description.presetCount, *this}; // the presets and the current one
+    AudioRouter router{description.channels, *this};       // the channels, the buffers and the routing gate
 
 private:
     IEffectHost* host = nullptr;

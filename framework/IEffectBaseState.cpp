@@ -1,7 +1,6 @@
-// The parameter state and the preset bank as byte strings (see StateChunk for the encoding).
+// The parameter state as a byte string (see StateChunk for the encoding); the preset bank's is
+// PresetBank's.
 #include "IEffectBase.h"
-
-#include <new>
 
 // Any thread; takes the plug-in lock. Appends one double per parameter after whatever the
 // chunk already holds.
@@ -41,111 +40,5 @@ int32_t IEffectBase::UnserializeParams(const StateChunk& chunk, int32_t position
         ParamAt(i)->SetValue(v);
     }
     NotifyAllParameters();
-    return position;
-}
-
-// Dispatcher, under the plug-in lock. Per preset: name (length and bytes), defined flag, and for
-// a defined preset its stored state. False when the chunk could not grow.
-bool IEffectBase::SerializePresets(StateChunk& chunk)
-{
-    bool ok = true;
-    const int32_t count = presets.Count();
-    for (int32_t i = 0; i < count && ok; ++i)
-    {
-        const IEffectPreset* preset = presets.Get(i);
-        ok = chunk.PutText(preset->name) >= 0 && chunk.PutBool(preset->initialized);
-        if (ok && preset->initialized)
-            ok = chunk.AppendChunk(preset->state) && chunk.Size() > 0;
-    }
-    return ok;
-}
-
-namespace
-{
-// A copy of a preset, or null when memory ran out.
-IEffectPreset* CopyOf(const IEffectPreset& preset)
-{
-    auto* copy = new (std::nothrow) IEffectPreset();
-    if (!copy)
-        return nullptr;
-    copy->SetName(preset.name);
-    copy->initialized = preset.initialized;
-    if (!copy->state.AppendChunk(preset.state))
-    {
-        delete copy;
-        return nullptr;
-    }
-    return copy;
-}
-} // namespace
-
-// Dispatcher, under the plug-in lock. A record whose name cannot be taken (length 0) gets the
-// name taken last in this call; names are cut to what a preset holds. A defined preset's state
-// is read through ReadState, which loads it into the parameters, and then stored back from
-// them, so the preset keeps the limited values.
-//
-// The records are read into copies of the presets, which replace the presets only when the whole
-// bank was read; then the current preset is loaded. A bank that runs out or holds junk changes
-// nothing: no preset, no name, and no parameter (the parameters, through which each record's
-// state passes, get their old values back).
-int32_t IEffectBase::UnserializePresets(const StateChunk& chunk, int32_t position)
-{
-    StateLoad load(*this); // every preset passes through the parameters: only the end counts
-    const int32_t count = presets.Count();
-    PointerList<IEffectPreset> copies;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        IEffectPreset* copy = CopyOf(*presets.Get(i));
-        if (!copy || !copies.Add(copy))
-        {
-            delete copy;
-            copies.Empty(true);
-            return -1;
-        }
-    }
-    StateChunk parametersBefore;
-    if (!WriteState(parametersBefore))
-    {
-        copies.Empty(true);
-        return -1;
-    }
-
-    bool parametersTouched = false;
-    TextBuffer names;
-    for (int32_t i = 0; i < count && position >= 0; ++i)
-    {
-        IEffectPreset* preset = copies.Get(i);
-        position = chunk.GetText(&names, position, kPresetNameSize - 1);
-        preset->SetName(names.Get());
-
-        bool defined = false;
-        position = chunk.GetBool(&defined, position);
-        if (position >= 0)
-            preset->initialized = defined;
-
-        if (position >= 0 && preset->initialized)
-        {
-            position = ReadState(chunk, position);
-            if (position > 0)
-            {
-                parametersTouched = true;
-                preset->state.Clear();
-                if (!WriteState(preset->state))
-                    position = -1;
-            }
-        }
-    }
-
-    if (position < 0)
-    {
-        copies.Empty(true);
-        if (parametersTouched)
-            ReadState(parametersBefore, 0);
-        return -1;
-    }
-    for (int32_t i = 0; i < count; ++i)
-        delete presets.Replace(i, copies.Get(i));
-    copies.Empty(false);
-    LoadPreset(currentPreset);
     return position;
 }

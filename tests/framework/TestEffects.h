@@ -63,7 +63,7 @@ public:
     }
 
     // Tests reach a preset's stored state directly to build states the public paths never make.
-    IEffectPreset* MutablePreset(int32_t i) { return presets.Get(i); }
+    IEffectPreset* MutablePreset(int32_t i) { return presetBank.At(i); }
 
     void ParameterChanged(int32_t index) override
     {
