@@ -212,12 +212,6 @@ void AudioRouter::ConnectOutputs(int32_t first, int32_t count, bool connected)
     SetConnections(outputChannels, first, count, connected);
 }
 
-void AudioRouter::RestrictToStereo()
-{
-    ConnectInputs(2, InputCount() - 2, false);
-    ConnectOutputs(2, OutputCount() - 2, true);
-}
-
 // Dispatcher thread, under the plug-in lock; the audio thread is kept out by RoutingChange.
 void AudioRouter::SetBlockSize(int32_t frames)
 {

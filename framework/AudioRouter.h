@@ -53,9 +53,6 @@ public:
     bool LegalIO(int32_t inputs, int32_t outputs) const;
     void ConnectInputs(int32_t first, int32_t count, bool connected);
     void ConnectOutputs(int32_t first, int32_t count, bool connected);
-    // Inputs from 2 on disconnected, outputs from 2 on connected: stereo pins for hosts that
-    // give nothing else.
-    void RestrictToStereo();
     // Resizes every channel buffer to frames samples (zeroed); the same size changes nothing.
     void SetBlockSize(int32_t frames);
     int32_t BlockSize() const { return blockSize; }

@@ -8,51 +8,14 @@
 #include <new>
 
 // Runs inside the entry point (under the process-wide creation lock) before any host thread can
-// reach the object. Allocation failures leave shorter lists instead of throwing into the host.
-IEffectBase::IEffectBase(const EffectDescription& described) : description(described)
-{
-    for (int32_t i = 0; i < description.parameterCount; ++i)
-    {
-        auto* param = new (std::nothrow) IEffectParam();
-        if (!param || !params.Add(param))
-        {
-            delete param;
-            break;
-        }
-    }
-    handOver.reset(new (std::nothrow) ParameterHandOver(params));
-    const auto paramSlots = static_cast<size_t>(params.Count());
-    takenNormalized.reset(new (std::nothrow) double[paramSlots]);
-    takenReal.reset(new (std::nothrow) double[paramSlots]);
-    if (!takenNormalized || !takenReal)
-        handOver.reset(); // without them no set could be kept: sets then apply only under the lock
-    pluginLock.SetListener(this);
+// reach the object: the parts are built from the description, in their declaration order.
+IEffectBase::IEffectBase(const EffectDescription& described) : description(described) {}
 
-    DefineParameters(description.parameters, description.parameterCount);
-}
-
-void IEffectBase::DefineParameters(const ParameterDescription* rows, int32_t count)
-{
-    const int32_t n = rows ? std::min(count, ParamCount()) : 0;
-    for (int32_t i = 0; i < n; ++i)
-    {
-        const ParameterDescription& row = rows[i];
-        IEffectParam* param = ParamAt(i);
-        if (row.kind == ParamKind::Bool)
-            param->DefineBool(row.name, row.defaultValue >= 0.5, row.unit);
-        else
-            param->DefineDouble(row.name, row.defaultValue, row.minValue, row.maxValue, row.step, row.unit,
-                                row.shape);
-        if ((row.flags & kParameterIsBypass) != 0)
-            SetBypassParameter(i);
-    }
-}
-
+// The editor first (it refers to the parameters), then the parts.
 IEffectBase::~IEffectBase()
 {
     delete editor;
     editor = nullptr;
-    params.Empty(true);
 }
 
 void IEffectBase::Reset()
@@ -103,15 +66,6 @@ bool IEffectBase::MidiNoteName(int32_t note, char* text)
     return false;
 }
 
-// One publication for the whole announcement.
-void IEffectBase::NotifyAllParameters()
-{
-    StateLoad publishOnce(*this);
-    const int32_t count = ParamCount();
-    for (int32_t i = 0; i < count; ++i)
-        ParameterChanged(i);
-}
-
 void IEffectBase::SetParameterFromEditor(int32_t index, double normalized)
 {
     StateLoad publishOnce(*this);
@@ -122,186 +76,6 @@ void IEffectBase::SetParameterFromEditor(int32_t index, double normalized)
     param->SetFromNormalized(normalized);
     ReportParameterChange(index, normalized);
     ParameterChanged(index);
-}
-
-bool IEffectBase::OnAudioThread() const
-{
-    return audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
-}
-
-void IEffectBase::SetParameterFromHost(int32_t index, double normalized)
-{
-    // A NaN or infinity would survive the range limit of some mappings and reach the engine.
-    if (!std::isfinite(normalized) || !ParamAt(index))
-        return;
-    // Limited here too, so the controls never hold a value the parameter cannot take.
-    normalized = IEffectParam::LimitNormalized(normalized);
-    if (!handOver)
-        return; // out of memory at construction: nothing can be kept without waiting
-    handOver->LeaveNormalized(index, normalized);
-    if (!OnAudioThread())
-        ApplyHostParameterChanges();
-}
-
-void IEffectBase::SetParameterValueFromHost(int32_t index, double value)
-{
-    if (LeaveValue(index, value) && !OnAudioThread())
-        ApplyHostParameterChanges();
-}
-
-bool IEffectBase::LeaveValue(int32_t index, double value)
-{
-    if (!std::isfinite(value) || !ParamAt(index) || !handOver)
-        return false;
-    handOver->LeaveValue(index, value);
-    return true;
-}
-
-double IEffectBase::HostParameterValue(int32_t index) const
-{
-    const IEffectParam* param = ParamAt(index);
-    if (!param)
-        return 0.0;
-    return handOver ? handOver->HostNormalized(index) : param->NormalizedValue();
-}
-
-void IEffectBase::AnnounceParameterFromHost(int32_t index)
-{
-    if (ParamAt(index) && handOver)
-        handOver->Announce(index);
-}
-
-// Taking the lock runs what is pending, this caller's sets included; when another thread holds
-// it, that thread does when it lets go.
-void IEffectBase::ApplyHostParameterChanges()
-{
-    if (!pluginLock.TryLockQuietly())
-        return;
-    struct Release
-    {
-        PluginLock& lock;
-        ~Release() { lock.Unlock(); }
-    } release{pluginLock};
-    // Taken again by a thread that already held it: the taking ran nothing, so run it here.
-    if (HasPendingWork())
-        RunPendingWork();
-}
-
-void IEffectBase::FollowHostParameterChanges()
-{
-    if (HasPendingWork() && pluginLock.TryLock())
-        pluginLock.Unlock();
-}
-
-bool IEffectBase::HasPendingWork() const
-{
-    return handOver && handOver->HasWork();
-}
-
-// Under the plug-in lock, on whichever ordinary thread holds it (never the audio thread, which
-// only leaves sets): the editor's controls, the parameters and ParameterChanged, then one
-// publication for all of it; only then are the slots emptied, so the audio side, which lays the
-// slots over the published state, never misses a value in between. Nothing here allocates or
-// calls the host.
-void IEffectBase::RunPendingWork()
-{
-    handOver->BeginWork();
-    const int32_t count = ParamCount();
-    {
-        StateLoad publishOnce(*this);
-        if (handOver->AnyAnnouncement())
-            for (int32_t i = 0; i < count; ++i)
-                if (handOver->TakeAnnouncement(i))
-                {
-                    if (editor)
-                        editor->SetParameterFromPlugin(i, ParamAt(i)->Value(), false);
-                    ParameterChanged(i);
-                }
-        handOver->TakePending(takenNormalized.get(), takenReal.get());
-        for (int32_t i = 0; i < count; ++i)
-        {
-            if (!std::isnan(takenReal[i]))
-                ApplyHostValue(i, takenReal[i]);
-            if (!std::isnan(takenNormalized[i]))
-                ApplyHostSet(i, takenNormalized[i]);
-        }
-    }
-    for (int32_t i = 0; i < count; ++i)
-    {
-        if (!std::isnan(takenReal[i]))
-            handOver->ClearReal(i, takenReal[i]);
-        if (!std::isnan(takenNormalized[i]))
-            handOver->ClearNormalized(i, takenNormalized[i]);
-    }
-}
-
-void IEffectBase::ApplyHostValue(int32_t index, double value)
-{
-    ApplyParameterValue(index, ParamAt(index)->LimitValue(value));
-}
-
-void IEffectBase::ApplyParameterValue(int32_t index, double value)
-{
-    StateLoad publishOnce(*this);
-    IEffectParam* param = ParamAt(index);
-    if (!param)
-        return;
-    if (editor)
-        editor->SetParameterFromPlugin(index, value, false);
-    param->SetValue(value);
-    ParameterChanged(index);
-}
-
-void IEffectBase::ApplyHostSet(int32_t index, double normalized)
-{
-    if (editor)
-        editor->SetParameterFromPlugin(index, normalized, true);
-    ParamAt(index)->SetFromNormalized(normalized);
-    ParameterChanged(index);
-}
-
-void IEffectBase::MarkParameterChanged()
-{
-    PluginLockGuard guard(pluginLock);
-    if (stateLoadDepth == 0 && handOver)
-        handOver->Publish();
-}
-
-bool IEffectBase::ReadParameterSnapshot(double* values, int32_t count, uint64_t* version)
-{
-    if (!handOver)
-        return false;
-    if (!insideBlock)
-        handOver->TakeBlockValues();
-    return handOver->ReadBlockValues(values, count, version);
-}
-
-bool IEffectBase::ReadPublishedParameters(double* values) const
-{
-    return handOver && handOver->ReadPublished(values);
-}
-
-uint64_t IEffectBase::ParameterOverlays() const
-{
-    return handOver ? handOver->Overlays() : 0;
-}
-
-uint64_t IEffectBase::ParameterPublications() const
-{
-    return handOver ? handOver->Publications() : 0;
-}
-
-IEffectBase::StateLoad::StateLoad(IEffectBase& effect) : effect(effect)
-{
-    effect.pluginLock.Lock();
-    ++effect.stateLoadDepth;
-}
-
-IEffectBase::StateLoad::~StateLoad()
-{
-    if (--effect.stateLoadDepth == 0 && effect.handOver)
-        effect.handOver->Publish();
-    effect.pluginLock.Unlock();
 }
 
 // ---- The host ------------------------------------------------------------------------------------

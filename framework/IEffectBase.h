@@ -11,6 +11,7 @@
 #include "AudioRouter.h"
 #include "Channels.h"
 #include "EffectDescription.h"
+#include "EffectParameters.h"
 #include "GrowableBuffer.h"
 #include "IEditorLink.h"
 #include "IEffectHost.h"
@@ -33,7 +34,7 @@
 #include <utility>
 
 class IEffectBase : private HostCallSink,
-                    private PluginLockListener,
+                    private EffectParametersClient,
                     private AudioRouterClient,
                     private PresetBankClient
 {
@@ -136,17 +137,17 @@ public:
     IEffectHost* Host() const { return host; }
 
     // ---- Parameters -----------------------------------------------------------------------------
-    IEffectParam* ParamAt(int32_t i) const { return params.Get(i); }
-    int32_t ParamCount() const { return params.Count(); }
+    IEffectParam* ParamAt(int32_t i) const { return parameters.At(i); }
+    int32_t ParamCount() const { return parameters.Count(); }
     // Defines parameter i from row i (up to the shorter of the two): a Bool row as a switch,
     // every other kind as a continuous parameter; the row flagged as bypass becomes the bypass
     // parameter. Construction only.
-    void DefineParameters(const ParameterDescription* rows, int32_t count);
+    void DefineParameters(const ParameterDescription* rows, int32_t count) { parameters.Define(rows, count); }
     // The description the effect was built from: its identity and every format's ids, for the
     // adapters to read. Any thread.
     const EffectDescription& Description() const { return description; }
     // ParameterChanged for every parameter, index 0 first; one publication for all.
-    void NotifyAllParameters();
+    void NotifyAllParameters() { parameters.AnnounceAll(); }
     // A host's set-parameter call, from any thread; never waits. The value goes into the
     // parameter's pending slot (a later one replaces it), which the audio side lays over the
     // published state from the next block on. Off the audio thread, with the plug-in lock free
@@ -156,32 +157,32 @@ public:
     // blocks), or with the lock busy, the next ordinary holder of the lock, or the editor's
     // redraw tick, applies it the same way; so a set that comes during a state load lands after
     // the load. Non-finite values and indexes outside the parameters change nothing.
-    void SetParameterFromHost(int32_t index, double normalized);
+    void SetParameterFromHost(int32_t index, double normalized) { parameters.SetFromHost(index, normalized); }
     // The same for a host that sets real values (in the parameter's unit): the value is limited
     // to the range and, for every kind but Double, rounded to the step (IEffectParam::LimitValue).
-    void SetParameterValueFromHost(int32_t index, double value);
+    void SetParameterValueFromHost(int32_t index, double value) { parameters.SetValueFromHost(index, value); }
     // The normalized value a host reads back: a pending set's value, else the parameter's. Takes
     // no lock; 0 outside the parameters.
-    double HostParameterValue(int32_t index) const;
+    double HostParameterValue(int32_t index) const { return parameters.HostValue(index); }
     // For an adapter whose host writes parameter values itself, on the audio thread: the value is
     // already stored (the parameter's value is atomic); this has the editor's controls and
     // ParameterChanged follow without waiting, now or by the lock's holder. Call
     // ApplyHostParameterChanges after a batch: the batch reaches the audio side as one state.
-    void AnnounceParameterFromHost(int32_t index);
-    void ApplyHostParameterChanges();
+    void AnnounceParameterFromHost(int32_t index) { parameters.AnnounceFromHost(index); }
+    void ApplyHostParameterChanges() { parameters.ApplyHostChanges(); }
     // A real value (in the parameter's unit) that an adapter applies itself, on any thread but the
     // audio thread: under the plug-in lock, the editor's controls of the parameter get the value
     // as given (they only become dirty), the parameter stores it limited to its range (no
     // snapping: the caller snaps where its format asks for it), ParameterChanged follows, and the
     // audio side gets one publication. The one way a value is applied and announced.
-    void ApplyParameterValue(int32_t index, double value);
+    void ApplyParameterValue(int32_t index, double value) { parameters.Apply(index, value); }
     // The editor's redraw tick (any thread but the audio thread): applies what is pending when
     // the lock is free, never waits.
-    void FollowHostParameterChanges();
+    void FollowHostParameterChanges() { parameters.FollowHostChanges(); }
     // The two-state parameter that bypasses the effect, which a host's own bypass control may
     // drive; -1 when the effect has none. The effect names it during construction.
-    int32_t BypassParameter() const { return bypassParam; }
-    void SetBypassParameter(int32_t index) { bypassParam = ParamAt(index) ? index : -1; }
+    int32_t BypassParameter() const { return parameters.BypassParameter(); }
+    void SetBypassParameter(int32_t index) { parameters.SetBypassParameter(index); }
     // The host's own bypass switch where the format gives the plug-in no way to move it back
     // (VST 2's effSetBypass: the host never learns that the bypass parameter changed). It is a
     // state of its own beside the bypass parameter, so that the host's switch always says what is
@@ -202,35 +203,35 @@ public:
     // Any thread but the audio thread; takes the plug-in lock. Publishes the parameters' values
     // to the audio side as one whole state (outside a state load; a load publishes once, at its
     // end). The base's entry points do it; an effect's own ParameterChanged should too.
-    void MarkParameterChanged();
+    void MarkParameterChanged() { parameters.MarkChanged(); }
     // Audio thread: copies the parameter values the current piece of the block runs with (count
     // values, one per parameter) into values when they changed since *version, which then takes
     // the new version. They are the last published state with the host sets still pending laid
     // over it, taken at the start of each host block and at each parameter change's frame.
     // False otherwise (nothing new, or nothing published or set yet): keep the settings you
     // have. Outside a block (a test, with no audio running) it takes them at the call.
-    bool ReadParameterSnapshot(double* values, int32_t count, uint64_t* version);
+    bool ReadParameterSnapshot(double* values, int32_t count, uint64_t* version)
+    {
+        return parameters.ReadSnapshot(values, count, version);
+    }
     // The last published state (one value per parameter), for a state save on any thread but the
     // audio thread; take the plug-in lock first so that pending sets are in it. False when none.
-    bool ReadPublishedParameters(double* values) const;
+    bool ReadPublishedParameters(double* values) const { return parameters.ReadPublished(values); }
     // How often the audio side has laid the pending sets over the published state: once per
     // block and once per change frame. For tests.
-    uint64_t ParameterOverlays() const;
+    uint64_t ParameterOverlays() const { return parameters.Overlays(); }
     // How many whole states were published to the audio side so far. For tests.
-    uint64_t ParameterPublications() const;
+    uint64_t ParameterPublications() const { return parameters.Publications(); }
 
     // Brackets a change of the whole state (program switch, chunk, preset bank): the audio thread
     // sees all of it or nothing. Nests; takes the plug-in lock for its lifetime.
     class StateLoad
     {
     public:
-        explicit StateLoad(IEffectBase& effect);
-        ~StateLoad();
-        StateLoad(const StateLoad&) = delete;
-        StateLoad& operator=(const StateLoad&) = delete;
+        explicit StateLoad(IEffectBase& effect) : load(effect.parameters) {}
 
     private:
-        IEffectBase& effect;
+        EffectParameters::Load load;
     };
 
     // ---- Channels and audio routing: the router's (AudioRouter) ----------------------------------
@@ -247,7 +248,6 @@ public:
     {
         router.ConnectOutputs(first, count, connected);
     }
-    void RestrictToStereo() { router.RestrictToStereo(); }
     void AttachFloatInputs(float** inputs, int32_t frames) { router.AttachFloatInputs(inputs, frames); }
     void AttachFloatOutputs(float** outputs) { router.AttachFloatOutputs(outputs); }
     void AttachDoubleInputs(double** inputs) { router.AttachDoubleInputs(inputs); }
@@ -365,9 +365,6 @@ public:
 
 private:
     void SendHostCall(const PendingHostCall& call) override;
-    bool HasPendingWork() const override;
-    void RunPendingWork() override;
-    void ApplyHostSet(int32_t index, double normalized);
     // Keeps a notification under the lock, or sends it at once.
     void Notify(const PendingHostCall& call);
     // AudioRouterClient: the router's calls during a block (audio thread).
@@ -375,16 +372,21 @@ private:
     {
         ProcessDoubleReplacing(inputs, outputs, frames);
     }
-    void NoteAudioThread() override;
-    void EnterBlock() override { insideBlock = true; }
-    void LeaveBlock() override { insideBlock = false; }
-    void LeaveChanges(const ParameterChange* changes, int32_t count) override;
-    void TakeBlockValues() override;
-    // Leaves a real value in its parameter's pending slot (any thread, never waits); false for
-    // a value or index that changes nothing.
-    bool LeaveValue(int32_t index, double value);
-    void ApplyHostValue(int32_t index, double value);
-    bool OnAudioThread() const;
+    void NoteAudioThread() override { parameters.NoteAudioThread(); }
+    void EnterBlock() override { parameters.EnterBlock(); }
+    void LeaveBlock() override { parameters.LeaveBlock(); }
+    void LeaveChanges(const ParameterChange* changes, int32_t count) override
+    {
+        parameters.LeaveChanges(changes, count);
+    }
+    void TakeBlockValues() override { parameters.TakeBlockValues(); }
+    // EffectParametersClient: the parameters' calls, under the plug-in lock.
+    void ShowParameter(int32_t index, double value, bool normalized) override
+    {
+        if (editor)
+            editor->SetParameterFromPlugin(index, value, normalized);
+    }
+    void ParameterApplied(int32_t index) override { ParameterChanged(index); }
     // PresetBankClient: the bank's calls, under the plug-in lock.
     int32_t PresetParameterCount() const override { return ParamCount(); }
     bool WritePresetState(StateChunk& chunk) override { return WriteState(chunk); }
@@ -406,25 +408,16 @@ protected:
     double sampleRate = 44100.0;
     int32_t latency = 0;
     int32_t tailSize = 0;
-    int32_t bypassParam = -1;
     IEditorLink* editor = nullptr;
-    PointerList<IEffectParam> params;
-    PresetBank presetBank{description.presetCount, *this}; // the presets and the current one
+    // The parts, each with one job; destroyed in the reverse order: parameters, presets, channels.
     AudioRouter router{description.channels, *this};       // the channels, the buffers and the routing gate
+    PresetBank presetBank{description.presetCount, *this}; // the presets and the current one
+    EffectParameters parameters{description, pluginLock, *this}; // with the hand-over to the audio side
 
 private:
     IEffectHost* host = nullptr;
     IEffectHostTransport* transportHost = nullptr; // the host's parts, or null where it has none
     IEffectHostMidi* midiHost = nullptr;
-    // Every way a parameter value travels between the threads (see its table).
-    std::unique_ptr<ParameterHandOver> handOver;
-    int32_t stateLoadDepth = 0; // under the plug-in lock
-    // RunPendingWork's record of the values it took, emptied after the publication (lock holder).
-    std::unique_ptr<double[]> takenNormalized;
-    std::unique_ptr<double[]> takenReal;
-    // The thread that runs the blocks; a set that arrives on it only leaves its value.
-    std::atomic<std::thread::id> audioThread{};
-    bool insideBlock = false;
     std::atomic<bool> hostBypassed{false}; // written under the plug-in lock, read by the audio thread
     std::atomic<uint32_t> activations{0};  // counted under the plug-in lock, read by the audio thread
     uint32_t activationsTaken = 0;         // audio thread

@@ -1,34 +1,8 @@
-// The base's side of the audio router (AudioRouterClient): what a block asks of the parameters
-// and of the effect, on the audio thread, and the base's own pass-through processing.
+// The base's own processing, which an effect replaces: a pass-through.
 #include "IEffectBase.h"
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
-
-void IEffectBase::NoteAudioThread()
-{
-    if (audioThread.load(std::memory_order_relaxed) != std::this_thread::get_id())
-        audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-}
-
-// Each change goes into its parameter's pending slot, as a host's set between two blocks would;
-// the batch reaches the lock's holder as one.
-void IEffectBase::LeaveChanges(const ParameterChange* changes, int32_t count)
-{
-    if (!handOver)
-        return;
-    handOver->BeginBatch();
-    for (int32_t i = 0; i < count; ++i)
-        LeaveValue(changes[i].index, changes[i].value);
-    handOver->EndBatch();
-}
-
-void IEffectBase::TakeBlockValues()
-{
-    if (handOver)
-        handOver->TakeBlockValues();
-}
 
 // Pass-through: input i to output i, silence on the outputs that have no input. memmove, since
 // hosts may process in place (the same array as input and output).

@@ -122,7 +122,12 @@ void IEffectVST::InitForHost()
         return;
     hostInitDone = true;
     if (HostNeedsStereo(plugin->HostId()))
-        plugin->RestrictToStereo();
+    {
+        // Inputs from 2 on disconnected, outputs from 2 on connected: these hosts give stereo
+        // pins whatever the configurations say.
+        plugin->ConnectInputs(2, plugin->InputCount() - 2, false);
+        plugin->ConnectOutputs(2, plugin->OutputCount() - 2, true);
+    }
     effect.numInputs = plugin->InputCount();
     inputArrangement.numChannels = plugin->InputCount();
     effect.numOutputs = plugin->OutputCount();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 using ::testing::ElementsAre;
 
@@ -188,6 +189,26 @@ TEST(HostIdFromProductNameTest, TableOrderCaseAndSubstrings)
     std::string padded(255, 'x');
     EXPECT_EQ(HostIdFromProductName((padded + "reaper").c_str()), 0);
     EXPECT_EQ(HostIdFromProductName((std::string(249, 'x') + "reaper").c_str()), 1);
+}
+
+// The hosts that give only stereo pins: on effOpen, inputs from 2 on are disconnected and outputs
+// from 2 on connected, whatever the configurations say; other hosts keep every channel.
+TEST_F(HostCallsTest, StereoOnlyHostsGetTwoInputsWhenTheyOpenThePlugin)
+{
+    for (const char* product : {"Forte", "Adobe Audition", "Orion", "SAWStudio", "REAPER"})
+    {
+        SCOPED_TRACE(product);
+        host.productString = product;
+        TestPlugin wide(&RecordingHost::Callback, "4-4");
+        AEffect* effect = wide.Effect();
+        effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+        const bool stereoOnly = std::string(product) != "REAPER";
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(wide.Fx().InputChannelAt(i)->connected, i < 2 || !stereoOnly) << "input " << i;
+            EXPECT_TRUE(wide.Fx().OutputChannelAt(i)->connected) << "output " << i;
+        }
+    }
 }
 
 TEST_F(HostCallsTest, HostIdAsksOnceAndPacksTheVersion)
