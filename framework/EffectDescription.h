@@ -54,7 +54,7 @@ struct ParameterDescription
 // as long as the effect.
 struct EffectDescription
 {
-    const char* name;        // "Gravlen": the effect's name, given to the host
+    const char* name;        // the effect's name, given to the host
     const char* vendor;      // the maker
     const char* productName; // a product name apart from the effect's name, "" for none
     const char* url;         // the maker's web address (the makerPageUrl build setting)
@@ -62,6 +62,8 @@ struct EffectDescription
     const char* version;     // "1.0.1"
     int32_t versionPacked;   // major << 16 | minor << 8 | patch
     const char* category;    // a plain word for hosts that take one ("Dynamics")
+    const char* summary;     // a few words on what it is, for a host's plug-in list
+    const char* comment;     // one sentence more, for hosts that show a description
 
     // The construction list: the legal channel configurations as "inputs-outputs" pairs
     // separated by spaces ("1-1 2-2"), the number of presets, and three flags.

@@ -43,6 +43,8 @@ const EffectDescription& GravlenDescription()
         .version = kGravlenVersionText,
         .versionPacked = (kGravlenVersionMajor << 16) | (kGravlenVersionMinor << 8) | kGravlenVersionPatch,
         .category = "Dynamics",
+        .summary = "Stereo compressor",
+        .comment = "Stereo compressor with a linked RMS side chain and a fixed 8:1 ratio.",
         .channels = "1-1 2-2",
         .presetCount = kGravlenPresetCount,
         .doesStateChunks = false,

@@ -106,7 +106,7 @@ bool ClapPlugin::LoadPresetFromLocation(uint32_t kind, const char* location, con
     };
     // The presets live inside the plug-in: the key is the preset's index.
     if (kind != CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN || !loadKey || !*loadKey)
-        return refuse("Gravlen's presets are inside the plug-in");
+        return refuse("the presets are inside the plug-in");
     char* end = nullptr;
     const long index = std::strtol(loadKey, &end, 10);
     if (*end != '\0' || index < 0 || index >= effect->PresetCount())

@@ -26,6 +26,8 @@ struct DescribedEffect
                       .version = "2.4.6",
                       .versionPacked = PackVersion(2, 4, 6),
                       .category = "Dynamics",
+                      .summary = "Stereo compressor",
+                      .comment = "A test's own effect.",
                       .channels = "1-1 2-2",
                       .presetCount = 1,
                       .doesStateChunks = false,

@@ -16,6 +16,8 @@ inline EffectDescription TestDescription(int32_t parameterCount, const char* cha
     d.version = "1.0.0";
     d.versionPacked = PackVersion(1, 0, 0);
     d.category = "";
+    d.summary = "";
+    d.comment = "";
     d.channels = channels;
     d.presetCount = presetCount;
     d.vst2UniqueId = FourCharCode("Tst1");
