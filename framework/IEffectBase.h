@@ -4,6 +4,11 @@
 // a format adapter owns the effect, drives it through these operations and answers what the
 // effect asks of its host through IEffectHost.
 //
+// A facade: it keeps the operation names and forwards each to the part whose job it is, the
+// parameters with the hand-over (EffectParameters), the audio router (AudioRouter) and the
+// preset bank (PresetBank); what is left here is the identity (the description it was built
+// from), the hooks an effect overrides, the editor link and the host's side.
+//
 // Threads: the audio thread enters only through ProcessFloatBlock / ProcessDoubleBlock, which
 // take no lock; it takes whole states through ReadParameterSnapshot. Everything else runs under
 // pluginLock, except a host's parameter sets, which never wait for it: how values travel between
@@ -29,9 +34,6 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
-#include <thread>
-#include <utility>
 
 class IEffectBase : private HostCallSink,
                     private EffectParametersClient,

@@ -111,7 +111,8 @@ bool ClapPlugin::LoadPresetFromLocation(uint32_t kind, const char* location, con
     const long index = std::strtol(loadKey, &end, 10);
     if (*end != '\0' || index < 0 || index >= effect->PresetCount())
         return refuse("no such preset");
-    if (!effect->SwitchPreset(static_cast<int32_t>(index))) // told once the plug-in lock is released
+    // The switch lets go of the plug-in lock before it returns: the host hears of it outside.
+    if (!effect->SwitchPreset(static_cast<int32_t>(index)))
         return refuse("the preset could not be loaded");
     TellHostValuesChanged();
     ReportPreset(true, kind, location, loadKey, nullptr);
