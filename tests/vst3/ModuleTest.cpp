@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -33,6 +34,34 @@ constexpr double kRate = 44100.0;
 constexpr int32_t kFrames = 12000;
 constexpr ParamID kProgramId = 0x50524F47;
 constexpr int32_t kPrograms = 6;
+constexpr const char* kPrintedClassId = "565354527A7437677261766C656E0000";
+
+// A class id as a host of this system prints it from the 16 bytes the factory handed over. A
+// Windows host reads them as a COM GUID: a 32-bit and two 16-bit fields in the machine's
+// (little-endian) order, then eight single bytes; elsewhere the bytes print in order.
+std::string HostPrintedId(const char* bytes)
+{
+    char text[33] = {};
+#if defined(_WIN32)
+    struct
+    {
+        uint32_t data1;
+        uint16_t data2;
+        uint16_t data3;
+        uint8_t data4[8];
+    } guid;
+    static_assert(sizeof guid == 16);
+    std::memcpy(&guid, bytes, sizeof guid);
+    std::snprintf(text, sizeof text, "%08X%04X%04X", static_cast<unsigned>(guid.data1),
+                  static_cast<unsigned>(guid.data2), static_cast<unsigned>(guid.data3));
+    for (int i = 0; i < 8; ++i)
+        std::snprintf(text + 16 + 2 * i, 3, "%02X", static_cast<unsigned>(guid.data4[i]));
+#else
+    for (int i = 0; i < 16; ++i)
+        std::snprintf(text + 2 * i, 3, "%02X", static_cast<unsigned char>(bytes[i]));
+#endif
+    return text;
+}
 
 // Drum-like bursts over a low sine, both channels different: enough level to drive every program.
 std::vector<std::vector<double>> TestSignal()
@@ -198,8 +227,9 @@ TEST(Vst3Module, FactoryAndClassComeFromTheDescription)
     EXPECT_EQ(cls.subCategories, "Fx|Dynamics");
     EXPECT_EQ(cls.version, "1.0.1");
     EXPECT_EQ(cls.sdkVersion.rfind("VST 3.", 0), 0u);
-    // The class id that names the VST 2 predecessor: "VST", its unique id, its name in lower case.
-    EXPECT_EQ(std::memcmp(cls.cid.bytes, "VSTRzt7gravlen\0\0", 16), 0);
+    // The class id that names the VST 2 predecessor ("VST", its unique id, its name in lower case)
+    // prints the same on every system, read from the factory's bytes as this system's hosts do.
+    EXPECT_EQ(HostPrintedId(cls.cid.bytes), kPrintedClassId);
 
     // moduleinfo.json tells a scanning host the same facts without loading the module.
     std::ifstream file(std::string(GRAVLEN_VST3_BUNDLE) + "/Contents/Resources/moduleinfo.json");
@@ -210,8 +240,9 @@ TEST(Vst3Module, FactoryAndClassComeFromTheDescription)
          {std::string("\"Vendor\": \"") + module->FactoryInfo().vendor + "\"",
           std::string("\"URL\": \"") + module->FactoryInfo().url + "\"",
           std::string("\"E-Mail\": \"") + module->FactoryInfo().email + "\"",
-          std::string("\"CID\": \"565354527A7437677261766C656E0000\""), std::string("\"Name\": \"Gravlen\""),
-          std::string("\"Version\": \"1.0.1\""), std::string("\"Category\": \"Audio Module Class\"")})
+          std::string("\"CID\": \"") + HostPrintedId(cls.cid.bytes) + "\"",
+          std::string("\"Name\": \"Gravlen\""), std::string("\"Version\": \"1.0.1\""),
+          std::string("\"Category\": \"Audio Module Class\"")})
         EXPECT_NE(json.str().find(fact), std::string::npos) << fact;
 }
 
@@ -659,7 +690,7 @@ TEST(Vst3Module, TheViewTakesTheHostsContentScaleAndAnswersTheScaledSize)
         tresult answer;
         int32 width, height;
     } rows[] = {
-        {2.0f, kResultOk, 652, 1036}, {1.5f, kResultOk, 489, 777}, {1.0f, kResultOk, 326, 518},
+        {2.0f, kResultOk, 652, 1036}, {1.5f, kResultOk, 489, 777},    {1.0f, kResultOk, 326, 518},
         {2.0f, kResultOk, 652, 1036}, {NAN, kResultFalse, 652, 1036}, {-1.0f, kResultFalse, 652, 1036},
         {3.0f, kResultOk, 652, 1036}, // beyond 2x the editor stays at its largest face
     };
