@@ -147,6 +147,30 @@ TEST_F(Vst3ViewX11, OpensAtItsFixedSizeOnTheHostsRunLoopAndCloses)
     EXPECT_NE(Open(), 0u);
 }
 
+// A host that calls the view out of order learns that nothing happened, and the window stays
+// as it was: one editor while attached, none after.
+TEST_F(Vst3ViewX11, AttachAndRemoveOutOfTurnAnswerFalse)
+{
+    view = instance->Controller()->createView(kEditorViewName);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->setFrame(&frame), kResultOk);
+    EXPECT_EQ(view->removed(), kResultFalse) << "removed before attached";
+    ASSERT_EQ(view->attached(host->ParentPointer(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    Pump(100);
+    const std::vector<unsigned long> first = host->Children();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(view->attached(host->ParentPointer(), kPlatformTypeX11EmbedWindowID), kResultFalse)
+        << "second attached";
+    Pump(50);
+    EXPECT_EQ(host->Children(), first) << "the open editor stays, no second one";
+    EXPECT_EQ(frame.runLoop.TimerCount(), 1);
+    EXPECT_EQ(view->removed(), kResultOk);
+    Pump(50);
+    EXPECT_TRUE(host->Children().empty());
+    EXPECT_EQ(view->removed(), kResultFalse) << "second removed";
+    EXPECT_EQ(frame.runLoop.TimerCount(), 0);
+}
+
 TEST_F(Vst3ViewX11, ADragIsBeginPerformEndOnTheUserInterfaceThread)
 {
     const unsigned long editor = Open();
