@@ -455,6 +455,81 @@ TEST(Vst3Module, ProgramListNamesAndSwitching)
     units->release();
 }
 
+// A host reads back its own set at once, while the plug-in processes, for every parameter; the
+// processor still takes the change at its sample. What the effect does itself afterwards (a state
+// load, a program switch) is what the controller reports from then on.
+TEST(Vst3Module, TheControllerReadsBackTheHostsSetWhileProcessing)
+{
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    std::vector<uint8_t> defaults;
+    ASSERT_TRUE(instance->SaveState(defaults));
+    IEditController* controller = instance->Controller();
+    ASSERT_EQ(instance->Start(kRate, 256, kSample32), kResultOk);
+    std::vector<float> in(256, 0.25f), out(256);
+    void* ins[2] = {in.data(), in.data()};
+    void* outs[2] = {out.data(), out.data()};
+    ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+
+    const auto parameters = instance->Parameters();
+    for (const Vst3Parameter& p : parameters)
+    {
+        if (p.id == kProgramId)
+            continue;
+        SCOPED_TRACE(p.title);
+        const double before = controller->getParamNormalized(p.id);
+        const double first = before < 0.5 ? 1.0 : 0.0; // a value every kind takes as it is
+        const double second = p.stepCount == 1 ? before : 0.25;
+
+        // The host's set, and the same change for the processor at frame 100 of the next block.
+        instance->QueueChange(p.id, first, 100);
+        EXPECT_EQ(controller->getParamNormalized(p.id), first) << "read back before the block";
+        ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+        EXPECT_EQ(controller->getParamNormalized(p.id), first) << "read back after the block took it";
+
+        // A newer set while the block still carries the older value: the newer one is read back.
+        ASSERT_EQ(controller->setParamNormalized(p.id, second), kResultOk);
+        instance->QueueChange(p.id, first, 10);
+        ASSERT_EQ(controller->setParamNormalized(p.id, second), kResultOk);
+        ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+        EXPECT_EQ(controller->getParamNormalized(p.id), second)
+            << "read back while the processor has the older";
+        instance->QueueChange(p.id, second, 0);
+        ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+        EXPECT_NEAR(controller->getParamNormalized(p.id), second, 1e-12);
+
+        // The processor took the values: the state holds the last one.
+        instance->QueueChange(p.id, first, 0);
+        ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+        vst3host::MemoryStream saved;
+        ASSERT_EQ(instance->Component()->getState(&saved), kResultOk);
+        auto fresh = NewGravlen();
+        ASSERT_TRUE(fresh);
+        ASSERT_EQ(fresh->LoadState(saved.Bytes()), kResultOk);
+        EXPECT_EQ(fresh->Controller()->getParamNormalized(p.id), first) << "the processor's value";
+
+        // A state load the host asks for replaces a set the processor has not taken yet.
+        ASSERT_EQ(controller->setParamNormalized(p.id, second), kResultOk);
+        ASSERT_EQ(instance->LoadState(defaults), kResultOk);
+        EXPECT_NEAR(controller->getParamNormalized(p.id), p.defaultNormalized, 1e-12) << "after a state load";
+    }
+
+    // So does a program switch: every parameter reads the program's value.
+    for (const Vst3Parameter& p : parameters)
+    {
+        if (p.id != kProgramId)
+            ASSERT_EQ(controller->setParamNormalized(p.id, p.defaultNormalized < 0.5 ? 1.0 : 0.0), kResultOk);
+    }
+    auto reference = NewGravlen();
+    ASSERT_TRUE(reference);
+    ASSERT_EQ(reference->Controller()->setParamNormalized(kProgramId, 1.0 / (kPrograms - 1)), kResultOk);
+    ASSERT_EQ(controller->setParamNormalized(kProgramId, 1.0 / (kPrograms - 1)), kResultOk);
+    for (const Vst3Parameter& p : parameters)
+        EXPECT_EQ(controller->getParamNormalized(p.id), reference->Controller()->getParamNormalized(p.id))
+            << p.title << " after a program switch";
+    instance->Stop();
+}
+
 TEST(Vst3Module, ParametersDescribeThemselvesAsInVst2)
 {
     auto instance = NewGravlen();
