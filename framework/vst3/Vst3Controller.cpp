@@ -263,10 +263,22 @@ tresult Vst3Plugin::setComponentHandler(IComponentHandler* newHandler)
     return kResultOk;
 }
 
+// After a program switch the host made: the host re-reads the values, then learns that the
+// program list's current program is the one it picked. Without the second call a host that takes
+// the values it re-read as the plug-in's own edits shows the program as modified (Ardour 7.3);
+// with it, such a host marks the program as loaded again. Neither is an edit notification.
 void Vst3Plugin::DeliverPendingRestart()
 {
-    if (restartPending.exchange(false, std::memory_order_relaxed) && handler)
-        handler->restartComponent(kParamValuesChanged);
+    if (!restartPending.exchange(false, std::memory_order_relaxed) || !handler)
+        return;
+    handler->restartComponent(kParamValuesChanged);
+    void* found = nullptr;
+    if (handler->queryInterface(IUnitHandler::iid.bytes, &found) == kResultOk && found)
+    {
+        auto* units = static_cast<IUnitHandler*>(found);
+        units->notifyProgramListChange(kProgramListId, -1);
+        units->release();
+    }
 }
 
 bool Vst3Plugin::LoadProgram(int32_t program, bool tellHost)

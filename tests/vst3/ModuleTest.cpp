@@ -517,8 +517,9 @@ TEST(Vst3Module, TheControllerReadsBackTheHostsSetWhileProcessing)
     // So does a program switch: every parameter reads the program's value.
     for (const Vst3Parameter& p : parameters)
     {
-        if (p.id != kProgramId)
-            ASSERT_EQ(controller->setParamNormalized(p.id, p.defaultNormalized < 0.5 ? 1.0 : 0.0), kResultOk);
+        if (p.id == kProgramId)
+            continue;
+        ASSERT_EQ(controller->setParamNormalized(p.id, p.defaultNormalized < 0.5 ? 1.0 : 0.0), kResultOk);
     }
     auto reference = NewGravlen();
     ASSERT_TRUE(reference);
