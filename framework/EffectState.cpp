@@ -47,7 +47,8 @@ bool LoadBankState(IEffectBase& effect, const StateChunk& chunk)
     const int32_t version = ReadChunkHeader(chunk, &position);
     if (position == 0)
         return LoadProgramState(effect, chunk);
-    const int32_t stored = position < 0 ? -1 : StateReader(effect).StoredValueCount(version, chunk, &position);
+    const int32_t stored =
+        position < 0 ? -1 : StateReader(effect).StoredValueCount(version, chunk, &position);
     if (stored < 0 || effect.UnserializePresets(chunk, position, stored) < 0)
         return false;
     effect.RefreshParameterControls();

@@ -68,7 +68,8 @@ int32_t StateReader::StoredValueCount(int32_t version, const StateChunk& chunk, 
     return count;
 }
 
-int32_t StateReader::ReadValues(const StateChunk& chunk, int32_t position, int32_t stored, double* values) const
+int32_t StateReader::ReadValues(const StateChunk& chunk, int32_t position, int32_t stored,
+                                double* values) const
 {
     if (stored < 0)
         return -1;
