@@ -18,15 +18,6 @@ using namespace statetest;
 
 namespace
 {
-std::string Fixture(const char* name)
-{
-    std::string path = std::string(GRAVLEN_STATE_FIXTURES) + "/" + name;
-#if defined(_WIN32)
-    if (!path.empty() && path[0] == '/')
-        path = "Z:" + path;
-#endif
-    return path;
-}
 
 // What the saving build loaded from the program fixture: Drums Punch with Bypass on, Mix and
 // Input moved by a host's float values.
@@ -64,7 +55,7 @@ intptr_t SetChunk(host::PluginInstance& instance, bool bank, std::vector<uint8_t
 
 TEST(StateFixtures, Vst2ProgramChunk)
 {
-    const std::vector<uint8_t> fixture = FileBytes(Fixture("vst2-program.bin"));
+    const std::vector<uint8_t> fixture = FileBytes(FixturePath("vst2-program.bin"));
     ASSERT_EQ(fixture.size(), 48u);
     auto vst2 = Vst2();
     ASSERT_TRUE(vst2);
@@ -85,7 +76,7 @@ TEST(StateFixtures, Vst2ProgramChunk)
 
 TEST(StateFixtures, Vst2BankChunk)
 {
-    const std::vector<uint8_t> fixture = FileBytes(Fixture("vst2-bank.bin"));
+    const std::vector<uint8_t> fixture = FileBytes(FixturePath("vst2-bank.bin"));
     ASSERT_EQ(fixture.size(), 340u);
     auto vst2 = Vst2();
     ASSERT_TRUE(vst2);
@@ -100,12 +91,12 @@ TEST(StateFixtures, Vst2BankChunk)
     vst2->Dispatch(effSetProgram, 0, 2);
     EXPECT_EQ(DecodeState(Chunk(*vst2, false)), (Values{0, 63.70000243186951, 99, 0, -9.59999942779541}));
     vst2->Dispatch(effSetProgram, 0, 4);
-    EXPECT_EQ(Chunk(*vst2, false), FileBytes(Fixture("vst2-program.bin")));
+    EXPECT_EQ(Chunk(*vst2, false), FileBytes(FixturePath("vst2-program.bin")));
 }
 
 TEST(StateFixtures, Vst3State)
 {
-    const std::vector<uint8_t> fixture = FileBytes(Fixture("vst3-state.bin"));
+    const std::vector<uint8_t> fixture = FileBytes(FixturePath("vst3-state.bin"));
     for (const char* name : {"vst3 component", "vst3 controller", "vst2 program", "clap"})
     {
         auto format = NewFormat(name);
@@ -132,7 +123,7 @@ TEST(StateFixtures, Vst3State)
 
 TEST(StateFixtures, ClapState)
 {
-    const std::vector<uint8_t> fixture = FileBytes(Fixture("clap-state.bin"));
+    const std::vector<uint8_t> fixture = FileBytes(FixturePath("clap-state.bin"));
     std::string path = GRAVLEN_CLAP_PATH;
 #if defined(_WIN32)
     path = "Z:" + path;
@@ -162,7 +153,7 @@ TEST(StateFixtures, ClapState)
 #if defined(GRAVLEN_STATE_LV2)
 TEST(StateFixtures, Lv2State)
 {
-    std::ifstream in(Fixture("lv2-state.ttl"));
+    std::ifstream in(FixturePath("lv2-state.ttl"));
     std::stringstream turtle;
     turtle << in.rdbuf();
     ASSERT_FALSE(turtle.str().empty());

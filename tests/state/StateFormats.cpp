@@ -302,6 +302,11 @@ std::vector<uint8_t> FileBytes(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string FixturePath(const char* name)
+{
+    return ModulePath((std::string(GRAVLEN_STATE_FIXTURES) + "/" + name).c_str());
+}
+
 Values DecodeState(const std::vector<uint8_t>& bytes)
 {
     if (bytes.size() != 8 + 8 * static_cast<size_t>(kParams))

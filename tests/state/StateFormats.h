@@ -55,6 +55,8 @@ std::vector<std::string> FormatNames();
 // A program state as every byte format writes it (StateBytes above: the header, then the values).
 std::vector<uint8_t> BareBytes(const Values& values);
 std::vector<uint8_t> FileBytes(const std::string& path);
+// A committed fixture's path, as this platform's file functions take it.
+std::string FixturePath(const char* name);
 Values DecodeState(const std::vector<uint8_t>& bytes); // the values of a first-layout state
 
 #if defined(GRAVLEN_STATE_LV2)
