@@ -305,8 +305,8 @@ bool Vst3Plugin::ReadStateBytes(IBStream* stream, StateChunk& chunk)
         if (chunk.Size() != wanted)
             return false;
         int32 read = 0;
-        if (stream->read(static_cast<uint8_t*>(chunk.Data()) + have, wanted - have, &read) != kResultOk || read < 0 ||
-            read > wanted - have)
+        if (stream->read(static_cast<uint8_t*>(chunk.Data()) + have, wanted - have, &read) != kResultOk ||
+            read < 0 || read > wanted - have)
             return false;
         chunk.Resize(have + read, false);
         if (read == 0)

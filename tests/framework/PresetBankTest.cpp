@@ -288,18 +288,10 @@ std::vector<ReadCase> ReadCases()
          40,
          {0, 10, 20, 1, 2},
          kFactoryNames},
-        {"bank of an unknown version is refused",
-         true,
-         ChunkBytes().Header(0xFFFF).Values({0, 10, 20, 1, 2}).bytes,
-         -1,
-         kBefore,
-         kFactoryNames},
-        {"program of an unknown version is refused",
-         false,
-         ChunkBytes().Header(0x30000).Values({0, 10, 20, 1, 2}).bytes,
-         -1,
-         kBefore,
-         kFactoryNames},
+        {"bank of an unknown version is refused", true,
+         ChunkBytes().Header(0xFFFF).Values({0, 10, 20, 1, 2}).bytes, -1, kBefore, kFactoryNames},
+        {"program of an unknown version is refused", false,
+         ChunkBytes().Header(0x30000).Values({0, 10, 20, 1, 2}).bytes, -1, kBefore, kFactoryNames},
     };
 }
 

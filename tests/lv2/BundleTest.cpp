@@ -617,7 +617,8 @@ TEST(Lv2State, RandomStatesAreTakenWholeOrNotAtAll)
             const double stored = SavedValue(table, symbols[i]);
             const bool missing = table.count(Urids().Map(StateKey(symbols[i]).c_str())) == 0;
             if (ok)
-                ASSERT_EQ(v, missing ? limits.fx->ParamAt(i)->Value() : limits.fx->ParamAt(i)->LimitValue(stored))
+                ASSERT_EQ(v, missing ? limits.fx->ParamAt(i)->Value()
+                                     : limits.fx->ParamAt(i)->LimitValue(stored))
                     << symbols[i];
             else
                 ASSERT_EQ(v, SavedValue(before, symbols[i])) << symbols[i];
