@@ -304,13 +304,16 @@ bool Vst3Plugin::ReadStateBytes(IBStream* stream, StateChunk& chunk)
         chunk.ResizeZeroed(wanted);
         if (chunk.Size() != wanted)
             return false;
+        // Some hosts' streams answer a read at their end with an error rather than with no bytes:
+        // either way the stream ended, and what came is the state, whole or not.
         int32 read = 0;
-        if (stream->read(static_cast<uint8_t*>(chunk.Data()) + have, wanted - have, &read) != kResultOk ||
-            read < 0 || read > wanted - have)
-            return false;
+        const bool ok =
+            stream->read(static_cast<uint8_t*>(chunk.Data()) + have, wanted - have, &read) == kResultOk;
+        if (!ok || read < 0 || read > wanted - have)
+            read = 0;
         chunk.Resize(have + read, false);
         if (read == 0)
-            break; // the stream ended: what came is the state, whole or not
+            break;
     }
     return true;
 }

@@ -77,10 +77,30 @@ private:
     std::unique_ptr<host::PluginInstance> instance;
 };
 
+// A host stream that answers a read at its end with an error, as some hosts' streams do.
+class StrictStream : public host::vst3host::MemoryStream
+{
+public:
+    using MemoryStream::MemoryStream;
+    vst3::tresult read(void* buffer, vst3::int32 numBytes, vst3::int32* numBytesRead) override
+    {
+        vst3::int64 position = 0;
+        tell(&position);
+        if (position >= static_cast<vst3::int64>(Bytes().size()) && numBytes > 0)
+        {
+            if (numBytesRead)
+                *numBytesRead = 0;
+            return vst3::kResultFalse;
+        }
+        return MemoryStream::read(buffer, numBytes, numBytesRead);
+    }
+};
+
 class Vst3Format : public StateFormat
 {
 public:
-    explicit Vst3Format(bool throughController) : throughController(throughController)
+    Vst3Format(bool throughController, bool strictStream = false)
+        : throughController(throughController), strictStream(strictStream)
     {
         std::string error;
         static std::shared_ptr<host::Vst3Module> module =
@@ -88,13 +108,24 @@ public:
         if (module && module->FirstAudioEffect())
             instance = host::Vst3Instance::Create(module, *module->FirstAudioEffect(), error);
     }
-    std::string Name() const override { return throughController ? "vst3 controller" : "vst3 component"; }
+    std::string Name() const override
+    {
+        return throughController ? "vst3 controller"
+               : strictStream    ? "vst3 component, strict stream"
+                                 : "vst3 component";
+    }
     bool LoadBytes(const std::vector<uint8_t>& bytes) override
     {
-        host::vst3host::MemoryStream stream(bytes);
-        return (throughController ? instance->Controller()->setState(&stream)
-                                  : instance->Component()->setState(&stream)) == vst3::kResultOk;
+        std::unique_ptr<host::vst3host::MemoryStream> stream =
+            strictStream ? std::make_unique<StrictStream>(bytes)
+                         : std::make_unique<host::vst3host::MemoryStream>(bytes);
+        const bool taken =
+            (throughController ? instance->Controller()->setState(stream.get())
+                               : instance->Component()->setState(stream.get())) == vst3::kResultOk;
+        stream->tell(&position);
+        return taken;
     }
+    int64_t StreamPosition() const override { return position; }
     Values Saved() override
     {
         std::vector<uint8_t> bytes;
@@ -103,6 +134,8 @@ public:
 
 private:
     bool throughController;
+    bool strictStream;
+    vst3::int64 position = -1;
     std::unique_ptr<host::Vst3Instance> instance;
 };
 
@@ -260,6 +293,8 @@ std::unique_ptr<StateFormat> NewFormat(const std::string& name)
         return std::make_unique<Vst2Format>(name == "vst2 bank");
     if (name == "vst3 component" || name == "vst3 controller")
         return std::make_unique<Vst3Format>(name == "vst3 controller");
+    if (name == "vst3 component, strict stream")
+        return std::make_unique<Vst3Format>(false, true);
     if (name == "clap")
         return std::make_unique<ClapFormat>();
 #if defined(GRAVLEN_STATE_LV2)
@@ -271,8 +306,9 @@ std::unique_ptr<StateFormat> NewFormat(const std::string& name)
 
 std::vector<std::string> FormatNames()
 {
-    std::vector<std::string> names = {"vst2 program", "vst2 bank", "vst3 component", "vst3 controller",
-                                      "clap"};
+    std::vector<std::string> names = {"vst2 program",    "vst2 bank",
+                                      "vst3 component",  "vst3 component, strict stream",
+                                      "vst3 controller", "clap"};
 #if defined(GRAVLEN_STATE_LV2)
     names.push_back("lv2");
 #endif

@@ -42,6 +42,8 @@ public:
     {
         return TakesBytes() ? LoadBytes(StateBytes(values)) : LoadLv2(Lv2Of(values));
     }
+    // Where the plug-in left the host's stream after the last load (-1 without a stream).
+    virtual int64_t StreamPosition() const { return -1; }
     // The values the plug-in holds now, read through its own save.
     virtual Values Saved() = 0;
 };

@@ -137,4 +137,19 @@ TEST(StateTable, EveryFormatTakesOrRefusesEachStateAlike)
     }
     EXPECT_GT(runs, 100);
 }
+
+// A VST 3 host may keep more in the stream after the plug-in's state: exactly the state is read.
+TEST(StateTable, Vst3ReadsExactlyItsStateFromTheStream)
+{
+    std::unique_ptr<StateFormat> vst3 = NewFormat("vst3 component");
+    ASSERT_TRUE(vst3);
+    for (const std::vector<uint8_t>& state : {StateBytes(kGood), Counted(kGood, 5)})
+    {
+        std::vector<uint8_t> bytes = state;
+        bytes.insert(bytes.end(), {'n', 'e', 'x', 't'});
+        EXPECT_TRUE(vst3->LoadBytes(bytes));
+        EXPECT_EQ(vst3->StreamPosition(), static_cast<int64_t>(state.size()));
+        EXPECT_EQ(vst3->Saved(), kGood);
+    }
+}
 } // namespace
