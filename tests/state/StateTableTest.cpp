@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -99,8 +100,9 @@ std::vector<StateCase> Cases()
         for (uint8_t byte : {0x00, 0x7F, 0xAB, 0xFF})
         {
             const bool taken = length == 40 && byte == 0x00;
-            cases.push_back({"junk of " + std::to_string(length) + " bytes " + std::to_string(byte),
-                             std::vector<uint8_t>(static_cast<size_t>(length), byte), std::nullopt,
+            char what[64];
+            std::snprintf(what, sizeof what, "junk of %d bytes 0x%02X", static_cast<int>(length), byte);
+            cases.push_back({what, std::vector<uint8_t>(static_cast<size_t>(length), byte), std::nullopt,
                              taken ? std::optional<Values>(Values{0, 0, 0, 0, 0}) : std::nullopt});
         }
     return cases;
