@@ -78,7 +78,7 @@ struct EffectDescription
     int32_t vst2MakerId;             // four-character code
     const char* lv2Uri;              // under the maker's web address
     const char* lv2Class;            // "lv2:CompressorPlugin"
-    uint8_t vst3ClassId[16];         // the 16 bytes of the processor/component class id, in order
+    uint8_t vst3ClassId[16];         // the component class id in the order hosts print it
     const char* vst3Subcategories;   // "Fx|Dynamics"
     const char* clapId;              // reverse domain ("com.example.plugin")
     const char* const* clapFeatures; // null-terminated list
@@ -88,4 +88,8 @@ struct EffectDescription
     const ParameterDescription* parameters;
     int32_t parameterCount;
     int32_t bypassParameter; // index into parameters, -1 for none
+    // The values a state holds that does not count them (the first state layout, StateReader):
+    // the parameters the effect had when it began to write such states. Fixed for good once
+    // states were saved; 0 for an effect that never wrote them (its states always count).
+    int32_t valuesInUncountedStates;
 };

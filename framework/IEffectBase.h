@@ -343,7 +343,9 @@ public:
     bool SerializeParams(StateChunk& chunk);
     int32_t UnserializeParams(const StateChunk& chunk, int32_t position);
     bool SerializePresets(StateChunk& chunk);
-    int32_t UnserializePresets(const StateChunk& chunk, int32_t position);
+    // storedValues: the values each defined record holds (StateReader::StoredValueCount); -1 for
+    // one per parameter.
+    int32_t UnserializePresets(const StateChunk& chunk, int32_t position, int32_t storedValues = -1);
 
     // ---- Identity and host facts ------------------------------------------------------------------
     const char* EffectName() const { return description.name; }
@@ -401,6 +403,8 @@ private:
         PresetsChanged();
         RefreshParameterControls();
     }
+    int32_t ReadPresetValues(const StateChunk& chunk, int32_t position, int32_t storedValues,
+                             double* values) const override;
 
 protected:
     const EffectDescription description; // first: everything below is built from it

@@ -34,10 +34,10 @@ bool IEffectBase::SerializePresets(StateChunk& chunk)
     return presetBank.Serialize(chunk);
 }
 
-// Dispatcher, under the plug-in lock; every preset passes through the parameters, and only the
-// end counts for the audio side.
-int32_t IEffectBase::UnserializePresets(const StateChunk& chunk, int32_t position)
+// Dispatcher, under the plug-in lock; the current preset's load at the end reaches the audio side
+// as one state.
+int32_t IEffectBase::UnserializePresets(const StateChunk& chunk, int32_t position, int32_t storedValues)
 {
     StateLoad load(*this);
-    return presetBank.Unserialize(chunk, position);
+    return presetBank.Unserialize(chunk, position, storedValues < 0 ? ParamCount() : storedValues);
 }

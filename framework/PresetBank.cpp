@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace
@@ -168,16 +169,17 @@ bool PresetBank::Serialize(StateChunk& chunk)
 }
 
 // A record whose name cannot be taken (length 0) gets the name taken last in this call; names
-// are cut to what a preset holds. A defined preset's state is read through ReadPresetState,
-// which loads it into the parameters, and then stored back from them, so the preset keeps the
-// limited values.
+// are cut to what a preset holds. A defined preset's record holds storedValues values (a record
+// of an older layout holds fewer than there are parameters, and the rest take their defaults);
+// the preset keeps them as the state reader accepted them (limited, rounded to steps), one per
+// parameter.
 //
 // The records are read into copies of the presets, which replace the presets only when the whole
 // bank was read; then the current preset is loaded. A bank that runs out or holds junk changes
-// nothing: no preset, no name, and no parameter (the parameters, through which each record's
-// state passes, get their old values back).
-int32_t PresetBank::Unserialize(const StateChunk& chunk, int32_t position)
+// nothing: no preset, no name, and no parameter.
+int32_t PresetBank::Unserialize(const StateChunk& chunk, int32_t position, int32_t storedValues)
 {
+    const int32_t parameterCount = client.PresetParameterCount();
     const int32_t count = presets.Count();
     PointerList<IEffectPreset> copies;
     for (int32_t i = 0; i < count; ++i)
@@ -190,14 +192,14 @@ int32_t PresetBank::Unserialize(const StateChunk& chunk, int32_t position)
             return -1;
         }
     }
-    StateChunk parametersBefore;
-    if (!client.WritePresetState(parametersBefore))
+    const std::unique_ptr<double[]> values(
+        new (std::nothrow) double[parameterCount > 0 ? parameterCount : 1]);
+    if (!values)
     {
         copies.Empty(true);
         return -1;
     }
 
-    bool parametersTouched = false;
     TextBuffer names;
     for (int32_t i = 0; i < count && position >= 0; ++i)
     {
@@ -212,22 +214,17 @@ int32_t PresetBank::Unserialize(const StateChunk& chunk, int32_t position)
 
         if (position >= 0 && preset->initialized)
         {
-            position = client.ReadPresetState(chunk, position);
-            if (position > 0)
-            {
-                parametersTouched = true;
-                preset->state.Clear();
-                if (!client.WritePresetState(preset->state))
+            position = client.ReadPresetValues(chunk, position, storedValues, values.get());
+            preset->state.Clear();
+            for (int32_t v = 0; v < parameterCount && position >= 0; ++v)
+                if (!preset->state.PutDouble(values[v]))
                     position = -1;
-            }
         }
     }
 
     if (position < 0)
     {
         copies.Empty(true);
-        if (parametersTouched)
-            client.ReadPresetState(parametersBefore, 0);
         return -1;
     }
     for (int32_t i = 0; i < count; ++i)

@@ -23,6 +23,10 @@ public:
     virtual int32_t ReadPresetState(const StateChunk& chunk, int32_t position) = 0;
     // A preset became current: the effect and the editor follow.
     virtual void PresetLoaded() = 0;
+    // One defined record of a bank holding storedValues values, read at position into values
+    // (one per parameter) as the state reader accepts them; the position after it, or -1.
+    virtual int32_t ReadPresetValues(const StateChunk& chunk, int32_t position, int32_t storedValues,
+                                     double* values) const = 0;
 
 protected:
     ~PresetBankClient() = default;
@@ -58,7 +62,8 @@ public:
     // Per preset: name, defined flag, and a defined preset's state.
     bool Serialize(StateChunk& chunk);
     // A whole bank or nothing (see PresetBank.cpp); then the current preset is loaded.
-    int32_t Unserialize(const StateChunk& chunk, int32_t position);
+    // storedValues: the values each defined record holds.
+    int32_t Unserialize(const StateChunk& chunk, int32_t position, int32_t storedValues);
 
 private:
     IEffectPreset* FirstUndefined() const;

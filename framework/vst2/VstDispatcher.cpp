@@ -3,6 +3,7 @@
 // host is asked nothing here: the base keeps its notifications until the lock is released.
 #include "IEffectVST.h"
 
+#include "EffectState.h"
 #include "HostText.h"
 #include "ProcessingSetup.h"
 
@@ -103,8 +104,20 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         return 0;
 
     case effSetProgram:
-        if (plugin->SwitchPreset(IndexFromValue(value)))
-            plugin->ReportPresetChange(); // hosts re-read the parameters only when told
+        // Hosts re-read the parameters only when told; but a host that brackets its switch with
+        // effBeginSetProgram and effEndSetProgram reads them itself, and some take the notice as
+        // the plug-in's own edit (Ardour then shows the program it picked as modified).
+        if (plugin->SwitchPreset(IndexFromValue(value)) &&
+            !hostSwitchesProgram.load(std::memory_order_relaxed))
+            plugin->ReportPresetChange();
+        return 0;
+
+    case effBeginSetProgram:
+        hostSwitchesProgram.store(true, std::memory_order_relaxed);
+        return 0;
+
+    case effEndSetProgram:
+        hostSwitchesProgram.store(false, std::memory_order_relaxed);
         return 0;
 
     case effGetProgram:
@@ -314,17 +327,7 @@ intptr_t IEffectVST::GetChunk(bool isBank, void* ptr)
     if (!ptr)
         return 0;
     StateChunk& chunk = isBank ? bankChunk : programChunk;
-    bool written = WriteChunkHeader(chunk);
-    if (written && isBank)
-    {
-        plugin->ModifyCurrentPreset();
-        written = plugin->SerializePresets(chunk);
-    }
-    else if (written)
-    {
-        written = plugin->WriteState(chunk);
-    }
-    if (!written || chunk.Size() <= 0)
+    if (!(isBank ? SaveBankState(*plugin, chunk) : SaveProgramState(*plugin, chunk)))
         return 0;
     *static_cast<void**>(ptr) = chunk.Data();
     return chunk.Size();
@@ -343,24 +346,11 @@ intptr_t IEffectVST::SetChunk(bool isBank, intptr_t byteCount, const void* ptr)
     if (size > 0)
         std::memcpy(chunk.Data(), ptr, static_cast<size_t>(size));
 
-    // The readers change nothing unless the chunk was read whole, so a refused chunk leaves the
-    // current preset as it was too. A whole chunk reaches the audio thread as one step.
+    // A refused chunk changes nothing, the current preset included. A whole chunk reaches the
+    // audio thread as one step.
     IEffectBase::StateLoad load(*plugin);
-    int32_t position = 0;
-    const int32_t chunkVersion = ReadChunkHeader(chunk, &position);
-    if (isBank && chunkVersion >= kChunkVersion)
-    {
-        position = plugin->UnserializePresets(chunk, position);
-    }
-    else
-    {
-        position = plugin->ReadState(chunk, position);
-        if (position >= 0)
-            plugin->ModifyCurrentPreset();
-    }
-    if (position < 0)
+    if (!(isBank ? LoadBankState(*plugin, chunk) : LoadProgramState(*plugin, chunk)))
         return 0;
-    plugin->RefreshParameterControls();
     plugin->ReportPresetChange(); // hosts re-read the parameters only when told
     return 1;
 }

@@ -1,5 +1,6 @@
 // The controller side of the single component: parameter descriptions, value texts, the program
 // list with its program-change parameter, and the state.
+#include "EffectState.h"
 #include "Vst3Plugin.h"
 #include "Vst3Text.h"
 
@@ -150,17 +151,58 @@ ParamValue Vst3Plugin::plainParamToNormalized(ParamID id, ParamValue plainValue)
     return index < 0 ? 0.0 : effect->ParamAt(index)->ToNormalized(plainValue);
 }
 
+// What the host last set while processing ran, until the effect has taken it; else the effect's.
 ParamValue Vst3Plugin::getParamNormalized(ParamID id)
 {
     if (id == kProgramParamId)
         return ProgramNormalized(effect->CurrentPreset());
     const int32_t index = IndexOfId(id);
-    return index < 0 ? 0.0 : effect->HostParameterValue(index);
+    if (index < 0)
+        return 0.0;
+    const double kept = controllerValues[index].load(std::memory_order_relaxed);
+    return std::isnan(kept) ? effect->HostParameterValue(index) : kept;
+}
+
+void Vst3Plugin::ForgetControllerValues()
+{
+    for (int32_t i = 0; i < effect->ParamCount(); ++i)
+        ForgetControllerValue(i);
+}
+
+void Vst3Plugin::ForgetControllerValue(int32_t index)
+{
+    if (index >= 0 && index < effect->ParamCount())
+        controllerValues[index].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+}
+
+// Each queue's last point is the value the effect now holds for its parameter. A set the host made
+// meanwhile (another value) stays the controller's until the processor takes that one too.
+void Vst3Plugin::SettleControllerValues(IParameterChanges* changes)
+{
+    if (!changes)
+        return;
+    const int32 queues = changes->getParameterCount();
+    for (int32 q = 0; q < queues; ++q)
+    {
+        IParamValueQueue* queue = changes->getParameterData(q);
+        if (!queue || queue->getPointCount() <= 0)
+            continue;
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        const int32_t index = IndexOfId(queue->getParameterId());
+        if (index < 0 || queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk ||
+            !std::isfinite(value))
+            continue;
+        double taken = IEffectParam::LimitNormalized(value);
+        controllerValues[index].compare_exchange_strong(taken, std::numeric_limits<double>::quiet_NaN(),
+                                                        std::memory_order_relaxed);
+    }
 }
 
 // The host's controller-side set. While processing runs, the host delivers the same change to the
-// processor at its frame, so here it would only come too early: the effect takes it from process.
-// Otherwise (no processing yet) it is the effect's value at once, as a VST 2 host's setParameter.
+// processor at its frame, so the effect takes it from process; the controller keeps the value
+// meanwhile, so that the host reads back what it set at once. Otherwise (no processing yet) it is
+// the effect's value at once, as a VST 2 host's setParameter.
 // The program parameter switches programs here only; the same change in process is left alone.
 // The host is not told of that switch from inside its own call, which some hosts cannot take
 // (Ardour 7.3 waits there for ever on a lock its preset load holds); it is told later, from the
@@ -180,8 +222,15 @@ tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue value)
         const int32_t index = IndexOfId(id);
         if (index < 0)
             return kInvalidArgument;
-        if (!active.load(std::memory_order_relaxed))
+        if (active.load(std::memory_order_relaxed))
+        {
+            controllerValues[index].store(IEffectParam::LimitNormalized(value), std::memory_order_relaxed);
+        }
+        else
+        {
+            ForgetControllerValue(index);
             effect->SetParameterFromHost(index, IEffectParam::LimitNormalized(value));
+        }
         return kResultOk;
     }
     catch (...)
@@ -201,10 +250,22 @@ tresult Vst3Plugin::setComponentHandler(IComponentHandler* newHandler)
     return kResultOk;
 }
 
+// After a program switch the host made: the host re-reads the values, then learns that the
+// program list's current program is the one it picked. Without the second call a host that takes
+// the values it re-read as the plug-in's own edits shows the program as modified (Ardour 7.3);
+// with it, such a host marks the program as loaded again. Neither is an edit notification.
 void Vst3Plugin::DeliverPendingRestart()
 {
-    if (restartPending.exchange(false, std::memory_order_relaxed) && handler)
-        handler->restartComponent(kParamValuesChanged);
+    if (!restartPending.exchange(false, std::memory_order_relaxed) || !handler)
+        return;
+    handler->restartComponent(kParamValuesChanged);
+    void* found = nullptr;
+    if (handler->queryInterface(IUnitHandler::iid.bytes, &found) == kResultOk && found)
+    {
+        auto* units = static_cast<IUnitHandler*>(found);
+        units->notifyProgramListChange(kProgramListId, -1);
+        units->release();
+    }
 }
 
 bool Vst3Plugin::LoadProgram(int32_t program, bool tellHost)
@@ -215,6 +276,8 @@ bool Vst3Plugin::LoadProgram(int32_t program, bool tellHost)
     if (program == effect->CurrentPreset())
         return true;
     const bool loaded = effect->SwitchPreset(program);
+    if (loaded)
+        ForgetControllerValues();
     if (loaded && tellHost)
         effect->ReportPresetChange(); // restartComponent, once the lock is released
     return loaded;
@@ -271,30 +334,30 @@ tresult Vst3Plugin::getUnitByBus(int32, int32, int32, int32, UnitID& unitId)
 
 // ---- State ------------------------------------------------------------------------------------------------
 
-// The program chunk of the VST 2 build: the chunk header, then every parameter's value. Exactly
-// that many bytes are read; what follows in the stream is left for the host.
+// The program state of the VST 2 build, byte for byte. Exactly the bytes the state takes are read:
+// what follows in the stream is left for the host.
 bool Vst3Plugin::ReadStateBytes(IBStream* stream, StateChunk& chunk)
 {
     if (!stream)
         return false;
-    const int32_t size = 8 + 8 * effect->ParamCount();
-    chunk.ResizeZeroed(size);
-    if (chunk.Size() != size)
-        return false;
-    int32 read = 0;
-    if (stream->read(chunk.Data(), size, &read) != kResultOk || read != size)
-        return false;
-    int32_t position = 0;
-    if (ReadChunkHeader(chunk, &position) != kChunkVersion || position != 8)
-        return false;
-    // A value outside its parameter (or not a number) marks a damaged or foreign stream.
-    for (int32_t i = 0; i < effect->ParamCount(); ++i)
+    chunk.Clear();
+    for (int32_t wanted = ProgramStateBytesWanted(*effect, chunk); wanted > chunk.Size();
+         wanted = ProgramStateBytesWanted(*effect, chunk))
     {
-        double value = 0.0;
-        position = chunk.GetDouble(&value, position);
-        const IEffectParam* param = effect->ParamAt(i);
-        if (position < 0 || !std::isfinite(value) || value < param->Min() || value > param->Max())
+        const int32_t have = chunk.Size();
+        chunk.ResizeZeroed(wanted);
+        if (chunk.Size() != wanted)
             return false;
+        // Some hosts' streams answer a read at their end with an error rather than with no bytes:
+        // either way the stream ended, and what came is the state, whole or not.
+        int32 read = 0;
+        const bool ok =
+            stream->read(static_cast<uint8_t*>(chunk.Data()) + have, wanted - have, &read) == kResultOk;
+        if (!ok || read < 0 || read > wanted - have)
+            read = 0;
+        chunk.Resize(have + read, false);
+        if (read == 0)
+            break;
     }
     return true;
 }
@@ -307,14 +370,11 @@ tresult Vst3Plugin::setState(IBStream* state)
         StateChunk chunk;
         if (!ReadStateBytes(state, chunk))
             return kResultFalse;
-        {
-            IEffectBase::StateLoad load(*effect);
-            if (effect->ReadState(chunk, 8) < 0)
-                return kResultFalse;
-            effect->ModifyCurrentPreset();
-            effect->RefreshParameterControls();
-            effect->ReportPresetChange(); // restartComponent, once the lock is released
-        }
+        IEffectBase::StateLoad load(*effect);
+        if (!LoadProgramState(*effect, chunk))
+            return kResultFalse;
+        ForgetControllerValues();
+        effect->ReportPresetChange(); // restartComponent, once the lock is released
         return kResultOk;
     }
     catch (...)
@@ -332,7 +392,7 @@ tresult Vst3Plugin::getState(IBStream* state)
         StateChunk chunk;
         {
             PluginLockGuard guard(effect->Lock());
-            if (!WriteChunkHeader(chunk) || !effect->WriteState(chunk) || chunk.Size() <= 0)
+            if (!SaveProgramState(*effect, chunk))
                 return kResultFalse;
         }
         int32 written = 0;
@@ -352,7 +412,7 @@ tresult Vst3Plugin::setComponentState(IBStream* state)
     {
         PluginLockGuard guard(effect->Lock());
         StateChunk chunk;
-        return ReadStateBytes(state, chunk) ? kResultOk : kResultFalse;
+        return ReadStateBytes(state, chunk) && CheckProgramState(*effect, chunk) ? kResultOk : kResultFalse;
     }
     catch (...)
     {

@@ -43,7 +43,8 @@ struct DescribedEffect
                       .clapFeatures = nullptr,
                       .parameters = rows,
                       .parameterCount = 2,
-                      .bypassParameter = 1},
+                      .bypassParameter = 1,
+                      .valuesInUncountedStates = 0},
           effect(description)
     {
     }

@@ -30,6 +30,8 @@ inline EffectDescription TestDescription(int32_t parameterCount, const char* cha
     d.parameters = nullptr;
     d.parameterCount = parameterCount;
     d.bypassParameter = -1;
+    // A test's states are of the first layout, one value per parameter it has.
+    d.valuesInUncountedStates = parameterCount;
     return d;
 }
 
