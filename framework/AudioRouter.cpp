@@ -160,7 +160,7 @@ bool AudioRouter::LegalIO(int32_t inputs, int32_t outputs) const
 
 namespace
 {
-// A channel's entry of the base's pointer arrays.
+// A channel's entry of the router's pointer arrays.
 double*& EntryOf(InputChannel& channel)
 {
     return *channel.source;
