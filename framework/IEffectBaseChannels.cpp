@@ -377,6 +377,7 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
             }
             continuingBlock = false;
             insideBlock = false;
+            PublishBlockMeters();
         }
     }
     const bool rest = next < changeCount && handOver;

@@ -100,7 +100,6 @@ void Gravlen::TakeOverSettings()
     {
         resetsTaken = resets;
         const double rate = pendingSampleRate.load(std::memory_order_relaxed);
-        ResetMeters(rate);
         engine.SetSampleRate(rate);
         inputGainSmoother.SetSampleRate(rate);
     }
@@ -222,32 +221,49 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
             }
         }
         engine.ProcessBlock(kernels, left, right, count, reductionDb);
-        PushMeters(left, right, reductionDb, count);
-        MeasureLevels(left, right, reductionDb, count);
+        MeasureMeters(left, right, reductionDb, count);
+        MeasuredMeters(meterBlock, count);
         std::memcpy(outLeft + start, left, bytes);
         std::memcpy(outRight + start, right, bytes);
     }
     inputGainSmoother = gainSmoother;
 }
 
-void Gravlen::MeasureLevels(const double* left, const double* right, const double* reductionDb,
+// Four independent maxima per output, so the loop is not one long chain of comparisons. A NaN
+// never wins a comparison, so a bad sample reads as silence.
+void Gravlen::MeasureMeters(const double* left, const double* right, const double* reductionDb,
                             int32_t frames)
 {
-    double peakLeft = measuredLevels.outputPeak[0];
-    double peakRight = measuredLevels.outputPeak[1];
-    double deepest = measuredLevels.reductionDb;
-    for (int32_t i = 0; i < frames; ++i)
+    static_assert(kChunkFrames <= kMeterWindowFrames, "one chunk is one meter window");
+    double peakLeft[4] = {};
+    double peakRight[4] = {};
+    double deepest[4] = {};
+    int32_t i = 0;
+    for (; i + 4 <= frames; i += 4)
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            const double l = std::fabs(left[i + k]);
+            const double r = std::fabs(right[i + k]);
+            peakLeft[k] = l > peakLeft[k] ? l : peakLeft[k];
+            peakRight[k] = r > peakRight[k] ? r : peakRight[k];
+            deepest[k] = reductionDb[i + k] < deepest[k] ? reductionDb[i + k] : deepest[k];
+        }
+    for (; i < frames; ++i)
     {
-        peakLeft = std::max(peakLeft, std::fabs(left[i]));
-        peakRight = std::max(peakRight, std::fabs(right[i]));
-        deepest = std::min(deepest, reductionDb[i] * engine.mix);
+        const double l = std::fabs(left[i]);
+        const double r = std::fabs(right[i]);
+        peakLeft[0] = l > peakLeft[0] ? l : peakLeft[0];
+        peakRight[0] = r > peakRight[0] ? r : peakRight[0];
+        deepest[0] = reductionDb[i] < deepest[0] ? reductionDb[i] : deepest[0];
     }
-    measuredLevels = {{peakLeft, peakRight}, deepest};
-}
-
-bool Gravlen::TakeMeterLevels(MeterLevels& levels)
-{
-    levels = measuredLevels;
-    measuredLevels = {};
-    return true;
+    for (double& value : meterBlock)
+        value = kMeterRest;
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        meterBlock[kMeterPeakLeft] = std::max(meterBlock[kMeterPeakLeft], peakLeft[k]);
+        meterBlock[kMeterPeakRight] = std::max(meterBlock[kMeterPeakRight], peakRight[k]);
+        // The reduction meter shows the compressor's gain change scaled by the unsmoothed Mix
+        // share (0..1, so the deepest stays the deepest): at Mix 0 it shows none.
+        meterBlock[kMeterReduction] = std::min(meterBlock[kMeterReduction], deepest[k] * engine.mix);
+    }
 }

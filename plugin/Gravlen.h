@@ -37,13 +37,10 @@ public:
     // switch staying where the parameter is.
     void HostBypassChanged() override;
 
-    // Audio thread, between blocks: the larger output magnitude per channel and the deepest
-    // reduction (scaled by Mix, as the reduction meter shows it) since the last call.
-    bool TakeMeterLevels(MeterLevels& levels) override;
-    // The editor's thread, on an instance that runs no audio (an editor whose audio runs
-    // elsewhere): pushes the levels into the meters once per frame of `seconds` at the meters'
-    // rate, so they rise and fall as they would with the audio here.
-    void ShowMeterLevels(const MeterLevels& levels, double seconds) override;
+    // The editor's thread, at each redraw tick: the meters take the blocks the audio measured
+    // since the last tick (or, in an editor apart from the audio, what it was handed) and run
+    // their ballistics over them.
+    void EditorTick() override;
 
     // What the audio thread works with: the engine's targets and the input-gain stage.
     struct Targets
@@ -76,11 +73,9 @@ private:
     // Both bypasses: the parameter's, and the host's own (which also greys the mascot).
     void ApplyBypassToControls(bool parameterBypassed, bool hostBypassed);
     void ApplyCompressToMascot(double amount);
-    void ResetMeters(double sampleRate);
-    // Feeds the meters one chunk of output and the engine's reductions.
-    void PushMeters(const double* left, const double* right, const double* reductionDb, int32_t frames);
-    // The same chunk into measuredLevels.
-    void MeasureLevels(const double* left, const double* right, const double* reductionDb, int32_t frames);
+    // The largest magnitude of each output and the deepest mix-scaled reduction of one chunk, into
+    // meterBlock.
+    void MeasureMeters(const double* left, const double* right, const double* reductionDb, int32_t frames);
 
     // Borrowed: the controls belong to the editor's graphics object, which lives as long as the
     // plug-in.
@@ -88,16 +83,16 @@ private:
 
     // Audio side.
     CompressorEngine engine;
-    double inputGain = 1.0; // input gain target, linear
+    double inputGain = 1.0;         // input gain target, linear
     bool bypassed = false;          // by the parameter or by the host
     bool parameterBypassed = false; // by the parameter alone
     OnePoleSmoother inputGainSmoother{44100.0, 20.0, 0.0, -5.0};
     uint64_t settingsVersion = 0; // of the parameter values last taken over
     uint32_t resetsTaken = 0;
-    MeterLevels measuredLevels;       // since the last TakeMeterLevels
-    double meterSampleRate = 44100.0; // the rate the meters' ballistics run at
+    double meterBlock[kGravlenMeterCount] = {}; // the meter values of the chunk just processed
 
     // Handed from the host side to the audio side.
     std::atomic<double> pendingSampleRate{44100.0};
     std::atomic<uint32_t> resetRequests{0};
+    uint32_t meterResetsShown = 0; // the editor's thread: the resets its meters took
 };

@@ -25,10 +25,19 @@ const char* const kClapFeatures[] = {"audio-effect", "compressor", "stereo", nul
 const ParameterDescription kGravlenParameters[kGravlenParamCount] = {
     {"Bypass", "bypass", kParamBypass, ParamKind::Bool, 0.0, 0.0, 1.0, 1.0, "", 1.0,
      kSwitch | kParameterIsBypass},
-    {"Compress", "compress", kParamCompress, ParamKind::Double, 40.0, 0.0, 100.0, 1.0, "%", 1.0, kAutomatable},
+    {"Compress", "compress", kParamCompress, ParamKind::Double, 40.0, 0.0, 100.0, 1.0, "%", 1.0,
+     kAutomatable},
     {"Mix", "mix", kParamMix, ParamKind::Double, 70.0, 0.0, 100.0, 1.0, "%", 1.0, kAutomatable},
     {"Input", "input", kParamInput, ParamKind::Double, 0.0, -24.0, 24.0, 0.1, "dB", 1.0, kAutomatable},
     {"MakeUp", "makeup", kParamMakeUp, ParamKind::Double, 0.0, -24.0, 24.0, 0.1, "dB", 1.0, kAutomatable},
+};
+
+// The output level of each channel, then the compressor's gain change as the reduction meter shows
+// it (scaled by Mix).
+const MeterDescription kGravlenMeters[kGravlenMeterCount] = {
+    {"Peak Left", "peak_l", MeterKind::Peak},
+    {"Peak Right", "peak_r", MeterKind::Peak},
+    {"Gain Reduction", "reduction", MeterKind::GainReduction},
 };
 
 const EffectDescription& GravlenDescription()
@@ -54,6 +63,8 @@ const EffectDescription& GravlenDescription()
         kGravlenParameters,
         kGravlenParamCount,
         kParamBypass,
+        kGravlenMeters,
+        kGravlenMeterCount,
     };
     return description;
 }
