@@ -3,6 +3,7 @@
 // channel buffers are sized by SetBlockSize beforehand. The connection and block-size changes
 // run elsewhere and keep the audio thread out of the routing while they work (RoutingChange).
 #include "IEffectBase.h"
+#include "SampleConversion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -230,8 +231,7 @@ void IEffectBase::AttachInputsAt(float** inputs, int32_t offset, int32_t frames)
                       if (own)
                       {
                           if (from)
-                              for (int32_t j = 0; j < frames; ++j)
-                                  own[j] = from[offset + j];
+                              WidenSamples(from + offset, own, frames);
                           else
                               std::fill(own, own + frames, 0.0);
                       }
@@ -289,11 +289,9 @@ void IEffectBase::RenderFloat(int32_t frames, bool accumulate)
         if (!channel->connected || !own || !to)
             continue;
         if (accumulate)
-            for (int32_t j = 0; j < frames; ++j)
-                to[j] += static_cast<float>(own[j]);
+            AccumulateSamples(own, to, frames);
         else
-            for (int32_t j = 0; j < frames; ++j)
-                to[j] = static_cast<float>(own[j]);
+            NarrowSamples(own, to, frames);
     }
 }
 

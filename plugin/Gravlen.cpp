@@ -221,7 +221,7 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
             }
         }
         engine.ProcessBlock(kernels, left, right, count, reductionDb);
-        MeasureMeters(left, right, reductionDb, count);
+        MeasureMeters(kernels, left, right, reductionDb, count);
         MeasuredMeters(meterBlock, count);
         std::memcpy(outLeft + start, left, bytes);
         std::memcpy(outRight + start, right, bytes);
@@ -229,41 +229,17 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
     inputGainSmoother = gainSmoother;
 }
 
-// Four independent maxima per output, so the loop is not one long chain of comparisons. A NaN
-// never wins a comparison, so a bad sample reads as silence.
-void Gravlen::MeasureMeters(const double* left, const double* right, const double* reductionDb,
-                            int32_t frames)
+void Gravlen::MeasureMeters(const EngineKernels& kernels, const double* left, const double* right,
+                            const double* reductionDb, int32_t frames)
 {
     static_assert(kChunkFrames <= kMeterWindowFrames, "one chunk is one meter window");
-    double peakLeft[4] = {};
-    double peakRight[4] = {};
-    double deepest[4] = {};
-    int32_t i = 0;
-    for (; i + 4 <= frames; i += 4)
-        for (int32_t k = 0; k < 4; ++k)
-        {
-            const double l = std::fabs(left[i + k]);
-            const double r = std::fabs(right[i + k]);
-            peakLeft[k] = l > peakLeft[k] ? l : peakLeft[k];
-            peakRight[k] = r > peakRight[k] ? r : peakRight[k];
-            deepest[k] = reductionDb[i + k] < deepest[k] ? reductionDb[i + k] : deepest[k];
-        }
-    for (; i < frames; ++i)
-    {
-        const double l = std::fabs(left[i]);
-        const double r = std::fabs(right[i]);
-        peakLeft[0] = l > peakLeft[0] ? l : peakLeft[0];
-        peakRight[0] = r > peakRight[0] ? r : peakRight[0];
-        deepest[0] = reductionDb[i] < deepest[0] ? reductionDb[i] : deepest[0];
-    }
-    for (double& value : meterBlock)
-        value = kMeterRest;
-    for (int32_t k = 0; k < 4; ++k)
-    {
-        meterBlock[kMeterPeakLeft] = std::max(meterBlock[kMeterPeakLeft], peakLeft[k]);
-        meterBlock[kMeterPeakRight] = std::max(meterBlock[kMeterPeakRight], peakRight[k]);
-        // The reduction meter shows the compressor's gain change scaled by the unsmoothed Mix
-        // share (0..1, so the deepest stays the deepest): at Mix 0 it shows none.
-        meterBlock[kMeterReduction] = std::min(meterBlock[kMeterReduction], deepest[k] * engine.mix);
-    }
+    double peakLeft = kMeterRest;
+    double peakRight = kMeterRest;
+    double deepest = kMeterRest;
+    kernels.measure(left, right, reductionDb, frames, &peakLeft, &peakRight, &deepest);
+    meterBlock[kMeterPeakLeft] = peakLeft;
+    meterBlock[kMeterPeakRight] = peakRight;
+    // The reduction meter shows the compressor's gain change scaled by the unsmoothed Mix share
+    // (0..1, so the deepest stays the deepest): at Mix 0 it shows none.
+    meterBlock[kMeterReduction] = deepest * engine.mix;
 }

@@ -7,6 +7,7 @@
 // plug-in lock); the audio thread owns the engine, the input-gain stage and the meters' audio
 // state, and takes the settings over at the start of each block.
 #include "CompressorEngine.h"
+#include "EngineKernels.h"
 #include "GravlenEditor.h"
 #include "GravlenParams.h"
 #include "IEffectBase.h"
@@ -75,7 +76,8 @@ private:
     void ApplyCompressToMascot(double amount);
     // The largest magnitude of each output and the deepest mix-scaled reduction of one chunk, into
     // meterBlock.
-    void MeasureMeters(const double* left, const double* right, const double* reductionDb, int32_t frames);
+    void MeasureMeters(const EngineKernels& kernels, const double* left, const double* right,
+                       const double* reductionDb, int32_t frames);
 
     // Borrowed: the controls belong to the editor's graphics object, which lives as long as the
     // plug-in.
