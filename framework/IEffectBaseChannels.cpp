@@ -353,8 +353,18 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
         if (block.Entered() && bufferFrames > 0)
         {
             insideBlock = true;
+            // A change to the value its parameter already runs with changes nothing: it is not
+            // left, and no piece ends at it. Only the changes before the next real one are passed
+            // over; after a real change at a frame, every change at that frame is taken in turn.
+            auto skipRepeats = [&]
+            {
+                while (next < changeCount && handOver && changes[next].frame < frames &&
+                       handOver->RepeatsBlockValue(changes[next].index, changes[next].value))
+                    ++next;
+            };
             for (int32_t offset = 0; offset < frames;)
             {
+                skipRepeats();
                 const bool startsAtChange = next < changeCount && changes[next].frame <= offset;
                 if (startsAtChange && handOver)
                     handOver->BeginBatch();
@@ -363,7 +373,10 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
                 if (startsAtChange && handOver)
                     handOver->EndBatch();
                 if ((offset == 0 || startsAtChange) && handOver)
+                {
                     handOver->TakeBlockValues();
+                    skipRepeats();
+                }
                 int32_t end = std::min(frames - offset, bufferFrames) + offset;
                 if (next < changeCount)
                     end = std::min(end, std::max(changes[next].frame, offset + 1));

@@ -136,12 +136,22 @@ void Gravlen::ApplyTargets(const double* values)
         const IEffectParam* param = ParamAt(i);
         v[i] = param ? std::clamp(values[i], param->Min(), param->Max()) : 0.0;
     }
+    // Only what a changed value drives is computed again: the gains' powers of ten cost more
+    // than the rest together, and a block split at a change of one parameter takes all of them.
+    const bool first = !targetsApplied;
+    targetsApplied = true;
+    auto changed = [&](int32_t i) { return first || v[i] != appliedValues[i]; };
     parameterBypassed = v[kParamBypass] >= 0.5;
     // 0 % is a threshold of 0 dB, 100 % one of -72 dB.
-    engine.thresholdDb = v[kParamCompress] / 100.0 * kDeepestThresholdDb;
-    engine.mix = v[kParamMix] / 100.0;
-    inputGain = GainFromDb(v[kParamInput]);
-    engine.makeupGain = GainFromDb(v[kParamMakeUp]);
+    if (changed(kParamCompress))
+        engine.thresholdDb = v[kParamCompress] / 100.0 * kDeepestThresholdDb;
+    if (changed(kParamMix))
+        engine.mix = v[kParamMix] / 100.0;
+    if (changed(kParamInput))
+        inputGain = GainFromDb(v[kParamInput]);
+    if (changed(kParamMakeUp))
+        engine.makeupGain = GainFromDb(v[kParamMakeUp]);
+    std::copy(v, v + kParamCount, appliedValues);
 }
 
 const CompressorEngine& Gravlen::Engine()

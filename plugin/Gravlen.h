@@ -89,7 +89,9 @@ private:
     bool bypassed = false;          // by the parameter or by the host
     bool parameterBypassed = false; // by the parameter alone
     OnePoleSmoother inputGainSmoother{44100.0, 20.0, 0.0, -5.0};
-    uint64_t settingsVersion = 0; // of the parameter values last taken over
+    uint64_t settingsVersion = 0;                  // of the parameter values last taken over
+    double appliedValues[kGravlenParamCount] = {}; // the values the targets were last computed from
+    bool targetsApplied = false;
     uint32_t resetsTaken = 0;
     double meterBlock[kGravlenMeterCount] = {}; // the meter values of the chunk just processed
 
