@@ -1,11 +1,12 @@
 #pragma once
 // The Gravlen effect: five parameters, six factory presets, the editor, and the compressor with
-// an input-gain stage in front of it, fed one sample frame at a time while it feeds the meters.
+// an input-gain stage in front of it, whose output and reduction it measures for the meters.
 // Format-neutral: a format adapter wraps it (CreateEffect).
 //
 // Two sides: the host and editor threads change parameters and ask for resets (under the
-// plug-in lock); the audio thread owns the engine, the input-gain stage and the meters' audio
-// state, and takes the settings over at the start of each block.
+// plug-in lock); the audio thread owns the engine and the input-gain stage, takes the settings
+// over at the start of each block and publishes what it measured for the meters (Meters()); the
+// editor's tick runs the meters on that.
 #include "CompressorEngine.h"
 #include "EngineKernels.h"
 #include "GravlenEditor.h"
@@ -22,8 +23,8 @@ public:
     Gravlen();
 
     // Any thread but the audio thread; takes the plug-in lock. Hands the plug-in's current sample
-    // rate to the audio thread, which retunes the meters, the engine and the input-gain smoother
-    // before its next block; no smoothed value jumps.
+    // rate to the audio thread, which retunes the engine and the input-gain smoother before its
+    // next block, and to the editor's tick, which retunes the meters; no smoothed value jumps.
     void Reset() override;
     // Any thread but the audio thread; takes the plug-in lock. Applies the current value of
     // parameter index to the controls and tells the audio thread; any other index changes

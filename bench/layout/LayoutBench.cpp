@@ -1,8 +1,8 @@
 // Gravlen with its editor and the real images: creating an instance the first time in a process
 // (every image read by its header only) against creating another, the editor's first open in the
 // process (the first paint decodes every image; also at 2x and 1.5x) against a later one,
-// repainting the whole editor (also scaled), the memory one more instance costs, and the
-// per-frame cost of feeding the meters.
+// repainting the whole editor (also scaled), the memory one more instance costs, and what the
+// meters cost: the audio side's publication per block and the editor's tick running them.
 //
 // The first-time figures are one iteration each in a process of their own: scripts/bench runs
 // them with --benchmark_filter in fresh processes and takes the median.
