@@ -3,6 +3,7 @@
 // channel buffers are sized by SetBlockSize beforehand. The connection and block-size changes
 // run elsewhere and keep the audio thread out of the routing while they work (RoutingChange).
 #include "AudioRouter.h"
+#include "SampleConversion.h"
 
 #include <cstdio>
 
@@ -302,8 +303,7 @@ void AudioRouter::AttachInputsAt(float** inputs, int32_t offset, int32_t frames)
                       if (own)
                       {
                           if (from)
-                              for (int32_t j = 0; j < frames; ++j)
-                                  own[j] = from[offset + j];
+                              WidenSamples(from + offset, own, frames);
                           else
                               std::fill(own, own + frames, 0.0);
                       }
@@ -361,11 +361,9 @@ void AudioRouter::RenderFloat(int32_t frames, bool accumulate)
         if (!channel->connected || !own || !to)
             continue;
         if (accumulate)
-            for (int32_t j = 0; j < frames; ++j)
-                to[j] += static_cast<float>(own[j]);
+            AccumulateSamples(own, to, frames);
         else
-            for (int32_t j = 0; j < frames; ++j)
-                to[j] = static_cast<float>(own[j]);
+            NarrowSamples(own, to, frames);
     }
 }
 
@@ -426,8 +424,18 @@ void AudioRouter::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
         if (block.Entered() && bufferFrames > 0)
         {
             client.EnterBlock();
+            // A change to the value its parameter already runs with changes nothing: it is not
+            // left, and no piece ends at it. Only the changes before the next real one are passed
+            // over; after a real change at a frame, every change at that frame is taken in turn.
+            auto skipRepeats = [&]
+            {
+                while (next < changeCount && changes[next].frame < frames &&
+                       client.RepeatsBlockValue(changes[next].index, changes[next].value))
+                    ++next;
+            };
             for (int32_t offset = 0; offset < frames;)
             {
+                skipRepeats();
                 int32_t due = 0;
                 while (next + due < changeCount && changes[next + due].frame <= offset)
                     ++due;
@@ -436,7 +444,10 @@ void AudioRouter::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
                     client.LeaveChanges(changes + next, due);
                 next += due;
                 if (offset == 0 || startsAtChange)
+                {
                     client.TakeBlockValues();
+                    skipRepeats();
+                }
                 int32_t end = std::min(frames - offset, bufferFrames) + offset;
                 if (next < changeCount)
                     end = std::min(end, std::max(changes[next].frame, offset + 1));

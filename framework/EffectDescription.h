@@ -6,6 +6,7 @@
 // The ids and symbols are a promise to saved sessions and projects: once shipped, a parameter's
 // symbol and id never change, and neither do the effect's ids.
 #include "IEffectParam.h"
+#include "MeterOutputs.h"
 
 #include <cstdint>
 
@@ -92,4 +93,9 @@ struct EffectDescription
     // the parameters the effect had when it began to write such states. Fixed for good once
     // states were saved; 0 for an effect that never wrote them (its states always count).
     int32_t valuesInUncountedStates;
+
+    // The meters, outputs the audio side measures for every window of its blocks (MeterFeed); at most
+    // kMaxMeterOutputs. Their symbols are as stable as the parameters'.
+    const MeterDescription* meters = nullptr;
+    int32_t meterCount = 0;
 };

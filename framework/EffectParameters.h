@@ -89,6 +89,11 @@ public:
     void NoteAudioThread();
     void EnterBlock() { insideBlock = true; }
     void LeaveBlock() { insideBlock = false; }
+    bool InsideBlock() const { return insideBlock; }
+    bool RepeatsBlockValue(int32_t index, double value) const
+    {
+        return handOver && handOver->RepeatsBlockValue(index, value);
+    }
     void LeaveChanges(const ParameterChange* changes, int32_t count);
     void TakeBlockValues();
 

@@ -8,8 +8,45 @@
 #include <new>
 
 // Runs inside the entry point (under the process-wide creation lock) before any host thread can
-// reach the object: the parts are built from the description, in their declaration order.
-IEffectBase::IEffectBase(const EffectDescription& described) : description(described) {}
+// reach the object: the parts are built from the description, in their declaration order; the
+// meters' feed, where the description declares meters (none without memory for it).
+IEffectBase::IEffectBase(const EffectDescription& described) : description(described)
+{
+    if (description.meters && description.meterCount > 0)
+    {
+        MeterKind kinds[kMaxMeterOutputs] = {};
+        const int32_t meters = std::min(description.meterCount, kMaxMeterOutputs);
+        for (int32_t i = 0; i < meters; ++i)
+            kinds[i] = description.meters[i].kind;
+        meterFeed.reset(new (std::nothrow) MeterFeed(kinds, meters));
+        if (meterFeed && !meterFeed->Ready())
+            meterFeed.reset();
+    }
+}
+
+void IEffectBase::MeasuredMeters(const double* values, int32_t frames)
+{
+    if (!meterFeed || frames <= 0)
+        return;
+    const int32_t count = meterFeed->Count();
+    if (blockMeterFrames == 0)
+        for (int32_t i = 0; i < count; ++i)
+            blockMeters[i] = values[i];
+    else
+        for (int32_t i = 0; i < count; ++i)
+            blockMeters[i] = CombineMeter(meterFeed->Kind(i), blockMeters[i], values[i]);
+    blockMeterFrames += frames;
+    if (!parameters.InsideBlock() || blockMeterFrames >= kMeterWindowFrames)
+        PublishBlockMeters();
+}
+
+void IEffectBase::PublishBlockMeters()
+{
+    if (!meterFeed || blockMeterFrames == 0)
+        return;
+    meterFeed->Publish(blockMeters, blockMeterFrames);
+    blockMeterFrames = 0;
+}
 
 // The editor first (it refers to the parameters), then the parts.
 IEffectBase::~IEffectBase()

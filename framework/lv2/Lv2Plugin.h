@@ -61,8 +61,8 @@ private:
     // The value, applied and announced as in every format (ApplyParameterValue); the caller
     // brackets a set of them in a StateLoad.
     void SetParameter(int32_t index, double value);
-    // Audio thread: the block's levels into the hold, the hold's values into the meter ports.
-    void WriteMeterPorts(const MeterLevels& block, uint32_t frames);
+    // Audio thread: the block's values into the hold, the hold's values into the meter ports.
+    void WriteMeterPorts(const MeterValues& block, uint32_t frames);
 
     Lv2EffectHost host; // declared before the effect, which uses it until it is destroyed
     std::unique_ptr<IEffectBase> effect;
