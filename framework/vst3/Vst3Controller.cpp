@@ -170,8 +170,11 @@ ParamValue Vst3Plugin::getParamNormalized(ParamID id)
     if (id == kProgramParamId)
         return ProgramNormalized(effect->CurrentPreset());
     const int32_t index = IndexOfId(id);
-    if (index < 0)
-        return 0.0;
+    return index < 0 ? 0.0 : ControllerNormalized(index);
+}
+
+double Vst3Plugin::ControllerNormalized(int32_t index) const
+{
     const double kept = controllerValues[index].load(std::memory_order_relaxed);
     return std::isnan(kept) ? effect->HostParameterValue(index) : kept;
 }
@@ -218,8 +221,12 @@ void Vst3Plugin::SettleControllerValues(IParameterChanges* changes)
 // the effect's value at once, as a VST 2 host's setParameter.
 // The program parameter switches programs here only; the same change in process is left alone.
 // The host is not told of that switch from inside its own call, which some hosts cannot take
-// (Ardour 7.3 waits there for ever on a lock its preset load holds); it is told later, from the
-// view's timer on the host's run loop, when a view is open.
+// (Ardour 7.3 holds its processing lock around this call, and its restartComponent takes that
+// lock again: it would wait for ever). It learns the new values in two ways that need no view:
+// the processor's next block reports them as output parameter changes (which hosts take as the
+// plug-in's values, not as a user's edit), and the restart with the program list's notice
+// follows on the user-interface thread outside any host call, from the view's timer when a view
+// is open.
 tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue value)
 {
     try
@@ -229,7 +236,11 @@ tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue value)
         if (id == kProgramParamId)
         {
             if (LoadProgram(ProgramIndexFromNormalized(value), false))
+            {
                 restartPending.store(true, std::memory_order_relaxed);
+                // Released after the switch: the audio thread that takes it reads the new values.
+                valuesToReport.store(true, std::memory_order_release);
+            }
             return kResultOk;
         }
         const int32_t index = IndexOfId(id);

@@ -6,7 +6,8 @@
 // component handler.
 //
 // Threads, as VST 3 classes them: process runs on the host's audio thread (any thread, one at a
-// time) and takes no lock, allocates nothing and calls the host for nothing; setupProcessing,
+// time) and takes no lock, allocates nothing and calls the host for nothing but the block's
+// parameter lists (its output changes report a program switch's values); setupProcessing,
 // setActive, the state, the controller and the view run on the host's user-interface thread
 // under the plug-in lock. Host notifications (restartComponent, edits) are sent only after the
 // lock is released, never from the audio thread.
@@ -168,6 +169,12 @@ private:
     // after the block, a set the processor has now taken at its sample is read from the effect
     // again. Audio thread.
     void SettleControllerValues(vst3::IParameterChanges* changes);
+    // What the controller answers for the effect's parameter index: the host's kept set, else the
+    // effect's value. Any thread; takes no lock.
+    double ControllerNormalized(int32_t index) const;
+    // After a program switch the host made on the controller side: every parameter's value as the
+    // processor's output changes of this block, once. Audio thread.
+    void ReportValuesAfterProgramSwitch(vst3::IParameterChanges* outputs);
     // The effect's own values replace every set the controller keeps (a state load, a program
     // switch); one parameter's when the effect reports an edit of it.
     void ForgetControllerValues();
@@ -184,6 +191,9 @@ private:
     std::atomic<bool> active{false};
     // A program switch the host made through setParamNormalized, not yet told back to it.
     std::atomic<bool> restartPending{false};
+    // The same switch, whose values the processor has not yet reported as output changes. Set by
+    // the user-interface thread after the switch, taken by the audio thread.
+    std::atomic<bool> valuesToReport{false};
     // Per parameter, the normalized value the host last gave setParamNormalized while the plug-in
     // was active, which the processor takes later, at its sample; NaN when the effect's own value
     // is the controller's. Written by the user-interface thread (set, forget) and by the audio

@@ -645,6 +645,81 @@ TEST(Vst3Module, HostIsToldAfterProgramAndStateLoadsOutsideTheLock)
     instance->Controller()->setComponentHandler(nullptr);
 }
 
+// A program switch the host makes as Ardour does (the controller's set, and the same change for
+// the processor) reaches a host that keeps its own copy of the values, with no view open: the
+// next block reports every parameter's new value as an output change, once, and nothing comes
+// back as an edit or from inside the host's call. A switch made before processing starts is
+// reported by the first block.
+TEST(Vst3Module, AProgramTheHostPicksReportsItsValuesFromTheNextBlock)
+{
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    IEditController* controller = instance->Controller();
+    const auto parameters = instance->Parameters();
+    std::vector<float> in(256, 0.25f), out(256);
+    void* ins[2] = {in.data(), in.data()};
+    void* outs[2] = {out.data(), out.data()};
+    // Per effect parameter, the single point this block reported (NaN: none).
+    auto reported = [&]
+    {
+        std::vector<double> values(parameters.size() - 1, std::nan(""));
+        vst3host::ParameterChangeList& list = instance->OutputChanges();
+        for (int32 q = 0; q < list.getParameterCount(); ++q)
+        {
+            IParamValueQueue* queue = list.getParameterData(q);
+            int32 offset = -1;
+            ParamValue value = 0.0;
+            EXPECT_EQ(queue->getPointCount(), 1);
+            EXPECT_LT(queue->getParameterId(), values.size()) << "only the effect's parameters";
+            if (queue->getParameterId() < values.size() && queue->getPoint(0, offset, value) == kResultOk)
+                values[queue->getParameterId()] = value;
+            EXPECT_EQ(offset, 0);
+        }
+        return values;
+    };
+    auto expected = [&](int32_t program)
+    {
+        auto reference = NewGravlen();
+        EXPECT_EQ(reference->Controller()->setParamNormalized(kProgramId, program / double(kPrograms - 1)),
+                  kResultOk);
+        std::vector<double> values;
+        for (ParamID id = 0; id + 1 < parameters.size(); ++id)
+            values.push_back(reference->Controller()->getParamNormalized(id));
+        return values;
+    };
+
+    ASSERT_EQ(controller->setParamNormalized(kProgramId, 3.0 / (kPrograms - 1)), kResultOk);
+    ASSERT_EQ(instance->Start(kRate, 256, kSample32), kResultOk);
+    ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+    EXPECT_EQ(reported(), expected(3)) << "a switch before processing";
+
+    for (int32_t program : {1, 2, 3, 4, 5, 0})
+    {
+        SCOPED_TRACE(program);
+        instance->Handler().Clear();
+        instance->QueueChange(kProgramId, program / double(kPrograms - 1), 0);
+        EXPECT_TRUE(instance->Handler().Calls().empty()) << "told from inside the host's call";
+        ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+        const std::vector<double> values = reported();
+        EXPECT_EQ(values, expected(program));
+        for (ParamID id = 0; id < values.size(); ++id)
+            EXPECT_EQ(values[id], controller->getParamNormalized(id)) << "what the controller answers";
+        EXPECT_TRUE(instance->Handler().Calls().empty()) << "an edit, or a call from the audio thread";
+        ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+        EXPECT_EQ(instance->OutputChanges().getParameterCount(), 0) << "reported twice";
+    }
+    // Neither does a block that carries a parameter change or a state load report anything.
+    instance->QueueChange(1, 0.9, 10);
+    ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+    EXPECT_EQ(instance->OutputChanges().getParameterCount(), 0) << "a parameter change";
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(instance->SaveState(state));
+    ASSERT_EQ(instance->LoadState(state), kResultOk);
+    ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+    EXPECT_EQ(instance->OutputChanges().getParameterCount(), 0) << "a state load";
+    instance->Stop();
+}
+
 TEST(Vst3Module, RoughHostsFlushesSilenceAndLifecycles)
 {
     auto instance = NewGravlen();
