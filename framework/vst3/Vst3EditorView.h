@@ -9,6 +9,7 @@
 // frame for the room whenever the editor's size changes while it is open.
 //
 // Threads: the host's user-interface thread only. The view holds a reference to the plug-in.
+#include "Vst3ThreadTimer.h"
 #include "Vst3View.h"
 
 #include <atomic>
@@ -54,10 +55,13 @@ private:
     // Where the host's content scale meets the editor; true when the editor takes factor.
     bool ApplyContentScale(float factor);
     void StopTimer();
+    // The message loop's timer, where the host has no run loop: only the host's notices.
+    static void DeliverFromThreadTimer(void* view);
 
     std::atomic<uint32_t> references{1};
     Vst3Plugin& plugin;
     vst3::IPlugFrame* frame = nullptr;
     vst3::IRunLoop* runLoop = nullptr;
+    Vst3ThreadTimer threadTimer;
     bool open = false;
 };

@@ -124,7 +124,7 @@ public:
 
     IEffectBase& Effect() { return *effect; }
     // The user-interface thread, outside any call of the host's: tells the host of a program
-    // switch it made itself (see setParamNormalized). The view's timer calls it.
+    // switch it made itself (see setParamNormalized). The open view's timer calls it.
     void DeliverPendingRestart();
     // The view's end of the link: it closes itself when the object goes.
     void ViewClosed(Vst3EditorView* view);
