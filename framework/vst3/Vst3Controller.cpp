@@ -225,8 +225,8 @@ void Vst3Plugin::SettleControllerValues(IParameterChanges* changes)
 // lock again: it would wait for ever). It learns the new values in two ways that need no view:
 // the processor's next block reports them as output parameter changes (which hosts take as the
 // plug-in's values, not as a user's edit), and the restart with the program list's notice
-// follows on the user-interface thread outside any host call, from the view's timer when a view
-// is open.
+// follows on the user-interface thread outside any host call (ScheduleRestartDelivery, and the
+// open view's timer).
 tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue value)
 {
     try
@@ -240,6 +240,7 @@ tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue value)
                 restartPending.store(true, std::memory_order_relaxed);
                 // Released after the switch: the audio thread that takes it reads the new values.
                 valuesToReport.store(true, std::memory_order_release);
+                ScheduleRestartDelivery();
             }
             return kResultOk;
         }
@@ -290,6 +291,53 @@ void Vst3Plugin::DeliverPendingRestart()
         units->notifyProgramListChange(kProgramListId, -1);
         units->release();
     }
+}
+
+void Vst3Plugin::ScheduleRestartDelivery()
+{
+    if (restartRunLoop || restartThreadTimerRunning)
+        return; // one is on its way
+    // Linux hosts offer their run loop through the view's frame, and some also through the
+    // component handler or the host context, which serves when no view is open.
+    for (FUnknown* source : {static_cast<FUnknown*>(handler), hostContext})
+    {
+        void* found = nullptr;
+        if (!source || source->queryInterface(IRunLoop::iid.bytes, &found) != kResultOk || !found)
+            continue;
+        auto* loop = static_cast<IRunLoop*>(found);
+        if (loop->registerTimer(static_cast<ITimerHandler*>(this), 1) == kResultOk)
+        {
+            restartRunLoop = loop;
+            return;
+        }
+        loop->release();
+    }
+    restartThreadTimerRunning = restartThreadTimer.Start(1, &Vst3Plugin::DeliverFromThreadTimer, this);
+}
+
+void Vst3Plugin::onTimer()
+{
+    StopRestartTimers();
+    DeliverPendingRestart();
+}
+
+void Vst3Plugin::DeliverFromThreadTimer(void* plugin)
+{
+    auto* self = static_cast<Vst3Plugin*>(plugin);
+    self->StopRestartTimers();
+    self->DeliverPendingRestart();
+}
+
+void Vst3Plugin::StopRestartTimers()
+{
+    if (restartRunLoop)
+    {
+        restartRunLoop->unregisterTimer(static_cast<ITimerHandler*>(this));
+        restartRunLoop->release();
+        restartRunLoop = nullptr;
+    }
+    restartThreadTimer.Stop();
+    restartThreadTimerRunning = false;
 }
 
 bool Vst3Plugin::LoadProgram(int32_t program, bool tellHost)

@@ -15,6 +15,8 @@
 #include "IEffectBase.h"
 #include "IEffectHost.h"
 #include "Vst3Controller.h"
+#include "Vst3ThreadTimer.h"
+#include "Vst3View.h"
 
 #include <atomic>
 #include <cstdint>
@@ -28,6 +30,7 @@ class Vst3Plugin final : public vst3::IComponent,
                          public vst3::IEditController,
                          public vst3::IUnitInfo,
                          public vst3::IProcessContextRequirements,
+                         private vst3::ITimerHandler,
                          private IEffectHost
 {
 public:
@@ -126,11 +129,21 @@ public:
     // The user-interface thread, outside any call of the host's: tells the host of a program
     // switch it made itself (see setParamNormalized). The open view's timer calls it.
     void DeliverPendingRestart();
+    // The user-interface thread, after a program switch the host made: has DeliverPendingRestart
+    // run later on this thread, between the host's calls, also with no view open: from a timer
+    // on the host's run loop where the component handler or the host offers one (Linux), else
+    // from one on the thread's message loop (Windows). Each timer runs once.
+    void ScheduleRestartDelivery();
     // The view's end of the link: it closes itself when the object goes.
     void ViewClosed(Vst3EditorView* view);
 
 private:
     ~Vst3Plugin();
+
+    // The run loop's timer of ScheduleRestartDelivery.
+    void onTimer() override;
+    void StopRestartTimers();
+    static void DeliverFromThreadTimer(void* plugin);
 
     // ---- IEffectHost: the effect's requests, through the component handler ------------------------
     void BeginEdit(int32_t index) override;
@@ -191,6 +204,11 @@ private:
     std::atomic<bool> active{false};
     // A program switch the host made through setParamNormalized, not yet told back to it.
     std::atomic<bool> restartPending{false};
+    // ScheduleRestartDelivery's timers; user-interface thread. The run loop is held while its
+    // timer is registered.
+    vst3::IRunLoop* restartRunLoop = nullptr;
+    Vst3ThreadTimer restartThreadTimer;
+    bool restartThreadTimerRunning = false;
     // The same switch, whose values the processor has not yet reported as output changes. Set by
     // the user-interface thread after the switch, taken by the audio thread.
     std::atomic<bool> valuesToReport{false};

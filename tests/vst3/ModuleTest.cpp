@@ -17,6 +17,7 @@
 #include <future>
 #include <numbers>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -718,6 +719,70 @@ TEST(Vst3Module, AProgramTheHostPicksReportsItsValuesFromTheNextBlock)
     ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
     EXPECT_EQ(instance->OutputChanges().getParameterCount(), 0) << "a state load";
     instance->Stop();
+}
+
+// A host whose component handler is also its unit handler and offers its run loop, as some
+// Linux hosts do beside the view's frame: a program it switches to with no view open is told
+// back from that run loop, outside its call, as the values to re-read and then the program
+// list's current program; never as an edit. The timer goes once it has run, and a switch the
+// host ends the object before hearing of leaves no timer behind.
+TEST(Vst3Module, AProgramSwitchWithNoViewIsToldFromTheHostsRunLoop)
+{
+    struct LoopHost : vst3host::ComponentHandler, IUnitHandler
+    {
+        tresult queryInterface(const TUID iid, void** obj) override
+        {
+            if (obj && SameUid(iid, IUnitHandler::iid))
+            {
+                *obj = static_cast<IUnitHandler*>(this);
+                return kResultOk;
+            }
+            if (obj && SameUid(iid, IRunLoop::iid))
+                return loop.queryInterface(iid, obj);
+            return vst3host::ComponentHandler::queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return 1; }
+        uint32 release() override { return 1; }
+        tresult restartComponent(int32 flags) override
+        {
+            told.push_back("restart " + std::to_string(flags));
+            return vst3host::ComponentHandler::restartComponent(flags);
+        }
+        tresult notifyUnitSelection(UnitID) override { return kResultOk; }
+        tresult notifyProgramListChange(ProgramListID listId, int32 programIndex) override
+        {
+            told.push_back("program list " + std::to_string(listId) + " " + std::to_string(programIndex));
+            return kResultOk;
+        }
+        vst3host::RunLoop loop;
+        std::vector<std::string> told;
+    } host;
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    ASSERT_EQ(instance->Controller()->setComponentHandler(&host), kResultOk);
+    const std::vector<std::string> expected{"restart " + std::to_string(kParamValuesChanged), "program list 1 -1"};
+    for (int32_t program : {1, 2, 3, 4, 5, 0})
+    {
+        SCOPED_TRACE(program);
+        host.Clear();
+        host.told.clear();
+        ASSERT_EQ(instance->Controller()->setParamNormalized(kProgramId, program / double(kPrograms - 1)), kResultOk);
+        EXPECT_TRUE(host.told.empty()) << "told from inside the host's call";
+        EXPECT_EQ(host.loop.TimerCount(), 1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (host.told.size() < expected.size() && std::chrono::steady_clock::now() < until)
+            host.loop.RunOnce(20);
+        EXPECT_EQ(host.told, expected);
+        const std::vector<vst3host::HandlerCall> calls = host.Calls();
+        ASSERT_EQ(calls.size(), 1u) << "an edit notification";
+        EXPECT_EQ(calls[0].kind, vst3host::HandlerCall::Restart);
+        EXPECT_TRUE(calls[0].onMainThread);
+        EXPECT_EQ(host.loop.TimerCount(), 0) << "the timer outlives its notice";
+    }
+    ASSERT_EQ(instance->Controller()->setParamNormalized(kProgramId, 0.2), kResultOk);
+    EXPECT_EQ(host.loop.TimerCount(), 1);
+    instance.reset();
+    EXPECT_EQ(host.loop.TimerCount(), 0) << "a timer left behind by the ended object";
 }
 
 TEST(Vst3Module, RoughHostsFlushesSilenceAndLifecycles)

@@ -134,9 +134,9 @@ TEST_F(Vst3ViewWin, ADragIsBeginPerformEndOnTheUserInterfaceThread)
     EXPECT_DOUBLE_EQ(calls[calls.size() - 2].value, instance->Controller()->getParamNormalized(kCompress));
 }
 
-// A program the host switches to is told back to it from the message loop while the view is
-// open, outside the host's call: the values to re-read, then the program list's current program,
-// and never as an edit. Once the view is closed nothing more comes from it.
+// A program the host switches to is told back to it from the message loop, with the view open and
+// with none, outside the host's call: the values to re-read, then the program list's current
+// program, once, and never as an edit.
 TEST_F(Vst3ViewWin, AProgramSwitchIsToldFromTheMessageLoopAndIsNoEdit)
 {
     struct UnitsHost : vst3host::ComponentHandler, IUnitHandler
@@ -165,31 +165,34 @@ TEST_F(Vst3ViewWin, AProgramSwitchIsToldFromTheMessageLoopAndIsNoEdit)
         }
         std::vector<std::string> told;
     } units;
-    ASSERT_NE(Open(), nullptr);
     ASSERT_EQ(instance->Controller()->setComponentHandler(&units), kResultOk);
-    for (int32_t program : {1, 2, 3, 4, 5, 0})
+    for (bool withView : {true, false})
     {
-        SCOPED_TRACE(program);
-        units.Clear();
-        units.told.clear();
-        instance->Controller()->setParamNormalized(0x50524F47, program / 5.0);
-        EXPECT_TRUE(units.told.empty()) << "told from inside the host's call";
-        PumpFor(100);
-        const std::vector<vst3host::HandlerCall> calls = units.Calls();
-        ASSERT_EQ(calls.size(), 1u) << "an edit notification";
-        EXPECT_EQ(calls[0].kind, vst3host::HandlerCall::Restart);
-        EXPECT_TRUE(calls[0].onMainThread);
-        EXPECT_EQ(units.told, (std::vector<std::string>{"restart " + std::to_string(kParamValuesChanged),
-                                                        "program list 1 -1"}));
+        if (withView)
+            ASSERT_NE(Open(), nullptr);
+        for (int32_t program : {1, 2, 3, 4, 5, 0})
+        {
+            SCOPED_TRACE(::testing::Message() << "program " << program << (withView ? ", view open" : ""));
+            units.Clear();
+            units.told.clear();
+            instance->Controller()->setParamNormalized(0x50524F47, program / 5.0);
+            EXPECT_TRUE(units.told.empty()) << "told from inside the host's call";
+            PumpFor(100);
+            const std::vector<vst3host::HandlerCall> calls = units.Calls();
+            ASSERT_EQ(calls.size(), 1u) << "an edit notification";
+            EXPECT_EQ(calls[0].kind, vst3host::HandlerCall::Restart);
+            EXPECT_TRUE(calls[0].onMainThread);
+            EXPECT_EQ(units.told, (std::vector<std::string>{"restart " + std::to_string(kParamValuesChanged),
+                                                            "program list 1 -1"}));
+        }
+        if (withView)
+        {
+            ASSERT_EQ(view->removed(), kResultOk);
+            view->release();
+            view = nullptr;
+        }
     }
-    ASSERT_EQ(view->removed(), kResultOk);
-    units.told.clear();
-    instance->Controller()->setParamNormalized(0x50524F47, 0.2);
-    PumpFor(100);
-    EXPECT_TRUE(units.told.empty()) << "told by a closed view";
     ASSERT_EQ(instance->Controller()->setComponentHandler(&instance->Handler()), kResultOk);
-    view->release();
-    view = nullptr;
 }
 
 TEST_F(Vst3ViewWin, ShowsWhatTheVst2EditorShows)
