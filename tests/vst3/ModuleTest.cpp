@@ -760,13 +760,15 @@ TEST(Vst3Module, AProgramSwitchWithNoViewIsToldFromTheHostsRunLoop)
     auto instance = NewGravlen();
     ASSERT_TRUE(instance);
     ASSERT_EQ(instance->Controller()->setComponentHandler(&host), kResultOk);
-    const std::vector<std::string> expected{"restart " + std::to_string(kParamValuesChanged), "program list 1 -1"};
+    const std::vector<std::string> expected{"restart " + std::to_string(kParamValuesChanged),
+                                            "program list 1 -1"};
     for (int32_t program : {1, 2, 3, 4, 5, 0})
     {
         SCOPED_TRACE(program);
         host.Clear();
         host.told.clear();
-        ASSERT_EQ(instance->Controller()->setParamNormalized(kProgramId, program / double(kPrograms - 1)), kResultOk);
+        ASSERT_EQ(instance->Controller()->setParamNormalized(kProgramId, program / double(kPrograms - 1)),
+                  kResultOk);
         EXPECT_TRUE(host.told.empty()) << "told from inside the host's call";
         EXPECT_EQ(host.loop.TimerCount(), 1);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
