@@ -223,11 +223,14 @@ void Vst3Plugin::SettleControllerValues(IParameterChanges* changes)
 // The program parameter switches programs here only; the same change in process is left alone.
 // The host is not told of that switch from inside its own call, which some hosts cannot take
 // (Ardour 7.3 holds its processing lock around this call, and its restartComponent takes that
-// lock again: it would wait for ever). It learns the new values in two ways that need no view:
-// the processor's next block reports them as output parameter changes (which hosts take as the
-// plug-in's values, not as a user's edit), and the restart with the program list's notice
-// follows on the user-interface thread outside any host call (ScheduleRestartDelivery, and the
-// open view's timer).
+// lock again: it would wait for ever). The restart with the program list's notice follows on the
+// user-interface thread outside any host call, from a timer there (ScheduleRestartDelivery, or
+// the open view's). Where there is none (a Linux host that offers no run loop, with no view
+// open) the processor's next block reports the new values as output parameter changes instead,
+// which hosts keep as the plug-in's values, never as a user's edit. Not both: a host that keeps
+// such values first re-reads none as changed on the restart, so its controls would not move
+// (Ardour 7.3's generic controls), and writes them back into the controller later, by then maybe
+// after the next switch.
 tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue value)
 {
     try
@@ -239,9 +242,11 @@ tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue value)
             if (LoadProgram(ProgramIndexFromNormalized(value), false))
             {
                 restartPending.store(true, std::memory_order_relaxed);
-                // Released after the switch: the audio thread that takes it reads the new values.
-                valuesToReport.store(true, std::memory_order_release);
-                ScheduleRestartDelivery();
+                if (!ScheduleRestartDelivery() && !ViewHasTimer())
+                {
+                    // Released after the switch: the audio thread that takes it reads the new values.
+                    valuesToReport.store(true, std::memory_order_release);
+                }
             }
             return kResultOk;
         }
@@ -294,10 +299,10 @@ void Vst3Plugin::DeliverPendingRestart()
     }
 }
 
-void Vst3Plugin::ScheduleRestartDelivery()
+bool Vst3Plugin::ScheduleRestartDelivery()
 {
     if (restartRunLoop || restartThreadTimerRunning)
-        return; // one is on its way
+        return true; // one is on its way
     // Linux hosts offer their run loop through the view's frame, and some also through the
     // component handler or the host context, which serves when no view is open.
     for (FUnknown* source : {static_cast<FUnknown*>(handler), hostContext})
@@ -309,11 +314,12 @@ void Vst3Plugin::ScheduleRestartDelivery()
         if (loop->registerTimer(static_cast<ITimerHandler*>(this), 1) == kResultOk)
         {
             restartRunLoop = loop;
-            return;
+            return true;
         }
         loop->release();
     }
     restartThreadTimerRunning = restartThreadTimer.Start(1, &Vst3Plugin::DeliverFromThreadTimer, this);
+    return restartThreadTimerRunning;
 }
 
 void Vst3Plugin::onTimer()

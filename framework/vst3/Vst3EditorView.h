@@ -46,6 +46,9 @@ public:
     // The run loop's timer: the editor's events and redraw tick.
     void onTimer() override;
 
+    // Whether a timer runs for the open view (the run loop's or the message loop's).
+    bool HasTimer() const { return open && (runLoop || threadTimer.Running()); }
+
     // The editor's size changed while open: asks the frame for width x height. True when the
     // frame took it.
     bool ResizeFrame(int32_t width, int32_t height);

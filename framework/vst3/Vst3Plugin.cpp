@@ -346,6 +346,12 @@ bool Vst3Plugin::ResizeEditorWindow(int32_t width, int32_t height)
     return shown && shown->ResizeFrame(width, height);
 }
 
+bool Vst3Plugin::ViewHasTimer()
+{
+    PluginLockGuard guard(effect->Lock());
+    return view && view->HasTimer();
+}
+
 void Vst3Plugin::ViewClosed(Vst3EditorView* closed)
 {
     PluginLockGuard guard(effect->Lock());

@@ -132,8 +132,11 @@ public:
     // The user-interface thread, after a program switch the host made: has DeliverPendingRestart
     // run later on this thread, between the host's calls, also with no view open: from a timer
     // on the host's run loop where the component handler or the host offers one (Linux), else
-    // from one on the thread's message loop (Windows). Each timer runs once.
-    void ScheduleRestartDelivery();
+    // from one on the thread's message loop (Windows). Each timer runs once. False when neither
+    // is there.
+    bool ScheduleRestartDelivery();
+    // Whether an open view runs a timer, which also delivers the restart.
+    bool ViewHasTimer();
     // The view's end of the link: it closes itself when the object goes.
     void ViewClosed(Vst3EditorView* view);
 
@@ -185,8 +188,9 @@ private:
     // What the controller answers for the effect's parameter index: the host's kept set, else the
     // effect's value. Any thread; takes no lock.
     double ControllerNormalized(int32_t index) const;
-    // After a program switch the host made on the controller side: every parameter's value as the
-    // processor's output changes of this block, once. Audio thread.
+    // After a program switch the host made on the controller side that cannot be told on the
+    // user-interface thread: every parameter's value as the processor's output changes of this
+    // block, once. Audio thread.
     void ReportValuesAfterProgramSwitch(vst3::IParameterChanges* outputs);
     // The effect's own values replace every set the controller keeps (a state load, a program
     // switch); one parameter's when the effect reports an edit of it.
@@ -209,7 +213,8 @@ private:
     vst3::IRunLoop* restartRunLoop = nullptr;
     Vst3ThreadTimer restartThreadTimer;
     bool restartThreadTimerRunning = false;
-    // The same switch, whose values the processor has not yet reported as output changes. Set by
+    // Such a switch that no timer tells, whose values the processor has not yet reported as output
+    // changes. Set by
     // the user-interface thread after the switch, taken by the audio thread.
     std::atomic<bool> valuesToReport{false};
     // Per parameter, the normalized value the host last gave setParamNormalized while the plug-in

@@ -186,9 +186,9 @@ tresult Vst3Plugin::process(ProcessData& data)
     }
 }
 
-// The values as the controller answers them, so that a host which keeps its own copy of each
-// value from these changes holds what getParamNormalized says. A host without an output list
-// still re-reads them on the restart.
+// The effect's values: what the processor now runs with, also where the host has written its own
+// older copy back into the controller meanwhile. A host without an output list learns them when
+// it re-reads the values.
 void Vst3Plugin::ReportValuesAfterProgramSwitch(IParameterChanges* outputs)
 {
     if (!valuesToReport.exchange(false, std::memory_order_acquire) || !outputs)
@@ -199,6 +199,6 @@ void Vst3Plugin::ReportValuesAfterProgramSwitch(IParameterChanges* outputs)
         IParamValueQueue* queue = outputs->addParameterData(description.parameters[i].id, queueIndex);
         int32 pointIndex = 0;
         if (queue)
-            queue->addPoint(0, ControllerNormalized(i), pointIndex);
+            queue->addPoint(0, effect->HostParameterValue(i), pointIndex);
     }
 }

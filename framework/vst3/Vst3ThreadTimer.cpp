@@ -11,7 +11,7 @@ namespace
 {
 // A thread timer's procedure learns only the timer's id: the running timers by id. A timer's
 // entry goes before Stop returns, so a message still queued for it finds nothing.
-struct Running
+struct ActiveTimer
 {
     DWORD thread; // a thread timer's id is its thread's own
     UINT_PTR id;
@@ -20,7 +20,7 @@ struct Running
 };
 
 std::mutex runningMutex;
-std::vector<Running> running;
+std::vector<ActiveTimer> running;
 
 void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
 {
@@ -29,8 +29,9 @@ void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
     {
         std::lock_guard<std::mutex> guard(runningMutex);
         const DWORD thread = GetCurrentThreadId();
-        const auto found = std::find_if(running.begin(), running.end(),
-                                        [&](const Running& r) { return r.thread == thread && r.id == id; });
+        const auto found =
+            std::find_if(running.begin(), running.end(),
+                         [&](const ActiveTimer& r) { return r.thread == thread && r.id == id; });
         if (found == running.end())
             return;
         callback = found->callback;
@@ -58,7 +59,7 @@ bool Vst3ThreadTimer::Start(uint32_t intervalMs, Callback callback, void* contex
     if (made == 0)
         return false;
     thread = GetCurrentThreadId();
-    running.push_back(Running{thread, made, callback, context});
+    running.push_back(ActiveTimer{thread, made, callback, context});
     id = made;
     return true;
 }
@@ -72,7 +73,7 @@ void Vst3ThreadTimer::Stop()
     KillTimer(nullptr, static_cast<UINT_PTR>(id));
     std::lock_guard<std::mutex> guard(runningMutex);
     running.erase(std::remove_if(running.begin(), running.end(),
-                                 [this](const Running& r) { return r.thread == thread && r.id == id; }),
+                                 [this](const ActiveTimer& r) { return r.thread == thread && r.id == id; }),
                   running.end());
     id = 0;
 }

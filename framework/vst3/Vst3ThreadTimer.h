@@ -18,6 +18,7 @@ public:
     // callback(context) every intervalMs from now on, until Stop; false when no timer was made.
     bool Start(uint32_t intervalMs, Callback callback, void* context);
     void Stop();
+    bool Running() const { return id != 0; }
 
 private:
     uint32_t thread = 0; // the thread that runs it

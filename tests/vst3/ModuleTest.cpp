@@ -646,12 +646,15 @@ TEST(Vst3Module, HostIsToldAfterProgramAndStateLoadsOutsideTheLock)
 }
 
 // A program switch the host makes as Ardour does (the controller's set, and the same change for
-// the processor) reaches a host that keeps its own copy of the values, with no view open: the
-// next block reports every parameter's new value as an output change, once, and nothing comes
-// back as an edit or from inside the host's call. A switch made before processing starts is
-// reported by the first block.
+// the processor) reaches a host that keeps its own copy of the values, with no view open and no
+// run loop offered: the next block reports every parameter's new value as an output change,
+// once, and nothing comes back as an edit or from inside the host's call. A switch made before
+// processing starts is reported by the first block.
 TEST(Vst3Module, AProgramTheHostPicksReportsItsValuesFromTheNextBlock)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "a Windows host is told from its message loop instead (see the view tests)";
+#endif
     auto instance = NewGravlen();
     ASSERT_TRUE(instance);
     IEditController* controller = instance->Controller();
@@ -723,7 +726,8 @@ TEST(Vst3Module, AProgramTheHostPicksReportsItsValuesFromTheNextBlock)
 // A host whose component handler is also its unit handler and offers its run loop, as some
 // Linux hosts do beside the view's frame: a program it switches to with no view open is told
 // back from that run loop, outside its call, as the values to re-read and then the program
-// list's current program; never as an edit. The timer goes once it has run, and a switch the
+// list's current program; never as an edit, and not as output changes besides (a host that
+// kept those would re-read nothing as changed). The timer goes once it has run, and a switch the
 // host ends the object before hearing of leaves no timer behind.
 TEST(Vst3Module, AProgramSwitchWithNoViewIsToldFromTheHostsRunLoop)
 {
@@ -759,6 +763,10 @@ TEST(Vst3Module, AProgramSwitchWithNoViewIsToldFromTheHostsRunLoop)
     auto instance = NewGravlen();
     ASSERT_TRUE(instance);
     ASSERT_EQ(instance->Controller()->setComponentHandler(&host), kResultOk);
+    ASSERT_EQ(instance->Start(kRate, 256, kSample32), kResultOk);
+    std::vector<float> in(256, 0.25f), out(256);
+    void* ins[2] = {in.data(), in.data()};
+    void* outs[2] = {out.data(), out.data()};
     const std::vector<std::string> expected{"restart " + std::to_string(kParamValuesChanged),
                                             "program list 1 -1"};
     for (int32_t program : {1, 2, 3, 4, 5, 0})
@@ -770,6 +778,8 @@ TEST(Vst3Module, AProgramSwitchWithNoViewIsToldFromTheHostsRunLoop)
                   kResultOk);
         EXPECT_TRUE(host.told.empty()) << "told from inside the host's call";
         EXPECT_EQ(host.loop.TimerCount(), 1);
+        ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+        EXPECT_EQ(instance->OutputChanges().getParameterCount(), 0) << "output changes besides";
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (host.told.size() < expected.size() && std::chrono::steady_clock::now() < until)
             host.loop.RunOnce(20);
