@@ -14,18 +14,28 @@ uint32_t AddBytes(uint32_t a, uint32_t b)
 
 bool KitUndoFrameDeltas(KitBitmap& strip, int32_t frames)
 {
+    return frames > 0 && KitUndoFrameDeltas(strip, frames, 0, strip.Height() / frames);
+}
+
+bool KitUndoFrameDeltas(KitBitmap& strip, int32_t frames, int32_t firstRow, int32_t endRow)
+{
     const int32_t width = strip.Width();
     const int32_t height = strip.Height();
     if (frames <= 0 || height % frames != 0 || !strip.Pixels())
         return false;
     const int32_t frameHeight = height / frames;
+    if (firstRow < 0 || endRow > frameHeight || firstRow > endRow)
+        return false;
     // Frame f's row y is its stored difference plus the finished row y of frame f - 1.
-    for (int32_t y = frameHeight; y < height; ++y)
+    for (int32_t frameTop = frameHeight; frameTop < height; frameTop += frameHeight)
     {
-        const uint32_t* above = strip.Row(y - frameHeight);
-        uint32_t* row = strip.Row(y);
-        for (int32_t x = 0; x < width; ++x)
-            row[x] = AddBytes(row[x], above[x]);
+        for (int32_t y = frameTop + firstRow; y < frameTop + endRow; ++y)
+        {
+            const uint32_t* above = strip.Row(y - frameHeight);
+            uint32_t* row = strip.Row(y);
+            for (int32_t x = 0; x < width; ++x)
+                row[x] = AddBytes(row[x], above[x]);
+        }
     }
     return true;
 }
