@@ -218,7 +218,7 @@ protected:
     ControlRect drawRect;
     mutable KitSysBitmap* drawSurface = nullptr; // made by DrawSurface on first use
     bool drawSurfaceWanted = false;
-    int32_t width;  // window pixels, at the current scale
+    int32_t width; // window pixels, at the current scale
     int32_t height;
     int32_t layoutWidth; // at 1x
     int32_t layoutHeight;

@@ -171,26 +171,6 @@ template <class Job> bool RunSideBySide(int32_t count, const Job& job)
     return !failed;
 }
 
-// The frames first .. first + count - 1 of `strip`, resized to frameWidth x frameHeight each, into
-// their place in `target`.
-bool ResizeFramesInto(const KitBitmap& strip, int32_t frames, int32_t first, int32_t count, KitBitmap& target)
-{
-    const int32_t sourceFrameHeight = strip.Height() / frames;
-    const int32_t frameHeight = target.Height() / frames;
-    KitMemBitmap range(strip.Width(), sourceFrameHeight * count);
-    if (!range.Pixels())
-        return false;
-    for (int32_t y = 0; y < range.Height(); ++y)
-        std::memcpy(range.Row(y), strip.Row(first * sourceFrameHeight + y),
-                    static_cast<size_t>(strip.Width()) * sizeof(uint32_t));
-    std::unique_ptr<KitBitmap> resized(KitResampleFrames(range, count, target.Width(), frameHeight));
-    if (!resized)
-        return false;
-    for (int32_t y = 0; y < resized->Height(); ++y)
-        std::memcpy(target.Row(first * frameHeight + y), resized->Row(y),
-                    static_cast<size_t>(target.Width()) * sizeof(uint32_t));
-    return true;
-}
 } // namespace
 
 KitBitmap* IGraphics::LoadForm(const EditorImage& entry, const ImageForm& form, int32_t storedScale,
@@ -214,55 +194,70 @@ KitBitmap* IGraphics::LoadForm(const EditorImage& entry, const ImageForm& form, 
         return resized;
     }
 
-    // Parts decoded side by side into their frames of the stored strip.
+    // Parts decoded side by side, each kept as it is decoded.
     std::vector<int32_t> firstFrames;
+    std::vector<int32_t> partFrames;
     int32_t frameCount = 0;
     for (int32_t part = 0; part < form.partCount; ++part)
     {
         firstFrames.push_back(frameCount);
+        partFrames.push_back(form.parts[part].frames);
         frameCount += form.parts[part].frames;
     }
     if (frameCount != frames)
         return nullptr;
-    std::unique_ptr<KitMemBitmap> stored(new KitMemBitmap(storedWidth, storedFrameHeight * frames));
-    if (!stored->Pixels())
-        return nullptr;
+    std::vector<std::unique_ptr<KitBitmap>> decoded(static_cast<size_t>(form.partCount));
     const auto decodePart = [&](int32_t part)
     {
         const ImagePart& p = form.parts[part];
-        std::unique_ptr<KitBitmap> pixels(LoadResourceBitmap(p.resourceId, p.name));
-        if (!pixels || pixels->Width() != storedWidth || pixels->Height() != storedFrameHeight * p.frames)
-            return false;
-        for (int32_t y = 0; y < pixels->Height(); ++y)
-            std::memcpy(stored->Row(firstFrames[part] * storedFrameHeight + y), pixels->Row(y),
-                        static_cast<size_t>(storedWidth) * sizeof(uint32_t));
-        return true;
+        decoded[part].reset(LoadResourceBitmap(p.resourceId, p.name));
+        return decoded[part] && decoded[part]->Width() == storedWidth &&
+               decoded[part]->Height() == storedFrameHeight * p.frames;
     };
     if (!RunSideBySide(form.partCount, decodePart))
         return nullptr;
 
-    // The differences added up, each thread taking a band of rows through every frame.
+    // The differences added up across the parts, each thread taking a band of rows through every
+    // frame (a row depends on the same row of the frame above alone).
     if (form.frameDeltas)
     {
+        std::vector<KitBitmap*> parts;
+        for (const auto& part : decoded)
+            parts.push_back(part.get());
         const int32_t bands = form.partCount;
         const auto undoBand = [&](int32_t band)
         {
-            return KitUndoFrameDeltas(*stored, frames, storedFrameHeight * band / bands,
+            return KitUndoFrameDeltas(parts.data(), partFrames.data(), form.partCount,
+                                      storedFrameHeight * band / bands,
                                       storedFrameHeight * (band + 1) / bands);
         };
         if (!RunSideBySide(bands, undoBand))
             return nullptr;
     }
-    if (!resize)
-        return stored.release();
 
-    // Resized part by part, side by side; no frame borrows a row of its neighbour.
+    // Each part brought to the scale's frame size (no frame borrows a row of its neighbour) and
+    // put in its place in the whole strip, side by side.
     std::unique_ptr<KitMemBitmap> whole(new KitMemBitmap(width, height));
     if (!whole->Pixels())
         return nullptr;
-    const auto resizePart = [&](int32_t part)
-    { return ResizeFramesInto(*stored, frames, firstFrames[part], form.parts[part].frames, *whole); };
-    return RunSideBySide(form.partCount, resizePart) ? whole.release() : nullptr;
+    const int32_t frameHeight = height / frames;
+    const auto placePart = [&](int32_t part)
+    {
+        std::unique_ptr<KitBitmap> resized;
+        const KitBitmap* pixels = decoded[part].get();
+        if (resize)
+        {
+            resized.reset(KitResampleFrames(*pixels, partFrames[part], width, frameHeight));
+            if (!resized)
+                return false;
+            pixels = resized.get();
+        }
+        for (int32_t y = 0; y < pixels->Height(); ++y)
+            std::memcpy(whole->Row(firstFrames[part] * frameHeight + y), pixels->Row(y),
+                        static_cast<size_t>(width) * sizeof(uint32_t));
+        return true;
+    };
+    return RunSideBySide(form.partCount, placePart) ? whole.release() : nullptr;
 }
 
 void IGraphics::DecodeImage(const EditorImage& entry)

@@ -60,39 +60,42 @@ void BuildGravlenEditor(IGraphics& g, IEffectBase* plugin, GravlenEditorControls
         Add(g, new ControlUrl(plugin, area));
 
     const BitmapStrip mascot = g.LoadBitmapStrip(kMascotImage);
-    controls.mascot = Add(g, new ControlBitmapGraph(plugin, StripFrameRect(kMascotPos.x, kMascotPos.y, mascot), mascot));
+    controls.mascot =
+        Add(g, new ControlBitmapGraph(plugin, StripFrameRect(kMascotPos.x, kMascotPos.y, mascot), mascot));
 
     const BitmapStrip volume = g.LoadBitmapStrip(kVolumeImage);
-    controls.peakMeter = Add(g, new ControlPeakMeter(plugin, StripFrameRect(kPeakMeterPos.x, kPeakMeterPos.y, volume), volume));
+    controls.peakMeter = Add(
+        g, new ControlPeakMeter(plugin, StripFrameRect(kPeakMeterPos.x, kPeakMeterPos.y, volume), volume));
 
-    const BitmapStrip reduction =
-        g.LoadBitmapStrip(kReductionImage);
+    const BitmapStrip reduction = g.LoadBitmapStrip(kReductionImage);
     controls.reductionMeter =
-        Add(g, new ControlReductionMeter(plugin, StripFrameRect(kReductionMeterPos.x, kReductionMeterPos.y, reduction), reduction));
+        Add(g, new ControlReductionMeter(
+                   plugin, StripFrameRect(kReductionMeterPos.x, kReductionMeterPos.y, reduction), reduction));
 
     const BitmapStrip bypass = g.LoadBitmapStrip(kBypassImage);
     Add(g, new ISwitchControl(plugin, kBypassPos.x, kBypassPos.y, kParamBypass, bypass, kAlphaOver));
 
     const TextStyle knobText = ReadoutStyle(kKnobReadoutTextSize);
     const BitmapStrip knob = g.LoadBitmapStrip(kKnobImage);
-    controls.compressKnob = Add(g, new ControlKnob(plugin, kCompressKnobPos.x, kCompressKnobPos.y, kParamCompress, knob));
+    controls.compressKnob =
+        Add(g, new ControlKnob(plugin, kCompressKnobPos.x, kCompressKnobPos.y, kParamCompress, knob));
     controls.mixKnob = Add(g, new ControlKnob(plugin, kMixKnobPos.x, kMixKnobPos.y, kParamMix, knob));
     // Each readout sits in the display window in the knob's lower left corner and, being added
     // later, takes the clicks there.
-    controls.compressReadout =
-        Add(g, new ControlDigits(plugin, kCompressReadout, kParamCompress, knobText));
+    controls.compressReadout = Add(g, new ControlDigits(plugin, kCompressReadout, kParamCompress, knobText));
     controls.mixReadout = Add(g, new ControlDigits(plugin, kMixReadout, kParamMix, knobText));
     Link(controls.compressKnob, controls.compressReadout);
     Link(controls.mixKnob, controls.mixReadout);
 
     const TextStyle sliderText = ReadoutStyle(kSliderReadoutTextSize);
     const BitmapStrip slider = g.LoadBitmapStrip(kSliderImage);
-    controls.inputSlider = Add(g, new ControlSliderKnob(plugin, kInputSliderPos.x, kInputSliderPos.y, kParamInput, slider));
+    controls.inputSlider =
+        Add(g, new ControlSliderKnob(plugin, kInputSliderPos.x, kInputSliderPos.y, kParamInput, slider));
     // Overlaps the Input slider in columns 160..163 and wins there.
-    controls.makeupSlider = Add(g, new ControlSliderKnob(plugin, kMakeupSliderPos.x, kMakeupSliderPos.y, kParamMakeUp, slider));
+    controls.makeupSlider =
+        Add(g, new ControlSliderKnob(plugin, kMakeupSliderPos.x, kMakeupSliderPos.y, kParamMakeUp, slider));
     controls.inputReadout = Add(g, new ControlDigits(plugin, kInputReadout, kParamInput, sliderText));
-    controls.makeupReadout =
-        Add(g, new ControlDigits(plugin, kMakeupReadout, kParamMakeUp, sliderText));
+    controls.makeupReadout = Add(g, new ControlDigits(plugin, kMakeupReadout, kParamMakeUp, sliderText));
     Link(controls.inputSlider, controls.inputReadout);
     Link(controls.makeupSlider, controls.makeupReadout);
 }

@@ -39,3 +39,41 @@ bool KitUndoFrameDeltas(KitBitmap& strip, int32_t frames, int32_t firstRow, int3
     }
     return true;
 }
+
+bool KitUndoFrameDeltas(KitBitmap* const* parts, const int32_t* frames, int32_t partCount, int32_t firstRow,
+                        int32_t endRow)
+{
+    if (partCount <= 0 || !parts[0] || frames[0] <= 0)
+        return false;
+    const int32_t width = parts[0]->Width();
+    const int32_t frameHeight = parts[0]->Height() / frames[0];
+    for (int32_t k = 0; k < partCount; ++k)
+        if (!parts[k] || !parts[k]->Pixels() || frames[k] <= 0 || parts[k]->Width() != width ||
+            parts[k]->Height() != frameHeight * frames[k])
+            return false;
+    if (firstRow < 0 || endRow > frameHeight || firstRow > endRow)
+        return false;
+    // Row y of each frame is its stored difference plus row y of the frame above, which for a
+    // part's first frame is the last frame of the part before.
+    const KitBitmap* previous = nullptr;
+    int32_t previousTop = 0;
+    for (int32_t k = 0; k < partCount; ++k)
+    {
+        KitBitmap& part = *parts[k];
+        for (int32_t frame = 0; frame < frames[k]; ++frame)
+        {
+            const int32_t top = frame * frameHeight;
+            if (previous)
+                for (int32_t y = firstRow; y < endRow; ++y)
+                {
+                    const uint32_t* above = previous->Row(previousTop + y);
+                    uint32_t* row = part.Row(top + y);
+                    for (int32_t x = 0; x < width; ++x)
+                        row[x] = AddBytes(row[x], above[x]);
+                }
+            previous = &part;
+            previousTop = top;
+        }
+    }
+    return true;
+}

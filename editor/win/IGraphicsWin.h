@@ -115,8 +115,8 @@ private:
     WNDPROC entryBoxProc = nullptr;
     EntryState entryState = EntryIdle;
 
-    HFONT entryFont = nullptr;     // the box's font, released with the box
-    HFONT menuFont = nullptr;      // the open popup menu's font at the editor's scale
+    HFONT entryFont = nullptr; // the box's font, released with the box
+    HFONT menuFont = nullptr;  // the open popup menu's font at the editor's scale
     PopupMenuGeometry menuGeometry;
     bool destroyingWindow = false; // inside CloseWindow's DestroyWindow
     IShellLayer* shell;

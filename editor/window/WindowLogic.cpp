@@ -85,8 +85,8 @@ PopupMenuGeometry PopupMenuGeometryAt(double scale)
     if (!(scale > 0.0) || !std::isfinite(scale))
         scale = 1.0;
     PopupMenuGeometry g;
-    for (int32_t* length : {&g.itemHeight, &g.checkColumn, &g.rightPadding, &g.minWidth, &g.textSize, &g.textTop,
-                            &g.border, &g.checkUnit})
+    for (int32_t* length : {&g.itemHeight, &g.checkColumn, &g.rightPadding, &g.minWidth, &g.textSize,
+                            &g.textTop, &g.border, &g.checkUnit})
         *length = std::max(ScaleLength(*length, scale), 1);
     return g;
 }

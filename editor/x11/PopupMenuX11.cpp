@@ -61,13 +61,14 @@ void DrawMenu(KitMemBitmap& pixels, const MenuLook& look, KitFont* font, const P
             for (int32_t d = 0; d < 3; ++d)
                 KitFill(pixels, {cx + d * u, cy + (d - 1) * u, cx + (d + 1) * u, cy + (d + 1) * u}, ink);
             for (int32_t d = 0; d < 6; ++d)
-                KitFill(pixels, {cx + (3 + d) * u, cy + (1 - d) * u, cx + (4 + d) * u, cy + (3 - d) * u}, ink);
+                KitFill(pixels, {cx + (3 + d) * u, cy + (1 - d) * u, cx + (4 + d) * u, cy + (3 - d) * u},
+                        ink);
         }
         if (font)
         {
             font->DrawTextInColor(pixels, look.texts[i].c_str(), -1,
-                                  {g.checkColumn, top + g.textTop, w - 2 * b, top + g.itemHeight}, kKitTextLeft,
-                                  ink);
+                                  {g.checkColumn, top + g.textTop, w - 2 * b, top + g.itemHeight},
+                                  kKitTextLeft, ink);
         }
     }
 }

@@ -13,8 +13,8 @@ const std::vector<ImageSpec>& AllImageFiles()
     {
         std::vector<ImageSpec> all;
         for (const GravlenImageFile& f : kGravlenImageFiles)
-            all.push_back({f.resourceId, f.imageId, f.fileName, f.scale, f.firstFrame, f.frames, f.width, f.height,
-                           f.channels, f.frameDeltas});
+            all.push_back({f.resourceId, f.imageId, f.fileName, f.scale, f.firstFrame, f.frames, f.width,
+                           f.height, f.channels, f.frameDeltas});
         return all;
     }();
     return images;
@@ -109,7 +109,8 @@ RgbaImage DecodeStrip(const std::string& fileName, int scale, int* frames)
         if (spec.imageId != imageId || spec.scale != scale)
             continue;
         const RgbaImage part = DecodeRgba(ReadImageFile(spec.fileName));
-        if (part.width != spec.width || part.height != spec.height || (strip.width && strip.width != part.width))
+        if (part.width != spec.width || part.height != spec.height ||
+            (strip.width && strip.width != part.width))
             return {};
         strip.width = part.width;
         strip.height += part.height;

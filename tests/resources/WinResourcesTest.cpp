@@ -1,6 +1,6 @@
 // The images compiled from the generated gravlen.rc are resources of type "PNG" with the ids of
-// the image manifest and hold the committed files byte for byte. The resource object is linked into this test executable,
-// so the lookup uses the executable's own module.
+// the image manifest and hold the committed files byte for byte. The resource object is linked into this test
+// executable, so the lookup uses the executable's own module.
 
 #include "EmbeddedImages.h"
 #include "ImageFiles.h"

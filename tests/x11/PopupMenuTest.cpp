@@ -99,14 +99,15 @@ protected:
 
     // Where the menu's item `index` lies on the screen: below the rectangle, 20 pixels an item
     // (and a one-pixel border) at 1x, `scale` times that otherwise.
-    void ItemOnScreen(int32_t index, int& x, int& y, double scale = 1.0, ControlRect below = {150, 120, 230, 140})
+    void ItemOnScreen(int32_t index, int& x, int& y, double scale = 1.0,
+                      ControlRect below = {150, 120, 230, 140})
     {
         Window child = 0;
         const auto editor = static_cast<Window>(reinterpret_cast<uintptr_t>(graphics->WindowHandle()));
         const int32_t itemHeight = static_cast<int32_t>(20 * scale);
-        XTranslateCoordinates(host.Connection(), editor, DefaultRootWindow(host.Connection()), below.left + 30,
-                              below.bottom + static_cast<int32_t>(scale) + index * itemHeight + itemHeight / 2, &x,
-                              &y, &child);
+        XTranslateCoordinates(
+            host.Connection(), editor, DefaultRootWindow(host.Connection()), below.left + 30,
+            below.bottom + static_cast<int32_t>(scale) + index * itemHeight + itemHeight / 2, &x, &y, &child);
     }
 
     static void AddItems(PopupMenu& menu)
