@@ -5,6 +5,7 @@
 
 #include "DecimalText.h"
 #include "HostText.h"
+#include "ProcessingSetup.h"
 
 #include <algorithm>
 #include <climits>
@@ -108,10 +109,21 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         IEffectBase::StateLoad load(*plugin);
         if (!plugin->DoesStateChunks())
             plugin->ModifyCurrentPreset();
-        if (plugin->LoadPreset(IndexFromValue(value)))
-            plugin->ReportPresetChange(); // hosts re-read the parameters only when told
+        // Hosts re-read the parameters only when told; but a host that brackets its switch with
+        // effBeginSetProgram and effEndSetProgram reads them itself, and some take the notice as
+        // the plug-in's own edit (Ardour then shows the program it picked as modified).
+        if (plugin->LoadPreset(IndexFromValue(value)) && !hostSwitchesProgram.load(std::memory_order_relaxed))
+            plugin->ReportPresetChange();
         return 0;
     }
+
+    case effBeginSetProgram:
+        hostSwitchesProgram.store(true, std::memory_order_relaxed);
+        return 0;
+
+    case effEndSetProgram:
+        hostSwitchesProgram.store(false, std::memory_order_relaxed);
+        return 0;
 
     case effGetProgram:
         return plugin->CurrentPreset();
@@ -143,16 +155,16 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         return 0;
 
     case effSetSampleRate:
-        // A rate of 0, below 0 or not a number would turn every time constant into NaN or infinity.
-        if (!std::isfinite(opt) || opt <= 0.0f)
+        // The opcode has no failure answer: a rate the effect does not run at leaves the last one.
+        if (!IsSupportedSampleRate(static_cast<double>(opt)))
             return 0;
         plugin->SetSampleRate(static_cast<double>(opt));
         plugin->Reset();
         return 0;
 
     case effSetBlockSize:
-        // Without a positive block size no channel buffer could hold a frame.
-        if (value <= 0 || value > INT32_MAX)
+        // The same for a block size; VST 2 declares no smallest block.
+        if (!AreSupportedBlockBounds(0, static_cast<int64_t>(value)))
             return 0;
         plugin->SetBlockSize(static_cast<int32_t>(value));
         plugin->Reset();
