@@ -85,6 +85,24 @@ def FrameDeltas(pixels, frames):
     return stack.astype(np.uint8).reshape(pixels.shape)
 
 
+def LoadPicture(folder, name, scale=1):
+    """The picture of image `name` ("knob.png") as stored below `folder` (resources/img) at `scale`:
+    its files joined and the frame differences added up; an H x W x 4 uint8 array."""
+    from PIL import Image
+
+    manifest = ReadManifest()
+    image = next(i for i in manifest["images"] if i["file"] == name)
+    scaleFolder = next(s["folder"] for s in manifest["scales"] if s["factor"] == scale)
+    parts = [np.array(Image.open(os.path.join(folder, fileName)).convert("RGBA"))
+             for fileName, _, _ in StoredParts(manifest, image, scaleFolder)]
+    pixels = np.concatenate(parts)
+    if image["frameDeltas"]:
+        frames = image["frames"]
+        stack = pixels.reshape(frames, pixels.shape[0] // frames, *pixels.shape[1:]).astype(np.int64)
+        pixels = (np.cumsum(stack, axis=0) % 256).astype(np.uint8).reshape(pixels.shape)
+    return pixels
+
+
 def Recompress(path):
     """Packs the file as tightly as zopflipng can, pixels unchanged (it may pick another colour type
     or palette; the editor's decoder turns every form into the same RGBA)."""
@@ -133,7 +151,7 @@ def main():
                 written.append(path)
             print(f"{scale['folder']}{name}: {width} x {frameHeight * frames}")
     if not args.no_recompress:
-        with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=min(os.cpu_count() or 1, 6)) as pool:
             list(pool.map(Recompress, written))
 
 
