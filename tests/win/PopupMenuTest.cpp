@@ -14,7 +14,8 @@ HWND menuOwner = nullptr;
 std::vector<WPARAM> menuKeys;
 bool menuEnd = false;
 bool menuSeen = false;
-int menuHeight = 0; // of the menu's window, as the user saw it
+int menuHeight = 0;             // of the menu's window, as the user saw it
+const char* menuShot = nullptr; // when set, the menu's picture is kept under this name
 
 void CALLBACK DriveMenu(HWND, UINT, UINT_PTR timerId, DWORD)
 {
@@ -24,6 +25,8 @@ void CALLBACK DriveMenu(HWND, UINT, UINT_PTR timerId, DWORD)
     menuSeen = shown != nullptr;
     RECT r = {};
     menuHeight = shown && GetWindowRect(shown, &r) ? r.bottom - r.top : 0;
+    if (shown && menuShot)
+        WriteScreenshotPng(CaptureWindow(shown, false), menuShot);
     if (menuEnd)
     {
         EndMenu();
@@ -100,6 +103,7 @@ TEST_F(PopupMenuTest, AtTwiceTheSizeTheItemsAreTwiceAsTall)
     for (int i = 0; i < 2; ++i)
     {
         editor.graphics->SetUserScale(i == 0 ? 1.0 : 2.0);
+        menuShot = i == 0 ? "popup-menu-1x.png" : "popup-menu-2x.png";
         std::unique_ptr<PopupMenu> menu(MakeMenu({"off", "on", "auto"}, 0));
         Script({VK_DOWN, VK_DOWN, VK_RETURN}, false);
         MenuWatchdog watchdog(window, 5000);
@@ -108,6 +112,7 @@ TEST_F(PopupMenuTest, AtTwiceTheSizeTheItemsAreTwiceAsTall)
         EXPECT_EQ(menu->chosenIndex, 1);
         heights[i] = menuHeight;
     }
+    menuShot = nullptr;
     EXPECT_GE(heights[0], 3 * 20);
     EXPECT_LT(heights[0], 3 * 40);
     EXPECT_GE(heights[1], 3 * 40);
