@@ -14,11 +14,5 @@ void Gravlen::ApplyBypassToControls(bool, bool) {}
 
 void Gravlen::ApplyCompressToMascot(double) {}
 
-void Gravlen::ResetMeters(double sampleRate)
-{
-    meterSampleRate = sampleRate;
-}
-
-void Gravlen::PushMeters(const double*, const double*, const double*, int32_t) {}
-
-void Gravlen::ShowMeterLevels(const MeterLevels&, double) {}
+// No meters to run: the LV2 host reads the meter outputs from the ports.
+void Gravlen::EditorTick() {}
