@@ -225,7 +225,7 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
         {
             for (int32_t i = 0; i < count; ++i)
             {
-                const double g = gainSmoother.Step(gainTarget);
+                const double g = gainSmoother.Glide(gainTarget);
                 left[i] = inLeft[start + i] * g;
                 right[i] = inRight[start + i] * g;
             }

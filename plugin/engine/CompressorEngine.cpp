@@ -8,7 +8,7 @@ using namespace engine_stages;
 
 namespace
 {
-// Frames per pass of ProcessBlock: the stage buffers live on the stack (6 KB).
+// Frames per pass of ProcessBlock: the stage buffers live on the stack (7 KB).
 constexpr int kStageFrames = 128;
 } // namespace
 
@@ -95,9 +95,10 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
     const double meanSquareFloor = levelFloor * levelFloor;
 
     // Stage buffers. `work` holds the squares, then the mean squares, then the wanted
-    // reductions; `share` the detector shares, then the thresholds of a gliding smoother.
+    // reductions; `share` the detector shares; the others a gliding smoother's values.
     double work[kStageFrames];
     double share[kStageFrames];
+    double thresholds[kStageFrames];
     double reductionDb[kStageFrames];
     double mixes[kStageFrames];
     double makeups[kStageFrames];
@@ -109,28 +110,40 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
         double* l = left + start;
         double* r = right + start;
 
+        // Settled smoothers return their values on every Step, so only gliding ones are stepped.
+        // Their chains are as serial as the detector's and independent of it, so they are stepped
+        // inside the detector's loop, where they overlap its latency instead of adding loops of
+        // their own; each still takes the same steps in the same order (Glide is Step).
+        const bool thresholdGlides = threshold.value != thresholdTarget;
+        const bool outputGlides =
+            !(mixer.value == mixTarget && makeup.value == makeupTarget && bypasser.value == bypassTarget);
+
         // (a) Detector: its inputs side by side, then the serial recurrence.
         kernels.detectorInputs(l, r, detector.coefficient, work, share, count);
-        for (int i = 0; i < count; ++i)
+        if (thresholdGlides || outputGlides)
         {
-            meanSquare = DetectorStep(meanSquare, work[i], share[i]);
-            work[i] = meanSquare;
-        }
-
-        // (b) Levels and the static curve, side by side. A settled threshold smoother returns its
-        // value on every Step; a gliding one is stepped first.
-        if (threshold.value == thresholdTarget)
-        {
-            kernels.wantedReductions(work, nullptr, threshold.value, slope, meanSquareFloor, count);
+            for (int i = 0; i < count; ++i)
+            {
+                meanSquare = DetectorStep(meanSquare, work[i], share[i]);
+                work[i] = meanSquare;
+                thresholds[i] = threshold.Glide(thresholdTarget);
+                mixes[i] = mixer.Glide(mixTarget);
+                makeups[i] = makeup.Glide(makeupTarget);
+                bypasses[i] = bypasser.Glide(bypassTarget);
+            }
         }
         else
         {
             for (int i = 0; i < count; ++i)
             {
-                share[i] = threshold.Step(thresholdTarget);
+                meanSquare = DetectorStep(meanSquare, work[i], share[i]);
+                work[i] = meanSquare;
             }
-            kernels.wantedReductions(work, share, thresholdTarget, slope, meanSquareFloor, count);
         }
+
+        // (b) Levels and the static curve, side by side.
+        kernels.wantedReductions(work, thresholdGlides ? thresholds : nullptr, threshold.value, slope,
+                                 meanSquareFloor, count);
 
         // (c) Attack and release, serial; then whether any frame reduces at all, side by side (in
         // the serial loop the test would lengthen its chain).
@@ -146,10 +159,10 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
         }
         const bool reduces = reducingFrames != 0;
 
-        // (d, e) Gains, mix, make-up and bypass, side by side. Settled smoothers return their
-        // values on every Step, so with all three settled only the gains vary, and without any
-        // reduction in the chunk the factor is one number (G is exactly 1).
-        if (mixer.value == mixTarget && makeup.value == makeupTarget && bypasser.value == bypassTarget)
+        // (d, e) Gains, mix, make-up and bypass, side by side. With all three settled only the
+        // gains vary, and without any reduction in the chunk the factor is one number (G is
+        // exactly 1).
+        if (!outputGlides)
         {
             if (reduces)
             {
@@ -162,12 +175,6 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
         }
         else
         {
-            for (int i = 0; i < count; ++i)
-            {
-                mixes[i] = mixer.Step(mixTarget);
-                makeups[i] = makeup.Step(makeupTarget);
-                bypasses[i] = bypasser.Step(bypassTarget);
-            }
             kernels.applyGliding(l, r, reductionDb, mixes, makeups, bypasses, count);
         }
 
