@@ -195,8 +195,9 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
 
     // Per frame: input gain, the engine's frame, the meter pushes, the outputs. Each of these
     // stages carries only its own state from frame to frame, so the block runs them stage by
-    // stage over chunks of frames with exactly the per-frame results: the engine and the meters
-    // take whole chunks. All inputs of a chunk are read before any of its outputs is written,
+    // stage over chunks of frames with exactly the per-frame results: the engine takes whole
+    // chunks, the input gain with them (its smoother glides beside the engine's own), and so do
+    // the meters. All inputs of a chunk are read before any of its outputs is written,
     // which keeps in-place processing (outputs == inputs) correct.
     double left[kChunkFrames];
     double right[kChunkFrames];
@@ -214,23 +215,9 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
     {
         const int32_t count = std::min(frames - start, kChunkFrames);
         const size_t bytes = static_cast<size_t>(count) * sizeof(double);
-        if (gainSmoother.value == gainTarget)
-        {
-            // A settled smoother returns its value on every Step: one factor for the chunk.
-            std::memcpy(left, inLeft + start, bytes);
-            std::memcpy(right, inRight + start, bytes);
-            kernels.scale(left, right, gainSmoother.value, count);
-        }
-        else
-        {
-            for (int32_t i = 0; i < count; ++i)
-            {
-                const double g = gainSmoother.Glide(gainTarget);
-                left[i] = inLeft[start + i] * g;
-                right[i] = inRight[start + i] * g;
-            }
-        }
-        engine.ProcessBlock(kernels, left, right, count, reductionDb);
+        std::memcpy(left, inLeft + start, bytes);
+        std::memcpy(right, inRight + start, bytes);
+        engine.ProcessBlock(kernels, left, right, count, reductionDb, &gainSmoother, gainTarget);
         MeasureMeters(kernels, left, right, reductionDb, count);
         MeasuredMeters(meterBlock, count);
         std::memcpy(outLeft + start, left, bytes);

@@ -69,7 +69,8 @@ void CompressorEngine::ProcessBlock(double* left, double* right, int frames, dou
 }
 
 void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, double* right, int frames,
-                                    double* gainReductionDbOut)
+                                    double* gainReductionDbOut, OnePoleSmoother* inputGain,
+                                    double inputGainTarget)
 {
     if (frames <= 0)
     {
@@ -83,6 +84,9 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
     OnePoleSmoother mixer = mixSmoother;
     OnePoleSmoother makeup = makeupSmoother;
     OnePoleSmoother bypasser = bypassSmoother;
+    // Without an input-gain stage, one that sits on unity and is never applied.
+    OnePoleSmoother gainer = inputGain ? *inputGain : OnePoleSmoother{sampleRate, 0.0, 1.0, -5.0};
+    const double gainTarget = inputGain ? inputGainTarget : gainer.value;
     double envelopeDb = envelope.value;
     const double riseCoefficient = envelope.riseCoefficient;
     const double fallCoefficient = envelope.fallCoefficient;
@@ -103,6 +107,7 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
     double mixes[kStageFrames];
     double makeups[kStageFrames];
     double bypasses[kStageFrames];
+    double gains[kStageFrames];
 
     for (int start = 0; start < frames; start += kStageFrames)
     {
@@ -111,34 +116,46 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
         double* r = right + start;
 
         // Settled smoothers return their values on every Step, so only gliding ones are stepped.
-        // Their chains are as serial as the detector's and independent of it, so they are stepped
-        // inside the detector's loop, where they overlap its latency instead of adding loops of
-        // their own; each still takes the same steps in the same order (Glide is Step).
+        // Their chains are serial, but independent of each other and of the signal, so they are
+        // stepped in one loop, where they overlap each other's latency instead of each taking a
+        // loop of its own; each still takes the same steps in the same order (Glide is Step).
+        const bool gainGlides = gainer.value != gainTarget;
         const bool thresholdGlides = threshold.value != thresholdTarget;
         const bool outputGlides =
             !(mixer.value == mixTarget && makeup.value == makeupTarget && bypasser.value == bypassTarget);
-
-        // (a) Detector: its inputs side by side, then the serial recurrence.
-        kernels.detectorInputs(l, r, detector.coefficient, work, share, count);
-        if (thresholdGlides || outputGlides)
+        if (gainGlides || thresholdGlides || outputGlides)
         {
             for (int i = 0; i < count; ++i)
             {
-                meanSquare = DetectorStep(meanSquare, work[i], share[i]);
-                work[i] = meanSquare;
+                gains[i] = gainer.Glide(gainTarget);
                 thresholds[i] = threshold.Glide(thresholdTarget);
                 mixes[i] = mixer.Glide(mixTarget);
                 makeups[i] = makeup.Glide(makeupTarget);
                 bypasses[i] = bypasser.Glide(bypassTarget);
             }
         }
-        else
+
+        // (0) The input gain, before anything measures the signal.
+        if (gainGlides)
         {
             for (int i = 0; i < count; ++i)
             {
-                meanSquare = DetectorStep(meanSquare, work[i], share[i]);
-                work[i] = meanSquare;
+                const double g = gains[i];
+                l[i] = l[i] * g;
+                r[i] = r[i] * g;
             }
+        }
+        else if (inputGain != nullptr)
+        {
+            kernels.scale(l, r, gainer.value, count);
+        }
+
+        // (a) Detector: its inputs side by side, then the serial recurrence.
+        kernels.detectorInputs(l, r, detector.coefficient, work, share, count);
+        for (int i = 0; i < count; ++i)
+        {
+            meanSquare = DetectorStep(meanSquare, work[i], share[i]);
+            work[i] = meanSquare;
         }
 
         // (b) Levels and the static curve, side by side.
@@ -194,4 +211,8 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
     makeupSmoother = makeup;
     bypassSmoother = bypasser;
     envelope.value = envelopeDb;
+    if (inputGain != nullptr)
+    {
+        *inputGain = gainer;
+    }
 }
