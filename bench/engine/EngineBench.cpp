@@ -308,7 +308,11 @@ void BlockConditions(benchmark::internal::Benchmark* b)
 // 3 full-scale square wave.
 BENCHMARK(BM_EngineProcessFrame)->Apply(Conditions);
 BENCHMARK(BM_EngineProcessBlock)->Apply(BlockConditions);
-BENCHMARK(BM_EngineProcessBlockGliding)->ArgNames({"block", "baseline"})->Args({512, 0})->Args({64, 0})->Args({512, 1});
+BENCHMARK(BM_EngineProcessBlockGliding)
+    ->ArgNames({"block", "baseline"})
+    ->Args({512, 0})
+    ->Args({64, 0})
+    ->Args({512, 1});
 BENCHMARK(BM_ExpOverABlock<true>)->Name("BM_EngineExpOverABlock");
 BENCHMARK(BM_ExpOverABlock<false>)->Name("BM_LibraryExpOverABlock");
 BENCHMARK(BM_LogOverABlock<true>)->Name("BM_EngineLogOverABlock");

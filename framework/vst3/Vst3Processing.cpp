@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace vst3;
 
@@ -74,6 +75,7 @@ int32_t Vst3Plugin::CollectChanges(IParameterChanges* changes, int32_t frames)
         head.cursor = 0;
         head.points = head.queue ? head.queue->getPointCount() : 0;
         head.index = head.queue ? IndexOfId(head.queue->getParameterId()) : -1;
+        head.passed = std::numeric_limits<double>::quiet_NaN();
         live += readHead(head) ? 1 : 0;
     }
     int32_t count = 0;
@@ -92,8 +94,12 @@ int32_t Vst3Plugin::CollectChanges(IParameterChanges* changes, int32_t frames)
         ++head.cursor;
         if (!readHead(head))
             --live;
-        if (head.index < 0 || !std::isfinite(value))
+        // A point that repeats the last change passed on from its queue sets the value that change
+        // set, and would only be passed over by the effect (it splits nothing): it is dropped
+        // here, before its conversion, and leaves room for real changes.
+        if (head.index < 0 || !std::isfinite(value) || value == head.passed)
             continue;
+        head.passed = value;
         // The real value a VST 2 host's setParameter would give for the same normalized value.
         blockChanges[count++] = ParameterChange{frame, head.index, ValueFromHost(head.index, value)};
     }
