@@ -130,17 +130,26 @@ void Gravlen::HostBypassChanged()
 // parallel blend into a phase-inverting one.
 void Gravlen::ApplyTargets(const double* values)
 {
+    // Only what a changed value drives is limited and computed again: the gains' powers of ten
+    // cost more than the rest together, and a block split at a change of one parameter takes all
+    // of them.
+    const bool first = !targetsApplied;
+    targetsApplied = true;
+    bool taken[kParamCount];
     double v[kParamCount];
     for (int32_t i = 0; i < kParamCount; ++i)
     {
+        taken[i] = first || std::memcmp(&values[i], &takenValues[i], sizeof(double)) != 0;
+        if (!taken[i])
+        {
+            v[i] = appliedValues[i];
+            continue;
+        }
         const IEffectParam* param = ParamAt(i);
         v[i] = param ? std::clamp(values[i], param->Min(), param->Max()) : 0.0;
+        takenValues[i] = values[i];
     }
-    // Only what a changed value drives is computed again: the gains' powers of ten cost more
-    // than the rest together, and a block split at a change of one parameter takes all of them.
-    const bool first = !targetsApplied;
-    targetsApplied = true;
-    auto changed = [&](int32_t i) { return first || v[i] != appliedValues[i]; };
+    auto changed = [&](int32_t i) { return taken[i] && (first || v[i] != appliedValues[i]); };
     parameterBypassed = v[kParamBypass] >= 0.5;
     // 0 % is a threshold of 0 dB, 100 % one of -72 dB.
     if (changed(kParamCompress))
