@@ -368,13 +368,18 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
                 const bool startsAtChange = next < changeCount && changes[next].frame <= offset;
                 if (startsAtChange && handOver)
                     handOver->BeginBatch();
+                const int32_t firstLeft = next;
                 for (; next < changeCount && changes[next].frame <= offset; ++next)
                     LeaveValue(changes[next].index, changes[next].value);
                 if (startsAtChange && handOver)
                     handOver->EndBatch();
                 if ((offset == 0 || startsAtChange) && handOver)
                 {
-                    handOver->TakeBlockValues();
+                    // After its own changes only, the take reads again just the slots they left.
+                    if (startsAtChange)
+                        handOver->TakeBlockValuesAfter(changes + firstLeft, next - firstLeft);
+                    else
+                        handOver->TakeBlockValues();
                     skipRepeats();
                 }
                 int32_t end = std::min(frames - offset, bufferFrames) + offset;
