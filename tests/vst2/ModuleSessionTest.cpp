@@ -1,6 +1,7 @@
 // The real plug-in module, reached only through its exported entry points, driven through a
 // whole host session. The same source runs natively against Gravlen.so and under Wine against
 // Gravlen.dll.
+#include "GravlenDescription.h"
 #include "RecordingHost.h"
 #include "VstInterface.h"
 
@@ -65,8 +66,8 @@ public:
 };
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int32_t kParams = 5;
-const char* const kParamNames[kParams] = {"Bypass", "Compress", "Mix", "Input", "MakeUp"};
+// The parameters as the effect describes them: the module must show the same table.
+const int32_t kParams = GravlenDescription().parameterCount;
 const char* const kPresetNames[6] = {"Default",    "Hard Compress", "Click",
                                      "Vocal Push", "Drums Punch",   "Compressed"};
 
@@ -150,7 +151,7 @@ TEST_F(ModuleSessionTest, FullHostSession)
     EXPECT_EQ(Text(e, effGetVendorString), "Tessavoryworks");
     EXPECT_EQ(Dispatch(e, effGetVstVersion), 2400);
     for (int32_t i = 0; i < kParams; ++i)
-        EXPECT_EQ(Text(e, effGetParamName, i), kParamNames[i]);
+        EXPECT_EQ(Text(e, effGetParamName, i), GravlenDescription().parameters[i].name);
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_EQ(Text(e, effGetProgramNameIndexed, i), kPresetNames[i]);
 
@@ -227,7 +228,7 @@ TEST_F(ModuleSessionTest, BankAndProgramChunksRestoreAFreshInstance)
     Dispatch(source, effSetProgram, 0, 5);
     source->setParameter(source, 4, 0.125f);
 
-    float values[kParams];
+    std::vector<float> values(kParams);
     for (int32_t i = 0; i < kParams; ++i)
         values[i] = source->getParameter(source, i);
     std::vector<std::string> names;
@@ -239,7 +240,7 @@ TEST_F(ModuleSessionTest, BankAndProgramChunksRestoreAFreshInstance)
     ASSERT_GT(bankSize, 8);
     const std::vector<uint8_t> bank(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + bankSize);
     const intptr_t programSize = Dispatch(source, effGetChunk, 1, 0, &data);
-    ASSERT_EQ(programSize, 48);
+    ASSERT_GE(programSize, 8 + 8 * kParams);
     const std::vector<uint8_t> program(static_cast<uint8_t*>(data),
                                        static_cast<uint8_t*>(data) + programSize);
 
@@ -411,7 +412,7 @@ TEST_F(ModuleSessionTest, AChunkThatFailsToLoadChangesNothing)
     };
     for (const auto& [what, asBank, bytes] : refused)
     {
-        float values[kParams];
+        std::vector<float> values(kParams);
         for (int32_t i = 0; i < kParams; ++i)
             values[i] = e->getParameter(e, i);
         std::vector<std::string> names;

@@ -2,6 +2,7 @@
 // the real VST 2 module: the factory and its class, the buses, renders bit-identical to the VST 2
 // build at every program and block size, changes at their frames against the split-block VST 2
 // reference, the state, the program list and what the host is told.
+#include "GravlenDescription.h"
 #include "PluginInstance.h"
 #include "Vst3Module.h"
 #include "Vst3Text.h"
@@ -36,6 +37,8 @@ constexpr double kRate = 44100.0;
 constexpr int32_t kFrames = 12000;
 constexpr ParamID kProgramId = 0x50524F47;
 constexpr int32_t kPrograms = 6;
+// The parameters as the effect describes them: the module must show the same table.
+const ParamID kParams = static_cast<ParamID>(GravlenDescription().parameterCount);
 constexpr const char* kPrintedClassId = "565354527A7437677261766C656E0000";
 
 // A class id as a host of this system prints it from the 16 bytes the factory handed over. A
@@ -327,7 +330,7 @@ TEST(Vst3Module, ChangesAtTheirFramesEqualTheSplitBlockReference)
 std::vector<double> NormalizedValues(Vst3Instance& instance)
 {
     std::vector<double> values;
-    for (ParamID id = 0; id < 5; ++id)
+    for (ParamID id = 0; id < kParams; ++id)
         values.push_back(instance.Controller()->getParamNormalized(id));
     return values;
 }
@@ -336,7 +339,7 @@ TEST(Vst3Module, StateRoundTripIsExactAndIsTheVst2ProgramChunk)
 {
     auto a = NewGravlen();
     ASSERT_TRUE(a);
-    for (ParamID id = 0; id < 5; ++id)
+    for (ParamID id = 0; id < kParams; ++id)
         a->Controller()->setParamNormalized(id, 0.123456789 + 0.17 * id);
     std::vector<uint8_t> state;
     ASSERT_TRUE(a->SaveState(state));
@@ -449,7 +452,7 @@ TEST(Vst3Module, ProgramListNamesAndSwitching)
         instance->Controller()->setParamNormalized(kProgramId, i / double(kPrograms - 1));
         EXPECT_DOUBLE_EQ(instance->Controller()->getParamNormalized(kProgramId), i / double(kPrograms - 1));
         vst2->Dispatch(effSetProgram, 0, i);
-        for (ParamID id = 0; id < 5; ++id)
+        for (ParamID id = 0; id < kParams; ++id)
             EXPECT_EQ(static_cast<float>(instance->Controller()->getParamNormalized(id)),
                       vst2->GetParameter(id))
                 << "program " << i << ", parameter " << id;
@@ -541,7 +544,7 @@ TEST(Vst3Module, ParametersDescribeThemselvesAsInVst2)
     auto vst2 = PluginInstance::Load(GRAVLEN_VST2_PATH, error);
     ASSERT_TRUE(vst2) << error;
     const auto parameters = instance->Parameters();
-    for (int32_t i = 0; i < 5; ++i)
+    for (int32_t i = 0; i < static_cast<int32_t>(kParams); ++i)
     {
         const Vst3Parameter& p = parameters[i];
         EXPECT_EQ(p.id, static_cast<ParamID>(i)) << "ids are the VST 2 indices";
