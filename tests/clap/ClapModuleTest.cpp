@@ -209,11 +209,18 @@ TEST_F(ClapModuleTest, FlushAppliesValuesWhileInactive)
 
 TEST_F(ClapModuleTest, StateIsTheVst2ProgramChunkAndRoundTripsExactly)
 {
-    const std::vector<double> values = {1.0, 12.345678901234567, 0.1, -23.999999999, 7.0 / 3.0};
-    ASSERT_TRUE(instance->LoadState(StateBytes(values)));
+    // A state of the five values every early state held; a later parameter takes its default.
+    const std::vector<double> early = {1.0, 12.345678901234567, 0.1, -23.999999999, 7.0 / 3.0};
+    std::vector<double> values = early;
+    for (uint32_t i = static_cast<uint32_t>(early.size()); i < kParams; ++i)
+        values.push_back(GravlenDescription().parameters[i].defaultValue);
+    ASSERT_TRUE(instance->LoadState(StateBytes(early)));
+    for (uint32_t i = 0; i < kParams; ++i)
+        EXPECT_EQ(Value(*instance, i), values[i]) << i;
     std::vector<uint8_t> saved;
     ASSERT_TRUE(instance->SaveState(saved));
-    EXPECT_EQ(saved, StateBytes(values));
+    if (kParams == static_cast<uint32_t>(GravlenDescription().valuesInUncountedStates))
+        EXPECT_EQ(saved, StateBytes(values)) << "today's layout, byte for byte";
 
     other = NewInstance();
     const int rescans = other->rescanCalls();

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -430,7 +431,9 @@ TEST(GravlenPresets, DrumsPunchArrivesThroughFiveParameterChangesInOrder)
     effect.NotifyAllParameters();
     effect.calls.clear();
     ASSERT_TRUE(effect.LoadPreset(4));
-    EXPECT_EQ(effect.calls, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    std::vector<int32_t> everyParameter(effect.ParamCount());
+    std::iota(everyParameter.begin(), everyParameter.end(), 0);
+    EXPECT_EQ(effect.calls, everyParameter);
     EXPECT_EQ(effect.CurrentPreset(), 4);
     EXPECT_FALSE(effect.IsBypassed());
     EXPECT_EQ(effect.Engine().bypass, 0.0);

@@ -151,7 +151,8 @@ TEST_F(ModuleSessionTest, FullHostSession)
     EXPECT_EQ(Text(e, effGetVendorString), "Tessavoryworks");
     EXPECT_EQ(Dispatch(e, effGetVstVersion), 2400);
     for (int32_t i = 0; i < kParams; ++i)
-        EXPECT_EQ(Text(e, effGetParamName, i), GravlenDescription().parameters[i].name);
+        EXPECT_EQ(Text(e, effGetParamName, i),
+                  std::string(GravlenDescription().parameters[i].name).substr(0, kVstMaxParamStrLen));
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_EQ(Text(e, effGetProgramNameIndexed, i), kPresetNames[i]);
 
@@ -581,8 +582,10 @@ TEST_F(ModuleSessionTest, BypassIsASwitchAndTheHostsBypassIsAStateOfItsOwn)
     EXPECT_EQ(properties.flags & kVstParameterIsSwitch, kVstParameterIsSwitch);
     EXPECT_STREQ(properties.label, "Bypass");
     EXPECT_STREQ(properties.shortLabel, "Bypass");
-    for (int32_t i = 1; i < kParams; ++i)
-        EXPECT_EQ(Dispatch(e, effGetParameterProperties, i, 0, &properties), 0) << i;
+    for (int32_t i = 1; i < kParams; ++i) // only switches describe themselves
+        EXPECT_EQ(Dispatch(e, effGetParameterProperties, i, 0, &properties),
+                  GravlenDescription().parameters[i].kind == ParamKind::Double ? 0 : 1)
+            << i;
 
     // A loud sine, compressed; then the host's bypass button.
     SineRun run(e);
