@@ -123,8 +123,10 @@ TEST_F(ClapModuleTest, OneStereoPortEachWayAndTheParameterTable)
     for (int32_t i = static_cast<int32_t>(rows.size()); i < GravlenDescription().parameterCount; ++i)
     {
         const ParameterDescription& d = GravlenDescription().parameters[i];
-        rows.push_back({d.name, d.minValue, d.maxValue, d.defaultValue,
-                        automatable | (d.kind == ParamKind::Double ? 0u : CLAP_PARAM_IS_STEPPED)});
+        rows.push_back(
+            {d.name, d.minValue, d.maxValue, d.defaultValue,
+             automatable |
+                 (d.kind == ParamKind::Double ? 0u : static_cast<uint32_t>(CLAP_PARAM_IS_STEPPED))});
     }
     ASSERT_EQ(instance->Params()->count(instance->Plugin()), kParams);
     for (uint32_t i = 0; i < kParams; ++i)
@@ -220,7 +222,9 @@ TEST_F(ClapModuleTest, StateIsTheVst2ProgramChunkAndRoundTripsExactly)
     std::vector<uint8_t> saved;
     ASSERT_TRUE(instance->SaveState(saved));
     if (kParams == static_cast<uint32_t>(GravlenDescription().valuesInUncountedStates))
+    {
         EXPECT_EQ(saved, StateBytes(values)) << "today's layout, byte for byte";
+    }
 
     other = NewInstance();
     const int rescans = other->rescanCalls();

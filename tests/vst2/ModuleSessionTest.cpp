@@ -499,7 +499,8 @@ TEST_F(ModuleSessionTest, TheFirstBlockAfterAnActivationRunsAtItsSettings)
         }
         else
         {
-            std::vector<float> fl(inL.begin(), inL.end()), fr(inR.begin(), inR.end()), ol(kFrames), orr(kFrames);
+            std::vector<float> fl(inL.begin(), inL.end()), fr(inR.begin(), inR.end()), ol(kFrames),
+                orr(kFrames);
             float* in[2] = {fl.data(), fr.data()};
             float* out[2] = {ol.data(), orr.data()};
             e->processReplacing(e, in, out, kFrames);
@@ -618,7 +619,8 @@ TEST_F(ModuleSessionTest, BypassIsASwitchAndTheHostsBypassIsAStateOfItsOwn)
     for (int32_t i = 0; i < kParams; ++i)
         restored->setParameter(restored, i, saved[i]);
     SineRun restoredRun(restored);
-    EXPECT_EQ(restoredRun.Block(), 0.0) << "restored: bypassed from its first frame, as the host's button says";
+    EXPECT_EQ(restoredRun.Block(), 0.0)
+        << "restored: bypassed from its first frame, as the host's button says";
 
     // The host's bypass off: both process again, and sound alike once the new instance's
     // detector has caught up.

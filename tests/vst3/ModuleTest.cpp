@@ -348,7 +348,9 @@ TEST(Vst3Module, StateRoundTripIsExactAndIsTheVst2ProgramChunk)
     ASSERT_GE(state.size(), 8u + 8u * kParams);
     EXPECT_EQ(std::memcmp(state.data(), "\x74\x66\x66\x70\x00\x00", 6), 0);
     if (kParams == static_cast<ParamID>(GravlenDescription().valuesInUncountedStates))
+    {
         EXPECT_EQ(state.size(), 8u + 8u * kParams);
+    }
 
     auto b = NewGravlen();
     ASSERT_TRUE(b);
