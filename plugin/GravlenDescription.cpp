@@ -9,8 +9,8 @@
 #ifndef GRAVLEN_MAKER_EMAIL
 #error "GRAVLEN_MAKER_EMAIL must name the maker's contact address"
 #endif
-#ifndef GRAVLEN_LV2_URI
-#error "GRAVLEN_LV2_URI must name the plug-in's LV2 URI"
+#ifndef GRAVLEN_MAKER_PAGE
+#error "GRAVLEN_MAKER_PAGE must name the maker's web address without a trailing slash"
 #endif
 
 namespace
@@ -43,7 +43,8 @@ const EffectDescription& GravlenDescription()
         "Dynamics",
         FourCharCode("Rzt7"),
         FourCharCode("Qn5d"),
-        GRAVLEN_LV2_URI,
+        // The LV2 URI: every LV2 session names the plug-in by it, so it never changes.
+        GRAVLEN_MAKER_PAGE "/plugins/gravlen",
         "lv2:CompressorPlugin",
         // A VST 3 class that replaces a VST 2 plug-in carries its id in the published form: "VST",
         // the four characters of the VST 2 unique id, then the lower-case name, zero-padded.
