@@ -14,4 +14,3 @@ void RegisterEmbeddedImages()
         KitRegisterEmbeddedResource(image.resourceId, image.data, image.sizeBytes);
     }
 }
-

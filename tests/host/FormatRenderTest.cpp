@@ -64,14 +64,16 @@ TEST(HostFormats, EveryFormatRendersAsTheVst2Build)
             args[3] = prefix + "other.wav";
             const ProgramResult other = Host(args);
             ASSERT_EQ(other.exitCode, 0) << plugin << ": " << Describe(other);
-            EXPECT_EQ(Samples(prefix + "vst2.wav"), Samples(prefix + "other.wav")) << plugin << " " << options[0];
+            EXPECT_EQ(Samples(prefix + "vst2.wav"), Samples(prefix + "other.wav"))
+                << plugin << " " << options[0];
         }
     }
     // A program number is the VST 2 and VST 3 way; the others refuse it, naming --preset.
     for (const std::string& plugin : OtherFormats())
         if (plugin != GRAVLEN_VST3_BUNDLE)
         {
-            const ProgramResult refused = Host({"process", plugin, in, prefix + "other.wav", "--program", "1"});
+            const ProgramResult refused =
+                Host({"process", plugin, in, prefix + "other.wav", "--program", "1"});
             EXPECT_EQ(refused.exitCode, 1) << plugin;
             EXPECT_NE(refused.err.find("--preset"), std::string::npos) << Describe(refused);
         }

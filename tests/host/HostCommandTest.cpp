@@ -463,8 +463,7 @@ TEST(HostWavOutput, FloatFilesCarryTheFmtExtensionAndAFactChunk)
 {
     const std::string in = TempFile("float-in.wav"), out = TempFile("float-out.wav");
     ASSERT_EQ(Host({"generate", in, "--seconds", "0.25", "--format", "float"}).exitCode, 0);
-    const ProgramResult rendered =
-        Host({"process", GravlenPath(), in, out, "--format", "float", "--quiet"});
+    const ProgramResult rendered = Host({"process", GravlenPath(), in, out, "--format", "float", "--quiet"});
     ASSERT_EQ(rendered.exitCode, 0) << Describe(rendered);
     for (const std::string& path : {in, out})
     {

@@ -79,12 +79,13 @@ struct Contender
 {
     std::unique_ptr<HostedPlugin> plugin;
     std::string name;
-    bool changes = false; // takes the planned parameter changes
+    bool changes = false;           // takes the planned parameter changes
     std::vector<double> nsPerFrame; // one figure per round
 };
 
 // --set-on K:NAME=VALUE: the settings for the K-th plug-in (from 1), after the --set ones.
-bool SettingsFor(const ParsedArgs& parsed, size_t position, std::vector<std::string>& settings, std::string& error)
+bool SettingsFor(const ParsedArgs& parsed, size_t position, std::vector<std::string>& settings,
+                 std::string& error)
 {
     settings = parsed.Values("set");
     for (const std::string& value : parsed.Values("set-on"))
@@ -139,10 +140,9 @@ int RunBench(const std::vector<std::string>& args)
 {
     ParsedArgs parsed;
     std::string error;
-    const std::vector<OptionRule> rules = {{"block", true},  {"seconds", true}, {"rounds", true},
-                                           {"precision", true}, {"set", true},  {"set-on", true},
-                                           {"events", true}, {"swing", false},  {"floor", false},
-                                           {"realtime", false}};
+    const std::vector<OptionRule> rules = {
+        {"block", true},  {"seconds", true}, {"rounds", true}, {"precision", true}, {"set", true},
+        {"set-on", true}, {"events", true},  {"swing", false}, {"floor", false},    {"realtime", false}};
     long long block = 512;
     long long rounds = 7;
     long long events = 0;
@@ -199,8 +199,9 @@ int RunBench(const std::vector<std::string>& args)
             std::fprintf(stderr, "gravlen-host bench: %s: no audio inputs or outputs\n", path.c_str());
             return kExitFailure;
         }
-        contender.changes = events > 0 && !floor &&
-                            contender.plugin->PlanChanges({static_cast<int32_t>(events), parsed.Has("swing")});
+        contender.changes =
+            events > 0 && !floor &&
+            contender.plugin->PlanChanges({static_cast<int32_t>(events), parsed.Has("swing")});
         contender.name = floor ? contender.plugin->Name() : path.substr(path.find_last_of("/\\") + 1);
         if (!contender.plugin->Start(error))
         {
@@ -223,12 +224,13 @@ int RunBench(const std::vector<std::string>& args)
             TimePass(*contender.plugin, signal, static_cast<int32_t>(block));
         for (long long round = 0; round < rounds; ++round)
             for (Contender& contender : contenders)
-                contender.nsPerFrame.push_back(TimePass(*contender.plugin, signal, static_cast<int32_t>(block)));
+                contender.nsPerFrame.push_back(
+                    TimePass(*contender.plugin, signal, static_cast<int32_t>(block)));
     }
 
     const double reference = Median(contenders[0].nsPerFrame);
-    std::printf("%-28s %-6s %5s %12s %12s %12s %10s\n", "plug-in", "format", "bits", "ns/frame", "min ns/frame",
-                "CPU @48kHz", "ratio");
+    std::printf("%-28s %-6s %5s %12s %12s %12s %10s\n", "plug-in", "format", "bits", "ns/frame",
+                "min ns/frame", "CPU @48kHz", "ratio");
     int status = kExitOk;
     bool fellBack = false;
     for (Contender& contender : contenders)

@@ -4,9 +4,9 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "HostCallback.h"
+#include "HostedPlugin.h"
 #include "PendingOutput.h"
 #include "Platform.h"
-#include "HostedPlugin.h"
 #include "Progress.h"
 
 #include <algorithm>
@@ -168,9 +168,10 @@ int RunProcess(const std::vector<std::string>& args)
         return Fail(error);
     if (!quiet)
         std::fprintf(stderr, "%s (%s): %d in / %d out; %s: %d ch, %d Hz, %lld frames -> %s: %d ch, %s\n",
-                     pluginName.c_str(), plugin->Format(), plugin->Inputs(), plugin->Outputs(), inPath.c_str(),
-                     inInfo.channels, inInfo.sampleRate, static_cast<long long>(inInfo.frames),
-                     outPath.c_str(), outChannels, choice.description.c_str());
+                     pluginName.c_str(), plugin->Format(), plugin->Inputs(), plugin->Outputs(),
+                     inPath.c_str(), inInfo.channels, inInfo.sampleRate,
+                     static_cast<long long>(inInfo.frames), outPath.c_str(), outChannels,
+                     choice.description.c_str());
 
     std::vector<double> inBlock(static_cast<size_t>(block) * inInfo.channels);
     std::vector<double> outBlock(static_cast<size_t>(block) * outChannels);

@@ -89,7 +89,6 @@ bool LoadPresetByName(ClapInstance& instance, const std::string& name, std::stri
     return false;
 }
 
-
 // Events spread over a block on the automatable parameters: each sets its parameter's default
 // (what the events themselves cost), or with swing moves it between 40 % and 60 % of its range
 // (what moving parameters cost on top: the effect's smoothers never settle).
@@ -118,11 +117,13 @@ std::vector<clap_event_param_value_t> BenchEvents(ClapInstance& instance, int32_
     return events;
 }
 
-
 class HostedClap final : public HostedPlugin
 {
 public:
-    HostedClap(std::shared_ptr<ClapModule> module, const std::string& path) : module(std::move(module)), path(path) {}
+    HostedClap(std::shared_ptr<ClapModule> module, const std::string& path)
+        : module(std::move(module)), path(path)
+    {
+    }
     ~HostedClap() override { Stop(); }
 
     const char* Format() const override { return "CLAP"; }
@@ -134,7 +135,8 @@ public:
         if (!instance)
             return false;
         if (instance->Render())
-            instance->Render()->set(instance->Plugin(), setup.offline ? CLAP_RENDER_OFFLINE : CLAP_RENDER_REALTIME);
+            instance->Render()->set(instance->Plugin(),
+                                    setup.offline ? CLAP_RENDER_OFFLINE : CLAP_RENDER_REALTIME);
         if (setup.program >= 0)
         {
             error = "CLAP plug-ins take --preset NAME, not --program";
@@ -162,7 +164,10 @@ public:
         map = MapChannels(fileChannels, Inputs(), Outputs());
         return true;
     }
-    Precision UsedPrecision() const override { return buffers.Uses64() ? Precision::Double : Precision::Single; }
+    Precision UsedPrecision() const override
+    {
+        return buffers.Uses64() ? Precision::Double : Precision::Single;
+    }
 
     bool PlanChanges(const ChangePlan& plan) override
     {

@@ -59,7 +59,8 @@ public:
     UridMap()
     {
         mapFeature.handle = this;
-        mapFeature.map = [](LV2_URID_Map_Handle handle, const char* uri) { return static_cast<UridMap*>(handle)->Map(uri); };
+        mapFeature.map = [](LV2_URID_Map_Handle handle, const char* uri)
+        { return static_cast<UridMap*>(handle)->Map(uri); };
         unmapFeature.handle = this;
         unmapFeature.unmap = [](LV2_URID_Unmap_Handle handle, LV2_URID urid)
         { return static_cast<UridMap*>(handle)->Unmap(urid); };
@@ -120,7 +121,8 @@ public:
     {
         ReadPorts();
         std::printf("plug-in:     %s\nuri:         %s\nbundle:      %s\nclass:       %s\nauthor:      %s\n",
-                    TakeString(lilv_plugin_get_name(plugin)).c_str(), lilv_node_as_uri(lilv_plugin_get_uri(plugin)),
+                    TakeString(lilv_plugin_get_name(plugin)).c_str(),
+                    lilv_node_as_uri(lilv_plugin_get_uri(plugin)),
                     lilv_node_as_uri(lilv_plugin_get_bundle_uri(plugin)),
                     lilv_node_as_string(lilv_plugin_class_get_label(lilv_plugin_get_class(plugin))),
                     TakeString(lilv_plugin_get_author_name(plugin)).c_str());
@@ -150,11 +152,14 @@ public:
         maxBlock = setup.maxFrames;
         const LV2_URID intType = urids.Map(LV2_ATOM__Int), floatType = urids.Map(LV2_ATOM__Float);
         options = {
-            {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_BUF_SIZE__minBlockLength), sizeof(int32_t), intType, &minBlock},
-            {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), intType, &maxBlock},
+            {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_BUF_SIZE__minBlockLength), sizeof(int32_t), intType,
+             &minBlock},
+            {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), intType,
+             &maxBlock},
             {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_BUF_SIZE__nominalBlockLength), sizeof(int32_t), intType,
              &maxBlock},
-            {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_PARAMETERS__sampleRate), sizeof(float), floatType, &sampleRate},
+            {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_PARAMETERS__sampleRate), sizeof(float), floatType,
+             &sampleRate},
             {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
         };
         features = {{LV2_URID__map, &urids.mapFeature},
@@ -228,7 +233,8 @@ public:
                 atoms[i].assign(kAtomCapacity / sizeof(uint64_t), 0);
                 auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(atoms[i].data());
                 seq->atom.type = p.kind == Port::AtomIn ? sequence : 0;
-                seq->atom.size = p.kind == Port::AtomIn ? sizeof(LV2_Atom_Sequence_Body) : kAtomCapacity - sizeof(LV2_Atom);
+                seq->atom.size = p.kind == Port::AtomIn ? sizeof(LV2_Atom_Sequence_Body)
+                                                        : kAtomCapacity - sizeof(LV2_Atom);
                 if (p.kind == Port::AtomOut)
                     atomOutputs.push_back(seq);
                 lilv_instance_connect_port(instance, i, seq);
@@ -271,7 +277,8 @@ protected:
 private:
     int32_t Count(Port::Kind kind) const
     {
-        return static_cast<int32_t>(std::count_if(ports.begin(), ports.end(), [kind](const Port& p) { return p.kind == kind; }));
+        return static_cast<int32_t>(
+            std::count_if(ports.begin(), ports.end(), [kind](const Port& p) { return p.kind == kind; }));
     }
 
     void ReadPorts()
@@ -314,7 +321,7 @@ private:
         LilvNode* presetClass = lilv_new_uri(world, LV2_PRESETS__Preset);
         LilvNode* label = lilv_new_uri(world, "http://www.w3.org/2000/01/rdf-schema#label");
         LilvNodes* related = lilv_plugin_get_related(plugin, presetClass);
-        LILV_FOREACH (nodes, i, related)
+        LILV_FOREACH(nodes, i, related)
         {
             const LilvNode* preset = lilv_nodes_get(related, i);
             lilv_world_load_resource(world, preset);
@@ -384,7 +391,8 @@ private:
         {
             if (skipMissing)
                 return true;
-            error = "--set " + setting + ": the plug-in has no control input \"" + setting.substr(0, equals) + "\"";
+            error = "--set " + setting + ": the plug-in has no control input \"" + setting.substr(0, equals) +
+                    "\"";
             return false;
         }
         const bool normalized = text.rfind("n:", 0) == 0;
@@ -401,8 +409,8 @@ private:
                     std::to_string(port->maximum) + " (or n:X from 0 to 1)";
             return false;
         }
-        port->value =
-            static_cast<float>(normalized ? port->minimum + number * (port->maximum - port->minimum) : number);
+        port->value = static_cast<float>(normalized ? port->minimum + number * (port->maximum - port->minimum)
+                                                    : number);
         if (verbose)
             std::fprintf(stderr, "set %s = %g\n", port->name.c_str(), port->value);
         return true;
@@ -480,9 +488,9 @@ std::unique_ptr<HostedPlugin> LoadHostedLv2(const std::string& path, std::string
         LilvNode* bundle = lilv_new_file_uri(world, nullptr, (folder + "/").c_str());
         lilv_world_load_bundle(world, bundle);
         const LilvPlugins* plugins = lilv_world_get_all_plugins(world);
-        LILV_FOREACH (plugins, i, plugins)
-            if (!found && lilv_node_equals(lilv_plugin_get_bundle_uri(lilv_plugins_get(plugins, i)), bundle))
-                found = lilv_plugins_get(plugins, i);
+        LILV_FOREACH(plugins, i, plugins)
+        if (!found && lilv_node_equals(lilv_plugin_get_bundle_uri(lilv_plugins_get(plugins, i)), bundle))
+            found = lilv_plugins_get(plugins, i);
         lilv_node_free(bundle);
     }
     else

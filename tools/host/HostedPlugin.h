@@ -21,7 +21,7 @@ struct HostedSetup
 {
     double sampleRate = 44100.0;
     int32_t maxFrames = 512;
-    bool offline = false;              // an offline render (process) rather than real time (bench)
+    bool offline = false; // an offline render (process) rather than real time (bench)
     Precision precision = Precision::Single;
     // Without the precision asked for, the other one (bench, marked in its table); otherwise
     // a VST 2 plug-in without it fails, and VST 3 and CLAP ones process at 32 bits.

@@ -39,7 +39,8 @@ public:
         maxFrames = setup.maxFrames;
         precision = setup.precision;
         // Without 64-bit processing a bench measures at 32 bits; a render asked for 64 fails.
-        if (setup.precisionFallback && precision == Precision::Double && !instance->Supports(Precision::Double))
+        if (setup.precisionFallback && precision == Precision::Double &&
+            !instance->Supports(Precision::Double))
             precision = Precision::Single;
         return SetUpInstance(*instance, options, error);
     }
@@ -70,7 +71,10 @@ public:
     void Process(int32_t frames) override { processor.Run(frames); }
 
 protected:
-    void SetInput(int32_t input, int32_t frame, double value) override { processor.SetInput(input, frame, value); }
+    void SetInput(int32_t input, int32_t frame, double value) override
+    {
+        processor.SetInput(input, frame, value);
+    }
     double Output(int32_t output, int32_t frame) const override { return processor.Output(output, frame); }
 
 private:

@@ -112,7 +112,10 @@ bool Configure(Vst3Instance& instance, long long program, const std::string& pre
 class HostedVst3 final : public HostedPlugin
 {
 public:
-    HostedVst3(std::shared_ptr<Vst3Module> module, const std::string& path) : module(std::move(module)), path(path) {}
+    HostedVst3(std::shared_ptr<Vst3Module> module, const std::string& path)
+        : module(std::move(module)), path(path)
+    {
+    }
     ~HostedVst3() override { Stop(); }
 
     const char* Format() const override { return "VST 3"; }
@@ -220,7 +223,8 @@ public:
         {
             const Change& change = changes[k % changes.size()];
             const double value = moving ? ((k / changes.size() + blockNumber) % 2 ? 0.6 : 0.4) : change.value;
-            instance->QueueChange(change.id, value, static_cast<int32_t>(static_cast<int64_t>(k) * frames / perBlock));
+            instance->QueueChange(change.id, value,
+                                  static_cast<int32_t>(static_cast<int64_t>(k) * frames / perBlock));
         }
         ++blockNumber;
         instance->Process(inPtr.data(), outPtr.data(), frames);

@@ -1,4 +1,4 @@
-// gravlen-host: a command-line host for VST 2, VST 3 and CLAP plug-ins of any maker.
+// gravlen-host: a command-line host for VST 2, VST 3, CLAP and (Linux) LV2 plug-ins of any maker.
 #include "CommandLine.h"
 #include "Commands.h"
 #include "GravlenVersion.h"
@@ -18,7 +18,7 @@ const char* const kUsage =
     "\n"
     "usage:\n"
     "  gravlen-host --version\n"
-    "  gravlen-host info PLUGIN          (PLUGIN: a VST 2 module, a .vst3 or a .clap)\n"
+    "  gravlen-host info PLUGIN          (PLUGIN: a VST 2 module, a .vst3, a .clap, an LV2 URI or .lv2)\n"
     "  gravlen-host process PLUGIN IN OUT [--program N | --preset NAME] [--set NAME=VALUE]...\n"
     "                       [--block N] [--precision 32|64] [--format same|16|24|32|float]\n"
     "                       [--allow-nonfinite] [--quiet]\n"
@@ -33,7 +33,8 @@ const char* const kUsage =
 
 void PrintUsage(std::FILE* to)
 {
-    std::fprintf(to, "gravlen-host %s: a command-line host for VST 2, VST 3 and CLAP plug-ins\n%s", kGravlenVersionText, kUsage);
+    std::fprintf(to, "gravlen-host %s: a command-line host for VST 2, VST 3, CLAP and LV2 plug-ins\n%s",
+                 kGravlenVersionText, kUsage);
 }
 
 int RunCommand(int argc, char** argv)
