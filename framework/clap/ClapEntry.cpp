@@ -207,7 +207,8 @@ const void* EntryFactory(const char* id)
         return nullptr;
     if (std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0)
         return &kPluginFactory;
-    if (std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0)
+    if (std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0 ||
+        std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT) == 0)
         return &kPresetFactory;
     return nullptr;
 }

@@ -2,10 +2,10 @@
 #include "ClapPlugin.h"
 
 #include "EffectFactory.h"
+#include "ProcessingSetup.h"
 
 #include <algorithm>
 #include <cassert>
-#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -21,9 +21,15 @@ constexpr int32_t kMaxChannels = 8;
 // resting value, so that skipped silent blocks change nothing that is heard later.
 constexpr double kSilenceSecondsBeforeSleep = 10.0;
 
-template <class T> const T* HostExtension(const clap_host_t* host, const char* id)
+template <class T>
+const T* HostExtension(const clap_host_t* host, const char* id, const char* compatId = nullptr)
 {
-    return host && host->get_extension ? static_cast<const T*>(host->get_extension(host, id)) : nullptr;
+    if (!host || !host->get_extension)
+        return nullptr;
+    const void* table = host->get_extension(host, id);
+    if (!table && compatId)
+        table = host->get_extension(host, compatId); // a host built on the draft
+    return static_cast<const T*>(table);
 }
 } // namespace
 
@@ -86,15 +92,14 @@ bool ClapPlugin::OnMainThreadNow() const
     return std::this_thread::get_id() == mainThread;
 }
 
-// Debug builds only: in a release build process makes no host call but the event queues.
+// Debug builds only: in a release build process makes no host call but the event queues. A
+// main-thread function called on another thread is counted but not stopped for: the plug-in lock
+// serialises it with the main thread, and the host calls it leads to wait for on_main_thread.
 void ClapPlugin::ExpectMainThread() const
 {
 #if !defined(NDEBUG)
     if (hostThreadCheck && !hostThreadCheck->is_main_thread(host))
-    {
         const_cast<std::atomic<int32_t>&>(threadFaults).fetch_add(1, std::memory_order_relaxed);
-        assert(!"a main-thread function of the plug-in was called off the main thread");
-    }
 #endif
 }
 
@@ -120,7 +125,10 @@ bool ClapPlugin::Init()
     ExpectMainThread();
     hostParams = HostExtension<clap_host_params_t>(host, CLAP_EXT_PARAMS);
     hostLatency = HostExtension<clap_host_latency_t>(host, CLAP_EXT_LATENCY);
-    hostPresetLoad = HostExtension<clap_host_preset_load_t>(host, CLAP_EXT_PRESET_LOAD);
+    hostPresetLoad =
+        HostExtension<clap_host_preset_load_t>(host, CLAP_EXT_PRESET_LOAD, CLAP_EXT_PRESET_LOAD_COMPAT);
+    if (hostPresetLoad && (!hostPresetLoad->on_error || !hostPresetLoad->loaded))
+        hostPresetLoad = nullptr;
     hostState = HostExtension<clap_host_state_t>(host, CLAP_EXT_STATE);
     hostTimers = HostExtension<clap_host_timer_support_t>(host, CLAP_EXT_TIMER_SUPPORT);
     if (hostTimers && (!hostTimers->register_timer || !hostTimers->unregister_timer))
@@ -148,18 +156,13 @@ bool ClapPlugin::Init()
 
 bool ClapPlugin::Activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames)
 {
-    (void)minFrames;
     ExpectMainThread();
-    if (active || !std::isfinite(sampleRate) || sampleRate <= 0.0 || maxFrames == 0 || maxFrames > INT32_MAX)
+    if (active)
         return false;
     try
     {
-        effect->SetSampleRate(sampleRate);
-        effect->Reset();
-        effect->SetBlockSize(static_cast<int32_t>(maxFrames));
-        effect->Reset();
-        if (effect->BlockSize() != static_cast<int32_t>(maxFrames))
-            return false; // no memory for the channel buffers
+        if (!SetUpProcessing(*effect, sampleRate, minFrames, maxFrames))
+            return false;
         effect->ActivationChanged(true);
     }
     catch (...)
@@ -218,8 +221,17 @@ void ClapPlugin::OnMainThread()
     ExpectMainThread();
     if (flushWanted.exchange(false) && hostParams)
         hostParams->request_flush(host);
-    if (rescanWanted.exchange(false))
-        TellHostValuesChanged();
+    if (rescanWanted.exchange(false) && hostParams)
+        hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
+    if (latencyWanted.exchange(false))
+        TellHostLatencyChanged();
+    std::vector<PresetReport> reports;
+    {
+        std::lock_guard<std::mutex> guard(presetReportsMutex);
+        reports.swap(presetReports);
+    }
+    for (const PresetReport& report : reports)
+        SendPresetReport(report);
 }
 
 // ---- Process ------------------------------------------------------------------------------------
@@ -410,16 +422,14 @@ void ClapPlugin::Automate(int32_t index, double normalized)
     RequestFlushOrCallback();
 }
 
+// params.rescan is a main-thread call: from any other thread (a host loading a state on a worker
+// thread, the editor's thread) it waits for on_main_thread.
 void ClapPlugin::TellHostValuesChanged()
 {
-    if (hostParams)
-        hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
-}
-
-void ClapPlugin::UpdateDisplay()
-{
+    if (!hostParams)
+        return;
     if (OnMainThreadNow())
-        TellHostValuesChanged();
+        hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
     else
     {
         rescanWanted = true;
@@ -427,15 +437,66 @@ void ClapPlugin::UpdateDisplay()
     }
 }
 
+void ClapPlugin::UpdateDisplay()
+{
+    TellHostValuesChanged();
+}
+
+// preset-load's answers are main-thread calls too; off it they are kept, with copies of the
+// host's texts, until on_main_thread.
+void ClapPlugin::ReportPreset(bool loaded, uint32_t kind, const char* location, const char* loadKey,
+                              const char* error)
+{
+    if (!hostPresetLoad)
+        return;
+    PresetReport report{loaded,
+                        kind,
+                        location != nullptr,
+                        location ? location : "",
+                        loadKey ? loadKey : "",
+                        error ? error : ""};
+    if (OnMainThreadNow())
+    {
+        SendPresetReport(report);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(presetReportsMutex);
+        presetReports.push_back(std::move(report));
+    }
+    host->request_callback(host);
+}
+
+void ClapPlugin::SendPresetReport(const PresetReport& report)
+{
+    const char* location = report.hasLocation ? report.location.c_str() : nullptr;
+    if (report.loaded)
+        hostPresetLoad->loaded(host, report.kind, location, report.loadKey.c_str());
+    else
+        hostPresetLoad->on_error(host, report.kind, location, report.loadKey.c_str(), 0,
+                                 report.error.c_str());
+}
+
 void ClapPlugin::LatencyChanged(int32_t samples)
 {
     if (latency.exchange(samples) == samples)
         return;
-    // A host takes a new latency only while the plug-in is inactive, or after a restart.
-    if (!active && hostLatency && OnMainThreadNow())
+    TellHostLatencyChanged();
+}
+
+// A host takes a new latency only while the plug-in is inactive (latency.changed, a main-thread
+// call), or after a restart.
+void ClapPlugin::TellHostLatencyChanged()
+{
+    if (active || !hostLatency)
+        host->request_restart(host);
+    else if (OnMainThreadNow())
         hostLatency->changed(host);
     else
-        host->request_restart(host);
+    {
+        latencyWanted = true;
+        host->request_callback(host);
+    }
 }
 
 // ---- Time ---------------------------------------------------------------------------------------

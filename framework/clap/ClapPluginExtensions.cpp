@@ -105,6 +105,7 @@ const Extension kExtensions[] = {
     {CLAP_EXT_LATENCY, &kLatency},
     {CLAP_EXT_RENDER, &kRender},
     {CLAP_EXT_PRESET_LOAD, &kPresetLoad},
+    {CLAP_EXT_PRESET_LOAD_COMPAT, &kPresetLoad},
     {CLAP_EXT_GUI, &kGui},
 #if !defined(_WIN32)
     // An X11 window needs the host's loop: its timer and the display connection's descriptor.

@@ -101,8 +101,7 @@ bool ClapPlugin::LoadPresetFromLocation(uint32_t kind, const char* location, con
     ExpectMainThread();
     auto refuse = [&](const char* why)
     {
-        if (hostPresetLoad)
-            hostPresetLoad->on_error(host, kind, location, loadKey, 0, why);
+        ReportPreset(false, kind, location, loadKey, why);
         return false;
     };
     // The presets live inside the plug-in: the key is the preset's index.
@@ -112,15 +111,16 @@ bool ClapPlugin::LoadPresetFromLocation(uint32_t kind, const char* location, con
     const long index = std::strtol(loadKey, &end, 10);
     if (*end != '\0' || index < 0 || index >= effect->PresetCount())
         return refuse("no such preset");
+    bool loaded = false;
     {
         IEffectBase::StateLoad load(*effect);
         if (!effect->DoesStateChunks())
             effect->ModifyCurrentPreset();
-        if (!effect->LoadPreset(static_cast<int32_t>(index)))
-            return refuse("the preset could not be loaded");
+        loaded = effect->LoadPreset(static_cast<int32_t>(index));
     }
+    if (!loaded) // told once the plug-in lock is released, as every host call
+        return refuse("the preset could not be loaded");
     TellHostValuesChanged();
-    if (hostPresetLoad)
-        hostPresetLoad->loaded(host, kind, location, loadKey);
+    ReportPreset(true, kind, location, loadKey, nullptr);
     return true;
 }

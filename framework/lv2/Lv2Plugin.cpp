@@ -1,6 +1,8 @@
 // Instantiation, ports and the audio block.
 #include "Lv2Plugin.h"
 
+#include "ProcessingSetup.h"
+
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
@@ -8,13 +10,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace
 {
 // Channel buffers for this many frames unless the host tells its largest block; longer blocks
 // are processed in pieces by the base.
 constexpr int32_t kDefaultBlockFrames = 4096;
-constexpr int32_t kMaxBlockFrames = 65536;
+constexpr int32_t kMaxBufferFrames = 65536;
 
 const void* FindFeature(const LV2_Feature* const* features, const char* uri)
 {
@@ -24,31 +27,39 @@ const void* FindFeature(const LV2_Feature* const* features, const char* uri)
     return nullptr;
 }
 
-// The host's bufsz:maxBlockLength option, or 0 when it gives none that can be read.
-int32_t MaxBlockFromOptions(const LV2_Options_Option* options, const LV2_URID_Map* map)
+// The host's bufsz option of the given key (minBlockLength, maxBlockLength) as an integer, or
+// none when it gives none that can be read.
+std::optional<int64_t> BlockOption(const LV2_Options_Option* options, const LV2_URID_Map* map,
+                                   const char* key)
 {
     if (!options || !map)
-        return 0;
-    const LV2_URID maxBlock = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
+        return std::nullopt;
+    const LV2_URID wanted = map->map(map->handle, key);
     const LV2_URID intType = map->map(map->handle, LV2_ATOM__Int);
     for (; options->key != 0; ++options)
-        if (options->key == maxBlock && options->type == intType && options->size == sizeof(int32_t) &&
+        if (options->key == wanted && options->type == intType && options->size == sizeof(int32_t) &&
             options->value)
             return *static_cast<const int32_t*>(options->value);
-    return 0;
+    return std::nullopt;
 }
 } // namespace
 
 std::unique_ptr<Lv2Plugin> Lv2Plugin::Create(double sampleRate, const LV2_Feature* const* features)
 {
-    if (!std::isfinite(sampleRate) || sampleRate <= 0.0)
-        return nullptr;
-    std::unique_ptr<IEffectBase> effect(CreateEffect());
-    if (!effect)
+    if (!IsSupportedSampleRate(sampleRate))
         return nullptr;
     const auto* map = static_cast<const LV2_URID_Map*>(FindFeature(features, LV2_URID__map));
     if (map && !map->map)
         map = nullptr;
+    // LV2 needs no block bounds; those a host gives must agree with each other and the rule.
+    const auto* options = static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
+    const std::optional<int64_t> minBlock = BlockOption(options, map, LV2_BUF_SIZE__minBlockLength);
+    const std::optional<int64_t> maxBlock = BlockOption(options, map, LV2_BUF_SIZE__maxBlockLength);
+    if (!AreSupportedBlockBounds(minBlock.value_or(0), maxBlock.value_or(kMaxBlockFrames)))
+        return nullptr;
+    std::unique_ptr<IEffectBase> effect(CreateEffect());
+    if (!effect)
+        return nullptr;
     std::unique_ptr<Lv2Plugin> plugin(new Lv2Plugin(std::move(effect), map));
     if (!plugin->layout.Valid() || !plugin->MapStateKeys())
         return nullptr;
@@ -59,16 +70,11 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::Create(double sampleRate, const LV2_Featur
     fx.ConnectInputs(0, fx.InputCount(), true);
     fx.ConnectOutputs(0, fx.OutputCount(), true);
     fx.NotifyAllParameters();
-    fx.SetSampleRate(sampleRate);
+    const int64_t bufferFrames =
+        maxBlock ? std::min<int64_t>(*maxBlock, kMaxBufferFrames) : int64_t{kDefaultBlockFrames};
+    if (!SetUpProcessing(fx, sampleRate, 0, bufferFrames))
+        return nullptr;
     plugin->meterHold.SetSampleRate(sampleRate);
-    fx.Reset();
-    const auto* options = static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
-    int32_t blockFrames = MaxBlockFromOptions(options, map);
-    blockFrames = blockFrames > 0 ? std::min(blockFrames, kMaxBlockFrames) : kDefaultBlockFrames;
-    fx.SetBlockSize(blockFrames);
-    fx.Reset();
-    if (fx.BlockSize() != blockFrames)
-        return nullptr; // no memory for the channel buffers
     return plugin;
 }
 

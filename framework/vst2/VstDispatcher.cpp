@@ -5,6 +5,7 @@
 
 #include "DecimalText.h"
 #include "HostText.h"
+#include "ProcessingSetup.h"
 
 #include <algorithm>
 #include <climits>
@@ -143,16 +144,16 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         return 0;
 
     case effSetSampleRate:
-        // A rate of 0, below 0 or not a number would turn every time constant into NaN or infinity.
-        if (!std::isfinite(opt) || opt <= 0.0f)
+        // The opcode has no failure answer: a rate the effect does not run at leaves the last one.
+        if (!IsSupportedSampleRate(static_cast<double>(opt)))
             return 0;
         plugin->SetSampleRate(static_cast<double>(opt));
         plugin->Reset();
         return 0;
 
     case effSetBlockSize:
-        // Without a positive block size no channel buffer could hold a frame.
-        if (value <= 0 || value > INT32_MAX)
+        // The same for a block size; VST 2 declares no smallest block.
+        if (!AreSupportedBlockBounds(0, static_cast<int64_t>(value)))
             return 0;
         plugin->SetBlockSize(static_cast<int32_t>(value));
         plugin->Reset();

@@ -3,36 +3,23 @@
 // the base's block path, which applies each at its frame.
 #include "Vst3Plugin.h"
 
+#include "ProcessingSetup.h"
+
 #include <algorithm>
 #include <cmath>
 
 using namespace vst3;
 
-namespace
-{
-// What the engine's coefficients stay sound for; outside it setupProcessing refuses.
-constexpr double kMinSampleRate = 1000.0;
-constexpr double kMaxSampleRate = 1536000.0;
-constexpr int32_t kMaxBlockFrames = 1 << 20;
-} // namespace
-
 tresult Vst3Plugin::setupProcessing(ProcessSetup& setup)
 {
     try
     {
-        if (!std::isfinite(setup.sampleRate) || setup.sampleRate < kMinSampleRate ||
-            setup.sampleRate > kMaxSampleRate)
-            return kResultFalse;
-        if (setup.maxSamplesPerBlock <= 0 || setup.maxSamplesPerBlock > kMaxBlockFrames)
-            return kResultFalse;
         if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64)
             return kResultFalse;
         PluginLockGuard guard(effect->Lock());
-        // The order a VST 2 host sets them in: the sample rate, then the block size.
-        effect->SetSampleRate(setup.sampleRate);
-        effect->Reset();
-        effect->SetBlockSize(setup.maxSamplesPerBlock);
-        effect->Reset();
+        // VST 3 declares no smallest block.
+        if (!SetUpProcessing(*effect, setup.sampleRate, 0, setup.maxSamplesPerBlock))
+            return kResultFalse;
         silence32.assign(static_cast<size_t>(setup.maxSamplesPerBlock), 0.0f);
         silence64.assign(static_cast<size_t>(setup.maxSamplesPerBlock), 0.0);
         maxBlockFrames = setup.maxSamplesPerBlock;

@@ -407,16 +407,54 @@ TEST_F(DispatcherTest, SampleRateAndBlockSizeEndWithReset)
     EXPECT_THAT(plugin->Fx().log, ElementsAre("Reset", "Reset"));
 }
 
+// The opcodes cannot fail: a setting the effect does not run at leaves the last one, untouched
+// and without a Reset.
 TEST_F(DispatcherTest, UnusableSampleRatesAndBlockSizesAreIgnored)
 {
     const float inf = std::numeric_limits<float>::infinity();
-    for (float rate : {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(), inf, -inf})
-        plugin->Dispatch(effSetSampleRate, 0, 0, nullptr, rate);
-    for (intptr_t frames : {intptr_t{0}, intptr_t{-64}, static_cast<intptr_t>(INT64_C(0x100000000))})
-        plugin->Dispatch(effSetBlockSize, 0, frames);
-    EXPECT_DOUBLE_EQ(plugin->Fx().SampleRate(), 44100.0);
-    EXPECT_EQ(plugin->Fx().BlockSize(), 1024);
-    EXPECT_TRUE(plugin->Fx().log.empty());
+    const struct
+    {
+        float rate;
+        bool taken;
+    } rates[] = {
+        {0.0f, false},       {-44100.0f, false}, {std::numeric_limits<float>::quiet_NaN(), false},
+        {inf, false},        {-inf, false},      {999.0f, false},
+        {1536001.0f, false}, {1e12f, false},     {1000.0f, true},
+        {96000.0f, true},    {1536000.0f, true},
+    };
+    double last = plugin->Fx().SampleRate();
+    for (const auto& r : rates)
+    {
+        plugin->Fx().log.clear();
+        plugin->Dispatch(effSetSampleRate, 0, 0, nullptr, r.rate);
+        if (r.taken)
+            last = r.rate;
+        EXPECT_DOUBLE_EQ(plugin->Fx().SampleRate(), last) << r.rate;
+        EXPECT_EQ(plugin->Fx().log.size(), r.taken ? 1u : 0u) << r.rate;
+    }
+    const struct
+    {
+        intptr_t frames;
+        bool taken;
+    } sizes[] = {
+        {0, false},
+        {-64, false},
+        {(intptr_t{1} << 20) + 1, false},
+        {static_cast<intptr_t>(INT64_C(0x100000000)), false},
+        {1, true},
+        {intptr_t{1} << 20, true},
+        {512, true},
+    };
+    int32_t lastFrames = plugin->Fx().BlockSize();
+    for (const auto& b : sizes)
+    {
+        plugin->Fx().log.clear();
+        plugin->Dispatch(effSetBlockSize, 0, b.frames);
+        if (b.taken)
+            lastFrames = static_cast<int32_t>(b.frames);
+        EXPECT_EQ(plugin->Fx().BlockSize(), lastFrames) << b.frames;
+        EXPECT_EQ(plugin->Fx().log.size(), b.taken ? 1u : 0u) << b.frames;
+    }
 }
 
 TEST_F(DispatcherTest, OpenIdentifiesTheHostOnceAndAnnouncesEveryParameter)

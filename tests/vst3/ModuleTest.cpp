@@ -17,6 +17,7 @@
 #include <numbers>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(GRAVLEN_COUNT_ALLOCATIONS)
@@ -542,16 +543,23 @@ TEST(Vst3Module, RoughHostsFlushesSilenceAndLifecycles)
     auto instance = NewGravlen();
     ASSERT_TRUE(instance);
     IAudioProcessor* processor = instance->Processor();
-    // Sample rates: refused cleanly or accepted, never a crash.
-    for (double rate : {0.0, -44100.0, 1.0, 999.0, std::nan(""), 1e12})
+    // Sample rates and block sizes: refused cleanly or accepted, never a crash.
+    for (double rate : {0.0, -44100.0, 1.0, 999.0, std::nan(""), HUGE_VAL, 1536001.0, 1e12})
     {
         ProcessSetup setup{kRealtime, kSample32, 512, rate};
         EXPECT_NE(processor->setupProcessing(setup), kResultOk) << rate;
     }
-    for (double rate : {1000.0, 8000.0, 192000.0, 1.2e6})
+    for (double rate : {1000.0, 8000.0, 192000.0, 1.2e6, 1536000.0})
     {
         ProcessSetup setup{kRealtime, kSample64, 512, rate};
         EXPECT_EQ(processor->setupProcessing(setup), kResultOk) << rate;
+    }
+    const std::pair<int32_t, bool> blockSizes[] = {
+        {0, false}, {-512, false}, {(1 << 20) + 1, false}, {1, true}, {1 << 20, true}};
+    for (const auto& [frames, accepted] : blockSizes)
+    {
+        ProcessSetup setup{kRealtime, kSample32, frames, kRate};
+        EXPECT_EQ(processor->setupProcessing(setup) == kResultOk, accepted) << frames;
     }
     ASSERT_EQ(instance->Start(kRate, 512, kSample32), kResultOk);
 

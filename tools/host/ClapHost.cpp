@@ -313,6 +313,7 @@ const HostExtension kHostExtensions[] = {
     {CLAP_EXT_POSIX_FD_SUPPORT, &kFds},
     {CLAP_EXT_GUI, &kGui},
     {CLAP_EXT_PRESET_LOAD, &kPresetLoad},
+    {CLAP_EXT_PRESET_LOAD_COMPAT, &kPresetLoad},
 };
 
 // One input event list over an array of param value events.
@@ -413,7 +414,11 @@ std::unique_ptr<ClapInstance> ClapInstance::Create(std::shared_ptr<ClapModule> m
     instance->timerSupport = static_cast<const clap_plugin_timer_support_t*>(ext(CLAP_EXT_TIMER_SUPPORT));
     instance->posixFdSupport =
         static_cast<const clap_plugin_posix_fd_support_t*>(ext(CLAP_EXT_POSIX_FD_SUPPORT));
-    instance->presetLoad = static_cast<const clap_plugin_preset_load_t*>(ext(CLAP_EXT_PRESET_LOAD));
+    // The final id first, as CLAP 1.2 hosts ask, then the draft a plug-in built before may answer.
+    const void* presetLoad = ext(CLAP_EXT_PRESET_LOAD);
+    instance->presetLoadId = presetLoad ? CLAP_EXT_PRESET_LOAD : CLAP_EXT_PRESET_LOAD_COMPAT;
+    instance->presetLoad = static_cast<const clap_plugin_preset_load_t*>(
+        presetLoad ? presetLoad : ext(CLAP_EXT_PRESET_LOAD_COMPAT));
     if (ext("com.tessavoryworks.no-such-extension") != nullptr)
         instance->Violate("get_extension answered an unknown id");
     return instance;
@@ -449,7 +454,7 @@ std::vector<std::string> ClapInstance::ExtensionNames() const
         {gui, CLAP_EXT_GUI},
         {timerSupport, CLAP_EXT_TIMER_SUPPORT},
         {posixFdSupport, CLAP_EXT_POSIX_FD_SUPPORT},
-        {presetLoad, CLAP_EXT_PRESET_LOAD},
+        {presetLoad, presetLoadId},
     };
     for (const auto& [table, name] : all)
         if (table)

@@ -237,6 +237,7 @@ private:
     const clap_plugin_timer_support_t* timerSupport = nullptr;
     const clap_plugin_posix_fd_support_t* posixFdSupport = nullptr;
     const clap_plugin_preset_load_t* presetLoad = nullptr;
+    const char* presetLoadId = CLAP_EXT_PRESET_LOAD; // the id it answered under
 
     std::thread::id mainThread;
     std::thread::id audioThreadId;

@@ -35,8 +35,10 @@ ClapPreset* Current(const clap_preset_discovery_metadata_receiver_t* receiver)
 ClapPresetIndex DiscoverPresets(const ClapModule& module)
 {
     Indexing found;
-    const auto* factory =
-        static_cast<const clap_preset_discovery_factory_t*>(module.Factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
+    const void* table = module.Factory(CLAP_PRESET_DISCOVERY_FACTORY_ID);
+    if (!table)
+        table = module.Factory(CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT); // a module built on the draft
+    const auto* factory = static_cast<const clap_preset_discovery_factory_t*>(table);
     if (!factory || !factory->count || !factory->get_descriptor || !factory->create)
         return {};
     clap_preset_discovery_indexer_t indexer{};

@@ -1,6 +1,8 @@
 #pragma once
 // The CLAP extensions this code base uses, plug-in and host sides, with their published ids
-// (version 1.2 declarations).
+// (version 1.2 declarations). Where an extension was a draft before it became final, its draft
+// id (the _COMPAT one) names the same table: a plug-in answers and a host asks under both, the
+// final id first. Every other extension here has had one id since CLAP 1.0.
 #include "ClapEvents.h"
 
 extern "C"
@@ -249,7 +251,9 @@ extern "C"
     } clap_host_thread_check_t;
 
     // ---- preset-load --------------------------------------------------------------------------
-#define CLAP_EXT_PRESET_LOAD "clap.preset-load"
+#define CLAP_EXT_PRESET_LOAD "clap.preset-load/2"
+// The draft this version was made final from; the same table, asked for by hosts built before.
+#define CLAP_EXT_PRESET_LOAD_COMPAT "clap.preset-load.draft/2"
     typedef struct clap_plugin_preset_load
     {
         // Main thread. location_kind: a CLAP_PRESET_DISCOVERY_LOCATION_* value.

@@ -6,6 +6,8 @@
 extern "C"
 {
 #define CLAP_PRESET_DISCOVERY_FACTORY_ID "clap.preset-discovery-factory/2"
+// The draft this factory was made final from: the same factory, asked for by hosts built before.
+#define CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT "clap.preset-discovery-factory/draft-2"
 
     typedef uint64_t clap_timestamp; // seconds since 1970-01-01 UTC, 0 for unknown
     static const clap_timestamp CLAP_TIMESTAMP_UNKNOWN = 0;
