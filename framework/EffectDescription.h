@@ -56,4 +56,8 @@ struct EffectDescription
     const ParameterDescription* parameters;
     int32_t parameterCount;
     int32_t bypassParameter; // index into parameters, -1 for none
+    // The values a state holds that does not count them (the first state layout, StateReader):
+    // the parameters the effect had when it began to write such states. Fixed for good once
+    // states were saved; 0 for an effect that never wrote them (its states always count).
+    int32_t valuesInUncountedStates;
 };

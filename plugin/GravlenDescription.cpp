@@ -73,6 +73,9 @@ const EffectDescription& GravlenDescription()
         kGravlenParameters,
         kGravlenParamCount,
         kParamBypass,
+        // Sessions hold states of the five parameters the effect first had: a parameter added
+        // later makes it write states that count their values, and these still load.
+        5,
     };
     return description;
 }
