@@ -418,9 +418,9 @@ TEST_F(GravlenRender, BypassByDisplayTextPassesTheInputThrough)
 }
 
 // What a float WAV written by the host holds before its samples, as the published WAV rules ask
-// for every format but PCM: a fmt chunk with its cbSize (18 bytes for two channels or fewer, the
-// 40-byte extensible one beyond) and a fact chunk with the frame count. Without the cbSize,
-// readers such as sox warn.
+// for every format but PCM: a fmt chunk with its cbSize (the 18-byte WAVE_FORMAT_IEEE_FLOAT one,
+// at any channel count) and a fact chunk with the frame count. Without the cbSize, readers such
+// as sox warn.
 struct FloatWavHeader
 {
     uint32_t fmtSize = 0;
@@ -473,7 +473,7 @@ TEST(HostWavOutput, FloatFilesCarryTheFmtExtensionAndAFactChunk)
         EXPECT_EQ(header.cbSize, 0u) << path;
         EXPECT_EQ(header.factFrames, 12000) << path;
     }
-    // Beyond two channels the extensible chunk, with its 22 bytes of extension.
+    // Beyond two channels too (sox warns about the extensible chunk with a float subformat).
     std::vector<double> silence(6 * 100, 0.0);
     std::string error;
     auto writer = OpenAudioFileWriter(out, 6, 48000, SampleFormat::Float32, error);
@@ -481,9 +481,9 @@ TEST(HostWavOutput, FloatFilesCarryTheFmtExtensionAndAFactChunk)
     ASSERT_TRUE(writer->Write(silence.data(), 100));
     ASSERT_TRUE(writer->Close(error)) << error;
     const FloatWavHeader wide = ReadFloatWavHeader(out);
-    EXPECT_EQ(wide.fmtSize, 40u);
-    EXPECT_EQ(wide.tag, 0xFFFEu);
-    EXPECT_EQ(wide.cbSize, 22u);
+    EXPECT_EQ(wide.fmtSize, 18u);
+    EXPECT_EQ(wide.tag, 3u);
+    EXPECT_EQ(wide.cbSize, 0u);
     EXPECT_EQ(wide.factFrames, 100);
     std::remove(in.c_str());
     std::remove(out.c_str());

@@ -291,7 +291,7 @@ std::unique_ptr<AudioFileWriter> OpenAudioFileWriter(const std::string& path, co
 {
     // IEEE float WAV through our own codec: libsndfile writes its fmt chunk without the cbSize
     // field every format but PCM must have (readers such as sox warn about it); ours writes the
-    // 18-byte chunk (extensible beyond two channels) and the fact chunk.
+    // 18-byte chunk and the fact chunk.
     if ((choice.backendFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV &&
         choice.format == SampleFormat::Float32)
         return OpenWavWriter(path, choice.channels, choice.sampleRate, choice.format, error);
