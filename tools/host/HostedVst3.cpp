@@ -217,12 +217,13 @@ public:
 
     void Process(int32_t frames) override
     {
-        // Changes spread over the block on the continuous parameters, each taking the value it
-        // has, or moving between 40 % and 60 % of its range block by block.
+        // Changes spread over the block on the continuous parameters: each repeats the value its
+        // parameter has (what the changes themselves cost), or moving alternates between two
+        // values change by change (what moving parameters cost on top).
         for (int32_t k = 0; k < perBlock && !changes.empty(); ++k)
         {
             const Change& change = changes[k % changes.size()];
-            const double value = moving ? ((k / changes.size() + blockNumber) % 2 ? 0.6 : 0.4) : change.value;
+            const double value = moving ? ((k + blockNumber) % 2 ? 0.35 : 0.45) : change.value;
             instance->QueueChange(change.id, value,
                                   static_cast<int32_t>(static_cast<int64_t>(k) * frames / perBlock));
         }
