@@ -18,12 +18,11 @@ if(NOT WIN32)
         OUTPUT_DIRECTORY ${GRAVLEN_LV2_BUNDLE}
         VERSION_SCRIPT ${GRAVLEN_LV2_VERSION_SCRIPT}
         # No VST 2 code: the adapter drives the effect through the plug-in base alone.
-        LINK gravlen_lv2 gravlen_effect gravlen_editor_layout gravlen_resources
+        LINK gravlen_lv2 gravlen_effect gravlen_editor_layout
         LINK_OPTIONS -Wl,--as-needed)
 
     add_executable(gravlen_lv2_turtle $<TARGET_OBJECTS:gravlen_lv2_turtle_main>)
-    target_link_libraries(gravlen_lv2_turtle PRIVATE gravlen_lv2 gravlen_effect gravlen_editor_layout
-                                                     gravlen_resources)
+    target_link_libraries(gravlen_lv2_turtle PRIVATE gravlen_lv2 gravlen_effect gravlen_editor_layout)
 
     set(ttlFiles ${GRAVLEN_LV2_BUNDLE}/manifest.ttl ${GRAVLEN_LV2_BUNDLE}/Gravlen.ttl ${GRAVLEN_LV2_BUNDLE}/presets.ttl
                  ${GRAVLEN_LV2_BUNDLE}/GravlenUI.ttl)
