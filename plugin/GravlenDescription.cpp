@@ -12,8 +12,8 @@
 #ifndef GRAVLEN_MAKER_EMAIL
 #error "GRAVLEN_MAKER_EMAIL must name the maker's contact address"
 #endif
-#ifndef GRAVLEN_LV2_URI
-#error "GRAVLEN_LV2_URI must name the plug-in's LV2 URI"
+#ifndef GRAVLEN_MAKER_PAGE
+#error "GRAVLEN_MAKER_PAGE must name the maker's web address without a trailing slash"
 #endif
 
 namespace
@@ -60,31 +60,41 @@ const MeterDescription kGravlenMeters[kGravlenMeterCount] = {
 const EffectDescription& GravlenDescription()
 {
     static const EffectDescription description = {
-        GRAVLEN_NAME,
-        GRAVLEN_VENDOR,
-        GRAVLEN_MAKER_PAGE_URL,
-        GRAVLEN_MAKER_EMAIL,
-        kGravlenVersionText,
-        (kGravlenVersionMajor << 16) | (kGravlenVersionMinor << 8) | kGravlenVersionPatch,
-        "Dynamics",
-        FourCharCode(GRAVLEN_VST2_UNIQUE_ID),
-        FourCharCode(GRAVLEN_VST2_MAKER_ID),
-        GRAVLEN_LV2_URI,
-        "lv2:CompressorPlugin",
-        {kVst3ClassId[0], kVst3ClassId[1], kVst3ClassId[2], kVst3ClassId[3], kVst3ClassId[4], kVst3ClassId[5],
-         kVst3ClassId[6], kVst3ClassId[7], kVst3ClassId[8], kVst3ClassId[9], kVst3ClassId[10],
-         kVst3ClassId[11], kVst3ClassId[12], kVst3ClassId[13], kVst3ClassId[14], kVst3ClassId[15]},
-        GRAVLEN_VST3_SUBCATEGORIES,
-        "com.tessavoryworks.gravlen",
-        kClapFeatures,
-        kGravlenParameters,
-        kGravlenParamCount,
-        kParamBypass,
+        .name = GRAVLEN_NAME,
+        .vendor = GRAVLEN_VENDOR,
+        .productName = "",
+        .url = GRAVLEN_MAKER_PAGE_URL,
+        .email = GRAVLEN_MAKER_EMAIL,
+        .version = kGravlenVersionText,
+        .versionPacked = (kGravlenVersionMajor << 16) | (kGravlenVersionMinor << 8) | kGravlenVersionPatch,
+        .category = "Dynamics",
+        .summary = "Stereo compressor",
+        .comment = "Stereo compressor with a linked RMS side chain and a fixed 8:1 ratio.",
+        .channels = "1-1 2-2",
+        .presetCount = kGravlenPresetCount,
+        .doesStateChunks = false,
+        .isInstrument = false,
+        .doesMidi = false,
+        .vst2UniqueId = FourCharCode(GRAVLEN_VST2_UNIQUE_ID),
+        .vst2MakerId = FourCharCode(GRAVLEN_VST2_MAKER_ID),
+        // The LV2 URI: the maker's page (without a trailing slash) and the plug-in's path there.
+        .lv2Uri = GRAVLEN_MAKER_PAGE GRAVLEN_LV2_URI_PATH,
+        .lv2Class = "lv2:CompressorPlugin",
+        .vst3ClassId = {kVst3ClassId[0], kVst3ClassId[1], kVst3ClassId[2], kVst3ClassId[3], kVst3ClassId[4],
+                        kVst3ClassId[5], kVst3ClassId[6], kVst3ClassId[7], kVst3ClassId[8], kVst3ClassId[9],
+                        kVst3ClassId[10], kVst3ClassId[11], kVst3ClassId[12], kVst3ClassId[13],
+                        kVst3ClassId[14], kVst3ClassId[15]},
+        .vst3Subcategories = GRAVLEN_VST3_SUBCATEGORIES,
+        .clapId = "com.tessavoryworks.gravlen",
+        .clapFeatures = kClapFeatures,
+        .parameters = kGravlenParameters,
+        .parameterCount = kGravlenParamCount,
+        .bypassParameter = kParamBypass,
         // Sessions hold states of the five parameters the effect first had: a parameter added
         // later makes it write states that count their values, and these still load.
-        5,
-        kGravlenMeters,
-        kGravlenMeterCount,
+        .valuesInUncountedStates = 5,
+        .meters = kGravlenMeters,
+        .meterCount = kGravlenMeterCount,
     };
     return description;
 }
