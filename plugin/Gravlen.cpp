@@ -28,9 +28,9 @@ double GainFromDb(double db)
 }
 } // namespace
 
-// The base defines the parameters from the description's table, and takes the names, version
-// and codes from it.
-Gravlen::Gravlen() : IEffectBase(GravlenDescription(), "1-1 2-2", kPresetCount)
+// The base is built from the description: the parameters from its table, the presets, the
+// channels, and the identity every format reports.
+Gravlen::Gravlen() : IEffectBase(GravlenDescription())
 {
     // The engine, inputGain, bypassed and the input-gain smoother (20 ms, 44100 Hz, from 0) are
     // initialised by their declarations, before this body runs.

@@ -38,10 +38,10 @@ ClapPlugin* ClapPlugin::Create(const clap_host_t* host, const clap_plugin_descri
     IEffectBase* effect = nullptr;
     try
     {
-        effect = CreateEffect();
+        std::lock_guard<std::mutex> guard(EffectCreationLock()); // creation is serialised in every format
+        effect = CreateEffectForHost();
         if (!effect)
             return nullptr;
-        effect->FillUndefinedPresets(effect->PresetCount());
         return new ClapPlugin(host, descriptor, effect);
     }
     catch (...)
@@ -52,7 +52,7 @@ ClapPlugin* ClapPlugin::Create(const clap_host_t* host, const clap_plugin_descri
 }
 
 ClapPlugin::ClapPlugin(const clap_host_t* owner, const clap_plugin_descriptor_t* descriptor, IEffectBase* fx)
-    : host(owner), description(DescribeEffect()), effect(fx)
+    : host(owner), description(fx->Description()), effect(fx)
 {
     changes.reserve(kMaxChangesPerStretch);
     record.desc = descriptor;
@@ -124,7 +124,6 @@ bool ClapPlugin::Init()
         hostThreadCheck = nullptr;
     ExpectMainThread();
     hostParams = HostExtension<clap_host_params_t>(host, CLAP_EXT_PARAMS);
-    hostLatency = HostExtension<clap_host_latency_t>(host, CLAP_EXT_LATENCY);
     hostPresetLoad =
         HostExtension<clap_host_preset_load_t>(host, CLAP_EXT_PRESET_LOAD, CLAP_EXT_PRESET_LOAD_COMPAT);
     if (hostPresetLoad && (!hostPresetLoad->on_error || !hostPresetLoad->loaded))
@@ -223,8 +222,6 @@ void ClapPlugin::OnMainThread()
         hostParams->request_flush(host);
     if (rescanWanted.exchange(false) && hostParams)
         hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
-    if (latencyWanted.exchange(false))
-        TellHostLatencyChanged();
     std::vector<PresetReport> reports;
     {
         std::lock_guard<std::mutex> guard(presetReportsMutex);
@@ -477,28 +474,6 @@ void ClapPlugin::SendPresetReport(const PresetReport& report)
                                  report.error.c_str());
 }
 
-void ClapPlugin::LatencyChanged(int32_t samples)
-{
-    if (latency.exchange(samples) == samples)
-        return;
-    TellHostLatencyChanged();
-}
-
-// A host takes a new latency only while the plug-in is inactive (latency.changed, a main-thread
-// call), or after a restart.
-void ClapPlugin::TellHostLatencyChanged()
-{
-    if (active || !hostLatency)
-        host->request_restart(host);
-    else if (OnMainThreadNow())
-        hostLatency->changed(host);
-    else
-    {
-        latencyWanted = true;
-        host->request_callback(host);
-    }
-}
-
 // ---- Time ---------------------------------------------------------------------------------------
 
 int32_t ClapPlugin::SamplePosition()
@@ -543,14 +518,6 @@ void ClapPlugin::TransportState(TransportInfo* info)
     TimeSignature(&info->numerator, &info->denominator);
     info->running = (transport->flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
     info->looping = (transport->flags & CLAP_TRANSPORT_IS_LOOP_ACTIVE) != 0;
-}
-
-int32_t ClapPlugin::IdentifyHost(int32_t* version)
-{
-    // The host table knows VST 2 product names; CLAP hosts are not in it.
-    if (version)
-        *version = 0;
-    return 0;
 }
 
 // ---- audio-ports, render ------------------------------------------------------------------------

@@ -23,8 +23,7 @@ template <class Interface> Interface* Query(FUnknown* object)
 }
 } // namespace
 
-Vst3Plugin::Vst3Plugin(IEffectBase* ownEffect, const EffectDescription& effectDescription)
-    : effect(ownEffect), description(effectDescription)
+Vst3Plugin::Vst3Plugin(IEffectBase* ownEffect) : effect(ownEffect), description(ownEffect->Description())
 {
     effect->ConnectInputs(0, effect->InputCount(), true);
     effect->ConnectOutputs(0, effect->OutputCount(), true);
@@ -39,6 +38,7 @@ Vst3Plugin::Vst3Plugin(IEffectBase* ownEffect, const EffectDescription& effectDe
 
 Vst3Plugin::~Vst3Plugin()
 {
+    StopRestartTimers();
     if (handler)
         handler->release();
     if (hostContext)
@@ -102,6 +102,9 @@ tresult Vst3Plugin::initialize(FUnknown* context)
 
 tresult Vst3Plugin::terminate()
 {
+    // A notice still on its way is of no use to a host that ends the object; its timer goes
+    // before the lock is taken, since ending it is a call to the host.
+    StopRestartTimers();
     PluginLockGuard guard(effect->Lock());
     if (initializeCount == 0)
         return kResultOk;
@@ -303,14 +306,6 @@ bool Vst3Plugin::IsRenderingOffline()
     return processMode == kOffline;
 }
 
-int32_t Vst3Plugin::IdentifyHost(int32_t* version)
-{
-    // The host table knows VST 2 hosts by their product texts; a VST 3 host is not in it.
-    if (version)
-        *version = 0;
-    return 0;
-}
-
 // ---- The view -------------------------------------------------------------------------------------------
 
 IPlugView* Vst3Plugin::createView(FIDString name)
@@ -340,6 +335,12 @@ bool Vst3Plugin::ResizeEditorWindow(int32_t width, int32_t height)
         shown = view;
     }
     return shown && shown->ResizeFrame(width, height);
+}
+
+bool Vst3Plugin::ViewHasTimer()
+{
+    PluginLockGuard guard(effect->Lock());
+    return view && view->HasTimer();
 }
 
 void Vst3Plugin::ViewClosed(Vst3EditorView* closed)
