@@ -440,12 +440,17 @@ void AudioRouter::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
                 while (next + due < changeCount && changes[next + due].frame <= offset)
                     ++due;
                 const bool startsAtChange = due > 0;
+                const int32_t firstLeft = next;
                 if (startsAtChange)
                     client.LeaveChanges(changes + next, due);
                 next += due;
                 if (offset == 0 || startsAtChange)
                 {
-                    client.TakeBlockValues();
+                    // After its own changes only, the take reads again just the slots they left.
+                    if (startsAtChange)
+                        client.TakeBlockValuesAfter(changes + firstLeft, due);
+                    else
+                        client.TakeBlockValues();
                     skipRepeats();
                 }
                 int32_t end = std::min(frames - offset, bufferFrames) + offset;

@@ -34,6 +34,8 @@ public:
     virtual void LeaveChanges(const ParameterChange* changes, int32_t count) = 0;
     // The next piece starts like a new block: it takes the parameter values again.
     virtual void TakeBlockValues() = 0;
+    // The same after a piece's own changes only: just the slots those changes left are read again.
+    virtual void TakeBlockValuesAfter(const ParameterChange* changes, int32_t count) = 0;
     // Whether a change of parameter index to value would leave the current piece's values as
     // they are (then it is passed over, and no piece ends at it).
     virtual bool RepeatsBlockValue(int32_t index, double value) const = 0;

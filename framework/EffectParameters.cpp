@@ -257,3 +257,9 @@ void EffectParameters::TakeBlockValues()
     if (handOver)
         handOver->TakeBlockValues();
 }
+
+void EffectParameters::TakeBlockValuesAfter(const ParameterChange* changes, int32_t count)
+{
+    if (handOver)
+        handOver->TakeBlockValuesAfter(changes, count);
+}

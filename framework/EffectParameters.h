@@ -96,6 +96,7 @@ public:
     }
     void LeaveChanges(const ParameterChange* changes, int32_t count);
     void TakeBlockValues();
+    void TakeBlockValuesAfter(const ParameterChange* changes, int32_t count);
 
 private:
     bool HasPendingWork() const override;

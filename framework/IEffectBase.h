@@ -393,6 +393,10 @@ private:
         parameters.LeaveChanges(changes, count);
     }
     void TakeBlockValues() override { parameters.TakeBlockValues(); }
+    void TakeBlockValuesAfter(const ParameterChange* changes, int32_t count) override
+    {
+        parameters.TakeBlockValuesAfter(changes, count);
+    }
     // EffectParametersClient: the parameters' calls, under the plug-in lock.
     void ShowParameter(int32_t index, double value, bool normalized) override
     {

@@ -31,6 +31,7 @@
 //   audio side (snapshot, blockValues, version, overlays) - the audio thread alone (or a test
 //       while no audio runs).
 #include "IEffectParam.h"
+#include "ParameterChange.h"
 #include "PointerList.h"
 
 #include <atomic>
@@ -87,6 +88,10 @@ public:
     // counted in Overlays. Nothing to read when no set was left and nothing was published since
     // the last take: a slot the lock's holder emptied meanwhile held a value already published.
     void TakeBlockValues();
+    // The same after the audio side left the values of changes[0 .. n-1] itself: when nothing
+    // else was left and nothing published since the last take, only those parameters can have
+    // changed, and only their slots are read again; otherwise a whole take.
+    void TakeBlockValuesAfter(const ParameterChange* changes, int32_t n);
     // Whether a change of parameter i to value (real, as a block's change carries it) would leave
     // the values of the current piece as they are: it is the value the last take gave parameter i,
     // and nothing was published or left since. i may be any number; false outside the parameters.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <limits>
 #include <new>
 
 namespace
@@ -55,6 +56,8 @@ ClapPlugin::ClapPlugin(const clap_host_t* owner, const clap_plugin_descriptor_t*
     : host(owner), description(fx->Description()), effect(fx)
 {
     changes.reserve(kMaxChangesPerStretch);
+    passedValues.assign(static_cast<size_t>(std::max(description.parameterCount, 0)),
+                        std::numeric_limits<double>::quiet_NaN());
     record.desc = descriptor;
     record.plugin_data = this;
     record.init = [](const clap_plugin_t* p) { return From(p)->Init(); };
@@ -244,6 +247,7 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t f
     const int32_t outputCount = effect->OutputCount();
     Sample* pieceInputs[kMaxChannels] = {};
     Sample* pieceOutputs[kMaxChannels] = {};
+    std::fill(passedValues.begin(), passedValues.end(), std::numeric_limits<double>::quiet_NaN());
     // Stretches of at most kMaxChangesPerStretch changes: one in the usual block.
     do
     {
@@ -258,6 +262,16 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t f
                 continue;
             // A host's time outside the block or out of order is taken at the nearest frame it may mean.
             lastTime = std::clamp(header->time, lastTime, frames > 0 ? frames - 1 : 0);
+            // An event that repeats the last value passed on for its parameter in this block sets
+            // what that change set, and would only be passed over by the effect (it splits
+            // nothing): it is dropped here (its time still orders the later ones), leaving room
+            // for real changes.
+            if (static_cast<size_t>(index) < passedValues.size())
+            {
+                if (value == passedValues[static_cast<size_t>(index)])
+                    continue;
+                passedValues[static_cast<size_t>(index)] = value;
+            }
             changes.push_back({static_cast<int32_t>(lastTime - start), index, value});
         }
         uint32_t end = frames;

@@ -175,6 +175,9 @@ private:
     // Audio thread: the block's parameter changes (sized at activation), the transport of the
     // block in process, and how long input and output have been digital silence.
     std::vector<ParameterChange> changes;
+    // Per parameter, the value of the last change of the block passed on to the effect (NaN for
+    // none), sized at construction.
+    std::vector<double> passedValues;
     const clap_event_transport_t* transport = nullptr;
     uint64_t silentFrames = 0;
     uint64_t framesBeforeSleep = 0;

@@ -196,7 +196,11 @@ void Vst3Plugin::SettleControllerValues(IParameterChanges* changes)
         if (index < 0 || queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk ||
             !std::isfinite(value))
             continue;
+        // Usually the controller keeps no value (NaN): a plain read sees that without the
+        // exchange's locked instruction; a set racing it is the exchange's to settle.
         double taken = IEffectParam::LimitNormalized(value);
+        if (controllerValues[index].load(std::memory_order_relaxed) != taken)
+            continue;
         controllerValues[index].compare_exchange_strong(taken, std::numeric_limits<double>::quiet_NaN(),
                                                         std::memory_order_relaxed);
     }

@@ -233,6 +233,7 @@ private:
         int32_t points;
         int32_t frame;
         double value;
+        double passed; // the value of the last change passed on from this queue; NaN for none
     };
     std::vector<QueueHead> queueHeads;
     std::vector<float> silence32;

@@ -35,9 +35,12 @@ public:
     // gainReductionDb. frames <= 0 does nothing. left and right may be the same array.
     // Runs the fastest kernel set the processor has (EngineKernels.h).
     void ProcessBlock(double* left, double* right, int frames, double* gainReductionDbOut = nullptr);
-    // The same with a given kernel set; every set gives the same bits (tests run each).
+    // The same with a given kernel set; every set gives the same bits (tests run each). With an
+    // inputGain smoother, each frame is first multiplied by its Step towards inputGainTarget (the
+    // owner's input stage, stepped here beside the engine's own smoothers).
     void ProcessBlock(const EngineKernels& kernels, double* left, double* right, int frames,
-                      double* gainReductionDbOut = nullptr);
+                      double* gainReductionDbOut = nullptr, OnePoleSmoother* inputGain = nullptr,
+                      double inputGainTarget = 1.0);
 
     // ---- Fields, in this order ------------------------------------------------------------------
     double sampleRate = 44100.0;
