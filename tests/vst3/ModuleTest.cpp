@@ -4,6 +4,7 @@
 // reference, the state, the program list and what the host is told.
 #include "GravlenDescription.h"
 #include "PluginInstance.h"
+#include "UnitsHost.h"
 #include "Vst3Module.h"
 #include "Vst3Text.h"
 
@@ -1081,34 +1082,15 @@ TEST(Vst3Module, AProgramTheHostPicksReportsItsValuesFromTheNextBlock)
 // host ends the object before hearing of leaves no timer behind.
 TEST(Vst3Module, AProgramSwitchWithNoViewIsToldFromTheHostsRunLoop)
 {
-    struct LoopHost : vst3host::ComponentHandler, IUnitHandler
+    struct LoopHost : vst3test::UnitsHost
     {
         tresult queryInterface(const TUID iid, void** obj) override
         {
-            if (obj && SameUid(iid, IUnitHandler::iid))
-            {
-                *obj = static_cast<IUnitHandler*>(this);
-                return kResultOk;
-            }
             if (obj && SameUid(iid, IRunLoop::iid))
                 return loop.queryInterface(iid, obj);
-            return vst3host::ComponentHandler::queryInterface(iid, obj);
-        }
-        uint32 addRef() override { return 1; }
-        uint32 release() override { return 1; }
-        tresult restartComponent(int32 flags) override
-        {
-            told.push_back("restart " + std::to_string(flags));
-            return vst3host::ComponentHandler::restartComponent(flags);
-        }
-        tresult notifyUnitSelection(UnitID) override { return kResultOk; }
-        tresult notifyProgramListChange(ProgramListID listId, int32 programIndex) override
-        {
-            told.push_back("program list " + std::to_string(listId) + " " + std::to_string(programIndex));
-            return kResultOk;
+            return UnitsHost::queryInterface(iid, obj);
         }
         vst3host::RunLoop loop;
-        std::vector<std::string> told;
     } host;
     auto instance = NewGravlen();
     ASSERT_TRUE(instance);
