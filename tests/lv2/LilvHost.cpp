@@ -257,3 +257,27 @@ LV2_Handle Lv2Host::Handle() const
 {
     return lilv_instance_get_handle(instance);
 }
+
+LV2_State_Status StoreStateProperty(LV2_State_Handle handle, uint32_t key, const void* value, size_t size,
+                                    uint32_t type, uint32_t)
+{
+    const auto* bytes = static_cast<const uint8_t*>(value);
+    (*static_cast<StatePropertyTable*>(handle))[key] =
+        StateProperty{type, std::vector<uint8_t>(bytes, bytes + size)};
+    return LV2_STATE_SUCCESS;
+}
+
+const void* RetrieveStateProperty(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type,
+                                  uint32_t* flags)
+{
+    const StatePropertyTable& table = *static_cast<const StatePropertyTable*>(handle);
+    const auto found = table.find(key);
+    if (found == table.end())
+        return nullptr;
+    *size = found->second.bytes.size();
+    *type = found->second.type;
+    *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+    // A property of no bytes is still there (null would say it is missing).
+    static const uint8_t kNoBytes = 0;
+    return found->second.bytes.empty() ? &kNoBytes : found->second.bytes.data();
+}

@@ -4,9 +4,11 @@
 // presets and saves and restores state through lilv's state functions.
 #include <lilv/lilv.h>
 #include <lv2/options/options.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,20 @@ private:
 };
 
 UridTable& Urids();
+
+// A state as a host keeps it between save and restore: each property's type and bytes by key.
+struct StateProperty
+{
+    LV2_URID type;
+    std::vector<uint8_t> bytes;
+};
+using StatePropertyTable = std::map<LV2_URID, StateProperty>;
+// The store and retrieve callbacks of a save and a restore into and out of the table the
+// handle points at. Every property retrieved is plain old data and portable.
+LV2_State_Status StoreStateProperty(LV2_State_Handle table, uint32_t key, const void* value, size_t size,
+                                    uint32_t type, uint32_t flags);
+const void* RetrieveStateProperty(LV2_State_Handle table, uint32_t key, size_t* size, uint32_t* type,
+                                  uint32_t* flags);
 
 // The bundle loaded into a lilv world of its own (no other plug-in is seen).
 class Lv2World

@@ -163,37 +163,10 @@ private:
 };
 
 #if defined(GRAVLEN_STATE_LV2)
-struct Property
-{
-    LV2_URID type;
-    std::vector<uint8_t> bytes;
-};
-using PropertyTable = std::map<LV2_URID, Property>;
 
 std::string StateKey(const std::string& symbol)
 {
     return std::string(GRAVLEN_LV2_URI) + "#" + symbol;
-}
-
-LV2_State_Status Store(LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type,
-                       uint32_t)
-{
-    const auto* bytes = static_cast<const uint8_t*>(value);
-    (*static_cast<PropertyTable*>(handle))[key] = Property{type, std::vector<uint8_t>(bytes, bytes + size)};
-    return LV2_STATE_SUCCESS;
-}
-
-const void* Retrieve(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
-{
-    const PropertyTable& table = *static_cast<const PropertyTable*>(handle);
-    const auto found = table.find(key);
-    if (found == table.end())
-        return nullptr;
-    *size = found->second.bytes.size();
-    *type = found->second.type;
-    *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-    static const uint8_t kNoBytes = 0;
-    return found->second.bytes.empty() ? &kNoBytes : found->second.bytes.data();
 }
 
 const Lv2World& World()
@@ -211,17 +184,18 @@ public:
     bool LoadBytes(const std::vector<uint8_t>&) override { return false; }
     bool LoadLv2(const Lv2State& state) override
     {
-        PropertyTable table;
+        StatePropertyTable table;
         for (const Lv2Property& p : state)
             table[Urids().Map(StateKey(p.symbol).c_str())] =
-                Property{Urids().Map(p.isFloat ? LV2_ATOM__Float : LV2_ATOM__Double), p.bytes};
-        return Interface().restore(host.Handle(), Retrieve, &table, 0, host.Features().data()) ==
+                StateProperty{Urids().Map(p.isFloat ? LV2_ATOM__Float : LV2_ATOM__Double), p.bytes};
+        return Interface().restore(host.Handle(), RetrieveStateProperty, &table, 0, host.Features().data()) ==
                LV2_STATE_SUCCESS;
     }
     Values Saved() override
     {
-        PropertyTable table;
-        if (Interface().save(host.Handle(), Store, &table, 0, host.Features().data()) != LV2_STATE_SUCCESS)
+        StatePropertyTable table;
+        if (Interface().save(host.Handle(), StoreStateProperty, &table, 0, host.Features().data()) !=
+            LV2_STATE_SUCCESS)
             return {};
         Values values;
         for (const char* symbol : kSymbols)
@@ -270,9 +244,10 @@ Values Lv2RestoredValues(const std::string& turtle, std::vector<float>* ports)
     ports->clear();
     for (const char* symbol : {"enabled", "compress", "mix", "input", "makeup"})
         ports->push_back(host.Control(symbol));
-    PropertyTable table;
+    StatePropertyTable table;
     const auto* iface = static_cast<const LV2_State_Interface*>(host.Extension(LV2_STATE__interface));
-    if (iface->save(host.Handle(), Store, &table, 0, host.Features().data()) != LV2_STATE_SUCCESS)
+    if (iface->save(host.Handle(), StoreStateProperty, &table, 0, host.Features().data()) !=
+        LV2_STATE_SUCCESS)
         return {};
     Values values;
     for (const char* symbol : kSymbols)
