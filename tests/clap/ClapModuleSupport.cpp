@@ -10,17 +10,6 @@
 namespace claptest
 {
 
-std::string ModulePath(const char* buildPath)
-{
-    std::string path = buildPath;
-#if defined(_WIN32)
-    if (!path.empty() && path[0] == '/')
-        path = "Z:" + path;
-    std::replace(path.begin(), path.end(), '/', '\\');
-#endif
-    return path;
-}
-
 Signal TestSignal(int32_t frames)
 {
     Signal s;

@@ -3,6 +3,7 @@
 // signal, and renders through the CLAP build (the strict host) and through the VST 2 build.
 #include "ClapHost.h"
 #include "ClapPresetIndex.h"
+#include "LoaderPath.h"
 #include "PluginInstance.h"
 
 #include <memory>
@@ -12,15 +13,13 @@
 namespace claptest
 {
 
-// A build path as this platform's loader takes it (under Wine, the Unix root is drive Z:).
-std::string ModulePath(const char* buildPath);
 inline std::string ClapPath()
 {
-    return ModulePath(GRAVLEN_CLAP_PATH);
+    return LoaderPath(GRAVLEN_CLAP_PATH);
 }
 inline std::string Vst2Path()
 {
-    return ModulePath(GRAVLEN_VST2_PATH);
+    return LoaderPath(GRAVLEN_VST2_PATH);
 }
 
 constexpr double kSampleRate = 48000.0;

@@ -4,6 +4,7 @@
 #include "StateFormats.h"
 
 #include "ClapHost.h"
+#include "LoaderPath.h"
 #include "PluginInstance.h"
 #include "Vst3HostObjects.h"
 #include "Vst3Module.h"
@@ -25,13 +26,8 @@ const Values kProgramValues{1.0, 31.0, 12.300000339746475, 14.880000114440918, 9
 
 std::unique_ptr<host::PluginInstance> Vst2()
 {
-    std::string path = GRAVLEN_VST2_PATH;
-#if defined(_WIN32)
-    path = "Z:" + path;
-    std::replace(path.begin(), path.end(), '/', '\\');
-#endif
     std::string error;
-    auto instance = host::PluginInstance::Load(path, error);
+    auto instance = host::PluginInstance::Load(LoaderPath(GRAVLEN_VST2_PATH), error);
     EXPECT_TRUE(instance) << error;
     if (instance)
         instance->Open();
@@ -124,13 +120,8 @@ TEST(StateFixtures, Vst3State)
 TEST(StateFixtures, ClapState)
 {
     const std::vector<uint8_t> fixture = FileBytes(FixturePath("clap-state.bin"));
-    std::string path = GRAVLEN_CLAP_PATH;
-#if defined(_WIN32)
-    path = "Z:" + path;
-    std::replace(path.begin(), path.end(), '/', '\\');
-#endif
     std::string error;
-    auto module = host::ClapModule::Load(path, error);
+    auto module = host::ClapModule::Load(LoaderPath(GRAVLEN_CLAP_PATH), error);
     ASSERT_TRUE(module) << error;
     auto instance = host::ClapInstance::Create(module, "", error);
     ASSERT_TRUE(instance) << error;

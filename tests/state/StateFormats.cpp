@@ -1,6 +1,7 @@
 #include "StateFormats.h"
 
 #include "ClapHost.h"
+#include "LoaderPath.h"
 #include "PluginInstance.h"
 #include "Vst3HostObjects.h"
 #include "Vst3Module.h"
@@ -23,17 +24,6 @@ namespace statetest
 {
 namespace
 {
-std::string ModulePath(const char* buildPath)
-{
-    std::string path = buildPath;
-#if defined(_WIN32)
-    if (!path.empty() && path[0] == '/')
-        path = "Z:" + path;
-    std::replace(path.begin(), path.end(), '/', '\\');
-#endif
-    return path;
-}
-
 void Put(std::vector<uint8_t>& bytes, const void* value, size_t size)
 {
     const auto* p = static_cast<const uint8_t*>(value);
@@ -46,7 +36,7 @@ public:
     explicit Vst2Format(bool asBank) : asBank(asBank)
     {
         std::string error;
-        instance = host::PluginInstance::Load(ModulePath(GRAVLEN_VST2_PATH), error);
+        instance = host::PluginInstance::Load(LoaderPath(GRAVLEN_VST2_PATH), error);
         if (instance)
             instance->Open();
     }
@@ -104,7 +94,7 @@ public:
     {
         std::string error;
         static std::shared_ptr<host::Vst3Module> module =
-            host::Vst3Module::Load(ModulePath(GRAVLEN_VST3_BUNDLE), error);
+            host::Vst3Module::Load(LoaderPath(GRAVLEN_VST3_BUNDLE), error);
         if (module && module->FirstAudioEffect())
             instance = host::Vst3Instance::Create(module, *module->FirstAudioEffect(), error);
     }
@@ -146,7 +136,7 @@ public:
     {
         std::string error;
         static std::shared_ptr<host::ClapModule> module =
-            host::ClapModule::Load(ModulePath(GRAVLEN_CLAP_PATH), error);
+            host::ClapModule::Load(LoaderPath(GRAVLEN_CLAP_PATH), error);
         if (module)
             instance = host::ClapInstance::Create(module, "", error);
     }
@@ -315,7 +305,7 @@ std::vector<uint8_t> FileBytes(const std::string& path)
 
 std::string FixturePath(const char* name)
 {
-    return ModulePath((std::string(GRAVLEN_STATE_FIXTURES) + "/" + name).c_str());
+    return LoaderPath(std::string(GRAVLEN_STATE_FIXTURES) + "/" + name);
 }
 
 Values DecodeState(const std::vector<uint8_t>& bytes)
