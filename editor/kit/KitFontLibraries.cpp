@@ -24,11 +24,11 @@ const KitFontFunctions* BindAll()
     void* const fontconfig = Open("libfontconfig.so.1");
     void* const freetype = Open("libfreetype.so.6");
     bool complete = true;
-#define KIT_FONT_FUNCTION_BIND(library, name)                                                       \
-    {                                                                                               \
-        void* address = nullptr;                                                                    \
-        complete = Bind(library, #name, address) && complete;                                       \
-        functions.name = reinterpret_cast<decltype(functions.name)>(address);                       \
+#define KIT_FONT_FUNCTION_BIND(library, name)                                                                \
+    {                                                                                                        \
+        void* address = nullptr;                                                                             \
+        complete = Bind(library, #name, address) && complete;                                                \
+        functions.name = reinterpret_cast<decltype(functions.name)>(address);                                \
     }
     KIT_FONT_FUNCTIONS(KIT_FONT_FUNCTION_BIND)
 #undef KIT_FONT_FUNCTION_BIND

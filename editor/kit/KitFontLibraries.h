@@ -10,32 +10,32 @@
 #include FT_TRUETYPE_TABLES_H
 
 // Each function the text code calls: X(library, name).
-#define KIT_FONT_FUNCTIONS(X)                                                                       \
-    X(fontconfig, FcPatternCreate)                                                                  \
-    X(fontconfig, FcPatternDestroy)                                                                 \
-    X(fontconfig, FcPatternAddString)                                                               \
-    X(fontconfig, FcPatternAddInteger)                                                              \
-    X(fontconfig, FcPatternAddBool)                                                                 \
-    X(fontconfig, FcPatternGetString)                                                               \
-    X(fontconfig, FcPatternGetInteger)                                                              \
-    X(fontconfig, FcConfigSubstitute)                                                               \
-    X(fontconfig, FcDefaultSubstitute)                                                              \
-    X(fontconfig, FcFontMatch)                                                                      \
-    X(fontconfig, FcStrCopy)                                                                        \
-    X(fontconfig, FcStrFree)                                                                        \
-    X(freetype, FT_Init_FreeType)                                                                   \
-    X(freetype, FT_Done_FreeType)                                                                   \
-    X(freetype, FT_New_Face)                                                                        \
-    X(freetype, FT_Done_Face)                                                                       \
-    X(freetype, FT_Request_Size)                                                                    \
-    X(freetype, FT_Select_Size)                                                                     \
-    X(freetype, FT_Get_Char_Index)                                                                  \
-    X(freetype, FT_Load_Glyph)                                                                      \
-    X(freetype, FT_Render_Glyph)                                                                    \
-    X(freetype, FT_Get_Kerning)                                                                     \
-    X(freetype, FT_GlyphSlot_Oblique)                                                               \
-    X(freetype, FT_GlyphSlot_Embolden)                                                              \
-    X(freetype, FT_MulFix)                                                                          \
+#define KIT_FONT_FUNCTIONS(X)                                                                                \
+    X(fontconfig, FcPatternCreate)                                                                           \
+    X(fontconfig, FcPatternDestroy)                                                                          \
+    X(fontconfig, FcPatternAddString)                                                                        \
+    X(fontconfig, FcPatternAddInteger)                                                                       \
+    X(fontconfig, FcPatternAddBool)                                                                          \
+    X(fontconfig, FcPatternGetString)                                                                        \
+    X(fontconfig, FcPatternGetInteger)                                                                       \
+    X(fontconfig, FcConfigSubstitute)                                                                        \
+    X(fontconfig, FcDefaultSubstitute)                                                                       \
+    X(fontconfig, FcFontMatch)                                                                               \
+    X(fontconfig, FcStrCopy)                                                                                 \
+    X(fontconfig, FcStrFree)                                                                                 \
+    X(freetype, FT_Init_FreeType)                                                                            \
+    X(freetype, FT_Done_FreeType)                                                                            \
+    X(freetype, FT_New_Face)                                                                                 \
+    X(freetype, FT_Done_Face)                                                                                \
+    X(freetype, FT_Request_Size)                                                                             \
+    X(freetype, FT_Select_Size)                                                                              \
+    X(freetype, FT_Get_Char_Index)                                                                           \
+    X(freetype, FT_Load_Glyph)                                                                               \
+    X(freetype, FT_Render_Glyph)                                                                             \
+    X(freetype, FT_Get_Kerning)                                                                              \
+    X(freetype, FT_GlyphSlot_Oblique)                                                                        \
+    X(freetype, FT_GlyphSlot_Embolden)                                                                       \
+    X(freetype, FT_MulFix)                                                                                   \
     X(freetype, FT_Get_Sfnt_Table)
 
 struct KitFontFunctions

@@ -71,7 +71,7 @@ bool MatchFace(const KitFontDesc& fontDesc, FcChar8** file, int* index, int* wei
     // A family that is not installed falls back to the closest sans face, not to a serif default.
     Fn().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
     Fn().FcPatternAddInteger(pattern, FC_WEIGHT,
-                        fontDesc.weight >= kBoldWeight ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+                             fontDesc.weight >= kBoldWeight ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     Fn().FcPatternAddInteger(pattern, FC_SLANT, fontDesc.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     Fn().FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     Fn().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -212,8 +212,8 @@ void DrawDecorations(FreeTypeFont& font, int32_t x0, int32_t x1, int32_t baselin
         return t > 0 ? t : 1;
     }();
     if (font.underline)
-        FillLine(x0, x1, baseline - RoundPos(Fn().FT_MulFix(font.face->underline_position, scale)), thickness, box,
-                 coverage);
+        FillLine(x0, x1, baseline - RoundPos(Fn().FT_MulFix(font.face->underline_position, scale)), thickness,
+                 box, coverage);
     if (font.strikeOut)
     {
         auto* os2 = static_cast<TT_OS2*>(Fn().FT_Get_Sfnt_Table(font.face, FT_SFNT_OS2));

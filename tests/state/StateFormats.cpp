@@ -1,6 +1,7 @@
 #include "StateFormats.h"
 
 #include "ClapHost.h"
+#include "EffectFactory.h"
 #include "PluginInstance.h"
 #include "Vst3HostObjects.h"
 #include "Vst3Module.h"
@@ -172,7 +173,7 @@ using PropertyTable = std::map<LV2_URID, Property>;
 
 std::string StateKey(const std::string& symbol)
 {
-    return std::string(GRAVLEN_LV2_URI) + "#" + symbol;
+    return std::string(DescribeEffect().lv2Uri) + "#" + symbol;
 }
 
 LV2_State_Status Store(LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type,
