@@ -10,21 +10,54 @@
 
 namespace
 {
-const char* const kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
-                              "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
-                              "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
-                              "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
-                              "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-                              "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
-                              "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
-                              "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
-                              "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-                              "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                              "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
-                              "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
-                              "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
-                              "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
-                              "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
+struct Prefix
+{
+    const char* name;
+    const char* iri;
+};
+const Prefix kPrefixes[] = {
+    {"atom", "http://lv2plug.in/ns/ext/atom#"},
+    {"bufsz", "http://lv2plug.in/ns/ext/buf-size#"},
+    {"doap", "http://usefulinc.com/ns/doap#"},
+    {"foaf", "http://xmlns.com/foaf/0.1/"},
+    {"lv2", "http://lv2plug.in/ns/lv2core#"},
+    {"opts", "http://lv2plug.in/ns/ext/options#"},
+    {"pg", "http://lv2plug.in/ns/ext/port-groups#"},
+    {"pprops", "http://lv2plug.in/ns/ext/port-props#"},
+    {"pset", "http://lv2plug.in/ns/ext/presets#"},
+    {"rdfs", "http://www.w3.org/2000/01/rdf-schema#"},
+    {"state", "http://lv2plug.in/ns/ext/state#"},
+    {"ui", "http://lv2plug.in/ns/extensions/ui#"},
+    {"units", "http://lv2plug.in/ns/extensions/units#"},
+    {"urid", "http://lv2plug.in/ns/ext/urid#"},
+    {"xsd", "http://www.w3.org/2001/XMLSchema#"},
+};
+
+// Whether the document names anything as prefix:local. A prefixed name always follows a
+// delimiter (space, bracket, comma, "^^"); a match inside a word or a literal only costs an
+// unused declaration.
+bool UsesPrefix(const std::string& body, const char* name)
+{
+    const std::string term = std::string(name) + ":";
+    for (size_t at = body.find(term); at != std::string::npos; at = body.find(term, at + 1))
+    {
+        const unsigned char before = at == 0 ? ' ' : static_cast<unsigned char>(body[at - 1]);
+        if (!std::isalnum(before) && before != '_' && before != '-')
+            return true;
+    }
+    return false;
+}
+
+// The document with the prefixes it uses declared before it. Hosts parse every file of the
+// bundle they read while they scan and instantiate; unused declarations are work for nothing.
+std::string WithPrefixes(const std::string& body)
+{
+    std::string turtle;
+    for (const Prefix& prefix : kPrefixes)
+        if (UsesPrefix(body, prefix.name))
+            turtle += std::string("@prefix ") + prefix.name + ": <" + prefix.iri + "> .\n";
+    return turtle + "\n" + body;
+}
 
 std::string Decimal(double value)
 {
@@ -190,9 +223,8 @@ std::string StateKeyUri(const char* pluginUri, const char* paramSymbol)
 
 std::string ManifestTurtle(const IEffectBase& effect, const Lv2BundleNames& names)
 {
-    std::string turtle = kPrefixes;
-    turtle += Uri(names.uri) + "\n    a lv2:Plugin ;\n    lv2:binary " + Uri(names.binary) +
-              " ;\n    rdfs:seeAlso " + Uri(names.pluginFile) + " .\n";
+    std::string turtle = Uri(names.uri) + "\n    a lv2:Plugin ;\n    lv2:binary " + Uri(names.binary) +
+                         " ;\n    rdfs:seeAlso " + Uri(names.pluginFile) + " .\n";
     for (int32_t i = 0; i < effect.PresetCount(); ++i)
     {
         if (!effect.PresetAt(i)->initialized)
@@ -204,7 +236,7 @@ std::string ManifestTurtle(const IEffectBase& effect, const Lv2BundleNames& name
     if (names.uiBinary && names.uiFile)
         turtle += "\n" + Uri(UiUriOf(names.uri)) + "\n    a ui:X11UI ;\n    ui:binary " +
                   Uri(names.uiBinary) + " ;\n    rdfs:seeAlso " + Uri(names.uiFile) + " .\n";
-    return turtle;
+    return WithPrefixes(turtle);
 }
 
 bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const Lv2BundleNames& names,
@@ -219,8 +251,7 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
         maintainer += " ;\n        foaf:mbox " + Uri(std::string("mailto:") + names.makerEmail);
     maintainer += "\n    ]";
     const std::string project = std::string(names.uri) + "#project";
-    turtle = kPrefixes;
-    turtle += Uri(names.uri) + "\n    a lv2:Plugin, " + names.pluginClass + ", doap:Project ;\n";
+    turtle = Uri(names.uri) + "\n    a lv2:Plugin, " + names.pluginClass + ", doap:Project ;\n";
     turtle += "    doap:name " + Quoted(effect.EffectName()) + " ;\n";
     turtle += "    doap:shortdesc " +
               Quoted(effect.Description().summary ? effect.Description().summary : "") + " ;\n";
@@ -303,12 +334,13 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
                   "\n    a lv2:Parameter ;\n    rdfs:label " + Quoted(effect.ParamAt(port.param)->Name()) +
                   " ;\n    rdfs:range atom:Double .\n";
     }
+    turtle = WithPrefixes(turtle);
     return true;
 }
 
 std::string PresetsTurtle(IEffectBase& effect, const Lv2PortLayout& layout, const Lv2BundleNames& names)
 {
-    std::string turtle = kPrefixes;
+    std::string turtle;
     for (int32_t i = 0; i < effect.PresetCount(); ++i)
     {
         if (!effect.PresetAt(i)->initialized || !effect.LoadPreset(i))
@@ -331,7 +363,7 @@ std::string PresetsTurtle(IEffectBase& effect, const Lv2PortLayout& layout, cons
         }
         turtle += ports + " ;\n    state:state [\n" + state + "\n    ] .\n\n";
     }
-    return turtle;
+    return WithPrefixes(turtle);
 }
 
 std::string UiTurtle(const Lv2PortLayout& layout, const Lv2BundleNames& names)
@@ -341,14 +373,14 @@ std::string UiTurtle(const Lv2PortLayout& layout, const Lv2BundleNames& names)
     // The UI embeds itself in the host's window and needs nothing else of it: no access to the
     // plug-in instance, so the host may run the audio in another process. The meter ports are
     // the ones it must hear of; hosts send the input ports' values anyway.
-    std::string turtle = kPrefixes;
-    turtle += Uri(UiUriOf(names.uri)) + "\n    a ui:X11UI ;\n    ui:binary " + Uri(names.uiBinary) +
-              " ;\n    lv2:requiredFeature ui:parent ;\n"
-              "    lv2:optionalFeature ui:resize, ui:touch, ui:idleInterface ;\n"
-              "    lv2:extensionData ui:idleInterface";
+    std::string turtle = Uri(UiUriOf(names.uri)) + "\n    a ui:X11UI ;\n    ui:binary " +
+                         Uri(names.uiBinary) +
+                         " ;\n    lv2:requiredFeature ui:parent ;\n"
+                         "    lv2:optionalFeature ui:resize, ui:touch, ui:idleInterface ;\n"
+                         "    lv2:extensionData ui:idleInterface";
     for (uint32_t i = 0; i < layout.MeterCount(); ++i)
         turtle += std::string(i == 0 ? " ;\n    ui:portNotification " : " , ") + "[\n        ui:plugin " +
                   Uri(names.uri) + " ;\n        lv2:symbol " + Quoted(layout.Meter(i).symbol) +
                   " ;\n        ui:protocol ui:floatProtocol\n    ]";
-    return turtle + " .\n";
+    return WithPrefixes(turtle + " .\n");
 }

@@ -1,6 +1,7 @@
 #include "StateFormats.h"
 
 #include "ClapHost.h"
+#include "EffectFactory.h"
 #include "LoaderPath.h"
 #include "PluginInstance.h"
 #include "Vst3HostObjects.h"
@@ -156,7 +157,7 @@ private:
 
 std::string StateKey(const std::string& symbol)
 {
-    return std::string(GRAVLEN_LV2_URI) + "#" + symbol;
+    return std::string(DescribeEffect().lv2Uri) + "#" + symbol;
 }
 
 const Lv2World& World()
