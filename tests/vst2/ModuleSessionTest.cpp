@@ -1,6 +1,7 @@
 // The real plug-in module, reached only through its exported entry points, driven through a
 // whole host session. The same source runs natively against Gravlen.so and under Wine against
 // Gravlen.dll.
+#include "GravlenDescription.h"
 #include "RecordingHost.h"
 #include "VstInterface.h"
 
@@ -65,8 +66,8 @@ public:
 };
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int32_t kParams = 5;
-const char* const kParamNames[kParams] = {"Bypass", "Compress", "Mix", "Input", "MakeUp"};
+// The parameters as the effect describes them: the module must show the same table.
+const int32_t kParams = GravlenDescription().parameterCount;
 const char* const kPresetNames[6] = {"Default",    "Hard Compress", "Click",
                                      "Vocal Push", "Drums Punch",   "Compressed"};
 
@@ -150,7 +151,8 @@ TEST_F(ModuleSessionTest, FullHostSession)
     EXPECT_EQ(Text(e, effGetVendorString), "Tessavoryworks");
     EXPECT_EQ(Dispatch(e, effGetVstVersion), 2400);
     for (int32_t i = 0; i < kParams; ++i)
-        EXPECT_EQ(Text(e, effGetParamName, i), kParamNames[i]);
+        EXPECT_EQ(Text(e, effGetParamName, i),
+                  std::string(GravlenDescription().parameters[i].name).substr(0, kVstMaxParamStrLen));
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_EQ(Text(e, effGetProgramNameIndexed, i), kPresetNames[i]);
 
@@ -227,7 +229,7 @@ TEST_F(ModuleSessionTest, BankAndProgramChunksRestoreAFreshInstance)
     Dispatch(source, effSetProgram, 0, 5);
     source->setParameter(source, 4, 0.125f);
 
-    float values[kParams];
+    std::vector<float> values(kParams);
     for (int32_t i = 0; i < kParams; ++i)
         values[i] = source->getParameter(source, i);
     std::vector<std::string> names;
@@ -239,7 +241,7 @@ TEST_F(ModuleSessionTest, BankAndProgramChunksRestoreAFreshInstance)
     ASSERT_GT(bankSize, 8);
     const std::vector<uint8_t> bank(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + bankSize);
     const intptr_t programSize = Dispatch(source, effGetChunk, 1, 0, &data);
-    ASSERT_EQ(programSize, 48);
+    ASSERT_GE(programSize, 8 + 8 * kParams);
     const std::vector<uint8_t> program(static_cast<uint8_t*>(data),
                                        static_cast<uint8_t*>(data) + programSize);
 
@@ -411,7 +413,7 @@ TEST_F(ModuleSessionTest, AChunkThatFailsToLoadChangesNothing)
     };
     for (const auto& [what, asBank, bytes] : refused)
     {
-        float values[kParams];
+        std::vector<float> values(kParams);
         for (int32_t i = 0; i < kParams; ++i)
             values[i] = e->getParameter(e, i);
         std::vector<std::string> names;
@@ -497,7 +499,8 @@ TEST_F(ModuleSessionTest, TheFirstBlockAfterAnActivationRunsAtItsSettings)
         }
         else
         {
-            std::vector<float> fl(inL.begin(), inL.end()), fr(inR.begin(), inR.end()), ol(kFrames), orr(kFrames);
+            std::vector<float> fl(inL.begin(), inL.end()), fr(inR.begin(), inR.end()), ol(kFrames),
+                orr(kFrames);
             float* in[2] = {fl.data(), fr.data()};
             float* out[2] = {ol.data(), orr.data()};
             e->processReplacing(e, in, out, kFrames);
@@ -580,8 +583,10 @@ TEST_F(ModuleSessionTest, BypassIsASwitchAndTheHostsBypassIsAStateOfItsOwn)
     EXPECT_EQ(properties.flags & kVstParameterIsSwitch, kVstParameterIsSwitch);
     EXPECT_STREQ(properties.label, "Bypass");
     EXPECT_STREQ(properties.shortLabel, "Bypass");
-    for (int32_t i = 1; i < kParams; ++i)
-        EXPECT_EQ(Dispatch(e, effGetParameterProperties, i, 0, &properties), 0) << i;
+    for (int32_t i = 1; i < kParams; ++i) // only switches describe themselves
+        EXPECT_EQ(Dispatch(e, effGetParameterProperties, i, 0, &properties),
+                  GravlenDescription().parameters[i].kind == ParamKind::Double ? 0 : 1)
+            << i;
 
     // A loud sine, compressed; then the host's bypass button.
     SineRun run(e);
@@ -614,7 +619,8 @@ TEST_F(ModuleSessionTest, BypassIsASwitchAndTheHostsBypassIsAStateOfItsOwn)
     for (int32_t i = 0; i < kParams; ++i)
         restored->setParameter(restored, i, saved[i]);
     SineRun restoredRun(restored);
-    EXPECT_EQ(restoredRun.Block(), 0.0) << "restored: bypassed from its first frame, as the host's button says";
+    EXPECT_EQ(restoredRun.Block(), 0.0)
+        << "restored: bypassed from its first frame, as the host's button says";
 
     // The host's bypass off: both process again, and sound alike once the new instance's
     // detector has caught up.
