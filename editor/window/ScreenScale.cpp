@@ -57,7 +57,8 @@ double ScaleFromX11Settings(const char* resources, const char* gdkScale)
         // decimal point is, and on Windows it avoids linking a second number scanner.
         const char* lineEnd = std::strchr(dpiText, '\n');
         double dpi = 0.0;
-        const auto scanned = std::from_chars(dpiText, lineEnd ? lineEnd : dpiText + std::strlen(dpiText), dpi);
+        const auto scanned =
+            std::from_chars(dpiText, lineEnd ? lineEnd : dpiText + std::strlen(dpiText), dpi);
         if (scanned.ec == std::errc() && dpi > 0.0 && dpi < 10000.0)
             return ScaleForDpi(dpi);
     }
