@@ -5,9 +5,9 @@
 #include "AudioRouter.h"
 #include "SampleConversion.h"
 
-#include <cstdio>
-
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -15,6 +15,25 @@
 namespace
 {
 constexpr int32_t kSampleSize = static_cast<int32_t>(sizeof(double));
+
+// Reads a decimal number as the C "%d" conversion does (leading white space, an optional sign)
+// and moves `place` past it; false, with `place` and `value` untouched, when none is there or it
+// does not fit. std::from_chars instead of sscanf keeps the C library's scanner out of the binary.
+bool ScanInt(const char*& place, int& value)
+{
+    const char* p = place;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    const bool plus = *p == '+';
+    if (plus && *(p + 1) == '-')
+        return false;
+    const char* digits = plus ? p + 1 : p;
+    const auto scanned = std::from_chars(digits, digits + std::strlen(digits), value);
+    if (scanned.ec != std::errc())
+        return false;
+    place = scanned.ptr;
+    return true;
+}
 
 double* Samples(GrowableBuffer& buffer)
 {
@@ -57,8 +76,12 @@ std::pair<int32_t, int32_t> AudioRouter::ParseChannelConfigs(const char* text)
     {
         int inputs = 0;
         int outputs = 0;
-        if (std::sscanf(place, "%d-%d", &inputs, &outputs) < 1)
-            inputs = 0;
+        const char* scan = place;
+        if (ScanInt(scan, inputs) && *scan == '-')
+        {
+            ++scan;
+            ScanInt(scan, outputs);
+        }
         maxInputs = std::max(maxInputs, static_cast<int32_t>(inputs));
         maxOutputs = std::max(maxOutputs, static_cast<int32_t>(outputs));
         auto* config = new (std::nothrow) ChannelConfig{inputs, outputs};
