@@ -48,7 +48,7 @@ struct EffectDescription
     int32_t vst2MakerId;            // four-character code
     const char* lv2Uri;             // under the maker's web address
     const char* lv2Class;           // "lv2:CompressorPlugin"
-    uint8_t vst3ClassId[16];        // the 16 bytes of the processor/component class id, in order
+    uint8_t vst3ClassId[16];        // the component class id in the order hosts print it
     const char* vst3Subcategories;  // "Fx|Dynamics"
     const char* clapId;             // reverse domain ("com.example.plugin")
     const char* const* clapFeatures; // null-terminated list

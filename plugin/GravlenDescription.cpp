@@ -1,7 +1,10 @@
 #include "GravlenDescription.h"
 
 #include "EffectFactory.h"
+#include "GravlenIdentity.h"
 #include "GravlenVersion.h"
+
+#include <array>
 
 #ifndef GRAVLEN_MAKER_PAGE_URL
 #error "GRAVLEN_MAKER_PAGE_URL must name the maker's web address"
@@ -19,13 +22,28 @@ constexpr uint32_t kAutomatable = kParameterAutomatable;
 constexpr uint32_t kSwitch = kParameterAutomatable | kParameterStepped;
 
 const char* const kClapFeatures[] = {"audio-effect", "compressor", "stereo", nullptr};
+
+// The id a VST 3 class replacing a VST 2 plug-in carries, in the order hosts print it: "VST", the
+// four characters of the VST 2 unique id, then the lower-case name, zero-padded to 16 bytes.
+// Hosts derive it from the VST 2 id themselves to swap one for the other.
+constexpr std::array<uint8_t, 16> Vst2MigrationClassId(const char (&uniqueId)[5], const char* name)
+{
+    std::array<uint8_t, 16> id{'V', 'S', 'T'};
+    for (int i = 0; i < 4; ++i)
+        id[3 + i] = static_cast<uint8_t>(uniqueId[i]);
+    for (int i = 7; i < 16 && *name; ++i, ++name)
+        id[i] = static_cast<uint8_t>(*name >= 'A' && *name <= 'Z' ? *name - 'A' + 'a' : *name);
+    return id;
+}
+constexpr std::array<uint8_t, 16> kVst3ClassId = Vst2MigrationClassId(GRAVLEN_VST2_UNIQUE_ID, GRAVLEN_NAME);
 } // namespace
 
 // The symbols are those LV2 sessions already hold as state keys; the ids are the VST 2 indices.
 const ParameterDescription kGravlenParameters[kGravlenParamCount] = {
     {"Bypass", "bypass", kParamBypass, ParamKind::Bool, 0.0, 0.0, 1.0, 1.0, "", 1.0,
      kSwitch | kParameterIsBypass},
-    {"Compress", "compress", kParamCompress, ParamKind::Double, 40.0, 0.0, 100.0, 1.0, "%", 1.0, kAutomatable},
+    {"Compress", "compress", kParamCompress, ParamKind::Double, 40.0, 0.0, 100.0, 1.0, "%", 1.0,
+     kAutomatable},
     {"Mix", "mix", kParamMix, ParamKind::Double, 70.0, 0.0, 100.0, 1.0, "%", 1.0, kAutomatable},
     {"Input", "input", kParamInput, ParamKind::Double, 0.0, -24.0, 24.0, 0.1, "dB", 1.0, kAutomatable},
     {"MakeUp", "makeup", kParamMakeUp, ParamKind::Double, 0.0, -24.0, 24.0, 0.1, "dB", 1.0, kAutomatable},
@@ -34,21 +52,21 @@ const ParameterDescription kGravlenParameters[kGravlenParamCount] = {
 const EffectDescription& GravlenDescription()
 {
     static const EffectDescription description = {
-        "Gravlen",
-        "Tessavoryworks",
+        GRAVLEN_NAME,
+        GRAVLEN_VENDOR,
         GRAVLEN_MAKER_PAGE_URL,
         GRAVLEN_MAKER_EMAIL,
         kGravlenVersionText,
         (kGravlenVersionMajor << 16) | (kGravlenVersionMinor << 8) | kGravlenVersionPatch,
         "Dynamics",
-        FourCharCode("Rzt7"),
-        FourCharCode("Qn5d"),
+        FourCharCode(GRAVLEN_VST2_UNIQUE_ID),
+        FourCharCode(GRAVLEN_VST2_MAKER_ID),
         GRAVLEN_LV2_URI,
         "lv2:CompressorPlugin",
-        // A VST 3 class that replaces a VST 2 plug-in carries its id in the published form: "VST",
-        // the four characters of the VST 2 unique id, then the lower-case name, zero-padded.
-        {'V', 'S', 'T', 'R', 'z', 't', '7', 'g', 'r', 'a', 'v', 'l', 'e', 'n', 0, 0},
-        "Fx|Dynamics",
+        {kVst3ClassId[0], kVst3ClassId[1], kVst3ClassId[2], kVst3ClassId[3], kVst3ClassId[4], kVst3ClassId[5],
+         kVst3ClassId[6], kVst3ClassId[7], kVst3ClassId[8], kVst3ClassId[9], kVst3ClassId[10],
+         kVst3ClassId[11], kVst3ClassId[12], kVst3ClassId[13], kVst3ClassId[14], kVst3ClassId[15]},
+        GRAVLEN_VST3_SUBCATEGORIES,
         "com.tessavoryworks.gravlen",
         kClapFeatures,
         kGravlenParameters,

@@ -32,13 +32,30 @@ else()
     set_property(TARGET Gravlen_vst3 APPEND PROPERTY LINK_DEPENDS ${GRAVLEN_VST3_VERSION_SCRIPT})
 endif()
 
-# moduleinfo.json names the same facts as the factory (a test compares the two): the class id is
-# the one a VST 3 class replacing a VST 2 plug-in takes, "VST", the VST 2 unique id, then the
-# lower-case name, zero-padded to 16 bytes; hosts derive it from the VST 2 id themselves, so no
-# compatibility list is needed.
-set(GRAVLEN_VST3_NAME Gravlen)
-set(GRAVLEN_VST3_VENDOR Tessavoryworks)
-string(HEX "VSTRzt7gravlen" cidHex)
-string(TOUPPER "${cidHex}0000" GRAVLEN_VST3_CID)
+# moduleinfo.json names the same facts as the factory (a test compares the two). They are read
+# from the effect's identity file, the one its description takes them from: the names, the
+# subcategories, and the class id a VST 3 class replacing a VST 2 plug-in takes ("VST", the VST 2
+# unique id, then the lower-case name, zero-padded to 16 bytes, as hosts print it on every
+# system). Hosts derive that id from the VST 2 id themselves, so no compatibility list is needed.
+set(identityFile ${CMAKE_CURRENT_LIST_DIR}/GravlenIdentity.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${identityFile})
+file(STRINGS ${identityFile} identityLines REGEX "^#define GRAVLEN_[A-Z0-9_]+ \"[^\"]*\"$")
+foreach(line IN LISTS identityLines)
+    string(REGEX MATCH "^#define (GRAVLEN_[A-Z0-9_]+) \"([^\"]*)\"$" matched "${line}")
+    set(identity_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+endforeach()
+foreach(fact GRAVLEN_NAME GRAVLEN_VENDOR GRAVLEN_VST2_UNIQUE_ID GRAVLEN_VST3_SUBCATEGORIES)
+    if(NOT DEFINED identity_${fact})
+        message(FATAL_ERROR "${identityFile} does not define ${fact}")
+    endif()
+endforeach()
+set(GRAVLEN_VST3_NAME "${identity_GRAVLEN_NAME}")
+set(GRAVLEN_VST3_VENDOR "${identity_GRAVLEN_VENDOR}")
+string(TOLOWER "${identity_GRAVLEN_NAME}" lowerName)
+string(HEX "VST${identity_GRAVLEN_VST2_UNIQUE_ID}${lowerName}" cidHex)
+string(APPEND cidHex "00000000000000000000000000000000")
+string(SUBSTRING "${cidHex}" 0 32 cidHex)
+string(TOUPPER "${cidHex}" GRAVLEN_VST3_CID)
+string(REPLACE "|" "\",\n        \"" GRAVLEN_VST3_SUBCATEGORIES_JSON "\"${identity_GRAVLEN_VST3_SUBCATEGORIES}\"")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/moduleinfo.json.in ${GRAVLEN_VST3_BUNDLE}/Contents/Resources/moduleinfo.json
     @ONLY)

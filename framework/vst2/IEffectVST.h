@@ -7,6 +7,7 @@
 #include "IEffectHost.h"
 #include "VstInterface.h"
 
+#include <atomic>
 #include <cstdint>
 
 class IEffectVST : public IEffectHost
@@ -71,6 +72,8 @@ protected:
     VstSpeakerArrangement inputArrangement{};
     VstSpeakerArrangement outputArrangement{};
     bool hostInitDone = false;
+    // Between the host's effBeginSetProgram and effEndSetProgram: the program switch is the host's.
+    std::atomic<bool> hostSwitchesProgram{false};
     int32_t hostExtensionFlags = 0; // bit 0: "hasCockosExtensions" asked; bit 1: "hasCockosViewAsConfig"
     StateChunk programChunk;        // handed out by effGetChunk with an index other than 0
     StateChunk bankChunk;           // handed out by effGetChunk with index 0

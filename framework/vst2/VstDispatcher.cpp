@@ -109,10 +109,21 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         IEffectBase::StateLoad load(*plugin);
         if (!plugin->DoesStateChunks())
             plugin->ModifyCurrentPreset();
-        if (plugin->LoadPreset(IndexFromValue(value)))
-            plugin->ReportPresetChange(); // hosts re-read the parameters only when told
+        // Hosts re-read the parameters only when told; but a host that brackets its switch with
+        // effBeginSetProgram and effEndSetProgram reads them itself, and some take the notice as
+        // the plug-in's own edit (Ardour then shows the program it picked as modified).
+        if (plugin->LoadPreset(IndexFromValue(value)) && !hostSwitchesProgram.load(std::memory_order_relaxed))
+            plugin->ReportPresetChange();
         return 0;
     }
+
+    case effBeginSetProgram:
+        hostSwitchesProgram.store(true, std::memory_order_relaxed);
+        return 0;
+
+    case effEndSetProgram:
+        hostSwitchesProgram.store(false, std::memory_order_relaxed);
+        return 0;
 
     case effGetProgram:
         return plugin->CurrentPreset();

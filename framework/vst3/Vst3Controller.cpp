@@ -164,17 +164,58 @@ ParamValue Vst3Plugin::plainParamToNormalized(ParamID id, ParamValue plainValue)
     return index < 0 ? 0.0 : effect->ParamAt(index)->ToNormalized(plainValue);
 }
 
+// What the host last set while processing ran, until the effect has taken it; else the effect's.
 ParamValue Vst3Plugin::getParamNormalized(ParamID id)
 {
     if (id == kProgramParamId)
         return ProgramNormalized(effect->CurrentPreset());
     const int32_t index = IndexOfId(id);
-    return index < 0 ? 0.0 : effect->HostParameterValue(index);
+    if (index < 0)
+        return 0.0;
+    const double kept = controllerValues[index].load(std::memory_order_relaxed);
+    return std::isnan(kept) ? effect->HostParameterValue(index) : kept;
+}
+
+void Vst3Plugin::ForgetControllerValues()
+{
+    for (int32_t i = 0; i < effect->ParamCount(); ++i)
+        ForgetControllerValue(i);
+}
+
+void Vst3Plugin::ForgetControllerValue(int32_t index)
+{
+    if (index >= 0 && index < effect->ParamCount())
+        controllerValues[index].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+}
+
+// Each queue's last point is the value the effect now holds for its parameter. A set the host made
+// meanwhile (another value) stays the controller's until the processor takes that one too.
+void Vst3Plugin::SettleControllerValues(IParameterChanges* changes)
+{
+    if (!changes)
+        return;
+    const int32 queues = changes->getParameterCount();
+    for (int32 q = 0; q < queues; ++q)
+    {
+        IParamValueQueue* queue = changes->getParameterData(q);
+        if (!queue || queue->getPointCount() <= 0)
+            continue;
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        const int32_t index = IndexOfId(queue->getParameterId());
+        if (index < 0 || queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk ||
+            !std::isfinite(value))
+            continue;
+        double taken = IEffectParam::LimitNormalized(value);
+        controllerValues[index].compare_exchange_strong(taken, std::numeric_limits<double>::quiet_NaN(),
+                                                        std::memory_order_relaxed);
+    }
 }
 
 // The host's controller-side set. While processing runs, the host delivers the same change to the
-// processor at its frame, so here it would only come too early: the effect takes it from process.
-// Otherwise (no processing yet) it is the effect's value at once, as a VST 2 host's setParameter.
+// processor at its frame, so the effect takes it from process; the controller keeps the value
+// meanwhile, so that the host reads back what it set at once. Otherwise (no processing yet) it is
+// the effect's value at once, as a VST 2 host's setParameter.
 // The program parameter switches programs here only; the same change in process is left alone.
 // The host is not told of that switch from inside its own call, which some hosts cannot take
 // (Ardour 7.3 waits there for ever on a lock its preset load holds); it is told later, from the
@@ -194,8 +235,15 @@ tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue value)
         const int32_t index = IndexOfId(id);
         if (index < 0)
             return kInvalidArgument;
-        if (!active.load(std::memory_order_relaxed))
+        if (active.load(std::memory_order_relaxed))
+        {
+            controllerValues[index].store(IEffectParam::LimitNormalized(value), std::memory_order_relaxed);
+        }
+        else
+        {
+            ForgetControllerValue(index);
             effect->SetParameterFromHost(index, IEffectParam::LimitNormalized(value));
+        }
         return kResultOk;
     }
     catch (...)
@@ -215,10 +263,22 @@ tresult Vst3Plugin::setComponentHandler(IComponentHandler* newHandler)
     return kResultOk;
 }
 
+// After a program switch the host made: the host re-reads the values, then learns that the
+// program list's current program is the one it picked. Without the second call a host that takes
+// the values it re-read as the plug-in's own edits shows the program as modified (Ardour 7.3);
+// with it, such a host marks the program as loaded again. Neither is an edit notification.
 void Vst3Plugin::DeliverPendingRestart()
 {
-    if (restartPending.exchange(false, std::memory_order_relaxed) && handler)
-        handler->restartComponent(kParamValuesChanged);
+    if (!restartPending.exchange(false, std::memory_order_relaxed) || !handler)
+        return;
+    handler->restartComponent(kParamValuesChanged);
+    void* found = nullptr;
+    if (handler->queryInterface(IUnitHandler::iid.bytes, &found) == kResultOk && found)
+    {
+        auto* units = static_cast<IUnitHandler*>(found);
+        units->notifyProgramListChange(kProgramListId, -1);
+        units->release();
+    }
 }
 
 bool Vst3Plugin::LoadProgram(int32_t program, bool tellHost)
@@ -233,6 +293,8 @@ bool Vst3Plugin::LoadProgram(int32_t program, bool tellHost)
     if (!effect->DoesStateChunks())
         effect->ModifyCurrentPreset();
     const bool loaded = effect->LoadPreset(program);
+    if (loaded)
+        ForgetControllerValues();
     if (loaded && tellHost)
         effect->ReportPresetChange(); // restartComponent, once the lock is released
     return loaded;
@@ -329,6 +391,7 @@ tresult Vst3Plugin::setState(IBStream* state)
             IEffectBase::StateLoad load(*effect);
             if (effect->ReadState(chunk, 8) < 0)
                 return kResultFalse;
+            ForgetControllerValues();
             effect->ModifyCurrentPreset();
             effect->RefreshParameterControls();
             effect->ReportPresetChange(); // restartComponent, once the lock is released

@@ -73,10 +73,9 @@ tresult Vst3EditorView::attached(void* parent, FIDString type)
     try
     {
         IEditorLink* editor = plugin.Effect().Editor();
-        if (!editor || !parent || isPlatformTypeSupported(type) != kResultTrue)
+        // A view is attached once until removed: a second attach changes nothing.
+        if (open || !editor || !parent || isPlatformTypeSupported(type) != kResultTrue)
             return kResultFalse;
-        if (open)
-            removed();
         // Opened without the plug-in lock: the window layer's event handling takes it itself.
         if (!editor->OpenWindow(parent))
             return kResultFalse;
@@ -115,7 +114,7 @@ tresult Vst3EditorView::removed()
 {
     StopTimer();
     if (!open)
-        return kResultOk;
+        return kResultFalse; // nothing attached: nothing happened
     open = false;
     if (IEditorLink* editor = plugin.Effect().Editor())
     {

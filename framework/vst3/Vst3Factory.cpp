@@ -12,11 +12,18 @@ using namespace vst3;
 namespace
 {
 
+// The class id as this system stores ids: the description holds it in the printed order, which
+// hosts on every system must show alike (moduleinfo.json, projects moved between systems).
+Uid ClassId()
+{
+    return UidFromPrintedBytes(DescribeEffect().vst3ClassId);
+}
+
 // The fields every version of the class record shares; the rest of info is zeroed.
 template <class Info> void FillClassIdentity(Info& info)
 {
     info = Info{};
-    std::memcpy(info.cid, DescribeEffect().vst3ClassId, 16);
+    std::memcpy(info.cid, ClassId().bytes, 16);
     info.cardinality = kManyInstances;
     CopyToString8(info.category, sizeof info.category, kVstAudioEffectClass);
 }
@@ -101,7 +108,7 @@ public:
             return kInvalidArgument;
         *obj = nullptr;
         const EffectDescription& d = DescribeEffect();
-        if (!cid || std::memcmp(cid, d.vst3ClassId, 16) != 0)
+        if (!SameUid(cid, ClassId()))
             return kInvalidArgument;
         Vst3Plugin* plugin = nullptr;
         {

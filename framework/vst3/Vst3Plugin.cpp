@@ -4,7 +4,9 @@
 #include "Vst3EditorView.h"
 #include "Vst3Text.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace vst3;
 
@@ -31,6 +33,8 @@ Vst3Plugin::Vst3Plugin(IEffectBase* ownEffect, const EffectDescription& effectDe
     effect->NotifyAllParameters();
     blockChanges.resize(kMaxChanges);
     queueCursor.resize(static_cast<size_t>(effect->ParamCount()) + 16);
+    controllerValues = std::make_unique<std::atomic<double>[]>(static_cast<size_t>(effect->ParamCount()));
+    ForgetControllerValues();
 }
 
 Vst3Plugin::~Vst3Plugin()
@@ -205,8 +209,9 @@ uint32 Vst3Plugin::getTailSamples()
 
 uint32 Vst3Plugin::getProcessContextRequirements()
 {
-    // Tempo, time signature, position and transport are what the effect may ask for.
-    return (1 << 1) | (1 << 2) | (1 << 3) | (1 << 4) | (1 << 6);
+    // The effect reads nothing of the host's time line (tempo, position, transport), so the host
+    // need fill in none of it.
+    return 0;
 }
 
 // ---- The effect's requests ---------------------------------------------------------------------------
@@ -225,6 +230,8 @@ void Vst3Plugin::EndEdit(int32_t index)
 
 void Vst3Plugin::Automate(int32_t index, double normalized)
 {
+    // An edit in the plug-in (its editor): the controller reads the effect's value again.
+    ForgetControllerValue(index);
     if (handler && index >= 0 && index < description.parameterCount)
         handler->performEdit(description.parameters[index].id, normalized);
 }
@@ -232,6 +239,7 @@ void Vst3Plugin::Automate(int32_t index, double normalized)
 void Vst3Plugin::UpdateDisplay()
 {
     // The base sends it after the plug-in lock is released, never from the audio thread.
+    ForgetControllerValues();
     if (handler)
         handler->restartComponent(kParamValuesChanged);
 }

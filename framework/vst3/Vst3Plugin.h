@@ -164,6 +164,14 @@ private:
     // Switches programs as a VST 2 program switch does. tellHost: restartComponent once the lock
     // is released.
     bool LoadProgram(int32_t program, bool tellHost);
+    // The controller's side of the host's sets while processing runs (see setParamNormalized):
+    // after the block, a set the processor has now taken at its sample is read from the effect
+    // again. Audio thread.
+    void SettleControllerValues(vst3::IParameterChanges* changes);
+    // The effect's own values replace every set the controller keeps (a state load, a program
+    // switch); one parameter's when the effect reports an edit of it.
+    void ForgetControllerValues();
+    void ForgetControllerValue(int32_t index);
 
     std::atomic<uint32_t> references{1};
     IEffectBase* effect;
@@ -176,6 +184,11 @@ private:
     std::atomic<bool> active{false};
     // A program switch the host made through setParamNormalized, not yet told back to it.
     std::atomic<bool> restartPending{false};
+    // Per parameter, the normalized value the host last gave setParamNormalized while the plug-in
+    // was active, which the processor takes later, at its sample; NaN when the effect's own value
+    // is the controller's. Written by the user-interface thread (set, forget) and by the audio
+    // thread (settle: only from the very value it took to NaN), read by getParamNormalized.
+    std::unique_ptr<std::atomic<double>[]> controllerValues;
     int32_t maxBlockFrames = 0;
     // Audio thread: the block's merged changes, and the context and mode during process.
     std::vector<ParameterChange> blockChanges;

@@ -161,6 +161,7 @@ tresult Vst3Plugin::process(ProcessData& data)
             ProcessAudio<float>(data, changeCount);
         }
         processContext = nullptr;
+        SettleControllerValues(data.inputParameterChanges);
         return kResultOk;
     }
     catch (...)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -60,8 +61,16 @@ TEST(GravlenDescription, PinsTheEffectIdsOfEveryFormat)
     const std::string url = d.url;
     EXPECT_EQ(d.lv2Uri, url.substr(0, url.find_last_not_of('/') + 1) + "/plugins/gravlen");
     EXPECT_STREQ(d.lv2Class, "lv2:CompressorPlugin");
-    const uint8_t classId[16] = {'V', 'S', 'T', 'R', 'z', 't', '7', 'g', 'r', 'a', 'v', 'l', 'e', 'n', 0, 0};
-    EXPECT_EQ(std::memcmp(d.vst3ClassId, classId, sizeof classId), 0);
+    // The VST 3 class id as hosts print it on every system: "VST", the VST 2 unique id, then the
+    // lower-case name, zero-padded (the form a VST 3 class replacing a VST 2 plug-in takes).
+    std::string printedClassId;
+    for (uint8_t byte : d.vst3ClassId)
+    {
+        char digits[3] = {};
+        std::snprintf(digits, sizeof digits, "%02X", byte);
+        printedClassId += digits;
+    }
+    EXPECT_EQ(printedClassId, "565354527A7437677261766C656E0000");
     EXPECT_STREQ(d.vst3Subcategories, "Fx|Dynamics");
     EXPECT_STREQ(d.clapId, "com.tessavoryworks.gravlen");
     ASSERT_NE(d.clapFeatures, nullptr);

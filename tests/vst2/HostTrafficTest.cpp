@@ -47,6 +47,15 @@ TEST_F(HostTrafficTest, HostIsToldToReReadParametersAfterProgramSwitchesAndChunk
             .join();
         lockFree.push_back(free);
     };
+    plugin->Dispatch(effSetProgram, 0, 2);
+    // A host that brackets its switch reads the values itself: telling it would only read as the
+    // plug-in's own change.
+    host.Clear();
+    plugin->Dispatch(effBeginSetProgram);
+    plugin->Dispatch(effSetProgram, 0, 3);
+    plugin->Dispatch(effEndSetProgram);
+    EXPECT_EQ(host.Count(audioMasterUpdateDisplay), 0) << "bracketed program switch";
+    EXPECT_EQ(plugin->Dispatch(effGetProgram), 3);
     plugin->Dispatch(effSetProgram, 0, 1); // so the program chunk below holds the second program
     std::vector<uint8_t> program = ChunkOf(*plugin, false);
     std::vector<uint8_t> bank = ChunkOf(*plugin, true);

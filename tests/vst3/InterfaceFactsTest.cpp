@@ -64,6 +64,7 @@ const IdFact kIdFacts[] = {
     {"IComponentHandler", IComponentHandler::iid, "93A0BEA3-0BD045DB-8E890B0C-C1E46AC6"},
     {"IComponentHandler2", IComponentHandler2::iid, "F040B4B3-A36047EC-ABCDC045-B4D5A2CC"},
     {"IUnitInfo", IUnitInfo::iid, "3D4BD6B5-913A4FD2-A886E768-A5EB92C1"},
+    {"IUnitHandler", IUnitHandler::iid, "4B5147F8-4654486B-8DAB30BA-163A3C56"},
     {"IPlugView", IPlugView::iid, "5BC32507-D06049EA-A6151B52-2B755B29"},
     {"IPlugFrame", IPlugFrame::iid, "367FAF01-AFA94693-8D4DA2A0-ED0882A3"},
     {"IPlugViewContentScaleSupport", IPlugViewContentScaleSupport::iid,

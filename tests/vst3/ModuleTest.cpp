@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -34,6 +35,34 @@ constexpr double kRate = 44100.0;
 constexpr int32_t kFrames = 12000;
 constexpr ParamID kProgramId = 0x50524F47;
 constexpr int32_t kPrograms = 6;
+constexpr const char* kPrintedClassId = "565354527A7437677261766C656E0000";
+
+// A class id as a host of this system prints it from the 16 bytes the factory handed over. A
+// Windows host reads them as a COM GUID: a 32-bit and two 16-bit fields in the machine's
+// (little-endian) order, then eight single bytes; elsewhere the bytes print in order.
+std::string HostPrintedId(const char* bytes)
+{
+    char text[33] = {};
+#if defined(_WIN32)
+    struct
+    {
+        uint32_t data1;
+        uint16_t data2;
+        uint16_t data3;
+        uint8_t data4[8];
+    } guid;
+    static_assert(sizeof guid == 16);
+    std::memcpy(&guid, bytes, sizeof guid);
+    std::snprintf(text, sizeof text, "%08X%04X%04X", static_cast<unsigned>(guid.data1),
+                  static_cast<unsigned>(guid.data2), static_cast<unsigned>(guid.data3));
+    for (int i = 0; i < 8; ++i)
+        std::snprintf(text + 16 + 2 * i, 3, "%02X", static_cast<unsigned>(guid.data4[i]));
+#else
+    for (int i = 0; i < 16; ++i)
+        std::snprintf(text + 2 * i, 3, "%02X", static_cast<unsigned char>(bytes[i]));
+#endif
+    return text;
+}
 
 // Drum-like bursts over a low sine, both channels different: enough level to drive every program.
 std::vector<std::vector<double>> TestSignal()
@@ -199,8 +228,9 @@ TEST(Vst3Module, FactoryAndClassComeFromTheDescription)
     EXPECT_EQ(cls.subCategories, "Fx|Dynamics");
     EXPECT_EQ(cls.version, "1.0.1");
     EXPECT_EQ(cls.sdkVersion.rfind("VST 3.", 0), 0u);
-    // The class id that names the VST 2 predecessor: "VST", its unique id, its name in lower case.
-    EXPECT_EQ(std::memcmp(cls.cid.bytes, "VSTRzt7gravlen\0\0", 16), 0);
+    // The class id that names the VST 2 predecessor ("VST", its unique id, its name in lower case)
+    // prints the same on every system, read from the factory's bytes as this system's hosts do.
+    EXPECT_EQ(HostPrintedId(cls.cid.bytes), kPrintedClassId);
 
     // moduleinfo.json tells a scanning host the same facts without loading the module.
     std::ifstream file(std::string(GRAVLEN_VST3_BUNDLE) + "/Contents/Resources/moduleinfo.json");
@@ -211,8 +241,9 @@ TEST(Vst3Module, FactoryAndClassComeFromTheDescription)
          {std::string("\"Vendor\": \"") + module->FactoryInfo().vendor + "\"",
           std::string("\"URL\": \"") + module->FactoryInfo().url + "\"",
           std::string("\"E-Mail\": \"") + module->FactoryInfo().email + "\"",
-          std::string("\"CID\": \"565354527A7437677261766C656E0000\""), std::string("\"Name\": \"Gravlen\""),
-          std::string("\"Version\": \"1.0.1\""), std::string("\"Category\": \"Audio Module Class\"")})
+          std::string("\"CID\": \"") + HostPrintedId(cls.cid.bytes) + "\"",
+          std::string("\"Name\": \"Gravlen\""), std::string("\"Version\": \"1.0.1\""),
+          std::string("\"Category\": \"Audio Module Class\"")})
         EXPECT_NE(json.str().find(fact), std::string::npos) << fact;
 }
 
@@ -423,6 +454,82 @@ TEST(Vst3Module, ProgramListNamesAndSwitching)
                 << "program " << i << ", parameter " << id;
     }
     units->release();
+}
+
+// A host reads back its own set at once, while the plug-in processes, for every parameter; the
+// processor still takes the change at its sample. What the effect does itself afterwards (a state
+// load, a program switch) is what the controller reports from then on.
+TEST(Vst3Module, TheControllerReadsBackTheHostsSetWhileProcessing)
+{
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    std::vector<uint8_t> defaults;
+    ASSERT_TRUE(instance->SaveState(defaults));
+    IEditController* controller = instance->Controller();
+    ASSERT_EQ(instance->Start(kRate, 256, kSample32), kResultOk);
+    std::vector<float> in(256, 0.25f), out(256);
+    void* ins[2] = {in.data(), in.data()};
+    void* outs[2] = {out.data(), out.data()};
+    ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+
+    const auto parameters = instance->Parameters();
+    for (const Vst3Parameter& p : parameters)
+    {
+        if (p.id == kProgramId)
+            continue;
+        SCOPED_TRACE(p.title);
+        const double before = controller->getParamNormalized(p.id);
+        const double first = before < 0.5 ? 1.0 : 0.0; // a value every kind takes as it is
+        const double second = p.stepCount == 1 ? before : 0.25;
+
+        // The host's set, and the same change for the processor at frame 100 of the next block.
+        instance->QueueChange(p.id, first, 100);
+        EXPECT_EQ(controller->getParamNormalized(p.id), first) << "read back before the block";
+        ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+        EXPECT_EQ(controller->getParamNormalized(p.id), first) << "read back after the block took it";
+
+        // A newer set while the block still carries the older value: the newer one is read back.
+        ASSERT_EQ(controller->setParamNormalized(p.id, second), kResultOk);
+        instance->QueueChange(p.id, first, 10);
+        ASSERT_EQ(controller->setParamNormalized(p.id, second), kResultOk);
+        ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+        EXPECT_EQ(controller->getParamNormalized(p.id), second)
+            << "read back while the processor has the older";
+        instance->QueueChange(p.id, second, 0);
+        ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+        EXPECT_NEAR(controller->getParamNormalized(p.id), second, 1e-12);
+
+        // The processor took the values: the state holds the last one.
+        instance->QueueChange(p.id, first, 0);
+        ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+        vst3host::MemoryStream saved;
+        ASSERT_EQ(instance->Component()->getState(&saved), kResultOk);
+        auto fresh = NewGravlen();
+        ASSERT_TRUE(fresh);
+        ASSERT_EQ(fresh->LoadState(saved.Bytes()), kResultOk);
+        EXPECT_EQ(fresh->Controller()->getParamNormalized(p.id), first) << "the processor's value";
+
+        // A state load the host asks for replaces a set the processor has not taken yet.
+        ASSERT_EQ(controller->setParamNormalized(p.id, second), kResultOk);
+        ASSERT_EQ(instance->LoadState(defaults), kResultOk);
+        EXPECT_NEAR(controller->getParamNormalized(p.id), p.defaultNormalized, 1e-12) << "after a state load";
+    }
+
+    // So does a program switch: every parameter reads the program's value.
+    for (const Vst3Parameter& p : parameters)
+    {
+        if (p.id == kProgramId)
+            continue;
+        ASSERT_EQ(controller->setParamNormalized(p.id, p.defaultNormalized < 0.5 ? 1.0 : 0.0), kResultOk);
+    }
+    auto reference = NewGravlen();
+    ASSERT_TRUE(reference);
+    ASSERT_EQ(reference->Controller()->setParamNormalized(kProgramId, 1.0 / (kPrograms - 1)), kResultOk);
+    ASSERT_EQ(controller->setParamNormalized(kProgramId, 1.0 / (kPrograms - 1)), kResultOk);
+    for (const Vst3Parameter& p : parameters)
+        EXPECT_EQ(controller->getParamNormalized(p.id), reference->Controller()->getParamNormalized(p.id))
+            << p.title << " after a program switch";
+    instance->Stop();
 }
 
 TEST(Vst3Module, ParametersDescribeThemselvesAsInVst2)
@@ -667,7 +774,7 @@ TEST(Vst3Module, TheViewTakesTheHostsContentScaleAndAnswersTheScaledSize)
         tresult answer;
         int32 width, height;
     } rows[] = {
-        {2.0f, kResultOk, 652, 1036}, {1.5f, kResultOk, 489, 777}, {1.0f, kResultOk, 326, 518},
+        {2.0f, kResultOk, 652, 1036}, {1.5f, kResultOk, 489, 777},    {1.0f, kResultOk, 326, 518},
         {2.0f, kResultOk, 652, 1036}, {NAN, kResultFalse, 652, 1036}, {-1.0f, kResultFalse, 652, 1036},
         {3.0f, kResultOk, 652, 1036}, // beyond 2x the editor stays at its largest face
     };

@@ -82,6 +82,29 @@ TEST_F(Vst3ViewWin, OpensAsAChildOfTheHostWindowAndCloses)
     EXPECT_NE(FindWindowExA(host.Handle(), nullptr, kEditorWindowClass, nullptr), nullptr);
 }
 
+// A host that calls the view out of order learns that nothing happened, and the window stays
+// as it was: one editor while attached, none after.
+TEST_F(Vst3ViewWin, AttachAndRemoveOutOfTurnAnswerFalse)
+{
+    view = instance->Controller()->createView(kEditorViewName);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->setFrame(&frame), kResultOk);
+    EXPECT_EQ(view->removed(), kResultFalse) << "removed before attached";
+    ASSERT_EQ(view->attached(host.Handle(), kPlatformTypeHWND), kResultOk);
+    PumpFor(50);
+    HWND child = FindWindowExA(host.Handle(), nullptr, kEditorWindowClass, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(view->attached(host.Handle(), kPlatformTypeHWND), kResultFalse) << "second attached";
+    PumpFor(50);
+    EXPECT_EQ(FindWindowExA(host.Handle(), nullptr, kEditorWindowClass, nullptr), child)
+        << "the open editor stays";
+    EXPECT_EQ(FindWindowExA(host.Handle(), child, kEditorWindowClass, nullptr), nullptr) << "no second one";
+    EXPECT_EQ(view->removed(), kResultOk);
+    PumpFor(50);
+    EXPECT_EQ(FindWindowExA(host.Handle(), nullptr, kEditorWindowClass, nullptr), nullptr);
+    EXPECT_EQ(view->removed(), kResultFalse) << "second removed";
+}
+
 TEST_F(Vst3ViewWin, ADragIsBeginPerformEndOnTheUserInterfaceThread)
 {
     HWND child = Open();

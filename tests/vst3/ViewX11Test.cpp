@@ -11,6 +11,8 @@
 #include <X11/Xlib.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace host;
 using namespace vst3;
@@ -147,6 +149,30 @@ TEST_F(Vst3ViewX11, OpensAtItsFixedSizeOnTheHostsRunLoopAndCloses)
     EXPECT_NE(Open(), 0u);
 }
 
+// A host that calls the view out of order learns that nothing happened, and the window stays
+// as it was: one editor while attached, none after.
+TEST_F(Vst3ViewX11, AttachAndRemoveOutOfTurnAnswerFalse)
+{
+    view = instance->Controller()->createView(kEditorViewName);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->setFrame(&frame), kResultOk);
+    EXPECT_EQ(view->removed(), kResultFalse) << "removed before attached";
+    ASSERT_EQ(view->attached(host->ParentPointer(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    Pump(100);
+    const std::vector<unsigned long> first = host->Children();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(view->attached(host->ParentPointer(), kPlatformTypeX11EmbedWindowID), kResultFalse)
+        << "second attached";
+    Pump(50);
+    EXPECT_EQ(host->Children(), first) << "the open editor stays, no second one";
+    EXPECT_EQ(frame.runLoop.TimerCount(), 1);
+    EXPECT_EQ(view->removed(), kResultOk);
+    Pump(50);
+    EXPECT_TRUE(host->Children().empty());
+    EXPECT_EQ(view->removed(), kResultFalse) << "second removed";
+    EXPECT_EQ(frame.runLoop.TimerCount(), 0);
+}
+
 TEST_F(Vst3ViewX11, ADragIsBeginPerformEndOnTheUserInterfaceThread)
 {
     const unsigned long editor = Open();
@@ -183,19 +209,64 @@ TEST_F(Vst3ViewX11, ADragIsBeginPerformEndOnTheUserInterfaceThread)
     EXPECT_DOUBLE_EQ(calls[calls.size() - 2].value, instance->Controller()->getParamNormalized(kCompress));
 }
 
-// A program the host switches to is told back to it from the view's timer, outside the host's call.
-TEST_F(Vst3ViewX11, AProgramSwitchIsToldFromTheRunLoop)
+// A program the host switches to is told back to it from the view's timer, outside the host's
+// call: the values to re-read, then the program list's current program, and never as an edit.
+TEST_F(Vst3ViewX11, AProgramSwitchIsToldFromTheRunLoopAndIsNoEdit)
 {
+    // A host whose component handler is also its unit handler, as most hosts' are.
+    struct UnitsHost : vst3host::ComponentHandler, IUnitHandler
+    {
+        tresult queryInterface(const TUID iid, void** obj) override
+        {
+            if (obj && SameUid(iid, IUnitHandler::iid))
+            {
+                *obj = static_cast<IUnitHandler*>(this);
+                return kResultOk;
+            }
+            return vst3host::ComponentHandler::queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return 1; }
+        uint32 release() override { return 1; }
+        tresult restartComponent(int32 flags) override
+        {
+            told.push_back("restart " + std::to_string(flags));
+            return vst3host::ComponentHandler::restartComponent(flags);
+        }
+        tresult notifyUnitSelection(UnitID) override { return kResultOk; }
+        tresult notifyProgramListChange(ProgramListID listId, int32 programIndex) override
+        {
+            told.push_back("program list " + std::to_string(listId) + " " + std::to_string(programIndex));
+            return kResultOk;
+        }
+        std::vector<std::string> told;
+    } units;
     ASSERT_NE(Open(), 0u);
+    ASSERT_EQ(instance->Controller()->setComponentHandler(&units), kResultOk);
+    for (int32_t program : {1, 2, 3, 4, 5, 0})
+    {
+        SCOPED_TRACE(program);
+        units.Clear();
+        units.told.clear();
+        instance->Controller()->setParamNormalized(0x50524F47, program / 5.0);
+        EXPECT_TRUE(units.Calls().empty()) << "told from inside the host's call";
+        EXPECT_TRUE(units.told.empty()) << "told from inside the host's call";
+        Pump(100);
+        const std::vector<vst3host::HandlerCall> calls = units.Calls();
+        ASSERT_EQ(calls.size(), 1u) << "an edit notification";
+        EXPECT_EQ(calls[0].kind, vst3host::HandlerCall::Restart);
+        EXPECT_TRUE(calls[0].onMainThread);
+        EXPECT_EQ(units.told, (std::vector<std::string>{"restart " + std::to_string(kParamValuesChanged),
+                                                        "program list 1 -1"}));
+    }
+    // A host without a unit handler is told the values all the same.
+    ASSERT_EQ(instance->Controller()->setComponentHandler(&instance->Handler()), kResultOk);
     instance->Handler().Clear();
     instance->Controller()->setParamNormalized(0x50524F47, 0.2);
-    EXPECT_TRUE(instance->Handler().Calls().empty()) << "told from inside the host's call";
     Pump(100);
     const std::vector<vst3host::HandlerCall> calls = instance->Handler().Calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].kind, vst3host::HandlerCall::Restart);
     EXPECT_EQ(calls[0].value, kParamValuesChanged);
-    EXPECT_TRUE(calls[0].onMainThread);
 }
 
 TEST_F(Vst3ViewX11, ShowsWhatTheVst2EditorShows)

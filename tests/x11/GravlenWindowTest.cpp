@@ -457,6 +457,37 @@ TEST_F(GravlenWindow, AClickOnTheMascotOrTheMakersMarkOpensTheAddressThroughTheO
     }
 }
 
+// A program the host picks, with the editor open and moving to the program's values, never comes
+// back to the host as an edit; a host that brackets the switch is not told to re-read either
+// (it reads the values itself), a bare switch is, once.
+TEST_F(GravlenWindow, AProgramTheHostPicksComesBackAsNoEdit)
+{
+    const unsigned long editor = OpenEditor();
+    ASSERT_NE(editor, 0u);
+    for (bool bracketed : {true, false})
+        for (int32_t program : {1, 2, 3, 4, 5, 0})
+        {
+            SCOPED_TRACE(::testing::Message() << "program " << program << (bracketed ? ", bracketed" : ""));
+            LoadedModule::ClearCalls();
+            if (bracketed)
+                Dispatch(effect, effBeginSetProgram);
+            Dispatch(effect, effSetProgram, 0, program);
+            if (bracketed)
+                Dispatch(effect, effEndSetProgram);
+            host->Pump(100); // the editor redraws at the program's values
+            std::lock_guard<std::mutex> guard(LoadedModule::callsMutex);
+            int32_t updates = 0;
+            for (const HostCall& call : LoadedModule::calls)
+            {
+                EXPECT_NE(call.opcode, audioMasterAutomate) << "parameter " << call.index;
+                EXPECT_NE(call.opcode, audioMasterBeginEdit) << "parameter " << call.index;
+                EXPECT_NE(call.opcode, audioMasterEndEdit) << "parameter " << call.index;
+                updates += call.opcode == audioMasterUpdateDisplay;
+            }
+            EXPECT_EQ(updates, bracketed ? 0 : 1);
+        }
+}
+
 TEST_F(GravlenWindow, BypassGreysTheControlsAndHostAutomationMovesKnobAndReadoutWithoutEcho)
 {
     const unsigned long editor = OpenEditor();

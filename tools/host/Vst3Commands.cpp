@@ -186,8 +186,7 @@ int RunVst3Info(const std::vector<std::string>& args)
     for (const Vst3ClassInfo& cls : module->Classes())
     {
         char cid[33] = {};
-        for (int i = 0; i < 16; ++i)
-            std::snprintf(cid + 2 * i, 3, "%02X", static_cast<unsigned char>(cls.cid.bytes[i]));
+        PrintUid(cls.cid.bytes, cid);
         std::printf("class:        %s [%s] %s, %s, version %s, %s\n", cls.name.c_str(), cid,
                     cls.category.c_str(), cls.subCategories.c_str(), cls.version.c_str(),
                     cls.sdkVersion.c_str());

@@ -89,6 +89,37 @@ constexpr Uid MakeUid(uint32 l1, uint32 l2, uint32 l3, uint32 l4)
     return uid;
 }
 
+// A class id from its 16 bytes in the order hosts print it (and moduleinfo.json lists it): the
+// four words, each most significant byte first, stored as this system keeps ids.
+constexpr Uid UidFromPrintedBytes(const uint8 (&printed)[16])
+{
+    auto word = [&printed](int at)
+    {
+        return static_cast<uint32>(printed[at]) << 24 | static_cast<uint32>(printed[at + 1]) << 16 |
+               static_cast<uint32>(printed[at + 2]) << 8 | static_cast<uint32>(printed[at + 3]);
+    };
+    return MakeUid(word(0), word(4), word(8), word(12));
+}
+
+// The 32 upper-case hex digits a host of this system prints for an id as it lies in memory (on
+// Windows the first three fields are read as the little-endian fields of a COM GUID).
+inline void PrintUid(const char* bytes, char (&text)[33])
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+#if defined(_WIN32)
+    static const int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+#else
+    static const int kOrder[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+#endif
+    for (int i = 0; i < 16; ++i)
+    {
+        const auto byte = static_cast<unsigned char>(bytes[kOrder[i]]);
+        text[2 * i] = kDigits[byte >> 4];
+        text[2 * i + 1] = kDigits[byte & 0xF];
+    }
+    text[32] = '\0';
+}
+
 // Whether a 16-byte id handed over by the other side equals uid.
 inline bool SameUid(const char* iid, const Uid& uid)
 {

@@ -141,4 +141,17 @@ protected:
     ~IUnitInfo() = default;
 };
 
+// The host's side of the units, which a component handler may also be.
+class IUnitHandler : public FUnknown
+{
+public:
+    static constexpr Uid iid = MakeUid(0x4B5147F8, 0x4654486B, 0x8DAB30BA, 0x163A3C56);
+    virtual tresult notifyUnitSelection(UnitID unitId) = 0;
+    // A program list, its programs or a program's data changed; programIndex -1: all of them.
+    virtual tresult notifyProgramListChange(ProgramListID listId, int32 programIndex) = 0;
+
+protected:
+    ~IUnitHandler() = default;
+};
+
 } // namespace vst3
