@@ -31,6 +31,8 @@ struct ParameterDescription
     const char* unit; // "%", "dB", "" for none
     double shape;     // normalized-to-real curve exponent (1 is linear)
     uint32_t flags;   // ParameterFlag bits
+    // A two-state parameter's texts for off and on, in this order; null for "off" and "on".
+    const char* const* valueTexts = nullptr;
 };
 
 struct EffectDescription
@@ -56,4 +58,12 @@ struct EffectDescription
     const ParameterDescription* parameters;
     int32_t parameterCount;
     int32_t bypassParameter; // index into parameters, -1 for none
+    // Input channels of an external side chain (a key: another signal the effect listens to),
+    // after the main inputs; 0 for none.
+    int32_t sideChainChannels = 0;
+    // LV2: how many parameters (from index 0) have their control ports right after the audio
+    // ports, before the latency and meter ports: those the first release had. The ports of later
+    // parameters come after every other port, so that saved sessions keep every port number.
+    // -1 for all of them.
+    int32_t lv2LeadingControls = -1;
 };

@@ -20,7 +20,7 @@ void CopyName(char (&to)[kEffectNameSize], const char* from)
 IEffectBase::IEffectBase(int32_t paramCount, const char* channelText, int32_t presetCount,
                          const char* effectName, const char* productName, const char* makerName,
                          int32_t version, int32_t uniqueId, int32_t makerId, bool doesStateChunks,
-                         bool isInstrument, bool doesMidi)
+                         bool isInstrument, bool doesMidi, int32_t sideChainChannels)
     : uniqueId(uniqueId), makerId(makerId), version(version), doesStateChunks(doesStateChunks),
       isInstrument(isInstrument), doesMidi(doesMidi)
 {
@@ -56,14 +56,26 @@ IEffectBase::IEffectBase(int32_t paramCount, const char* channelText, int32_t pr
     CopyName(this->makerName, makerName);
 
     const auto [maxInputs, maxOutputs] = ParseChannelConfigs(channelText ? channelText : "");
-    CreateChannels(maxInputs, maxOutputs);
+    // The side chain's channels follow the widest configuration's inputs; the configurations
+    // themselves describe the main inputs only.
+    mainInputs = maxInputs;
+    CreateChannels(maxInputs + std::max(sideChainChannels, 0), maxOutputs);
+    // Hosts show the key's pins by these names ("Side Chain L", "Side Chain R"; numbered beyond two).
+    for (int32_t i = MainInputCount(); i < InputCount(); ++i)
+    {
+        const int32_t channel = i - MainInputCount();
+        if (SideChainInputCount() == 2)
+            inputChannels.Get(i)->label.SetText(channel == 0 ? "Side Chain L" : "Side Chain R", 63);
+        else
+            inputChannels.Get(i)->label.SetFormatted(63, "Side Chain %d", static_cast<int>(channel + 1));
+    }
 }
 
 IEffectBase::IEffectBase(const EffectDescription& described, const char* channelText, int32_t presetCount,
                          bool doesStateChunks, bool isInstrument, bool doesMidi)
     : IEffectBase(described.parameterCount, channelText, presetCount, described.name, "", described.vendor,
                   described.versionPacked, described.vst2UniqueId, described.vst2MakerId, doesStateChunks,
-                  isInstrument, doesMidi)
+                  isInstrument, doesMidi, described.sideChainChannels)
 {
     description = &described;
     DefineParameters(described.parameters, described.parameterCount);
@@ -76,7 +88,10 @@ void IEffectBase::DefineParameters(const ParameterDescription* rows, int32_t cou
     {
         const ParameterDescription& row = rows[i];
         IEffectParam* param = ParamAt(i);
-        if (row.kind == ParamKind::Bool)
+        if (row.kind == ParamKind::Bool && row.valueTexts)
+            param->DefineBool(row.name, row.defaultValue >= 0.5, row.unit, row.valueTexts[0],
+                              row.valueTexts[1]);
+        else if (row.kind == ParamKind::Bool)
             param->DefineBool(row.name, row.defaultValue >= 0.5, row.unit);
         else
             param->DefineDouble(row.name, row.defaultValue, row.minValue, row.maxValue, row.step, row.unit,

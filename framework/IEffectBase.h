@@ -23,6 +23,7 @@
 #include "PointerList.h"
 #include "StateChunk.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
@@ -52,7 +53,8 @@ class IEffectBase : private HostCallSink, private PluginLockListener
 public:
     IEffectBase(int32_t paramCount, const char* channelText, int32_t presetCount, const char* effectName,
                 const char* productName, const char* makerName, int32_t version, int32_t uniqueId,
-                int32_t makerId, bool doesStateChunks, bool isInstrument, bool doesMidi);
+                int32_t makerId, bool doesStateChunks, bool isInstrument, bool doesMidi,
+                int32_t sideChainChannels = 0);
     // An effect that describes itself: names, version and VST 2 codes come from the description,
     // one parameter per row of its table, defined from the row (DefineParameters). The
     // description must outlive the effect.
@@ -281,7 +283,12 @@ public:
     // Blocks that arrived while another thread changed the routing or the block size: their
     // connected outputs were silenced (the accumulating path leaves them as they are).
     uint64_t SilencedBlocks() const { return silencedBlocks.load(std::memory_order_relaxed); }
+    // Every input channel: the main inputs, then those of the side chain.
     int32_t InputCount() const { return inputChannels.Count(); }
+    // The main inputs (the widest channel configuration's) and the side chain's (a key that the
+    // effect listens to, after the main ones in ProcessDoubleReplacing's inputs; 0 for none).
+    int32_t MainInputCount() const { return std::min(mainInputs, InputCount()); }
+    int32_t SideChainInputCount() const { return InputCount() - MainInputCount(); }
     int32_t OutputCount() const { return outputChannels.Count(); }
     const InputChannel* InputChannelAt(int32_t i) const { return inputChannels.Get(i); }
     const OutputChannel* OutputChannelAt(int32_t i) const { return outputChannels.Get(i); }
@@ -407,6 +414,7 @@ protected:
     GrowableBuffer inputPointers{4096};  // double* per input channel
     GrowableBuffer outputPointers{4096}; // double* per output channel
     PointerList<InputChannel> inputChannels;
+    int32_t mainInputs = 0;
     PointerList<OutputChannel> outputChannels;
     // Frames every channel buffer really holds (blockSize unless a buffer could not grow); the
     // block paths never process more than this at a time.

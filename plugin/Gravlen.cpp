@@ -143,6 +143,7 @@ void Gravlen::ApplyTargets(const double* values)
     engine.mix = v[kParamMix] / 100.0;
     inputGain = GainFromDb(v[kParamInput]);
     engine.makeupGain = GainFromDb(v[kParamMakeUp]);
+    engine.externalKey = v[kParamSideChain] >= 0.5 ? 1.0 : 0.0;
 }
 
 const CompressorEngine& Gravlen::Engine()
@@ -200,6 +201,12 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
     const double* inRight = inputs[1];
     double* outLeft = outputs[0];
     double* outRight = outputs[1];
+    // The key, as the host delivers it (the input gain is the main signal's): the base gives
+    // every side-chain channel a pointer, silence where the host has none; a mono key arrives as
+    // the same array twice.
+    const bool keyed = SideChainInputCount() >= 2;
+    const double* keyLeft = keyed ? inputs[MainInputCount()] : nullptr;
+    const double* keyRight = keyed ? inputs[MainInputCount() + 1] : nullptr;
 
     for (int32_t start = 0; start < frames; start += kChunkFrames)
     {
@@ -221,7 +228,8 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
                 right[i] = inRight[start + i] * g;
             }
         }
-        engine.ProcessBlock(kernels, left, right, count, reductionDb);
+        engine.ProcessBlock(kernels, left, right, keyLeft ? keyLeft + start : nullptr,
+                            keyRight ? keyRight + start : nullptr, count, reductionDb);
         PushMeters(left, right, reductionDb, count);
         MeasureLevels(left, right, reductionDb, count);
         std::memcpy(outLeft + start, left, bytes);
