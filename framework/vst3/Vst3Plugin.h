@@ -182,6 +182,14 @@ private:
     int32_t initializeCount = 0;
     // Set by setActive; while processing runs the host's values reach the effect through process.
     std::atomic<bool> active{false};
+    // The key's aux input bus: whether the host switched it on, and its arrangement (stereo, or
+    // mono feeding both sides of the detector). Set on the host's main thread while no audio
+    // runs, read by process.
+    static constexpr vst3::int32 kKeyBus = 1;
+    std::atomic<bool> keyBusActive{false};
+    std::atomic<vst3::SpeakerArrangement> keyArrangement{vst3::kArrStereo};
+    bool HasKeyBus() const;
+    bool IsKeyBus(vst3::int32 type, vst3::int32 dir, vst3::int32 index) const;
     // A program switch the host made through setParamNormalized, not yet told back to it.
     std::atomic<bool> restartPending{false};
     // Per parameter, the normalized value the host last gave setParamNormalized while the plug-in
