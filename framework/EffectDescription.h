@@ -58,12 +58,11 @@ struct EffectDescription
     const ParameterDescription* parameters;
     int32_t parameterCount;
     int32_t bypassParameter; // index into parameters, -1 for none
+    // The values a state holds that does not count them (the first state layout, StateReader):
+    // the parameters the effect had when it began to write such states. Fixed for good once
+    // states were saved; 0 for an effect that never wrote them (its states always count).
+    int32_t valuesInUncountedStates;
     // Input channels of an external side chain (a key: another signal the effect listens to),
     // after the main inputs; 0 for none.
     int32_t sideChainChannels = 0;
-    // LV2: how many parameters (from index 0) have their control ports right after the audio
-    // ports, before the latency and meter ports: those the first release had. The ports of later
-    // parameters come after every other port, so that saved sessions keep every port number.
-    // -1 for all of them.
-    int32_t lv2LeadingControls = -1;
 };

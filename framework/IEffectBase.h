@@ -333,7 +333,9 @@ public:
     bool SerializeParams(StateChunk& chunk);
     int32_t UnserializeParams(const StateChunk& chunk, int32_t position);
     bool SerializePresets(StateChunk& chunk);
-    int32_t UnserializePresets(const StateChunk& chunk, int32_t position);
+    // storedValues: the values each defined record holds (StateReader::StoredValueCount); -1 for
+    // one per parameter.
+    int32_t UnserializePresets(const StateChunk& chunk, int32_t position, int32_t storedValues = -1);
 
     // ---- Identity and host facts ------------------------------------------------------------------
     const char* EffectName() const { return effectName; }

@@ -1,6 +1,9 @@
 // The parameter state and the preset bank as byte strings (see StateChunk for the encoding).
 #include "IEffectBase.h"
+#include "StateReader.h"
 
+#include <cmath>
+#include <memory>
 #include <new>
 
 // Any thread; takes the plug-in lock. Appends one double per parameter after whatever the
@@ -16,21 +19,25 @@ bool IEffectBase::SerializeParams(StateChunk& chunk)
 }
 
 // Any thread but the audio thread; takes the plug-in lock, and reaches the audio thread as one
-// whole state. Reads one double per parameter from position, each limited
-// to its parameter's range, and announces every parameter. A state that runs out before the last
-// value changes nothing and announces nothing: a host's project holding a cut chunk must not
-// leave half of the old sound and half of the new. Bytes after the last value are not looked at.
+// whole state. Reads one value per parameter from position, each accepted by the state reader
+// (limited to its range, rounded to its step), and announces every parameter. A state that runs
+// out before the last value, or holds a value that is not finite, changes nothing and announces
+// nothing: a host's project holding a cut chunk must not leave half of the old sound and half of
+// the new. Bytes after the last value are not looked at.
 int32_t IEffectBase::UnserializeParams(const StateChunk& chunk, int32_t position)
 {
     StateLoad load(*this);
+    const StateReader reader(*this);
     const int32_t count = ParamCount();
-    // Every value must be there before any is applied; the values read twice cost nothing next
+    // Every value must be accepted before any is applied; the values read twice cost nothing next
     // to a scratch copy that would have to be allocated.
     int32_t end = position;
     for (int32_t i = 0; i < count && end >= 0; ++i)
     {
         double v = 0.0;
         end = chunk.GetDouble(&v, end);
+        if (end >= 0 && std::isnan(reader.Accept(i, v)))
+            end = -1;
     }
     if (end < 0)
         return -1;
@@ -38,7 +45,7 @@ int32_t IEffectBase::UnserializeParams(const StateChunk& chunk, int32_t position
     {
         double v = 0.0;
         position = chunk.GetDouble(&v, position);
-        ParamAt(i)->SetValue(v);
+        ParamAt(i)->SetValue(reader.Accept(i, v));
     }
     NotifyAllParameters();
     return position;
@@ -80,17 +87,20 @@ IEffectPreset* CopyOf(const IEffectPreset& preset)
 } // namespace
 
 // Dispatcher, under the plug-in lock. A record whose name cannot be taken (length 0) gets the
-// name taken last in this call; names are cut to what a preset holds. A defined preset's state
-// is read through ReadState, which loads it into the parameters, and then stored back from
-// them, so the preset keeps the limited values.
+// name taken last in this call; names are cut to what a preset holds. A defined preset's record
+// holds storedValues values (StateReader: a record of an older layout holds fewer than there are
+// parameters, and the rest take their defaults); the preset keeps them as the reader accepted
+// them (limited, rounded to steps), one per parameter.
 //
 // The records are read into copies of the presets, which replace the presets only when the whole
 // bank was read; then the current preset is loaded. A bank that runs out or holds junk changes
-// nothing: no preset, no name, and no parameter (the parameters, through which each record's
-// state passes, get their old values back).
-int32_t IEffectBase::UnserializePresets(const StateChunk& chunk, int32_t position)
+// nothing: no preset, no name, and no parameter.
+int32_t IEffectBase::UnserializePresets(const StateChunk& chunk, int32_t position, int32_t storedValues)
 {
-    StateLoad load(*this); // every preset passes through the parameters: only the end counts
+    StateLoad load(*this);
+    const StateReader reader(*this);
+    if (storedValues < 0)
+        storedValues = ParamCount();
     const int32_t count = presets.Count();
     PointerList<IEffectPreset> copies;
     for (int32_t i = 0; i < count; ++i)
@@ -103,14 +113,13 @@ int32_t IEffectBase::UnserializePresets(const StateChunk& chunk, int32_t positio
             return -1;
         }
     }
-    StateChunk parametersBefore;
-    if (!WriteState(parametersBefore))
+    const std::unique_ptr<double[]> values(new (std::nothrow) double[ParamCount() > 0 ? ParamCount() : 1]);
+    if (!values)
     {
         copies.Empty(true);
         return -1;
     }
 
-    bool parametersTouched = false;
     TextBuffer names;
     for (int32_t i = 0; i < count && position >= 0; ++i)
     {
@@ -125,22 +134,17 @@ int32_t IEffectBase::UnserializePresets(const StateChunk& chunk, int32_t positio
 
         if (position >= 0 && preset->initialized)
         {
-            position = ReadState(chunk, position);
-            if (position > 0)
-            {
-                parametersTouched = true;
-                preset->state.Clear();
-                if (!WriteState(preset->state))
+            position = reader.ReadValues(chunk, position, storedValues, values.get());
+            preset->state.Clear();
+            for (int32_t v = 0; v < ParamCount() && position >= 0; ++v)
+                if (!preset->state.PutDouble(values[v]))
                     position = -1;
-            }
         }
     }
 
     if (position < 0)
     {
         copies.Empty(true);
-        if (parametersTouched)
-            ReadState(parametersBefore, 0);
         return -1;
     }
     for (int32_t i = 0; i < count; ++i)

@@ -75,10 +75,11 @@ const EffectDescription& GravlenDescription()
         kGravlenParameters,
         kGravlenParamCount,
         kParamBypass,
+        // Sessions hold states of the five parameters the effect first had: a parameter added
+        // later makes it write states that count their values, and these still load.
+        5,
         // The key of the side chain, stereo.
         2,
-        // The Side Chain switch came after the meter ports.
-        kParamSideChain,
     };
     return description;
 }

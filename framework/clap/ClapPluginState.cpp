@@ -2,6 +2,7 @@
 // preset-load.
 #include "ClapPlugin.h"
 
+#include "EffectState.h"
 #include "StateChunk.h"
 
 #include <cmath>
@@ -21,7 +22,7 @@ bool ClapPlugin::SaveState(const clap_ostream_t* stream)
         return false;
     effect->ApplyHostParameterChanges(); // the values the last blocks' changes left
     StateChunk chunk;
-    if (!WriteChunkHeader(chunk) || !effect->WriteState(chunk) || chunk.Size() <= 0)
+    if (!SaveProgramState(*effect, chunk))
         return false;
     const uint8_t* bytes = chunk.Bytes();
     int64_t left = chunk.Size();
@@ -61,37 +62,14 @@ bool ClapPlugin::LoadState(const clap_istream_t* stream)
     {
         return false;
     }
-    // Everything is checked before anything changes: the header, one value per parameter, each
-    // finite, inside its range and on its steps where it has them.
-    const int32_t count = effect->ParamCount();
     StateChunk chunk;
     chunk.ResizeZeroed(static_cast<int32_t>(bytes.size()));
     if (chunk.Size() != static_cast<int32_t>(bytes.size()))
         return false;
     if (!bytes.empty())
         std::memcpy(chunk.Data(), bytes.data(), bytes.size());
-    int32_t position = 0;
-    if (ReadChunkHeader(chunk, &position) < kChunkVersion || position < 0)
+    if (!LoadProgramState(*effect, chunk)) // taken whole, by the audio side too, or refused unchanged
         return false;
-    if (chunk.Size() - position < 8 * count)
-        return false;
-    for (int32_t i = 0, at = position; i < count; ++i)
-    {
-        double v = 0.0;
-        at = chunk.GetDouble(&v, at);
-        const IEffectParam& param = *effect->ParamAt(i);
-        if (at < 0 || !std::isfinite(v) || v < param.Min() || v > param.Max())
-            return false;
-        if (param.Kind() != ParamKind::Double && v != std::floor(v / param.Step() + 0.5) * param.Step())
-            return false;
-    }
-    {
-        IEffectBase::StateLoad load(*effect); // the audio side takes the whole state at once
-        if (effect->ReadState(chunk, position) < 0)
-            return false;
-        effect->ModifyCurrentPreset();
-        effect->RefreshParameterControls();
-    }
     TellHostValuesChanged();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "Lv2Plugin.h"
 
 #include "Lv2Turtle.h"
+#include "StateReader.h"
 
 #include <lv2/atom/atom.h>
 
@@ -59,10 +60,10 @@ LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_St
         return LV2_STATE_ERR_NO_FEATURE;
     const int32_t count = effect->ParamCount();
     std::vector<double> values(static_cast<size_t>(count));
-    // Everything is checked before anything changes. A key that is missing (a session saved
-    // before that parameter existed) gives the parameter its default; a state without any of
-    // the keys is not ours.
-    const EffectDescription& description = DescribeEffect();
+    // Everything is checked before anything changes, by the rules of every format's state
+    // (StateReader). A key that is missing (a session saved before that parameter existed) gives
+    // the parameter its default; a state without any of the keys is not ours.
+    const StateReader reader(*effect);
     int32_t found = 0;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -72,7 +73,7 @@ LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_St
         const void* data = retrieve(handle, stateKeys[i], &size, &type, &flags);
         if (!data)
         {
-            values[i] = description.parameters[i].defaultValue;
+            values[i] = reader.DefaultValue(i);
             continue;
         }
         ++found;
@@ -82,12 +83,9 @@ LV2_State_Status Lv2Plugin::Restore(LV2_State_Retrieve_Function retrieve, LV2_St
             return LV2_STATE_ERR_UNKNOWN;
         double v = 0.0;
         std::memcpy(&v, data, sizeof v); // the host's bytes need not be aligned for a double
-        const IEffectParam& param = *effect->ParamAt(i);
-        if (!std::isfinite(v) || v < param.Min() || v > param.Max())
+        values[i] = reader.Accept(i, v);
+        if (std::isnan(values[i]))
             return LV2_STATE_ERR_UNKNOWN;
-        if (param.Kind() != ParamKind::Double && v != std::floor(v / param.Step() + 0.5) * param.Step())
-            return LV2_STATE_ERR_UNKNOWN;
-        values[i] = v;
     }
     if (found == 0)
         return LV2_STATE_ERR_NO_PROPERTY;

@@ -102,10 +102,11 @@ Lv2PortLayout::Lv2PortLayout(const IEffectBase& effect, const EffectDescription&
     valid = description.parameters && description.parameterCount == effect.ParamCount();
     if (!valid)
         return;
-    leadingControls =
-        description.lv2LeadingControls < 0
-            ? static_cast<uint32_t>(description.parameterCount)
-            : static_cast<uint32_t>(std::min(description.lv2LeadingControls, description.parameterCount));
+    // The parameters of the first release (those its states held without counting them) have
+    // their ports before the latency and meters; later ones follow every other port.
+    const int32_t first = description.valuesInUncountedStates;
+    leadingControls = static_cast<uint32_t>(first > 0 ? std::min(first, description.parameterCount)
+                                                      : description.parameterCount);
     for (int32_t i = 0; i < description.parameterCount; ++i)
     {
         const ParameterDescription& row = description.parameters[i];

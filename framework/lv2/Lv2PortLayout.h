@@ -2,7 +2,7 @@
 // How a plug-in's channels and parameters appear as LV2 ports: the main audio inputs, then the
 // audio outputs, then one control input per parameter in index order, then the latency output,
 // the meter outputs, the side chain's audio inputs and the controls of the parameters added
-// after the first release (EffectDescription::lv2LeadingControls): each addition came at the end,
+// after the first release (past EffectDescription::valuesInUncountedStates): each came at the end,
 // so that sessions keep the port numbers they hold. The
 // Turtle description and the running plug-in both take their port numbers, symbols and names
 // from here, so the two cannot disagree. Symbols come from the effect's description, never from

@@ -4,6 +4,7 @@
 #include "IEffectVST.h"
 
 #include "DecimalText.h"
+#include "EffectState.h"
 #include "HostText.h"
 #include "ProcessingSetup.h"
 
@@ -332,17 +333,7 @@ intptr_t IEffectVST::GetChunk(bool isBank, void* ptr)
     if (!ptr)
         return 0;
     StateChunk& chunk = isBank ? bankChunk : programChunk;
-    bool written = WriteChunkHeader(chunk);
-    if (written && isBank)
-    {
-        plugin->ModifyCurrentPreset();
-        written = plugin->SerializePresets(chunk);
-    }
-    else if (written)
-    {
-        written = plugin->WriteState(chunk);
-    }
-    if (!written || chunk.Size() <= 0)
+    if (!(isBank ? SaveBankState(*plugin, chunk) : SaveProgramState(*plugin, chunk)))
         return 0;
     *static_cast<void**>(ptr) = chunk.Data();
     return chunk.Size();
@@ -361,24 +352,11 @@ intptr_t IEffectVST::SetChunk(bool isBank, intptr_t byteCount, const void* ptr)
     if (size > 0)
         std::memcpy(chunk.Data(), ptr, static_cast<size_t>(size));
 
-    // The readers change nothing unless the chunk was read whole, so a refused chunk leaves the
-    // current preset as it was too. A whole chunk reaches the audio thread as one step.
+    // A refused chunk changes nothing, the current preset included. A whole chunk reaches the
+    // audio thread as one step.
     IEffectBase::StateLoad load(*plugin);
-    int32_t position = 0;
-    const int32_t chunkVersion = ReadChunkHeader(chunk, &position);
-    if (isBank && chunkVersion >= kChunkVersion)
-    {
-        position = plugin->UnserializePresets(chunk, position);
-    }
-    else
-    {
-        position = plugin->ReadState(chunk, position);
-        if (position >= 0)
-            plugin->ModifyCurrentPreset();
-    }
-    if (position < 0)
+    if (!(isBank ? LoadBankState(*plugin, chunk) : LoadProgramState(*plugin, chunk)))
         return 0;
-    plugin->RefreshParameterControls();
     plugin->ReportPresetChange(); // hosts re-read the parameters only when told
     return 1;
 }

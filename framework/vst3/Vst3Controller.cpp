@@ -1,6 +1,7 @@
 // The controller side of the single component: parameter descriptions, value texts, the program
 // list with its program-change parameter, and the state.
 #include "DecimalText.h"
+#include "EffectState.h"
 #include "Vst3Plugin.h"
 #include "Vst3Text.h"
 
@@ -351,30 +352,30 @@ tresult Vst3Plugin::getUnitByBus(int32, int32, int32, int32, UnitID& unitId)
 
 // ---- State ------------------------------------------------------------------------------------------------
 
-// The program chunk of the VST 2 build: the chunk header, then every parameter's value. Exactly
-// that many bytes are read; what follows in the stream is left for the host.
+// The program state of the VST 2 build, byte for byte. Exactly the bytes the state takes are read:
+// what follows in the stream is left for the host.
 bool Vst3Plugin::ReadStateBytes(IBStream* stream, StateChunk& chunk)
 {
     if (!stream)
         return false;
-    const int32_t size = 8 + 8 * effect->ParamCount();
-    chunk.ResizeZeroed(size);
-    if (chunk.Size() != size)
-        return false;
-    int32 read = 0;
-    if (stream->read(chunk.Data(), size, &read) != kResultOk || read != size)
-        return false;
-    int32_t position = 0;
-    if (ReadChunkHeader(chunk, &position) != kChunkVersion || position != 8)
-        return false;
-    // A value outside its parameter (or not a number) marks a damaged or foreign stream.
-    for (int32_t i = 0; i < effect->ParamCount(); ++i)
+    chunk.Clear();
+    for (int32_t wanted = ProgramStateBytesWanted(*effect, chunk); wanted > chunk.Size();
+         wanted = ProgramStateBytesWanted(*effect, chunk))
     {
-        double value = 0.0;
-        position = chunk.GetDouble(&value, position);
-        const IEffectParam* param = effect->ParamAt(i);
-        if (position < 0 || !std::isfinite(value) || value < param->Min() || value > param->Max())
+        const int32_t have = chunk.Size();
+        chunk.ResizeZeroed(wanted);
+        if (chunk.Size() != wanted)
             return false;
+        // Some hosts' streams answer a read at their end with an error rather than with no bytes:
+        // either way the stream ended, and what came is the state, whole or not.
+        int32 read = 0;
+        const bool ok =
+            stream->read(static_cast<uint8_t*>(chunk.Data()) + have, wanted - have, &read) == kResultOk;
+        if (!ok || read < 0 || read > wanted - have)
+            read = 0;
+        chunk.Resize(have + read, false);
+        if (read == 0)
+            break;
     }
     return true;
 }
@@ -387,15 +388,11 @@ tresult Vst3Plugin::setState(IBStream* state)
         StateChunk chunk;
         if (!ReadStateBytes(state, chunk))
             return kResultFalse;
-        {
-            IEffectBase::StateLoad load(*effect);
-            if (effect->ReadState(chunk, 8) < 0)
-                return kResultFalse;
-            ForgetControllerValues();
-            effect->ModifyCurrentPreset();
-            effect->RefreshParameterControls();
-            effect->ReportPresetChange(); // restartComponent, once the lock is released
-        }
+        IEffectBase::StateLoad load(*effect);
+        if (!LoadProgramState(*effect, chunk))
+            return kResultFalse;
+        ForgetControllerValues();
+        effect->ReportPresetChange(); // restartComponent, once the lock is released
         return kResultOk;
     }
     catch (...)
@@ -413,7 +410,7 @@ tresult Vst3Plugin::getState(IBStream* state)
         StateChunk chunk;
         {
             PluginLockGuard guard(effect->Lock());
-            if (!WriteChunkHeader(chunk) || !effect->WriteState(chunk) || chunk.Size() <= 0)
+            if (!SaveProgramState(*effect, chunk))
                 return kResultFalse;
         }
         int32 written = 0;
@@ -433,7 +430,7 @@ tresult Vst3Plugin::setComponentState(IBStream* state)
     {
         PluginLockGuard guard(effect->Lock());
         StateChunk chunk;
-        return ReadStateBytes(state, chunk) ? kResultOk : kResultFalse;
+        return ReadStateBytes(state, chunk) && CheckProgramState(*effect, chunk) ? kResultOk : kResultFalse;
     }
     catch (...)
     {

@@ -1,8 +1,9 @@
-// Reading chunks the way the host adapter does: copy the host's bytes, read the header, then a
-// bank (when asked for one and the version allows) or the parameter state. Every read edge case
-// is one row. A chunk that cannot be read whole changes nothing: every value, name, flag and
+// Reading chunks the way the host adapters do, through the framework's program and bank loads.
+// Every read edge case is one row; a row's position says whether the chunk is taken (0 or more)
+// or refused (-1). A chunk that cannot be read whole changes nothing: every value, name, flag and
 // stored state stays as it was.
 #include "ChunkBytes.h"
+#include "EffectState.h"
 #include "TestEffects.h"
 
 #include <gtest/gtest.h>
@@ -35,18 +36,11 @@ class ChunkReading : public testing::TestWithParam<ReadCase>
 {
 };
 
-int32_t ReadLikeTheAdapter(FiveParamEffect& effect, const std::vector<uint8_t>& bytes, bool bank)
+bool ReadLikeTheAdapter(FiveParamEffect& effect, const std::vector<uint8_t>& bytes, bool bank)
 {
     StateChunk chunk;
     CopyInto(chunk, bytes);
-    int32_t position = 0;
-    const int32_t version = ReadChunkHeader(chunk, &position);
-    if (bank && version >= 0x10000)
-        return effect.UnserializePresets(chunk, position);
-    position = effect.ReadState(chunk, position);
-    if (position >= 0)
-        effect.ModifyCurrentPreset();
-    return position;
+    return bank ? LoadBankState(effect, chunk) : LoadProgramState(effect, chunk);
 }
 
 Values StoredValues(const IEffectPreset* preset)
@@ -71,7 +65,7 @@ TEST_P(ChunkReading, RestoresWhatTheBytesHold)
         effect.ParamAt(i)->SetValue(kBefore[i]);
     effect.events.clear();
 
-    EXPECT_EQ(ReadLikeTheAdapter(effect, c.bytes, c.bank), c.position) << c.what;
+    EXPECT_EQ(ReadLikeTheAdapter(effect, c.bytes, c.bank), c.position >= 0) << c.what;
     const Values values = effect.Values();
     for (int32_t i = 0; i < 5; ++i)
         EXPECT_NEAR(values[i], c.values[i], 1e-12) << c.what << ": parameter " << i;
@@ -173,11 +167,8 @@ std::vector<ReadCase> ReadCases()
          ChunkBytes().Header().Values({0, 41, 71, 0, 0}).Raw("xyz").bytes,
          48,
          {0, 41, 71, 0, 0}},
-        {"a stored NaN keeps the value",
-         false,
-         ChunkBytes().Header().Values({0, nan, 71, 0, 0}).bytes,
-         48,
-         {0, 11, 71, 0, 0}},
+        {"a stored NaN refuses the state", false, ChunkBytes().Header().Values({0, nan, 71, 0, 0}).bytes, -1,
+         kBefore},
 
         // ---- banks ----
         {"six presets",
@@ -297,12 +288,10 @@ std::vector<ReadCase> ReadCases()
          40,
          {0, 10, 20, 1, 2},
          kFactoryNames},
-        {"bank of an older version is state",
-         true,
-         ChunkBytes().Header(0xFFFF).Values({0, 10, 20, 1, 2}).bytes,
-         48,
-         {0, 10, 20, 1, 2},
-         kFactoryNames},
+        {"bank of an unknown version is refused", true,
+         ChunkBytes().Header(0xFFFF).Values({0, 10, 20, 1, 2}).bytes, -1, kBefore, kFactoryNames},
+        {"program of an unknown version is refused", false,
+         ChunkBytes().Header(0x30000).Values({0, 10, 20, 1, 2}).bytes, -1, kBefore, kFactoryNames},
     };
 }
 

@@ -80,6 +80,22 @@ def chunk_seeds():
         write("fuzz_chunk", name + "-switch", bytes([(3 << 2) | 2 | (1 if is_bank else 0)]) + data)
         # The state target: a position for the typed reads, the current preset, the chunk.
         write("fuzz_state", name, struct.pack("<i", 8) + b"\x02" + data)
+    # The states earlier builds saved, as the state tests keep them.
+    fixtures = os.path.join(HERE, "..", "state", "fixtures")
+    for name, is_bank in [("vst2-program.bin", False), ("vst2-bank.bin", True), ("vst3-state.bin", False),
+                          ("clap-state.bin", False)]:
+        with open(os.path.join(fixtures, name), "rb") as f:
+            data = f.read()
+        seed = "fixture-" + name[: -len(".bin")]
+        write("fuzz_chunk", seed, bytes([1 if is_bank else 0]) + data)
+        write("fuzz_chunk", seed + "-switch", bytes([(4 << 2) | 2 | (1 if is_bank else 0)]) + data)
+        write("fuzz_state", seed, struct.pack("<i", 8) + b"\x04" + data)
+    # The layout that counts its values (fewer and more than the parameters).
+    write("fuzz_state", "counted-program", struct.pack("<i", 8) + b"\x00" + struct.pack("<iii", MAGIC, 0x20000, 3) +
+          state(DEFAULTS[:3]))
+    write("fuzz_state", "counted-bank", struct.pack("<i", 8) + b"\x01" + struct.pack("<iii", MAGIC, 0x20000, 7) +
+          b"".join(record(n, v + [1.0, 2.0]) for n, v in FACTORY[:2]))
+    write("fuzz_chunk", "counted-program", b"\x00" + struct.pack("<iii", MAGIC, 0x20000, 6) + state(DEFAULTS + [1.0]))
     write("fuzz_state", "position-negative", struct.pack("<i", -1) + b"\x00" + header() + state(DEFAULTS))
     write("fuzz_state", "position-huge", struct.pack("<i", 0x7FFFFFF0) + b"\x00" + record("x" * 4, None))
     write("fuzz_state", "text-length-huge", struct.pack("<i", 0) + b"\x00" + struct.pack("<i", 0x7FFFFFFF) + b"abc")

@@ -3,16 +3,19 @@
 // a five-parameter effect built on the plug-in base. Every read must stay inside the data and
 // report either the position after what it read or -1; whatever was read must leave the effect
 // with finite values in range and names that fit; and a bank the effect writes after reading
-// must read back into the same bytes.
+// must read back into the same bytes. The whole-state loads every format uses take a state or
+// change nothing, and a stream read only as far as the reader asks loads as the whole bytes do.
 //
 // Input: bytes 0-3 a little-endian position for the typed reads, byte 4 the preset to make
 // current, then the chunk.
 #include "BankEffect.h"
 #include "BankNames.h"
+#include "EffectState.h"
 #include "FuzzCheck.h"
 
 #include "IEffectBase.h"
 #include "StateChunk.h"
+#include "StateReader.h"
 
 #include <cmath>
 #include <cstddef>
@@ -121,6 +124,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(effect.SerializePresets(second));
         FUZZ_CHECK(second.Size() == first.Size());
         FUZZ_CHECK(std::memcmp(first.Data(), second.Data(), static_cast<size_t>(first.Size())) == 0);
+    }
+    {
+        // As a program and as a bank: refused changes nothing.
+        for (bool bank : {false, true})
+        {
+            BankEffect effect;
+            effect.LoadPreset(current);
+            StateChunk before;
+            FUZZ_CHECK(SaveBankState(effect, before));
+            const bool taken = bank ? LoadBankState(effect, chunk) : LoadProgramState(effect, chunk);
+            CheckEffect(effect);
+            StateChunk after;
+            FUZZ_CHECK(SaveBankState(effect, after));
+            if (!taken)
+                FUZZ_CHECK(after.Size() == before.Size() &&
+                           std::memcmp(after.Data(), before.Data(), static_cast<size_t>(after.Size())) == 0);
+        }
+    }
+    {
+        // A host's stream: the reader says how far to read; that prefix loads as the whole does.
+        BankEffect whole;
+        BankEffect streamed;
+        const StateReader reader(streamed);
+        StateChunk prefix;
+        for (int32_t wanted = reader.ProgramBytesWanted(prefix); wanted > prefix.Size();
+             wanted = reader.ProgramBytesWanted(prefix))
+        {
+            const int32_t have = prefix.Size();
+            const int32_t take = wanted < chunkSize ? wanted : chunkSize;
+            if (take <= have)
+                break;
+            prefix.ResizeZeroed(take);
+            std::memcpy(static_cast<uint8_t*>(prefix.Data()) + have, chunk.Bytes() + have,
+                        static_cast<size_t>(take - have));
+        }
+        FUZZ_CHECK(prefix.Size() <= chunkSize);
+        FUZZ_CHECK(LoadProgramState(whole, chunk) == LoadProgramState(streamed, prefix));
+        for (int32_t i = 0; i < whole.ParamCount(); ++i)
+            FUZZ_CHECK(whole.ParamAt(i)->Value() == streamed.ParamAt(i)->Value());
     }
     (void)version;
     return 0;

@@ -532,8 +532,6 @@ TEST(Lv2State, MalformedOrForeignStateIsRefusedWithoutChange)
         {"a double of four bytes", [](PropertyTable& t, LV2_URID c, LV2_URID) { t[c].bytes.resize(4); }},
         {"not a number", [](PropertyTable& t, LV2_URID c, LV2_URID) { t[c] = DoubleProperty(std::nan("")); }},
         {"infinite", [](PropertyTable& t, LV2_URID c, LV2_URID) { t[c] = DoubleProperty(HUGE_VAL); }},
-        {"above the range", [](PropertyTable& t, LV2_URID c, LV2_URID) { t[c] = DoubleProperty(100.5); }},
-        {"a switch half on", [](PropertyTable& t, LV2_URID, LV2_URID b) { t[b] = DoubleProperty(0.5); }},
     };
     const std::vector<float> input = TestSignal();
     for (const Case& c : cases)
@@ -622,7 +620,9 @@ TEST(Lv2State, RandomStatesAreTakenWholeOrNotAtAll)
             const double stored = SavedValue(table, symbols[i]);
             const bool missing = table.count(Urids().Map(StateKey(symbols[i]).c_str())) == 0;
             if (ok)
-                ASSERT_EQ(v, missing ? limits.fx->ParamAt(i)->Value() : stored) << symbols[i];
+                ASSERT_EQ(v, missing ? limits.fx->ParamAt(i)->Value()
+                                     : limits.fx->ParamAt(i)->LimitValue(stored))
+                    << symbols[i];
             else
                 ASSERT_EQ(v, SavedValue(before, symbols[i])) << symbols[i];
         }

@@ -35,7 +35,8 @@ struct DescribedEffect
                       nullptr,
                       rows,
                       2,
-                      1},
+                      1,
+                      0},
           effect(description, "1-1 2-2", 1)
     {
     }

@@ -119,33 +119,50 @@ TEST_F(ChunkTest, BankChunkRoundTripRestoresNamesValuesAndCurrentPreset)
     EXPECT_EQ(fresh.Fx().Value(kCompress), 72.0);
 }
 
-TEST_F(ChunkTest, ChunksWithoutHeaderAreReadAsParameterStateFromByteZero)
+// Without the header, a block is parameter state from byte 0 only when it is exactly one value
+// per parameter, each inside its range; anything else is refused and changes nothing.
+TEST_F(ChunkTest, ChunksWithoutHeaderAreParameterStateOnlyWhenExactAndInRange)
 {
     for (bool bank : {false, true})
     {
         TestPlugin target;
         std::vector<uint8_t> raw;
-        for (double v : {1.0, 12.0, 34.0, -5.5, 250.0})
+        for (double v : {1.0, 12.0, 34.0, -5.5, 24.0})
             PutDouble(raw, v);
         EXPECT_EQ(SetChunk(target, bank, raw), 1) << bank;
         EXPECT_EQ(target.Fx().Value(kBypass), 1.0);
         EXPECT_EQ(target.Fx().Value(kCompress), 12.0);
         EXPECT_EQ(target.Fx().Value(kMix), 34.0);
         EXPECT_EQ(target.Fx().Value(kInput), -5.5);
-        EXPECT_EQ(target.Fx().Value(kMakeUp), 24.0) << "limited to the range";
+        EXPECT_EQ(target.Fx().Value(kMakeUp), 24.0);
+
+        TestPlugin refusing;
+        std::vector<uint8_t> outOfRange;
+        for (double v : {1.0, 12.0, 34.0, -5.5, 250.0})
+            PutDouble(outOfRange, v);
+        std::vector<uint8_t> longer = raw;
+        longer.push_back(0);
+        for (const std::vector<uint8_t>& bytes : {outOfRange, longer})
+        {
+            EXPECT_EQ(SetChunk(refusing, bank, bytes), 0) << bank;
+            EXPECT_EQ(refusing.Fx().Value(kMakeUp), 0.0);
+            EXPECT_EQ(refusing.Fx().Value(kCompress), 40.0);
+        }
     }
 }
 
-TEST_F(ChunkTest, NonFiniteStoredValuesDoNotReachTheParameters)
+TEST_F(ChunkTest, NonFiniteStoredValuesRefuseTheWholeChunk)
 {
-    std::vector<uint8_t> chunk = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00};
-    for (double v : {0.0, std::nan(""), HUGE_VAL, -HUGE_VAL, 3.0})
-        PutDouble(chunk, v);
-    EXPECT_EQ(SetChunk(*plugin, false, chunk), 1);
-    EXPECT_EQ(plugin->Fx().Value(kCompress), 40.0) << "a NaN keeps the value it had";
-    EXPECT_EQ(plugin->Fx().Value(kMix), 100.0) << "infinities are limited to the range";
-    EXPECT_EQ(plugin->Fx().Value(kInput), -24.0);
-    EXPECT_EQ(plugin->Fx().Value(kMakeUp), 3.0);
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+    {
+        std::vector<uint8_t> chunk = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x01, 0x00};
+        for (double v : {0.0, 55.0, bad, 1.0, 3.0})
+            PutDouble(chunk, v);
+        EXPECT_EQ(SetChunk(*plugin, false, chunk), 0) << bad;
+        EXPECT_EQ(plugin->Fx().Value(kCompress), 40.0) << bad;
+        EXPECT_EQ(plugin->Fx().Value(kMix), 70.0) << bad;
+        EXPECT_EQ(plugin->Fx().Value(kMakeUp), 0.0) << bad;
+    }
 }
 
 TEST_F(ChunkTest, ProgramChunkWithExtraBytesIsAccepted)

@@ -378,19 +378,18 @@ TEST(Vst3Module, DamagedOrForeignStatesAreRefusedAndChangeNothing)
     std::vector<uint8_t> badMagic = good;
     badMagic[0] ^= 0xFF;
     std::vector<uint8_t> badVersion = good;
-    badVersion[6] = 2;
+    badVersion[6] = 3;
+    // What is taken and what is refused in every format is the state table's (tests/state); these
+    // are the VST 3 entry points' own: both setState and the controller's.
     const Case cases[] = {
         {"empty", {}},
         {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 8)},
         {"one value short", std::vector<uint8_t>(good.begin(), good.end() - 8)},
         {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
-        {"bare values without header", std::vector<uint8_t>(good.begin() + 8, good.end())},
         {"wrong magic", badMagic},
         {"unknown version", badVersion},
         {"NaN value", withDouble(16, std::nan(""))},
         {"infinite value", withDouble(24, INFINITY)},
-        {"value above its range", withDouble(16, 250.0)},
-        {"value below its range", withDouble(32, -100.0)},
         {"text", std::vector<uint8_t>{'<', '?', 'x', 'm', 'l', ' ', 'v', 'e', 'r', 's', 'i', 'o', 'n'}},
     };
     for (const Case& c : cases)
