@@ -269,8 +269,9 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t f
             const clap_event_header_t* header = in->get(in, next);
             end = std::clamp(header ? header->time : frames, std::max(start, lastTime), frames);
         }
+        // A missing key channel stays null: the base gives the effect silence there.
         for (int32_t c = 0; c < inputCount && c < kMaxChannels; ++c)
-            pieceInputs[c] = inputs[c] + start;
+            pieceInputs[c] = inputs[c] ? inputs[c] + start : nullptr;
         for (int32_t c = 0; c < outputCount && c < kMaxChannels; ++c)
             pieceOutputs[c] = outputs[c] + start;
         const int32_t count = static_cast<int32_t>(changes.size());
@@ -306,6 +307,34 @@ template <class Sample> bool AllPresent(Sample* const* channels, uint32_t count)
 {
     return std::all_of(channels, channels + count, [](const Sample* p) { return p != nullptr; });
 }
+
+// The key's two channels from the side-chain port, in the main port's sample type: a mono key on
+// both sides; null for a port the host leaves out or gives no buffers of that type.
+template <class Sample>
+void KeyChannels(const clap_process_t& process, Sample* (&key)[2],
+                 Sample** (*channelsOf)(const clap_audio_buffer_t&))
+{
+    key[0] = key[1] = nullptr;
+    if (process.audio_inputs_count < 2)
+        return;
+    const clap_audio_buffer_t& port = process.audio_inputs[1];
+    Sample** channels = channelsOf(port);
+    if (port.channel_count < 1 || !channels ||
+        !AllPresent(channels, std::min<uint32_t>(port.channel_count, 2)))
+        return;
+    key[0] = channels[0];
+    key[1] = channels[port.channel_count >= 2 ? 1 : 0];
+}
+
+float** Data32(const clap_audio_buffer_t& buffer)
+{
+    return buffer.data32;
+}
+
+double** Data64(const clap_audio_buffer_t& buffer)
+{
+    return buffer.data64;
+}
 } // namespace
 
 clap_process_status ClapPlugin::Process(const clap_process_t* process)
@@ -332,12 +361,27 @@ clap_process_status ClapPlugin::Process(const clap_process_t* process)
                        AllPresent(out.data64, out.channel_count);
     if (!use32 && !use64)
         return CLAP_PROCESS_ERROR;
-    // Read before processing: the host may process in place.
-    const bool inputSilent = IsSilent(in, frames);
+    // Read before processing: the host may process in place. A sounding key keeps the plug-in
+    // awake: the detector follows it even while the main input is silent.
+    const bool keyed = effect->SideChainInputCount() >= 2;
+    const bool keySilent =
+        !keyed || process->audio_inputs_count < 2 || IsSilent(process->audio_inputs[1], frames);
+    const bool inputSilent = IsSilent(in, frames) && keySilent;
+    // The main channels, then the key's.
     if (use32)
-        ProcessWithEvents(in.data32, out.data32, frames, process->in_events);
+    {
+        float* key[2];
+        KeyChannels(*process, key, Data32);
+        float* inputs[4] = {in.data32[0], in.data32[channels > 1 ? 1 : 0], key[0], key[1]};
+        ProcessWithEvents(keyed ? inputs : in.data32, out.data32, frames, process->in_events);
+    }
     else
-        ProcessWithEvents(in.data64, out.data64, frames, process->in_events);
+    {
+        double* key[2];
+        KeyChannels(*process, key, Data64);
+        double* inputs[4] = {in.data64[0], in.data64[channels > 1 ? 1 : 0], key[0], key[1]};
+        ProcessWithEvents(keyed ? inputs : in.data64, out.data64, frames, process->in_events);
+    }
     transport = nullptr;
 
     if (!inputSilent || !IsSilent(out, frames))
@@ -555,9 +599,12 @@ int32_t ClapPlugin::IdentifyHost(int32_t* version)
 
 // ---- audio-ports, render ------------------------------------------------------------------------
 
+// The main port each way, and an input port for the side chain's key (not main).
 uint32_t ClapPlugin::AudioPortCount(bool isInput) const
 {
-    return (isInput ? effect->InputCount() : effect->OutputCount()) > 0 ? 1 : 0;
+    if (isInput)
+        return (effect->MainInputCount() > 0 ? 1 : 0) + (effect->SideChainInputCount() > 0 ? 1 : 0);
+    return effect->OutputCount() > 0 ? 1 : 0;
 }
 
 bool ClapPlugin::AudioPortInfo(uint32_t index, bool isInput, clap_audio_port_info_t* info) const
@@ -566,10 +613,21 @@ bool ClapPlugin::AudioPortInfo(uint32_t index, bool isInput, clap_audio_port_inf
     if (!info || index >= AudioPortCount(isInput))
         return false;
     *info = clap_audio_port_info_t{};
+    if (isInput && index == 1)
+    {
+        info->id = 1;
+        std::snprintf(info->name, sizeof info->name, "%s", "Side Chain");
+        info->flags = CLAP_AUDIO_PORT_SUPPORTS_64BITS;
+        info->channel_count = static_cast<uint32_t>(effect->SideChainInputCount());
+        info->port_type = info->channel_count == 2 ? CLAP_PORT_STEREO
+                                                   : (info->channel_count == 1 ? CLAP_PORT_MONO : nullptr);
+        info->in_place_pair = CLAP_INVALID_ID;
+        return true;
+    }
     info->id = 0;
     std::snprintf(info->name, sizeof info->name, "%s", isInput ? "Main In" : "Main Out");
     info->flags = CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS;
-    info->channel_count = static_cast<uint32_t>(isInput ? effect->InputCount() : effect->OutputCount());
+    info->channel_count = static_cast<uint32_t>(isInput ? effect->MainInputCount() : effect->OutputCount());
     info->port_type =
         info->channel_count == 2 ? CLAP_PORT_STEREO : (info->channel_count == 1 ? CLAP_PORT_MONO : nullptr);
     info->in_place_pair = 0;
