@@ -56,19 +56,8 @@ IEffectBase::IEffectBase(int32_t paramCount, const char* channelText, int32_t pr
     CopyName(this->makerName, makerName);
 
     const auto [maxInputs, maxOutputs] = ParseChannelConfigs(channelText ? channelText : "");
-    // The side chain's channels follow the widest configuration's inputs; the configurations
-    // themselves describe the main inputs only.
-    mainInputs = maxInputs;
-    CreateChannels(maxInputs + std::max(sideChainChannels, 0), maxOutputs);
-    // Hosts show the key's pins by these names ("Side Chain L", "Side Chain R"; numbered beyond two).
-    for (int32_t i = MainInputCount(); i < InputCount(); ++i)
-    {
-        const int32_t channel = i - MainInputCount();
-        if (SideChainInputCount() == 2)
-            inputChannels.Get(i)->label.SetText(channel == 0 ? "Side Chain L" : "Side Chain R", 63);
-        else
-            inputChannels.Get(i)->label.SetFormatted(63, "Side Chain %d", static_cast<int>(channel + 1));
-    }
+    CreateChannels(maxInputs, maxOutputs);
+    sideChain = std::make_unique<SideChainInputs>(sideChainChannels);
 }
 
 IEffectBase::IEffectBase(const EffectDescription& described, const char* channelText, int32_t presetCount,

@@ -21,6 +21,7 @@
 #include "PluginLock.h"
 #include "PluginMessages.h"
 #include "PointerList.h"
+#include "SideChainInputs.h"
 #include "StateChunk.h"
 
 #include <algorithm>
@@ -283,12 +284,24 @@ public:
     // Blocks that arrived while another thread changed the routing or the block size: their
     // connected outputs were silenced (the accumulating path leaves them as they are).
     uint64_t SilencedBlocks() const { return silencedBlocks.load(std::memory_order_relaxed); }
-    // Every input channel: the main inputs, then those of the side chain.
     int32_t InputCount() const { return inputChannels.Count(); }
-    // The main inputs (the widest channel configuration's) and the side chain's (a key that the
-    // effect listens to, after the main ones in ProcessDoubleReplacing's inputs; 0 for none).
-    int32_t MainInputCount() const { return std::min(mainInputs, InputCount()); }
-    int32_t SideChainInputCount() const { return InputCount() - MainInputCount(); }
+
+    // ---- The key of an external side chain (SideChainInputs) ------------------------------------
+    // Channels beside the main inputs that the effect listens to; 0 for an effect without one.
+    int32_t SideChainInputCount() const { return sideChain->Count(); }
+    const char* SideChainInputLabel(int32_t channel) const { return sideChain->Label(channel); }
+    // Whether the host gives the key (on at construction); a routing change like ConnectInputs.
+    void ConnectSideChain(bool connected);
+    bool IsSideChainConnected() const { return sideChain->Connected(); }
+    // The same blocks with the key: sideChain holds one host array per key channel (a mono key
+    // passes one array for both; null, or a null array, is silence there).
+    void ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
+                           const ParameterChange* changes, int32_t changeCount, float** sideChain);
+    void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames, const ParameterChange* changes,
+                            int32_t changeCount, double** sideChain);
+    // Audio thread, inside ProcessDoubleReplacing: the key channel's samples for the frames being
+    // processed, or null for silence (no key given, or none connected).
+    const double* SideChainInput(int32_t channel) const { return sideChain->Channel(channel); }
     int32_t OutputCount() const { return outputChannels.Count(); }
     const InputChannel* InputChannelAt(int32_t i) const { return inputChannels.Get(i); }
     const OutputChannel* OutputChannelAt(int32_t i) const { return outputChannels.Get(i); }
@@ -379,7 +392,7 @@ private:
     // The one block path of both sample types, with or without changes.
     template <class Sample>
     void ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
-                      const ParameterChange* changes, int32_t changeCount);
+                      const ParameterChange* changes, int32_t changeCount, Sample** keys);
     template <class Sample> void SilenceConnectedOutputs(Sample** outputs, int32_t frames);
     // Leaves a real value in its parameter's pending slot (any thread, never waits); false for
     // a value or index that changes nothing.
@@ -416,7 +429,7 @@ protected:
     GrowableBuffer inputPointers{4096};  // double* per input channel
     GrowableBuffer outputPointers{4096}; // double* per output channel
     PointerList<InputChannel> inputChannels;
-    int32_t mainInputs = 0;
+    std::unique_ptr<SideChainInputs> sideChain;
     PointerList<OutputChannel> outputChannels;
     // Frames every channel buffer really holds (blockSize unless a buffer could not grow); the
     // block paths never process more than this at a time.

@@ -134,6 +134,12 @@ void IEffectBase::ConnectOutputs(int32_t first, int32_t count, bool connected)
     SetConnections(outputChannels, first, count, connected);
 }
 
+void IEffectBase::ConnectSideChain(bool connected)
+{
+    RoutingChange change(*this);
+    sideChain->SetConnected(connected);
+}
+
 void IEffectBase::RestrictToStereo()
 {
     ConnectInputs(2, InputCount() - 2, false);
@@ -161,6 +167,8 @@ void IEffectBase::SetBlockSize(int32_t frames)
         resize(inputChannels.Get(i)->ownBuffer);
     for (int32_t i = 0; i < OutputCount(); ++i)
         resize(outputChannels.Get(i)->ownBuffer);
+    // A key that cannot be widened is silence; the main channels do not depend on it.
+    sideChain->SetBlockFrames(representable ? frames : 0);
     RepointDisconnected(inputChannels);
     RepointDisconnected(outputChannels);
     blockSize = frames;
@@ -330,7 +338,7 @@ template <class Sample> void IEffectBase::SilenceConnectedOutputs(Sample** outpu
 // writes the slots. Changes at or past the block's end are left for the next block.
 template <class Sample>
 void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
-                               const ParameterChange* changes, int32_t changeCount)
+                               const ParameterChange* changes, int32_t changeCount, Sample** keys)
 {
     if (!changes)
         changeCount = 0;
@@ -371,10 +379,12 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
                     end = std::min(end, std::max(changes[next].frame, offset + 1));
                 continuingBlock = offset > 0 && !startsAtChange;
                 AttachInputsAt(inputs, offset, end - offset);
+                sideChain->Attach(keys, offset, end - offset);
                 AttachOutputsAt(outputs, offset);
                 RenderPiece(outputs, end - offset, accumulate);
                 offset = end;
             }
+            sideChain->Detach();
             continuingBlock = false;
             insideBlock = false;
         }
@@ -390,24 +400,36 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
 
 void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate)
 {
-    ProcessBlock(inputs, outputs, frames, accumulate, nullptr, 0);
+    ProcessBlock<float>(inputs, outputs, frames, accumulate, nullptr, 0, nullptr);
 }
 
 void IEffectBase::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames)
 {
-    ProcessBlock(inputs, outputs, frames, false, nullptr, 0);
+    ProcessBlock<double>(inputs, outputs, frames, false, nullptr, 0, nullptr);
 }
 
 void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
                                     const ParameterChange* changes, int32_t changeCount)
 {
-    ProcessBlock(inputs, outputs, frames, accumulate, changes, changeCount);
+    ProcessBlock<float>(inputs, outputs, frames, accumulate, changes, changeCount, nullptr);
 }
 
 void IEffectBase::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames,
                                      const ParameterChange* changes, int32_t changeCount)
 {
-    ProcessBlock(inputs, outputs, frames, false, changes, changeCount);
+    ProcessBlock<double>(inputs, outputs, frames, false, changes, changeCount, nullptr);
+}
+
+void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
+                                    const ParameterChange* changes, int32_t changeCount, float** keys)
+{
+    ProcessBlock(inputs, outputs, frames, accumulate, changes, changeCount, keys);
+}
+
+void IEffectBase::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames,
+                                     const ParameterChange* changes, int32_t changeCount, double** keys)
+{
+    ProcessBlock(inputs, outputs, frames, false, changes, changeCount, keys);
 }
 
 // Pass-through: input i to output i, silence on the outputs that have no input. memmove, since

@@ -201,12 +201,10 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
     const double* inRight = inputs[1];
     double* outLeft = outputs[0];
     double* outRight = outputs[1];
-    // The key, as the host delivers it (the input gain is the main signal's): the base gives
-    // every side-chain channel a pointer, silence where the host has none; a mono key arrives as
-    // the same array twice.
-    const bool keyed = SideChainInputCount() >= 2;
-    const double* keyLeft = keyed ? inputs[MainInputCount()] : nullptr;
-    const double* keyRight = keyed ? inputs[MainInputCount() + 1] : nullptr;
+    // The key, as the host delivers it (the input gain is the main signal's); null is silence,
+    // and a mono key arrives as the same array twice.
+    const double* keyLeft = SideChainInput(0);
+    const double* keyRight = SideChainInput(1);
 
     for (int32_t start = 0; start < frames; start += kChunkFrames)
     {

@@ -237,8 +237,8 @@ void ClapPlugin::OnMainThread()
 // ---- Process ------------------------------------------------------------------------------------
 
 template <class Sample>
-void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t frames,
-                                   const clap_input_events_t* in)
+void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, Sample* const (&key)[2],
+                                   uint32_t frames, const clap_input_events_t* in)
 {
     const uint32_t eventCount = in && in->size ? in->size(in) : 0;
     uint32_t next = 0;
@@ -247,6 +247,7 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t f
     const int32_t outputCount = effect->OutputCount();
     Sample* pieceInputs[kMaxChannels] = {};
     Sample* pieceOutputs[kMaxChannels] = {};
+    Sample* pieceKey[2] = {};
     // Stretches of at most kMaxChangesPerStretch changes: one in the usual block.
     do
     {
@@ -269,9 +270,11 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t f
             const clap_event_header_t* header = in->get(in, next);
             end = std::clamp(header ? header->time : frames, std::max(start, lastTime), frames);
         }
-        // A missing key channel stays null: the base gives the effect silence there.
         for (int32_t c = 0; c < inputCount && c < kMaxChannels; ++c)
-            pieceInputs[c] = inputs[c] ? inputs[c] + start : nullptr;
+            pieceInputs[c] = inputs[c] + start;
+        // A missing key channel stays null: the base gives the effect silence there.
+        for (int c = 0; c < 2; ++c)
+            pieceKey[c] = key[c] ? key[c] + start : nullptr;
         for (int32_t c = 0; c < outputCount && c < kMaxChannels; ++c)
             pieceOutputs[c] = outputs[c] + start;
         const int32_t count = static_cast<int32_t>(changes.size());
@@ -284,10 +287,10 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t f
         }
         else if constexpr (sizeof(Sample) == sizeof(float))
             effect->ProcessFloatBlock(pieceInputs, pieceOutputs, static_cast<int32_t>(end - start), false,
-                                      changes.data(), count);
+                                      changes.data(), count, pieceKey);
         else
             effect->ProcessDoubleBlock(pieceInputs, pieceOutputs, static_cast<int32_t>(end - start),
-                                       changes.data(), count);
+                                       changes.data(), count, pieceKey);
         start = end;
     } while (next < eventCount || start < frames);
 }
@@ -367,20 +370,17 @@ clap_process_status ClapPlugin::Process(const clap_process_t* process)
     const bool keySilent =
         !keyed || process->audio_inputs_count < 2 || IsSilent(process->audio_inputs[1], frames);
     const bool inputSilent = IsSilent(in, frames) && keySilent;
-    // The main channels, then the key's.
     if (use32)
     {
         float* key[2];
         KeyChannels(*process, key, Data32);
-        float* inputs[4] = {in.data32[0], in.data32[channels > 1 ? 1 : 0], key[0], key[1]};
-        ProcessWithEvents(keyed ? inputs : in.data32, out.data32, frames, process->in_events);
+        ProcessWithEvents(in.data32, out.data32, key, frames, process->in_events);
     }
     else
     {
         double* key[2];
         KeyChannels(*process, key, Data64);
-        double* inputs[4] = {in.data64[0], in.data64[channels > 1 ? 1 : 0], key[0], key[1]};
-        ProcessWithEvents(keyed ? inputs : in.data64, out.data64, frames, process->in_events);
+        ProcessWithEvents(in.data64, out.data64, key, frames, process->in_events);
     }
     transport = nullptr;
 
@@ -603,7 +603,7 @@ int32_t ClapPlugin::IdentifyHost(int32_t* version)
 uint32_t ClapPlugin::AudioPortCount(bool isInput) const
 {
     if (isInput)
-        return (effect->MainInputCount() > 0 ? 1 : 0) + (effect->SideChainInputCount() > 0 ? 1 : 0);
+        return (effect->InputCount() > 0 ? 1 : 0) + (effect->SideChainInputCount() > 0 ? 1 : 0);
     return effect->OutputCount() > 0 ? 1 : 0;
 }
 
@@ -627,7 +627,7 @@ bool ClapPlugin::AudioPortInfo(uint32_t index, bool isInput, clap_audio_port_inf
     info->id = 0;
     std::snprintf(info->name, sizeof info->name, "%s", isInput ? "Main In" : "Main Out");
     info->flags = CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS;
-    info->channel_count = static_cast<uint32_t>(isInput ? effect->MainInputCount() : effect->OutputCount());
+    info->channel_count = static_cast<uint32_t>(isInput ? effect->InputCount() : effect->OutputCount());
     info->port_type =
         info->channel_count == 2 ? CLAP_PORT_STEREO : (info->channel_count == 1 ? CLAP_PORT_MONO : nullptr);
     info->in_place_pair = 0;

@@ -202,8 +202,9 @@ void Lv2Plugin::Run(uint32_t frames)
             effect->ProcessFloatBlock(nullptr, nullptr, 0, false, portChanges.data(), changeCount);
             return;
         }
+        // The main inputs, then the key's ports.
         effect->ProcessFloatBlock(audioInputs.data(), audioOutputs.data(), count, false, portChanges.data(),
-                                  changeCount);
+                                  changeCount, audioInputs.data() + layout.MainAudioInputCount());
         MeterLevels levels;
         effect->TakeMeterLevels(levels);
         WriteMeterPorts(levels, frames);

@@ -88,7 +88,7 @@ void SymbolFromName(const char* name, int32_t index, char (&symbol)[kPortSymbolS
 
 Lv2PortLayout::Lv2PortLayout(const IEffectBase& effect, const EffectDescription& description)
 {
-    const uint32_t inputCount = static_cast<uint32_t>(effect.MainInputCount());
+    const uint32_t inputCount = static_cast<uint32_t>(effect.InputCount());
     const uint32_t keyCount = static_cast<uint32_t>(effect.SideChainInputCount());
     const uint32_t outputCount = static_cast<uint32_t>(effect.OutputCount());
     mainInputs = inputCount;

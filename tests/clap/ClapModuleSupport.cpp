@@ -127,7 +127,7 @@ Channels RenderVst2(const Signal& signal, int32_t blockFrames, int32_t program, 
     for (int32_t start = 0; start < frames; start += blockFrames)
     {
         const int32_t n = std::min(blockFrames, frames - start);
-        void* ins[2];
+        void* ins[4] = {};
         void* outs[2];
         for (int c = 0; c < 2; ++c)
         {

@@ -126,9 +126,10 @@ TEST(GravlenDescription, SideChainIsASwitchWithItsOwnTexts)
     EXPECT_FALSE(param.MapDisplayText("on", &value)) << "only its own texts";
     // Bypass keeps its own.
     EXPECT_STREQ(effect->ParamAt(kParamBypass)->FormatValue(1.0, false, true).Get(), "on");
-    EXPECT_EQ(effect->MainInputCount(), 2);
+    EXPECT_EQ(effect->InputCount(), 2);
     EXPECT_EQ(effect->SideChainInputCount(), 2);
-    EXPECT_EQ(effect->InputCount(), 4);
+    EXPECT_STREQ(effect->SideChainInputLabel(0), "Side Chain L");
+    EXPECT_STREQ(effect->SideChainInputLabel(1), "Side Chain R");
     EXPECT_EQ(effect->OutputCount(), 2);
     for (const GravlenFactoryPreset& preset : kGravlenFactoryPresets)
         EXPECT_EQ(preset.values[kParamSideChain], 0.0) << preset.name;

@@ -172,10 +172,10 @@ TEST_F(ModuleSessionTest, FullHostSession)
             inL[i] = inR[i] = static_cast<float>(s);
             dinL[i] = dinR[i] = s;
         }
-        float* in[2] = {inL.data(), inR.data()};
+        float* in[4] = {inL.data(), inR.data(), nullptr, nullptr};
         float* out[2] = {outL.data(), outR.data()};
         e->processReplacing(e, in, out, frames);
-        double* din[2] = {dinL.data(), dinR.data()};
+        double* din[4] = {dinL.data(), dinR.data(), nullptr, nullptr};
         double* dout[2] = {doutL.data(), doutR.data()};
         e->processDoubleReplacing(e, din, dout, frames);
         for (int32_t i = 0; i < frames; ++i)
@@ -444,7 +444,7 @@ public:
     {
         for (int32_t i = 0; i < kFrames; ++i, ++t)
             inL[i] = inR[i] = 0.9 * std::sin(kTwoPi * 1000.0 * static_cast<double>(t) / 48000.0);
-        double* in[2] = {inL.data(), inR.data()};
+        double* in[4] = {inL.data(), inR.data(), nullptr, nullptr};
         double* out[2] = {outL.data(), outR.data()};
         e->processDoubleReplacing(e, in, out, kFrames);
         double error = 0.0;
@@ -491,14 +491,15 @@ TEST_F(ModuleSessionTest, TheFirstBlockAfterAnActivationRunsAtItsSettings)
         std::vector<double> outL(kFrames), outR(kFrames);
         if (doublePrecision)
         {
-            double* in[2] = {inL.data(), inR.data()};
+            double* in[4] = {inL.data(), inR.data(), nullptr, nullptr};
             double* out[2] = {outL.data(), outR.data()};
             e->processDoubleReplacing(e, in, out, kFrames);
         }
         else
         {
-            std::vector<float> fl(inL.begin(), inL.end()), fr(inR.begin(), inR.end()), ol(kFrames), orr(kFrames);
-            float* in[2] = {fl.data(), fr.data()};
+            std::vector<float> fl(inL.begin(), inL.end()), fr(inR.begin(), inR.end()), ol(kFrames),
+                orr(kFrames);
+            float* in[4] = {fl.data(), fr.data(), nullptr, nullptr};
             float* out[2] = {ol.data(), orr.data()};
             e->processReplacing(e, in, out, kFrames);
             outL.assign(ol.begin(), ol.end());
@@ -551,7 +552,7 @@ TEST_F(ModuleSessionTest, TheFirstBlockAfterAnActivationRunsAtItsSettings)
         std::vector<double> silence(kFrames, 0.0), outL(kFrames), outR(kFrames);
         for (int32_t i = 0; i < 20; ++i)
         {
-            double* in[2] = {silence.data(), silence.data()};
+            double* in[4] = {silence.data(), silence.data(), nullptr, nullptr};
             double* out[2] = {outL.data(), outR.data()};
             running->processDoubleReplacing(running, in, out, kFrames);
         }
@@ -614,7 +615,8 @@ TEST_F(ModuleSessionTest, BypassIsASwitchAndTheHostsBypassIsAStateOfItsOwn)
     for (int32_t i = 0; i < kParams; ++i)
         restored->setParameter(restored, i, saved[i]);
     SineRun restoredRun(restored);
-    EXPECT_EQ(restoredRun.Block(), 0.0) << "restored: bypassed from its first frame, as the host's button says";
+    EXPECT_EQ(restoredRun.Block(), 0.0)
+        << "restored: bypassed from its first frame, as the host's button says";
 
     // The host's bypass off: both process again, and sound alike once the new instance's
     // detector has caught up.

@@ -143,8 +143,8 @@ public:
             for (; next < changes.size() && changes[next].frame <= done; ++next)
                 instance->SetParameter(changes[next].index, changes[next].value);
             const int32_t end = next < changes.size() ? changes[next].frame : frames;
-            void* inPiece[2] = {static_cast<char*>(in[0]) + done * sampleBytes,
-                                static_cast<char*>(in[1]) + done * sampleBytes};
+            void* inPiece[4] = {static_cast<char*>(in[0]) + done * sampleBytes,
+                                static_cast<char*>(in[1]) + done * sampleBytes, nullptr, nullptr};
             void* outPiece[2] = {static_cast<char*>(out[0]) + done * sampleBytes,
                                  static_cast<char*>(out[1]) + done * sampleBytes};
             instance->Process(precision, inPiece, outPiece, 2, end - done);
