@@ -22,9 +22,11 @@ FUZZ_SECONDS ?= 300
 fuzz: bootstrap
 	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-tests fuzz
 
-# The demo builds what it needs itself, quietly (a failing step shows its output).
+# The demo builds what it needs itself, quietly (a failing step shows its output). ARGS passes
+# options to scripts/demo (see scripts/demo --help).
+ARGS ?=
 demo: bootstrap
-	@scripts/demo
+	@scripts/demo $(ARGS)
 
 bench: build
 	scripts/bench

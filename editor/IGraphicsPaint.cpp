@@ -12,9 +12,13 @@
 bool IGraphics::CollectDirtyRect(ControlRect& rect)
 {
     // The redraw tick is where host sets left pending (by the audio thread, or while the lock was
-    // busy) reach the controls when no other thread takes the lock; it never waits.
+    // busy) reach the controls when no other thread takes the lock, and where the effect's meters
+    // take what the audio measured; it never waits.
     if (plugin)
+    {
         plugin->FollowHostParameterChanges();
+        plugin->EditorTick();
+    }
     bool any = false;
     const int32_t count = controls.Count();
     for (int32_t i = 0; i < count; ++i)

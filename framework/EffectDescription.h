@@ -6,6 +6,7 @@
 // The ids and symbols are a promise to saved sessions and projects: once shipped, a parameter's
 // symbol and id never change, and neither do the effect's ids.
 #include "IEffectParam.h"
+#include "MeterOutputs.h"
 
 #include <cstdint>
 
@@ -46,13 +47,13 @@ struct EffectDescription
     const char* category;  // a plain word for hosts that take one ("Dynamics")
 
     // Per format.
-    int32_t vst2UniqueId;           // four-character code
-    int32_t vst2MakerId;            // four-character code
-    const char* lv2Uri;             // under the maker's web address
-    const char* lv2Class;           // "lv2:CompressorPlugin"
-    uint8_t vst3ClassId[16];        // the component class id in the order hosts print it
-    const char* vst3Subcategories;  // "Fx|Dynamics"
-    const char* clapId;             // reverse domain ("com.example.plugin")
+    int32_t vst2UniqueId;            // four-character code
+    int32_t vst2MakerId;             // four-character code
+    const char* lv2Uri;              // under the maker's web address
+    const char* lv2Class;            // "lv2:CompressorPlugin"
+    uint8_t vst3ClassId[16];         // the component class id in the order hosts print it
+    const char* vst3Subcategories;   // "Fx|Dynamics"
+    const char* clapId;              // reverse domain ("com.example.plugin")
     const char* const* clapFeatures; // null-terminated list
 
     const ParameterDescription* parameters;
@@ -62,7 +63,12 @@ struct EffectDescription
     // the parameters the effect had when it began to write such states. Fixed for good once
     // states were saved; 0 for an effect that never wrote them (its states always count).
     int32_t valuesInUncountedStates;
+
+    // The meters, outputs the audio side measures for every window of its blocks (MeterFeed); at most
+    // kMaxMeterOutputs. Their symbols are as stable as the parameters'.
+    const MeterDescription* meters = nullptr;
+    int32_t meterCount = 0;
     // Input channels of an external side chain (a key: another signal the effect listens to),
-    // after the main inputs; 0 for none.
+    // beside the main inputs; 0 for none.
     int32_t sideChainChannels = 0;
 };

@@ -68,6 +68,40 @@ IEffectBase::IEffectBase(const EffectDescription& described, const char* channel
 {
     description = &described;
     DefineParameters(described.parameters, described.parameterCount);
+    if (described.meters && described.meterCount > 0)
+    {
+        MeterKind kinds[kMaxMeterOutputs] = {};
+        const int32_t meters = std::min(described.meterCount, kMaxMeterOutputs);
+        for (int32_t i = 0; i < meters; ++i)
+            kinds[i] = described.meters[i].kind;
+        meterFeed.reset(new (std::nothrow) MeterFeed(kinds, meters));
+        if (meterFeed && !meterFeed->Ready())
+            meterFeed.reset();
+    }
+}
+
+void IEffectBase::MeasuredMeters(const double* values, int32_t frames)
+{
+    if (!meterFeed || frames <= 0)
+        return;
+    const int32_t count = meterFeed->Count();
+    if (blockMeterFrames == 0)
+        for (int32_t i = 0; i < count; ++i)
+            blockMeters[i] = values[i];
+    else
+        for (int32_t i = 0; i < count; ++i)
+            blockMeters[i] = CombineMeter(meterFeed->Kind(i), blockMeters[i], values[i]);
+    blockMeterFrames += frames;
+    if (!insideBlock || blockMeterFrames >= kMeterWindowFrames)
+        PublishBlockMeters();
+}
+
+void IEffectBase::PublishBlockMeters()
+{
+    if (!meterFeed || blockMeterFrames == 0)
+        return;
+    meterFeed->Publish(blockMeters, blockMeterFrames);
+    blockMeterFrames = 0;
 }
 
 void IEffectBase::DefineParameters(const ParameterDescription* rows, int32_t count)

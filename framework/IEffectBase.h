@@ -15,7 +15,7 @@
 #include "IEffectHost.h"
 #include "IEffectParam.h"
 #include "IEffectPreset.h"
-#include "MeterLevels.h"
+#include "MeterFeed.h"
 #include "ParameterChange.h"
 #include "ParameterHandOver.h"
 #include "PluginLock.h"
@@ -134,21 +134,10 @@ public:
     virtual void SetBlockSize(int32_t frames);
     // Under the plug-in lock, after the host's bypass changed (SetHostBypass): the effect shows it.
     virtual void HostBypassChanged() {}
-    // Audio thread, between blocks; never waits or allocates: what the effect fed its meters
-    // since the last call, after which it starts again from silence. False for an effect without
-    // meters.
-    virtual bool TakeMeterLevels(MeterLevels& levels)
-    {
-        (void)levels;
-        return false;
-    }
-    // The editor's thread, on an instance that processes no audio (an editor apart from the audio
-    // side): the editor's meters move as they would over `seconds` of audio at these levels.
-    virtual void ShowMeterLevels(const MeterLevels& levels, double seconds)
-    {
-        (void)levels;
-        (void)seconds;
-    }
+    // The editor's thread, at each redraw tick before the controls are asked whether they need a
+    // paint; takes no lock and never waits. An effect runs its meters' ballistics here, on what
+    // Meters() was handed since the last tick.
+    virtual void EditorTick() {}
 
     // ---- The host -------------------------------------------------------------------------------
     // The adapter's side, set once before any other thread can reach the plug-in; not owned.
@@ -327,6 +316,17 @@ public:
     // takes new settings at the start of a block keeps those of the first piece.
     bool ContinuesBlock() const { return continuingBlock; }
 
+    // ---- Meters ----------------------------------------------------------------------------------
+    // The meter outputs of the description (null for an effect without meters, or without
+    // memory): one reader may visit them (an editor's tick, an adapter's output ports).
+    MeterFeed* Meters() const { return meterFeed.get(); }
+    // Audio thread: what the effect measured over frames frames it just processed (a window of
+    // at most kMeterWindowFrames), one value per meter. Short windows (small pieces of a host
+    // block split at parameter changes) are combined up to kMeterWindowFrames; whatever a host
+    // block left reaches Meters() at its end, and outside a host block (a direct
+    // ProcessDoubleReplacing call) every window goes at once.
+    void MeasuredMeters(const double* values, int32_t frames);
+
     // ---- Presets --------------------------------------------------------------------------------
     // Defines the first undefined preset from exactly one value per parameter, in index order;
     // a list of another length is refused (false) and defines nothing.
@@ -400,6 +400,7 @@ private:
     void ApplyHostValue(int32_t index, double value);
     bool OnAudioThread() const;
     IEffectPreset* FirstUndefinedPreset() const;
+    void PublishBlockMeters();
 
 protected:
     PointerList<ChannelConfig> channelConfigs;
@@ -457,4 +458,7 @@ private:
     std::atomic<bool> hostBypassed{false}; // written under the plug-in lock, read by the audio thread
     std::atomic<uint32_t> activations{0};  // counted under the plug-in lock, read by the audio thread
     uint32_t activationsTaken = 0;         // audio thread
+    std::unique_ptr<MeterFeed> meterFeed;
+    double blockMeters[kMaxMeterOutputs] = {}; // audio thread: the host block's values so far
+    int32_t blockMeterFrames = 0;
 };

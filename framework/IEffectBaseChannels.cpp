@@ -3,6 +3,7 @@
 // channel buffers are sized by SetBlockSize beforehand. The connection and block-size changes
 // run elsewhere and keep the audio thread out of the routing while they work (RoutingChange).
 #include "IEffectBase.h"
+#include "SampleConversion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -238,8 +239,7 @@ void IEffectBase::AttachInputsAt(float** inputs, int32_t offset, int32_t frames)
                       if (own)
                       {
                           if (from)
-                              for (int32_t j = 0; j < frames; ++j)
-                                  own[j] = from[offset + j];
+                              WidenSamples(from + offset, own, frames);
                           else
                               std::fill(own, own + frames, 0.0);
                       }
@@ -297,11 +297,9 @@ void IEffectBase::RenderFloat(int32_t frames, bool accumulate)
         if (!channel->connected || !own || !to)
             continue;
         if (accumulate)
-            for (int32_t j = 0; j < frames; ++j)
-                to[j] += static_cast<float>(own[j]);
+            AccumulateSamples(own, to, frames);
         else
-            for (int32_t j = 0; j < frames; ++j)
-                to[j] = static_cast<float>(own[j]);
+            NarrowSamples(own, to, frames);
     }
 }
 
@@ -363,8 +361,18 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
         if (block.Entered() && bufferFrames > 0)
         {
             insideBlock = true;
+            // A change to the value its parameter already runs with changes nothing: it is not
+            // left, and no piece ends at it. Only the changes before the next real one are passed
+            // over; after a real change at a frame, every change at that frame is taken in turn.
+            auto skipRepeats = [&]
+            {
+                while (next < changeCount && handOver && changes[next].frame < frames &&
+                       handOver->RepeatsBlockValue(changes[next].index, changes[next].value))
+                    ++next;
+            };
             for (int32_t offset = 0; offset < frames;)
             {
+                skipRepeats();
                 const bool startsAtChange = next < changeCount && changes[next].frame <= offset;
                 if (startsAtChange && handOver)
                     handOver->BeginBatch();
@@ -373,7 +381,10 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
                 if (startsAtChange && handOver)
                     handOver->EndBatch();
                 if ((offset == 0 || startsAtChange) && handOver)
+                {
                     handOver->TakeBlockValues();
+                    skipRepeats();
+                }
                 int32_t end = std::min(frames - offset, bufferFrames) + offset;
                 if (next < changeCount)
                     end = std::min(end, std::max(changes[next].frame, offset + 1));
@@ -387,6 +398,7 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
             sideChain->Detach();
             continuingBlock = false;
             insideBlock = false;
+            PublishBlockMeters();
         }
     }
     const bool rest = next < changeCount && handOver;

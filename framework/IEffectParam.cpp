@@ -182,15 +182,18 @@ double IEffectParam::RoundTripSlack(double v) const
     return std::isfinite(slack) && slack < limit ? slack : limit;
 }
 
+// x to the power 1 is x exactly: the linear mapping, the usual one, needs no pow (which hosts'
+// automation calls once per change on the audio thread).
 double IEffectParam::FromNormalized(double x) const
 {
-    return std::pow(x, shape) * (max - min) + min;
+    return (shape == 1.0 ? x : std::pow(x, shape)) * (max - min) + min;
 }
 
 double IEffectParam::ToNormalized(double v) const
 {
     const double c = v < min ? min : (v > max ? max : v);
-    return std::pow((c - min) / (max - min), 1.0 / shape);
+    const double x = (c - min) / (max - min);
+    return shape == 1.0 ? x : std::pow(x, 1.0 / shape);
 }
 
 ParamText IEffectParam::FormatValue(double v, bool isNormalized, bool useDisplayTexts) const

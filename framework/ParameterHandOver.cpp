@@ -43,6 +43,7 @@ void ParameterHandOver::LeaveNormalized(int32_t i, double normalized)
         return;
     pendingNormalized[i].store(normalized, std::memory_order_seq_cst);
     pendingReal[i].store(kNone, std::memory_order_seq_cst);
+    leaves.fetch_add(1, std::memory_order_seq_cst);
     workPending.store(true, std::memory_order_seq_cst);
 }
 
@@ -52,6 +53,7 @@ void ParameterHandOver::LeaveValue(int32_t i, double value)
         return;
     pendingReal[i].store(value, std::memory_order_seq_cst);
     pendingNormalized[i].store(kNone, std::memory_order_seq_cst);
+    leaves.fetch_add(1, std::memory_order_seq_cst);
     workPending.store(true, std::memory_order_seq_cst);
 }
 
@@ -210,10 +212,15 @@ void ParameterHandOver::TakeBlockValues()
     if (!ready || count == 0)
         return;
     overlays.fetch_add(1, std::memory_order_relaxed);
+    const uint64_t leavesNow = leaves.load(std::memory_order_seq_cst);
+    if (taken && leavesNow == leavesTaken &&
+        publishedGeneration.load(std::memory_order_seq_cst) == snapshotGeneration)
+        return;
     bool any = false;
+    uint32_t newest = 0;
     for (int32_t attempt = 0; attempt < 4; ++attempt)
     {
-        const uint32_t newest = publishedGeneration.load(std::memory_order_seq_cst);
+        newest = publishedGeneration.load(std::memory_order_seq_cst);
         uint32_t generation = 0;
         if (newest != snapshotGeneration && ReadPublished(snapshot.get(), &generation))
             snapshotGeneration = generation;
@@ -231,6 +238,9 @@ void ParameterHandOver::TakeBlockValues()
         if (publishedGeneration.load(std::memory_order_seq_cst) == newest)
             break;
     }
+    // Settled only when the reading saw the newest state whole (not on a last, overtaken try).
+    taken = newest == snapshotGeneration && publishedGeneration.load(std::memory_order_seq_cst) == newest;
+    leavesTaken = leavesNow;
     if (!any)
         return; // nothing published or set yet: the effect keeps its own start values
     const size_t bytes = static_cast<size_t>(count) * sizeof(double);
@@ -238,6 +248,18 @@ void ParameterHandOver::TakeBlockValues()
         return;
     std::memcpy(blockValues.get(), scratch.get(), bytes);
     ++blockVersion;
+}
+
+// The block values hold the published state and every slot as the last take found them; with
+// nothing published and no set left since, a take now would find the same, so a change to the
+// value they hold for its parameter leaves everything as it is.
+bool ParameterHandOver::RepeatsBlockValue(int32_t i, double value) const
+{
+    if (!ready || blockVersion == 0 || i < 0 || i >= count || !taken ||
+        leaves.load(std::memory_order_seq_cst) != leavesTaken ||
+        publishedGeneration.load(std::memory_order_seq_cst) != snapshotGeneration)
+        return false;
+    return params.Get(i)->LimitValue(value) == blockValues[i];
 }
 
 bool ParameterHandOver::ReadBlockValues(double* values, int32_t wanted, uint64_t* version) const

@@ -84,8 +84,13 @@ public:
     void BeginBatch() { batchSequence.fetch_add(1, std::memory_order_seq_cst); }
     void EndBatch() { batchSequence.fetch_add(1, std::memory_order_seq_cst); }
     // The published state with the pending sets over it, as the parameters will store them;
-    // counted in Overlays.
+    // counted in Overlays. Nothing to read when no set was left and nothing was published since
+    // the last take: a slot the lock's holder emptied meanwhile held a value already published.
     void TakeBlockValues();
+    // Whether a change of parameter i to value (real, as a block's change carries it) would leave
+    // the values of the current piece as they are: it is the value the last take gave parameter i,
+    // and nothing was published or left since. i may be any number; false outside the parameters.
+    bool RepeatsBlockValue(int32_t i, double value) const;
     // The values taken last, when they changed since *version; false otherwise or when nothing
     // was published or set yet.
     bool ReadBlockValues(double* values, int32_t count, uint64_t* version) const;
@@ -110,11 +115,16 @@ private:
     std::unique_ptr<std::atomic<bool>[]> announced;
     std::atomic<bool> workPending{false};
     std::atomic<uint32_t> batchSequence{0}; // odd while the audio side leaves a block's changes
+    // Counts every set left (any thread): with it and the generation unchanged since the last
+    // TakeBlockValues, the slots and the published state are as that take found them.
+    std::atomic<uint64_t> leaves{0};
 
     std::unique_ptr<double[]> snapshot;
     std::unique_ptr<double[]> blockValues;
     std::unique_ptr<double[]> scratch;
     uint32_t snapshotGeneration = 0;
     uint64_t blockVersion = 0;
+    uint64_t leavesTaken = 0;          // leaves as the last TakeBlockValues read them
+    bool taken = false;                // a TakeBlockValues has completed
     std::atomic<uint64_t> overlays{0}; // atomic only so that a test may read it while audio runs
 };

@@ -1,6 +1,7 @@
 #include "ControlPeakMeter.h"
 
 #include "IGraphics.h"
+#include "MeterBallistics.h"
 
 #include <cmath>
 
@@ -32,74 +33,51 @@ int32_t ControlPeakMeter::FrameForDb(double levelDb) const
     return static_cast<int32_t>(position) + 1;
 }
 
+void ControlPeakMeter::Advance(double level, int64_t frames)
+{
+    if (frames <= 0 || bypassed.load(std::memory_order_relaxed))
+        return;
+    const double magnitude = std::fabs(level);
+    double held = heldPeak;
+    if (magnitude > held) // false for NaN: a bad sample never reaches the display
+        held = magnitude;
+    if (held <= floorLevel)
+        held = floorLevel;
+    else if (held >= 1.0)
+        held = 1.0;
+    if (held != heldPeak)
+    {
+        heldPeak = held;
+        // The floor is exactly floorDb, whatever the logarithm of its magnitude rounds to.
+        heldDb = held == floorLevel ? floorDb : 20.0 * std::log10(held);
+    }
+    displayDb = FollowOver(ballistics, heldDb, frames);
+}
+
 bool ControlPeakMeter::Draw(IGraphics* graphics)
 {
     const DrawBlend current = Blend();
-    drawnFrame = FrameForDb(displayDb.load(std::memory_order_relaxed));
+    drawnFrame = FrameForDb(displayDb);
     graphics->DrawBitmapFrame(bitmap, rect, drawnFrame, &current);
-    // Each drawn frame starts a new hold. A push racing with this store can at worst start the
-    // next hold one sample early; the shown level has already taken that peak.
-    heldPeak.store(floorLevel, std::memory_order_relaxed);
+    // Each drawn frame starts a new hold.
+    heldPeak = floorLevel;
+    heldDb = floorDb;
     return true;
 }
 
 bool ControlPeakMeter::NeedsDraw()
 {
-    if (IControl::NeedsDraw() || FrameForDb(displayDb.load(std::memory_order_relaxed)) != drawnFrame)
+    if (IControl::NeedsDraw() || FrameForDb(displayDb) != drawnFrame)
         return true;
-    heldPeak.store(floorLevel, std::memory_order_relaxed);
+    heldPeak = floorLevel;
+    heldDb = floorDb;
     return false;
 }
 
 void ControlPeakMeter::Reset(double sampleRate)
 {
     ballistics.SetSampleRate(sampleRate);
-    displayDb.store(floorDb, std::memory_order_relaxed);
-    heldPeak.store(floorLevel, std::memory_order_relaxed);
-}
-
-void ControlPeakMeter::PushPeakBlock(const double* left, const double* right, int frames)
-{
-    if (bypassed.load(std::memory_order_relaxed) || frames <= 0)
-        return;
-    double expected = heldPeak.load(std::memory_order_relaxed);
-    // A draw comes every 40 ms and a block takes microseconds, so a second retry never happens in
-    // practice; the bound only keeps the audio thread from ever looping on a misbehaving reader.
-    for (int attempt = 0;; ++attempt)
-    {
-        EnvelopeFollower follower = ballistics;
-        double peak = lastHeldPeak;
-        double peakDb = lastHeldDb;
-        double held = expected;
-        for (int i = 0; i < frames; ++i)
-        {
-            // max(held, fmax(|l|, |r|)) with NaN ignored equals the NaN-ignoring maximum of the
-            // three, taken one side at a time.
-            const double magnitudeLeft = std::fabs(left[i]);
-            const double magnitudeRight = std::fabs(right[i]);
-            if (magnitudeLeft > held) // false for NaN, as in PushPeak
-                held = magnitudeLeft;
-            if (magnitudeRight > held)
-                held = magnitudeRight;
-            if (held <= floorLevel)
-                held = floorLevel;
-            else if (held >= 1.0)
-                held = 1.0;
-            if (held != peak)
-            {
-                peak = held;
-                peakDb = 20.0 * std::log10(held);
-            }
-            follower.Step(peakDb);
-        }
-        if (attempt < 2 && !heldPeak.compare_exchange_strong(expected, held, std::memory_order_relaxed))
-            continue; // expected now holds the draw's reset
-        if (attempt >= 2)
-            heldPeak.store(held, std::memory_order_relaxed);
-        ballistics = follower;
-        lastHeldPeak = peak;
-        lastHeldDb = peakDb;
-        displayDb.store(follower.value, std::memory_order_relaxed);
-        return;
-    }
+    displayDb = floorDb;
+    heldPeak = floorLevel;
+    heldDb = floorDb;
 }

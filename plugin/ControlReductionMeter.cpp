@@ -1,6 +1,7 @@
 #include "ControlReductionMeter.h"
 
 #include "IGraphics.h"
+#include "MeterBallistics.h"
 
 namespace
 {
@@ -31,58 +32,41 @@ int32_t ControlReductionMeter::FrameForDb(double reductionDb) const
     return static_cast<int32_t>(position) + 1;
 }
 
+void ControlReductionMeter::Advance(double db, int64_t frames)
+{
+    if (frames <= 0 || bypassed.load(std::memory_order_relaxed))
+        return;
+    double held = heldDb;
+    if (db < held) // false for NaN
+        held = db;
+    if (held < floorDb)
+        held = floorDb;
+    else if (held > 0.0)
+        held = 0.0;
+    heldDb = held;
+    displayDb = FollowOver(ballistics, held, frames);
+}
+
 bool ControlReductionMeter::Draw(IGraphics* graphics)
 {
     const DrawBlend current = Blend();
-    drawnFrame = FrameForDb(displayDb.load(std::memory_order_relaxed));
+    drawnFrame = FrameForDb(displayDb);
     graphics->DrawBitmapFrame(bitmap, rect, drawnFrame, &current);
-    // Each drawn frame starts a new hold; a racing push can at worst start it one sample early.
-    heldDb.store(0.0, std::memory_order_relaxed);
+    heldDb = 0.0; // each drawn frame starts a new hold
     return true;
 }
 
 bool ControlReductionMeter::NeedsDraw()
 {
-    if (IControl::NeedsDraw() || FrameForDb(displayDb.load(std::memory_order_relaxed)) != drawnFrame)
+    if (IControl::NeedsDraw() || FrameForDb(displayDb) != drawnFrame)
         return true;
-    heldDb.store(0.0, std::memory_order_relaxed);
+    heldDb = 0.0;
     return false;
 }
 
 void ControlReductionMeter::Reset(double sampleRate)
 {
     ballistics.SetSampleRate(sampleRate);
-    displayDb.store(0.0, std::memory_order_relaxed);
-    heldDb.store(0.0, std::memory_order_relaxed);
-}
-
-void ControlReductionMeter::PushReductionBlock(const double* reductionDb, double mixShare, int frames)
-{
-    if (bypassed.load(std::memory_order_relaxed) || frames <= 0)
-        return;
-    double expected = heldDb.load(std::memory_order_relaxed);
-    // See ControlPeakMeter::PushPeakBlock for the bound on the retries.
-    for (int attempt = 0;; ++attempt)
-    {
-        EnvelopeFollower follower = ballistics;
-        double held = expected;
-        for (int i = 0; i < frames; ++i)
-        {
-            const double db = mixShare * reductionDb[i];
-            if (db < held) // false for NaN, as in PushReduction
-                held = db;
-            if (held < floorDb)
-                held = floorDb;
-            else if (held > 0.0)
-                held = 0.0;
-            follower.Step(held);
-        }
-        if (attempt < 2 && !heldDb.compare_exchange_strong(expected, held, std::memory_order_relaxed))
-            continue; // expected now holds the draw's reset
-        if (attempt >= 2)
-            heldDb.store(held, std::memory_order_relaxed);
-        ballistics = follower;
-        displayDb.store(follower.value, std::memory_order_relaxed);
-        return;
-    }
+    displayDb = 0.0;
+    heldDb = 0.0;
 }

@@ -100,7 +100,6 @@ void Gravlen::TakeOverSettings()
     {
         resetsTaken = resets;
         const double rate = pendingSampleRate.load(std::memory_order_relaxed);
-        ResetMeters(rate);
         engine.SetSampleRate(rate);
         inputGainSmoother.SetSampleRate(rate);
     }
@@ -137,13 +136,24 @@ void Gravlen::ApplyTargets(const double* values)
         const IEffectParam* param = ParamAt(i);
         v[i] = param ? std::clamp(values[i], param->Min(), param->Max()) : 0.0;
     }
+    // Only what a changed value drives is computed again: the gains' powers of ten cost more
+    // than the rest together, and a block split at a change of one parameter takes all of them.
+    const bool first = !targetsApplied;
+    targetsApplied = true;
+    auto changed = [&](int32_t i) { return first || v[i] != appliedValues[i]; };
     parameterBypassed = v[kParamBypass] >= 0.5;
     // 0 % is a threshold of 0 dB, 100 % one of -72 dB.
-    engine.thresholdDb = v[kParamCompress] / 100.0 * kDeepestThresholdDb;
-    engine.mix = v[kParamMix] / 100.0;
-    inputGain = GainFromDb(v[kParamInput]);
-    engine.makeupGain = GainFromDb(v[kParamMakeUp]);
-    engine.externalKey = v[kParamSideChain] >= 0.5 ? 1.0 : 0.0;
+    if (changed(kParamCompress))
+        engine.thresholdDb = v[kParamCompress] / 100.0 * kDeepestThresholdDb;
+    if (changed(kParamMix))
+        engine.mix = v[kParamMix] / 100.0;
+    if (changed(kParamInput))
+        inputGain = GainFromDb(v[kParamInput]);
+    if (changed(kParamMakeUp))
+        engine.makeupGain = GainFromDb(v[kParamMakeUp]);
+    if (changed(kParamSideChain))
+        engine.externalKey = v[kParamSideChain] >= 0.5 ? 1.0 : 0.0;
+    std::copy(v, v + kParamCount, appliedValues);
 }
 
 const CompressorEngine& Gravlen::Engine()
@@ -228,32 +238,25 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
         }
         engine.ProcessBlock(kernels, left, right, keyLeft ? keyLeft + start : nullptr,
                             keyRight ? keyRight + start : nullptr, count, reductionDb);
-        PushMeters(left, right, reductionDb, count);
-        MeasureLevels(left, right, reductionDb, count);
+        MeasureMeters(kernels, left, right, reductionDb, count);
+        MeasuredMeters(meterBlock, count);
         std::memcpy(outLeft + start, left, bytes);
         std::memcpy(outRight + start, right, bytes);
     }
     inputGainSmoother = gainSmoother;
 }
 
-void Gravlen::MeasureLevels(const double* left, const double* right, const double* reductionDb,
-                            int32_t frames)
+void Gravlen::MeasureMeters(const EngineKernels& kernels, const double* left, const double* right,
+                            const double* reductionDb, int32_t frames)
 {
-    double peakLeft = measuredLevels.outputPeak[0];
-    double peakRight = measuredLevels.outputPeak[1];
-    double deepest = measuredLevels.reductionDb;
-    for (int32_t i = 0; i < frames; ++i)
-    {
-        peakLeft = std::max(peakLeft, std::fabs(left[i]));
-        peakRight = std::max(peakRight, std::fabs(right[i]));
-        deepest = std::min(deepest, reductionDb[i] * engine.mix);
-    }
-    measuredLevels = {{peakLeft, peakRight}, deepest};
-}
-
-bool Gravlen::TakeMeterLevels(MeterLevels& levels)
-{
-    levels = measuredLevels;
-    measuredLevels = {};
-    return true;
+    static_assert(kChunkFrames <= kMeterWindowFrames, "one chunk is one meter window");
+    double peakLeft = kMeterRest;
+    double peakRight = kMeterRest;
+    double deepest = kMeterRest;
+    kernels.measure(left, right, reductionDb, frames, &peakLeft, &peakRight, &deepest);
+    meterBlock[kMeterPeakLeft] = peakLeft;
+    meterBlock[kMeterPeakRight] = peakRight;
+    // The reduction meter shows the compressor's gain change scaled by the unsmoothed Mix share
+    // (0..1, so the deepest stays the deepest): at Mix 0 it shows none.
+    meterBlock[kMeterReduction] = deepest * engine.mix;
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The Gravlen effect: five parameters, six factory presets, the editor, and the compressor with
-// an input-gain stage in front of it, fed one sample frame at a time while it feeds the meters.
+// an input-gain stage in front of it, whose output and reduction it measures for the meters.
 // Format-neutral: a format adapter wraps it (CreateEffect).
 //
 // Two sides: the host and editor threads change parameters and ask for resets (under the
-// plug-in lock); the audio thread owns the engine, the input-gain stage and the meters' audio
-// state, and takes the settings over at the start of each block.
+// plug-in lock); the audio thread owns the engine and the input-gain stage, takes the settings
+// over at the start of each block and publishes what it measured for the meters (Meters()); the
+// editor's tick runs the meters on that.
 #include "CompressorEngine.h"
+#include "EngineKernels.h"
 #include "GravlenEditor.h"
 #include "GravlenParams.h"
 #include "IEffectBase.h"
@@ -21,8 +23,8 @@ public:
     Gravlen();
 
     // Any thread but the audio thread; takes the plug-in lock. Hands the plug-in's current sample
-    // rate to the audio thread, which retunes the meters, the engine and the input-gain smoother
-    // before its next block; no smoothed value jumps.
+    // rate to the audio thread, which retunes the engine and the input-gain smoother before its
+    // next block, and to the editor's tick, which retunes the meters; no smoothed value jumps.
     void Reset() override;
     // Any thread but the audio thread; takes the plug-in lock. Applies the current value of
     // parameter index to the controls and tells the audio thread; any other index changes
@@ -37,13 +39,10 @@ public:
     // switch staying where the parameter is.
     void HostBypassChanged() override;
 
-    // Audio thread, between blocks: the larger output magnitude per channel and the deepest
-    // reduction (scaled by Mix, as the reduction meter shows it) since the last call.
-    bool TakeMeterLevels(MeterLevels& levels) override;
-    // The editor's thread, on an instance that runs no audio (an editor whose audio runs
-    // elsewhere): pushes the levels into the meters once per frame of `seconds` at the meters'
-    // rate, so they rise and fall as they would with the audio here.
-    void ShowMeterLevels(const MeterLevels& levels, double seconds) override;
+    // The editor's thread, at each redraw tick: the meters take the blocks the audio measured
+    // since the last tick (or, in an editor apart from the audio, what it was handed) and run
+    // their ballistics over them.
+    void EditorTick() override;
 
     // What the audio thread works with: the engine's targets and the input-gain stage.
     struct Targets
@@ -76,11 +75,10 @@ private:
     // Both bypasses: the parameter's, and the host's own (which also greys the mascot).
     void ApplyBypassToControls(bool parameterBypassed, bool hostBypassed);
     void ApplyCompressToMascot(double amount);
-    void ResetMeters(double sampleRate);
-    // Feeds the meters one chunk of output and the engine's reductions.
-    void PushMeters(const double* left, const double* right, const double* reductionDb, int32_t frames);
-    // The same chunk into measuredLevels.
-    void MeasureLevels(const double* left, const double* right, const double* reductionDb, int32_t frames);
+    // The largest magnitude of each output and the deepest mix-scaled reduction of one chunk, into
+    // meterBlock.
+    void MeasureMeters(const EngineKernels& kernels, const double* left, const double* right,
+                       const double* reductionDb, int32_t frames);
 
     // Borrowed: the controls belong to the editor's graphics object, which lives as long as the
     // plug-in.
@@ -88,16 +86,18 @@ private:
 
     // Audio side.
     CompressorEngine engine;
-    double inputGain = 1.0; // input gain target, linear
+    double inputGain = 1.0;         // input gain target, linear
     bool bypassed = false;          // by the parameter or by the host
     bool parameterBypassed = false; // by the parameter alone
     OnePoleSmoother inputGainSmoother{44100.0, 20.0, 0.0, -5.0};
-    uint64_t settingsVersion = 0; // of the parameter values last taken over
+    uint64_t settingsVersion = 0;                  // of the parameter values last taken over
+    double appliedValues[kGravlenParamCount] = {}; // the values the targets were last computed from
+    bool targetsApplied = false;
     uint32_t resetsTaken = 0;
-    MeterLevels measuredLevels;       // since the last TakeMeterLevels
-    double meterSampleRate = 44100.0; // the rate the meters' ballistics run at
+    double meterBlock[kGravlenMeterCount] = {}; // the meter values of the chunk just processed
 
     // Handed from the host side to the audio side.
     std::atomic<double> pendingSampleRate{44100.0};
     std::atomic<uint32_t> resetRequests{0};
+    uint32_t meterResetsShown = 0; // the editor's thread: the resets its meters took
 };

@@ -52,47 +52,30 @@ void Gravlen::ApplyCompressToMascot(double amount)
     }
 }
 
-void Gravlen::ResetMeters(double sampleRate)
+void Gravlen::EditorTick()
 {
-    meterSampleRate = sampleRate;
-    if (controls.peakMeter != nullptr)
+    MeterFeed* meters = Meters();
+    // A reset the host asked for since the last tick: the meters retune to the new rate and show
+    // their rest again.
+    const uint32_t resets = resetRequests.load(std::memory_order_acquire);
+    if (resets != meterResetsShown)
     {
-        controls.peakMeter->Reset(sampleRate);
-    }
-    if (controls.reductionMeter != nullptr)
-    {
-        controls.reductionMeter->Reset(sampleRate);
-    }
-}
-
-void Gravlen::PushMeters(const double* left, const double* right, const double* reductionDb, int32_t frames)
-{
-    // The compressor's gain change is shown scaled by the unsmoothed Mix share: at Mix 0 the
-    // meter shows no reduction.
-    if (controls.peakMeter != nullptr)
-    {
-        controls.peakMeter->PushPeakBlock(left, right, frames);
-    }
-    if (controls.reductionMeter != nullptr)
-    {
-        controls.reductionMeter->PushReductionBlock(reductionDb, engine.mix, frames);
-    }
-}
-
-void Gravlen::ShowMeterLevels(const MeterLevels& levels, double seconds)
-{
-    // Beyond a few seconds both meters have settled on what the levels show.
-    constexpr double kLongestSeconds = 10.0;
-    if (!(seconds > 0.0))
-        return;
-    const double frameCount = std::min(seconds, kLongestSeconds) * meterSampleRate;
-    const int64_t frames = static_cast<int64_t>(frameCount + 0.5);
-    const double peak = std::max(levels.outputPeak[0], levels.outputPeak[1]);
-    for (int64_t i = 0; i < frames; ++i)
-    {
+        meterResetsShown = resets;
+        const double rate = pendingSampleRate.load(std::memory_order_relaxed);
         if (controls.peakMeter != nullptr)
-            controls.peakMeter->PushPeak(peak);
+            controls.peakMeter->Reset(rate);
         if (controls.reductionMeter != nullptr)
-            controls.reductionMeter->PushReduction(levels.reductionDb);
+            controls.reductionMeter->Reset(rate);
     }
+    if (meters == nullptr)
+        return;
+    meters->Visit(
+        [this](const double* values, int64_t frames)
+        {
+            if (controls.peakMeter != nullptr)
+                controls.peakMeter->Advance(std::max(values[kMeterPeakLeft], values[kMeterPeakRight]),
+                                            frames);
+            if (controls.reductionMeter != nullptr)
+                controls.reductionMeter->Advance(values[kMeterReduction], frames);
+        });
 }

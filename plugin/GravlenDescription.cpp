@@ -52,6 +52,14 @@ const ParameterDescription kGravlenParameters[kGravlenParamCount] = {
      kSideChainTexts},
 };
 
+// The output level of each channel, then the compressor's gain change as the reduction meter shows
+// it (scaled by Mix).
+const MeterDescription kGravlenMeters[kGravlenMeterCount] = {
+    {"Peak Left", "peak_l", MeterKind::Peak},
+    {"Peak Right", "peak_r", MeterKind::Peak},
+    {"Gain Reduction", "reduction", MeterKind::GainReduction},
+};
+
 const EffectDescription& GravlenDescription()
 {
     static const EffectDescription description = {
@@ -78,6 +86,8 @@ const EffectDescription& GravlenDescription()
         // Sessions hold states of the five parameters the effect first had: a parameter added
         // later makes it write states that count their values, and these still load.
         5,
+        kGravlenMeters,
+        kGravlenMeterCount,
         // The key of the side chain, stereo.
         2,
     };

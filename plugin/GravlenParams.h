@@ -15,3 +15,12 @@ enum GravlenParam : int32_t
 };
 
 constexpr int32_t kGravlenPresetCount = 6;
+
+// Gravlen's meter outputs, in the order of the description's meter table.
+enum GravlenMeter : int32_t
+{
+    kMeterPeakLeft = 0,
+    kMeterPeakRight = 1,
+    kMeterReduction = 2,
+    kGravlenMeterCount = 3
+};

@@ -1,8 +1,8 @@
 // Gravlen with its editor and the real images: creating an instance the first time in a process
 // (every image read by its header only) against creating another, the editor's first open in the
 // process (the first paint decodes every image; also at 2x and 1.5x) against a later one,
-// repainting the whole editor (also scaled), the memory one more instance costs, and the
-// per-frame cost of feeding the meters.
+// repainting the whole editor (also scaled), the memory one more instance costs, and what the
+// meters cost: the audio side's publication per block and the editor's tick running them.
 //
 // The first-time figures are one iteration each in a process of their own: scripts/bench runs
 // them with --benchmark_filter in fresh processes and takes the median.
@@ -199,8 +199,9 @@ void BM_MeterTick(benchmark::State& state)
     for (auto _ : state)
     {
         phase += 0.37;
-        instance.meters.peakMeter->PushPeak(0.5 + 0.4 * std::sin(phase));
-        instance.meters.reductionMeter->PushReduction(-6.0 + 5.0 * std::sin(phase));
+        // One tick's worth of audio (40 ms at 44.1 kHz) in one block.
+        instance.meters.peakMeter->Advance(0.5 + 0.4 * std::sin(phase), 1764);
+        instance.meters.reductionMeter->Advance(-6.0 + 5.0 * std::sin(phase), 1764);
         ControlRect dirty;
         graphics->CollectDirtyRect(dirty);
         benchmark::DoNotOptimize(graphics->Paint(dirty));
@@ -208,31 +209,49 @@ void BM_MeterTick(benchmark::State& state)
 }
 BENCHMARK(BM_MeterTick)->Unit(benchmark::kMicrosecond);
 
-// The audio thread's share: both meter pushes for a block of 1024 frames of a decaying tone.
-void BM_MeterPushesPerBlock(benchmark::State& state)
+// The audio thread's share of the meters: one block's values into the feed, and the editor's
+// tick taking 28 blocks of 64 frames (40 ms at 44.1 kHz) and running both meters over them.
+void BM_MeterFeedPerBlock(benchmark::State& state)
+{
+    const MeterKind kinds[] = {MeterKind::Peak, MeterKind::Peak, MeterKind::GainReduction};
+    MeterFeed feed(kinds, 3);
+    double values[3] = {0.5, 0.4, -6.0};
+    for (auto _ : state)
+    {
+        values[0] = values[0] > 0.9 ? 0.1 : values[0] + 0.01;
+        feed.Publish(values, 64);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MeterFeedPerBlock);
+
+void BM_MeterTickOverBlocks(benchmark::State& state)
 {
     Instance instance;
     ControlPeakMeter* peak = instance.meters.peakMeter;
     ControlReductionMeter* reduction = instance.meters.reductionMeter;
-    double level[1024];
-    double gainDb[1024];
-    for (int i = 0; i < 1024; ++i)
-    {
-        level[i] = std::fabs(std::sin(i * 0.05)) * std::exp(-i / 300.0);
-        gainDb[i] = -12.0 * std::exp(-i / 500.0);
-    }
+    const MeterKind kinds[] = {MeterKind::Peak, MeterKind::Peak, MeterKind::GainReduction};
+    MeterFeed feed(kinds, 3);
+    int block = 0;
     for (auto _ : state)
     {
-        for (int i = 0; i < 1024; ++i)
+        for (int i = 0; i < 28; ++i, ++block)
         {
-            peak->PushPeak(level[i]);
-            reduction->PushReduction(gainDb[i]);
+            const double values[3] = {std::fabs(std::sin(block * 0.05)), 0.3,
+                                      -12.0 * std::exp(-(block % 500) / 50.0)};
+            feed.Publish(values, 64);
         }
-        benchmark::ClobberMemory();
+        feed.Visit(
+            [&](const double* v, int64_t frames)
+            {
+                peak->Advance(std::max(v[0], v[1]), frames);
+                reduction->Advance(v[2], frames);
+            });
+        benchmark::DoNotOptimize(peak->NeedsDraw());
+        benchmark::DoNotOptimize(reduction->NeedsDraw());
     }
-    state.SetItemsProcessed(state.iterations() * 1024);
 }
-BENCHMARK(BM_MeterPushesPerBlock);
+BENCHMARK(BM_MeterTickOverBlocks)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -87,6 +87,11 @@ Lv2Plugin::Lv2Plugin(std::unique_ptr<IEffectBase> ownEffect, const LV2_URID_Map*
     audioOutputs.assign(layout.AudioOutputCount(), nullptr);
     controlPorts.assign(layout.ControlCount(), nullptr);
     meterPorts.assign(layout.MeterCount(), nullptr);
+    MeterKind kinds[kMaxMeterOutputs] = {};
+    const uint32_t meters = std::min<uint32_t>(layout.MeterCount(), kMaxMeterOutputs);
+    for (uint32_t i = 0; i < meters; ++i)
+        kinds[i] = layout.Meter(i).kind;
+    meterHold = Lv2MeterHold(kinds, static_cast<int32_t>(meters));
     portChanges.assign(layout.ControlCount(), ParameterChange{});
     lastPortValues = std::make_unique<std::atomic<float>[]>(layout.ControlCount());
     for (uint32_t i = 0; i < layout.ControlCount(); ++i)
@@ -193,7 +198,7 @@ void Lv2Plugin::Run(uint32_t frames)
             for (float* out : audioOutputs)
                 if (out)
                     std::fill(out, out + count, 0.0f);
-            WriteMeterPorts(MeterLevels{}, frames);
+            WriteMeterPorts(MeterValues{}, frames);
             return;
         }
         if (std::any_of(audioOutputs.begin(), audioOutputs.end(),
@@ -205,9 +210,16 @@ void Lv2Plugin::Run(uint32_t frames)
         // The main inputs, then the key's ports.
         effect->ProcessFloatBlock(audioInputs.data(), audioOutputs.data(), count, false, portChanges.data(),
                                   changeCount, audioInputs.data() + layout.MainAudioInputCount());
-        MeterLevels levels;
-        effect->TakeMeterLevels(levels);
-        WriteMeterPorts(levels, frames);
+        // What the effect measured over this run (one block, or the pieces it was split into).
+        MeterValues block;
+        if (MeterFeed* meters = effect->Meters())
+            meters->Visit(
+                [&](const double* values, int64_t)
+                {
+                    for (int32_t i = 0; i < meters->Count(); ++i)
+                        block.value[i] = CombineMeter(meters->Kind(i), block.value[i], values[i]);
+                });
+        WriteMeterPorts(block, frames);
     }
     catch (...)
     {
@@ -215,17 +227,16 @@ void Lv2Plugin::Run(uint32_t frames)
     }
 }
 
-void Lv2Plugin::WriteMeterPorts(const MeterLevels& block, uint32_t frames)
+void Lv2Plugin::WriteMeterPorts(const MeterValues& block, uint32_t frames)
 {
     meterHold.Add(block, frames);
-    const MeterLevels& held = meterHold.Held();
+    const MeterValues& held = meterHold.Held();
     for (uint32_t i = 0; i < layout.MeterCount(); ++i)
     {
         float* port = meterPorts[i];
         if (!port)
             continue;
         const Lv2MeterPort& meter = layout.Meter(i);
-        *port = meter.kind == Lv2MeterKind::Reduction ? ReductionPortDb(held.reductionDb)
-                                                      : PeakPortDb(held.outputPeak[meter.channel]);
+        *port = MeterPortDb(meter.kind, held.value[meter.meter]);
     }
 }

@@ -62,8 +62,8 @@ private:
     void SetParameter(int32_t index, double value);
     // The editor's controls and the effect take the parameter's current value.
     void AnnounceParameter(int32_t index);
-    // Audio thread: the block's levels into the hold, the hold's values into the meter ports.
-    void WriteMeterPorts(const MeterLevels& block, uint32_t frames);
+    // Audio thread: the block's values into the hold, the hold's values into the meter ports.
+    void WriteMeterPorts(const MeterValues& block, uint32_t frames);
 
     Lv2EffectHost host; // declared before the effect, which uses it until it is destroyed
     std::unique_ptr<IEffectBase> effect;

@@ -54,21 +54,6 @@ Lv2AudioPort SideChainPort(uint32_t channel, uint32_t count)
     return port;
 }
 
-Lv2MeterPort PeakMeterPort(uint32_t channel, uint32_t count)
-{
-    Lv2MeterPort port{Lv2MeterKind::OutputPeak, static_cast<int32_t>(channel), {}, {}};
-    if (count == 2)
-    {
-        std::snprintf(port.symbol, sizeof port.symbol, "peak_%s", channel == 0 ? "l" : "r");
-        std::snprintf(port.name, sizeof port.name, "Peak %s", channel == 0 ? "Left" : "Right");
-    }
-    else
-    {
-        std::snprintf(port.symbol, sizeof port.symbol, "peak_%u", static_cast<unsigned>(channel + 1));
-        std::snprintf(port.name, sizeof port.name, "Peak %u", static_cast<unsigned>(channel + 1));
-    }
-    return port;
-}
 } // namespace
 
 void SymbolFromName(const char* name, int32_t index, char (&symbol)[kPortSymbolSize])
@@ -128,10 +113,15 @@ Lv2PortLayout::Lv2PortLayout(const IEffectBase& effect, const EffectDescription&
         controls.push_back(port);
     }
 
-    const uint32_t peakCount = std::min<uint32_t>(outputCount, kMeterChannels);
-    for (uint32_t i = 0; i < peakCount; ++i)
-        meters.push_back(PeakMeterPort(i, peakCount));
-    meters.push_back({Lv2MeterKind::Reduction, 0, "reduction", "Gain Reduction"});
+    const int32_t meterCount = description.meters ? std::min(description.meterCount, kMaxMeterOutputs) : 0;
+    for (int32_t i = 0; i < meterCount; ++i)
+    {
+        const MeterDescription& row = description.meters[i];
+        Lv2MeterPort port{row.kind, i, {}, {}};
+        std::snprintf(port.symbol, sizeof port.symbol, "%s", row.symbol);
+        std::snprintf(port.name, sizeof port.name, "%s", row.name);
+        meters.push_back(port);
+    }
 }
 
 Lv2PortRef Lv2PortLayout::Find(uint32_t port) const

@@ -53,19 +53,13 @@ struct Lv2ControlPort
     char name[kPortSymbolSize];
 };
 
-// The meters an editor apart from the audio shows: the output peak of each channel, then the
-// gain reduction, in dB, written by the plug-in after every block. They come after every other
-// port, so adding them kept the port numbers that sessions hold.
-enum class Lv2MeterKind
-{
-    OutputPeak,
-    Reduction,
-};
-
+// The meters an editor apart from the audio shows, one output port per meter of the description
+// (MeterOutputs.h), in its order, in dB, written by the plug-in after every block. They come
+// after every other port, so adding them kept the port numbers that sessions hold.
 struct Lv2MeterPort
 {
-    Lv2MeterKind kind;
-    int32_t channel; // of an output peak
+    MeterKind kind;
+    int32_t meter; // index into the description's meters and the effect's meter values
     char symbol[kPortSymbolSize];
     char name[kPortSymbolSize];
 };

@@ -138,13 +138,16 @@ std::string GroupTurtle(const std::string& group, bool isInput)
            Quoted(isInput ? "Input" : "Output") + " .\n";
 }
 
+// The default is what the port reads before the first block (silence, no reduction): a host that
+// shows or forwards an output port before running the plug-in starts it there.
 std::string MeterPortTurtle(const Lv2MeterPort& port, uint32_t index)
 {
-    const bool isPeak = port.kind == Lv2MeterKind::OutputPeak;
+    const bool isPeak = port.kind == MeterKind::Peak;
     return "[\n        a lv2:OutputPort, lv2:ControlPort ;\n        lv2:index " + std::to_string(index) +
            " ;\n        lv2:symbol " + Quoted(port.symbol) + " ;\n        lv2:name " + Quoted(port.name) +
-           " ;\n        lv2:minimum " + Decimal(kMeterFloorDb) + " ;\n        lv2:maximum " +
-           Decimal(isPeak ? kPeakCeilingDb : 0.0) + " ;\n        units:unit units:db\n    ]";
+           " ;\n        lv2:default " + Decimal(isPeak ? kMeterFloorDb : 0.0) + " ;\n        lv2:minimum " +
+           Decimal(kMeterFloorDb) + " ;\n        lv2:maximum " + Decimal(isPeak ? kPeakCeilingDb : 0.0) +
+           " ;\n        units:unit units:db\n    ]";
 }
 
 bool ControlPortTurtle(const IEffectParam& param, const Lv2ControlPort& port, uint32_t index,

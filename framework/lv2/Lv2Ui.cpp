@@ -119,10 +119,8 @@ void Lv2Ui::PortEvent(uint32_t port, uint32_t bufferSize, uint32_t format, const
     // What was shown so far runs up to now, then the new level takes over.
     StepMeters();
     const Lv2MeterPort& meter = layout.Meter(ref.slot);
-    if (meter.kind == Lv2MeterKind::Reduction)
-        levels.reductionDb = std::min(0.0, static_cast<double>(std::max(value, kMeterFloorDb)));
-    else if (meter.channel < kMeterChannels)
-        levels.outputPeak[meter.channel] = PeakFromPortDb(value);
+    if (meter.meter < kMaxMeterOutputs)
+        levels.value[meter.meter] = MeterFromPortDb(meter.kind, value);
 }
 
 void Lv2Ui::ControlPortEvent(uint32_t control, float value)
@@ -144,8 +142,17 @@ void Lv2Ui::StepMeters()
 {
     const Clock::time_point now = Clock::now();
     const double seconds = std::chrono::duration<double>(now - lastMeterStep).count();
+    // Beyond a few seconds the meters have settled on what the values show.
+    constexpr double kLongestSeconds = 10.0;
+    MeterFeed* meters = effect->Meters();
+    if (!meters || !(seconds > 0.0))
+        return;
+    const double frames = std::min(seconds, kLongestSeconds) * effect->SampleRate() + 0.5;
+    const auto whole = static_cast<int32_t>(frames);
+    if (whole <= 0)
+        return; // the time is kept for the next step
     lastMeterStep = now;
-    effect->ShowMeterLevels(levels, seconds);
+    meters->Publish(levels.value, whole);
 }
 
 int Lv2Ui::Idle()

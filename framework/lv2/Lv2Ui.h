@@ -8,9 +8,9 @@
 //                 each gesture between ui:touch begin and end when the host offers it
 //   host changes  port_event -> the parameter, its controls and ParameterChanged; nothing is
 //                 written back, so automation, presets and restores never echo
-//   meters        port_event of the meter ports (levels held by the plug-in) -> the effect's own
-//                 meters, stepped by the time that passed, so their ballistics run here as they
-//                 do beside the audio
+//   meters        port_event of the meter ports (values held by the plug-in) -> the effect's meter
+//                 outputs, as blocks as long as the time that passed, so the editor's tick runs
+//                 the same ballistics on them as beside the audio
 //
 // The window's size goes to the host through ui:resize when it offers it: at opening and whenever
 // the editor's scale changes it.
@@ -54,7 +54,8 @@ private:
     Lv2Ui(std::unique_ptr<IEffectBase> effect, LV2UI_Write_Function write, LV2UI_Controller controller);
     bool Open(const LV2_Feature* const* features, LV2UI_Widget* widget);
     void ControlPortEvent(uint32_t control, float value);
-    // The meters move by the time since the last step, at the levels last received.
+    // The time since the last step, at the values last received, as one block of the effect's
+    // meter outputs.
     void StepMeters();
     // The control port of a parameter, or -1.
     int32_t ControlOfParam(int32_t index) const;
@@ -96,7 +97,7 @@ private:
         Touched, // the host was told of the gesture
     };
     std::vector<GestureState> gesture; // per control port
-    MeterLevels levels;                // as the meter ports last said
+    MeterValues levels;                // as the meter ports last said
     Clock::time_point lastMeterStep;
     bool windowOpen = false;
 };

@@ -32,7 +32,7 @@ Vst3Plugin::Vst3Plugin(IEffectBase* ownEffect, const EffectDescription& effectDe
     effect->SetHost(this);
     effect->NotifyAllParameters();
     blockChanges.resize(kMaxChanges);
-    queueCursor.resize(static_cast<size_t>(effect->ParamCount()) + 16);
+    queueHeads.resize(static_cast<size_t>(effect->ParamCount()) + 16);
     controllerValues = std::make_unique<std::atomic<double>[]>(static_cast<size_t>(effect->ParamCount()));
     ForgetControllerValues();
 }

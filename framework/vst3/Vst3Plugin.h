@@ -200,7 +200,18 @@ private:
     int32_t maxBlockFrames = 0;
     // Audio thread: the block's merged changes, and the context and mode during process.
     std::vector<ParameterChange> blockChanges;
-    std::vector<int32_t> queueCursor;
+    // The host's queues of one block as CollectChanges merges them: each queue's next point read
+    // once, so a block's changes cost one getPoint each and a comparison per queue.
+    struct QueueHead
+    {
+        vst3::IParamValueQueue* queue;
+        int32_t index; // the parameter's, or -1
+        int32_t cursor;
+        int32_t points;
+        int32_t frame;
+        double value;
+    };
+    std::vector<QueueHead> queueHeads;
     std::vector<float> silence32;
     std::vector<double> silence64;
     const vst3::ProcessContext* processContext = nullptr;

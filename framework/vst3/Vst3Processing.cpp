@@ -40,48 +40,62 @@ tresult Vst3Plugin::setProcessing(TBool)
 // Merges the host's queues (each in time order) into one list in frame order; equal frames keep
 // the queues' order. Offsets outside the block are moved to its nearest frame. The program
 // parameter is the controller's business (setParamNormalized) and is skipped here.
+// The queues' points merged in time order (at the same frame, the earlier queue first; within a
+// queue, its order), each at most at the block's last frame. A point that cannot be read ends its
+// queue.
 int32_t Vst3Plugin::CollectChanges(IParameterChanges* changes, int32_t frames)
 {
     if (!changes)
         return 0;
     const int32_t queues =
-        std::min<int32_t>(changes->getParameterCount(), static_cast<int32_t>(queueCursor.size()));
-    std::fill(queueCursor.begin(), queueCursor.end(), 0);
+        std::min<int32_t>(changes->getParameterCount(), static_cast<int32_t>(queueHeads.size()));
     const int32_t lastFrame = std::max(frames - 1, 0);
-    int32_t count = 0;
-    while (count < kMaxChanges)
+    // Reads the point at the head's cursor; false when the queue has no more.
+    auto readHead = [lastFrame](QueueHead& head)
     {
-        int32_t bestQueue = -1;
-        int32_t bestFrame = 0;
-        double bestValue = 0.0;
+        if (!head.queue || head.cursor >= head.points)
+            return false;
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (head.queue->getPoint(head.cursor, offset, value) != kResultOk)
+        {
+            head.cursor = head.points;
+            return false;
+        }
+        head.frame = std::clamp<int32>(offset, 0, lastFrame);
+        head.value = value;
+        return true;
+    };
+    int32_t live = 0;
+    for (int32_t q = 0; q < queues; ++q)
+    {
+        QueueHead& head = queueHeads[q];
+        head.queue = changes->getParameterData(q);
+        head.cursor = 0;
+        head.points = head.queue ? head.queue->getPointCount() : 0;
+        head.index = head.queue ? IndexOfId(head.queue->getParameterId()) : -1;
+        live += readHead(head) ? 1 : 0;
+    }
+    int32_t count = 0;
+    while (count < kMaxChanges && live > 0)
+    {
+        int32_t best = -1;
         for (int32_t q = 0; q < queues; ++q)
         {
-            IParamValueQueue* queue = changes->getParameterData(q);
-            if (!queue || queueCursor[q] >= queue->getPointCount())
-                continue;
-            int32 offset = 0;
-            ParamValue value = 0.0;
-            if (queue->getPoint(queueCursor[q], offset, value) != kResultOk)
-            {
-                queueCursor[q] = queue->getPointCount();
-                continue;
-            }
-            offset = std::clamp<int32>(offset, 0, lastFrame);
-            if (bestQueue < 0 || offset < bestFrame)
-            {
-                bestQueue = q;
-                bestFrame = offset;
-                bestValue = value;
-            }
+            const QueueHead& head = queueHeads[q];
+            if (head.cursor < head.points && (best < 0 || head.frame < queueHeads[best].frame))
+                best = q;
         }
-        if (bestQueue < 0)
-            break;
-        ++queueCursor[bestQueue];
-        const int32_t index = IndexOfId(changes->getParameterData(bestQueue)->getParameterId());
-        if (index < 0 || !std::isfinite(bestValue))
+        QueueHead& head = queueHeads[best];
+        const int32_t frame = head.frame;
+        const double value = head.value;
+        ++head.cursor;
+        if (!readHead(head))
+            --live;
+        if (head.index < 0 || !std::isfinite(value))
             continue;
         // The real value a VST 2 host's setParameter would give for the same normalized value.
-        blockChanges[count++] = ParameterChange{bestFrame, index, ValueFromHost(index, bestValue)};
+        blockChanges[count++] = ParameterChange{frame, head.index, ValueFromHost(head.index, value)};
     }
     return count;
 }

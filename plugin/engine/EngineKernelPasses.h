@@ -5,6 +5,8 @@
 #include "EngineKernels.h"
 #include "EngineStages.h"
 
+#include <cstring>
+
 namespace engine_kernel_passes
 {
 using namespace engine_stages;
@@ -73,8 +75,58 @@ static void Scale(double* left, double* right, double factor, int frames)
     }
 }
 
+// Four lanes of each extreme in a vector of the compiler's own (one AVX register, or two SSE2
+// ones), so the comparisons of neighbouring frames neither wait for each other nor become branches.
+// The lanes compare as the scalar `a > b ? a : b` does: false for a NaN, which keeps what was held.
+typedef double MeasureLanes __attribute__((vector_size(32)));
+
+static void Measure(const double* left, const double* right, const double* reductionDb, int frames,
+                    double* peakLeft, double* peakRight, double* deepest)
+{
+    const MeasureLanes zero = {0.0, 0.0, 0.0, 0.0};
+    MeasureLanes l = {*peakLeft, *peakLeft, *peakLeft, *peakLeft};
+    MeasureLanes r = {*peakRight, *peakRight, *peakRight, *peakRight};
+    MeasureLanes d = {*deepest, *deepest, *deepest, *deepest};
+    int i = 0;
+    for (; i + 4 <= frames; i += 4)
+    {
+        MeasureLanes ml;
+        MeasureLanes mr;
+        MeasureLanes db;
+        std::memcpy(&ml, left + i, sizeof ml);
+        std::memcpy(&mr, right + i, sizeof mr);
+        std::memcpy(&db, reductionDb + i, sizeof db);
+        // The magnitudes (a NaN stays a NaN, and -0 compares as 0).
+        ml = ml < zero ? -ml : ml;
+        mr = mr < zero ? -mr : mr;
+        l = ml > l ? ml : l;
+        r = mr > r ? mr : r;
+        d = db < d ? db : d;
+    }
+    double pl = *peakLeft;
+    double pr = *peakRight;
+    double pd = *deepest;
+    for (int k = 0; k < 4; ++k)
+    {
+        pl = l[k] > pl ? l[k] : pl;
+        pr = r[k] > pr ? r[k] : pr;
+        pd = d[k] < pd ? d[k] : pd;
+    }
+    for (; i < frames; ++i)
+    {
+        const double ml = std::fabs(left[i]);
+        const double mr = std::fabs(right[i]);
+        pl = ml > pl ? ml : pl;
+        pr = mr > pr ? mr : pr;
+        pd = reductionDb[i] < pd ? reductionDb[i] : pd;
+    }
+    *peakLeft = pl;
+    *peakRight = pr;
+    *deepest = pd;
+}
+
 static constexpr EngineKernels MakeKernels(const char* name)
 {
-    return EngineKernels{DetectorInputs, WantedReductions, ApplySettled, ApplyGliding, Scale, name};
+    return EngineKernels{DetectorInputs, WantedReductions, ApplySettled, ApplyGliding, Scale, Measure, name};
 }
 } // namespace engine_kernel_passes

@@ -25,6 +25,11 @@ struct EngineKernels
                          const double* k, const double* b, int frames);
     // left and right times one factor.
     void (*scale)(double* left, double* right, double factor, int frames);
+    // The largest magnitude of left and of right, and the smallest of reductionDb, over frames
+    // frames, combined into peakLeft, peakRight and deepest (each compared with what it holds). A
+    // NaN never wins a comparison: a bad sample is passed over.
+    void (*measure)(const double* left, const double* right, const double* reductionDb, int frames,
+                    double* peakLeft, double* peakRight, double* deepest);
     const char* name;
 };
 

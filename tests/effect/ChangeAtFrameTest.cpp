@@ -173,4 +173,48 @@ TEST(ChangeAtFrame, ValuesAreLimitedAndNonsenseIsIgnored)
     EXPECT_EQ(effect->ParamAt(kParamInput)->Value(), 0.0);
     EXPECT_EQ(effect->ParamAt(kParamMakeUp)->Value(), 0.0);
 }
+// Changes that repeat the values the parameters have (as hosts send them while an automation
+// lane is flat) split nothing: the block is taken once, it sounds as the block without them, and
+// a real change among them still sounds at its frame, the repeats after it at its frame included.
+TEST(ChangeAtFrame, ChangesThatRepeatTheValuesSplitNothing)
+{
+    const double defaults[kGravlenParamCount] = {0.0, 40.0, 70.0, 0.0, 0.0};
+    std::vector<ParameterChange> repeats;
+    for (int32_t k = 0; k < 32; ++k)
+        repeats.push_back({k * kFrames / 32, 1 + k % 4, defaults[1 + k % 4]});
+
+    auto plain = OpenedEffect();
+    auto repeated = OpenedEffect();
+    Block<float> warmPlain(0), warmRepeated(0);
+    Process(*plain, warmPlain, 0, kFrames);
+    Process(*repeated, warmRepeated, 0, kFrames, repeats.data(), static_cast<int32_t>(repeats.size()));
+    EXPECT_TRUE(SameBits(warmPlain.outLeft, warmRepeated.outLeft));
+    const uint64_t overlays = repeated->ParameterOverlays();
+    Block<float> b(kFrames), c(kFrames);
+    Process(*plain, b, 0, kFrames);
+    Process(*repeated, c, 0, kFrames, repeats.data(), static_cast<int32_t>(repeats.size()));
+    EXPECT_TRUE(SameBits(b.outLeft, c.outLeft));
+    EXPECT_TRUE(SameBits(b.outRight, c.outRight));
+    EXPECT_EQ(repeated->ParameterOverlays(), overlays + 1) << "one take for the whole block";
+
+    // A real change at frame 150 among them, then one back to the default at the same frame and a
+    // repeat of the new value later: as the block split at 150 with the last value set there.
+    auto split = OpenedEffect();
+    auto changed = OpenedEffect();
+    Block<float> warmSplit(0), warmChanged(0);
+    Process(*split, warmSplit, 0, kFrames);
+    Process(*changed, warmChanged, 0, kFrames);
+    Block<float> reference(kFrames), atFrames(kFrames);
+    Process(*split, reference, 0, 150);
+    split->SetParameterValueFromHost(kParamMix, 20.0);
+    Process(*split, reference, 150, kFrames);
+    const ParameterChange mixed[] = {{0, kParamMix, 70.0},   {100, kParamCompress, 40.0},
+                                     {150, kParamMix, 20.0}, {150, kParamInput, 0.0},
+                                     {200, kParamMix, 20.0}, {250, kParamInput, 0.0}};
+    Process(*changed, atFrames, 0, kFrames, mixed, 6);
+    EXPECT_TRUE(SameBits(reference.outLeft, atFrames.outLeft));
+    EXPECT_TRUE(SameBits(reference.outRight, atFrames.outRight));
+    LetTheNextHolderFollow(*changed);
+    EXPECT_EQ(changed->ParamAt(kParamMix)->Value(), 20.0);
+}
 } // namespace

@@ -62,8 +62,18 @@ struct EffectRig
     }
     // Positions in the editor's control list.
     ControlBitmapGraph* Mascot() const { return ControlAt<ControlBitmapGraph>(3); }
-    ControlPeakMeter* PeakMeter() const { return ControlAt<ControlPeakMeter>(4); }
-    ControlReductionMeter* ReductionMeter() const { return ControlAt<ControlReductionMeter>(5); }
+    // The meters after an editor tick: they take what the audio measured since the last one, as
+    // the editor's redraw tick has them do (this thread stands in for the editor's).
+    ControlPeakMeter* PeakMeter() const
+    {
+        effect->EditorTick();
+        return ControlAt<ControlPeakMeter>(4);
+    }
+    ControlReductionMeter* ReductionMeter() const
+    {
+        effect->EditorTick();
+        return ControlAt<ControlReductionMeter>(5);
+    }
 
     std::unique_ptr<Gravlen> effect;
 };

@@ -220,18 +220,18 @@ TEST(GravlenParameters, HostBypassIsAStateOfItsOwnAndGreysTheWholeFace)
         float parameter;
         bool heardBypassed;
     };
-    const Case cases[] = {{true, 0.0f, true},  {true, 1.0f, true},  {true, 0.0f, true},
-                          {false, 0.0f, false}, {false, 1.0f, true}, {true, 1.0f, true},
-                          {false, 0.0f, false}};
+    const Case cases[] = {{true, 0.0f, true},  {true, 1.0f, true}, {true, 0.0f, true},  {false, 0.0f, false},
+                          {false, 1.0f, true}, {true, 1.0f, true}, {false, 0.0f, false}};
     for (const Case& c : cases)
     {
         rig.effect->SetHostBypass(c.host);
         rig.SetNormalized(kParamBypass, c.parameter);
-        const std::string what = std::string("host ") + (c.host ? "on" : "off") + ", parameter " +
-                                 std::to_string(c.parameter);
+        const std::string what =
+            std::string("host ") + (c.host ? "on" : "off") + ", parameter " + std::to_string(c.parameter);
         EXPECT_EQ(rig.effect->IsBypassed(), c.heardBypassed) << what;
         EXPECT_EQ(rig.effect->Engine().bypass, c.heardBypassed ? 1.0 : 0.0) << what;
-        EXPECT_EQ(rig.effect->ParamAt(kParamBypass)->Value(), c.parameter) << what << ": the host never moves it";
+        EXPECT_EQ(rig.effect->ParamAt(kParamBypass)->Value(), c.parameter)
+            << what << ": the host never moves it";
         EXPECT_EQ(graphics->ControlAt(6)->IsGrayed(), false) << what;
         EXPECT_EQ(graphics->ControlAt(6)->Value(), c.parameter) << what << ": the switch shows the parameter";
         EXPECT_EQ(rig.Mascot()->IsGrayed(), c.host) << what;
@@ -468,6 +468,59 @@ TEST(GravlenAudio, SampleRateChangeRetunesWithoutAJump)
     for (size_t i = 0; i < next.left.size(); ++i)
     {
         ASSERT_NEAR(retuned.left[i], reference.left[i], 0.01) << i;
+    }
+}
+} // namespace
+
+namespace
+{
+// A new instance in silence: from the first tick of its first open on, both meters show their
+// rest (frame 1), whether the editor opens before the audio starts, during it, or long after
+// (the feed's ring long overwritten), at the host's rate and block size.
+TEST(GravlenMeters, SilenceShowsTheRestFromTheFirstTickOfTheFirstOpen)
+{
+    const struct
+    {
+        double rate;
+        int32_t block;
+        double secondsBeforeOpen;
+    } cases[] = {{44100.0, 512, 0.0}, {48000.0, 64, 0.02}, {96000.0, 32, 3.0}, {48000.0, 4096, 1.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, blocks of " << c.block << ", open after "
+                                        << c.secondsBeforeOpen << " s");
+        std::unique_ptr<IEffectBase> effect(CreateEffect());
+        effect->ConnectInputs(0, 2, true);
+        effect->ConnectOutputs(0, 2, true);
+        effect->SetSampleRate(c.rate);
+        effect->SetBlockSize(c.block);
+        effect->Reset();
+        effect->NotifyAllParameters();
+        effect->ActivationChanged(true);
+        auto* graphics = dynamic_cast<IGraphics*>(effect->Editor());
+        ASSERT_NE(graphics, nullptr);
+        auto* peak = dynamic_cast<ControlPeakMeter*>(graphics->ControlAt(4));
+        auto* reduction = dynamic_cast<ControlReductionMeter*>(graphics->ControlAt(5));
+        ASSERT_TRUE(peak && reduction);
+        std::vector<float> silence(static_cast<size_t>(c.block), 0.0f), out(silence.size());
+        float* inputs[2] = {silence.data(), silence.data()};
+        float* outputs[2] = {out.data(), out.data()};
+        auto play = [&](double seconds)
+        {
+            for (int64_t frames = 0; frames < static_cast<int64_t>(seconds * c.rate); frames += c.block)
+                effect->ProcessFloatBlock(inputs, outputs, c.block, false);
+        };
+        play(c.secondsBeforeOpen);
+        for (int32_t tick = 0; tick < 50; ++tick) // 2 s of ticks at 25 a second
+        {
+            ControlRect dirty;
+            if (graphics->CollectDirtyRect(dirty))
+                graphics->Paint(dirty);
+            ASSERT_EQ(peak->FrameForDb(peak->DisplayDb()), 1) << "tick " << tick;
+            ASSERT_EQ(reduction->FrameForDb(reduction->DisplayDb()), 1) << "tick " << tick;
+            ASSERT_EQ(peak->DisplayDb(), ControlPeakMeter::floorDb) << "tick " << tick;
+            play(0.04);
+        }
     }
 }
 } // namespace

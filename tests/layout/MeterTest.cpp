@@ -1,9 +1,11 @@
-// The level and reduction meters: which frame a pushed level shows, the hold between draws, the
-// one-second fall, bypass and reset. Drawn from a strip whose frame k is one pixel of colour k,
-// so the surface tells which frame Draw really chose.
+// The level and reduction meters: which frame a block's level shows, the hold between draws, the
+// one-second fall, bypass and reset, and that running the ballistics once per block at the
+// editor's tick shows within one frame what a follower stepped on every sample shows. Drawn from
+// a strip whose frame k is one pixel of colour k, so the surface tells which frame Draw chose.
 #include "ControlPeakMeter.h"
 #include "ControlReductionMeter.h"
 #include "IGraphics.h"
+#include "MeterFeed.h"
 #include "kit/KitBitmap.h"
 #include "kit/KitSysBitmap.h"
 
@@ -89,7 +91,7 @@ TEST_F(PeakMeter, ShowsTheLoudestSampleSinceTheLastDraw)
     for (const Case& c : cases)
     {
         MeterRig<ControlPeakMeter> fresh;
-        fresh.meter->PushPeak(c.level);
+        fresh.meter->Advance(c.level, 1);
         EXPECT_EQ(c.frame, fresh.DrawnFrame()) << "level " << c.level;
         EXPECT_FALSE(std::isnan(fresh.meter->DisplayDb()));
     }
@@ -97,87 +99,178 @@ TEST_F(PeakMeter, ShowsTheLoudestSampleSinceTheLastDraw)
 
 TEST_F(PeakMeter, HoldsAPeakUntilTheNextDrawThenFallsWithAOneSecondTimeConstant)
 {
-    meter->PushPeak(1.0);
-    for (int32_t i = 0; i < 1000; ++i)
-        meter->PushPeak(0.0);
+    meter->Advance(1.0, 64);
+    meter->Advance(0.0, 1000);
     EXPECT_DOUBLE_EQ(0.0, meter->DisplayDb()) << "the peak is held until it has been drawn";
     EXPECT_EQ(101, DrawnFrame());
     EXPECT_DOUBLE_EQ(ControlPeakMeter::floorLevel, meter->HeldPeak()) << "a draw starts a new hold";
 
-    // Silence, drawn 25 times a second: one second later about -21 + 21 / e dB.
+    // Silence in blocks of 64, drawn 25 times a second: one second later about -21 + 21 / e dB.
     int32_t samples = 0;
     int32_t firstFloorFrameAt = -1;
     while (samples < 7 * static_cast<int32_t>(kRate))
     {
-        meter->PushPeak(0.0);
-        ++samples;
-        if (samples == static_cast<int32_t>(kRate))
+        meter->Advance(0.0, 63);
+        meter->Advance(0.0, 1);
+        samples += 64;
+        if (samples == 689 * 64) // the block that ends one second after the peak's block
         {
-            EXPECT_NEAR(-21.0 + 21.0 * std::exp(-1.0), meter->DisplayDb(), 0.01);
+            EXPECT_NEAR(-21.0 + 21.0 * std::exp(-samples / kRate), meter->DisplayDb(), 1e-9);
             EXPECT_NEAR(-13.3, meter->DisplayDb(), 0.05);
         }
-        if (samples % kSamplesPerDraw == 0 && DrawnFrame() == 1 && firstFloorFrameAt < 0)
+        if (samples % (kSamplesPerDraw / 28 * 28) < 64 && DrawnFrame() == 1 && firstFloorFrameAt < 0)
             firstFloorFrameAt = samples;
     }
     ASSERT_GT(firstFloorFrameAt, 0);
     EXPECT_NEAR(5.3, firstFloorFrameAt / kRate, 0.05) << "frame 1 after about 5.3 s";
 }
 
-// The meter takes a logarithm only when its held peak changed; what it shows must not differ
-// from taking it on every sample.
-TEST_F(PeakMeter, ShowsExactlyWhatAFollowerOfEverySamplesLevelWouldShow)
+// What the meters showed when they stepped a follower on every sample on the audio thread: the
+// peak (or deepest reduction) since the last draw, clamped, followed sample by sample.
+struct PerSampleMeter
 {
-    EnvelopeFollower reference(kRate, 0.0, 5000.0, -21.0, -5.0);
-    reference.SetSampleRate(kRate);
-    double held = ControlPeakMeter::floorLevel;
-    uint32_t noise = 12345;
-    for (int32_t i = 0; i < 20000; ++i)
+    PerSampleMeter(double riseMs, double fallMs, double start) : follower(kRate, riseMs, fallMs, start, -5.0)
+    {
+        follower.SetSampleRate(kRate);
+    }
+    EnvelopeFollower follower;
+};
+
+// A stretch of output with loud and quiet parts, rising and falling, peaks above full scale and
+// bad samples.
+std::vector<double> MeterSignal(int32_t frames, uint32_t seed)
+{
+    std::vector<double> out;
+    uint32_t noise = seed;
+    for (int32_t i = 0; i < frames; ++i)
     {
         noise = noise * 1664525u + 1013904223u;
-        const double envelope = (i / 2000) % 2 ? 1.0 : 0.05; // loud and quiet stretches
-        const double level = envelope * (static_cast<double>(noise >> 8) / (1u << 24) - 0.5) * 2.2;
-        meter->PushPeak(level);
-        held = std::max(held, std::fabs(level));
-        held = std::clamp(held, ControlPeakMeter::floorLevel, 1.0);
-        const double expected = reference.Step(20.0 * std::log10(held));
-        ASSERT_EQ(expected, meter->DisplayDb()) << "sample " << i;
-        if (i % 441 == 440)
+        const double phase = static_cast<double>(i) / kRate;
+        // Bursts that swell and die away, over a floor that moves slowly.
+        const double burst = std::exp(-std::fmod(phase, 0.37) * 9.0) * ((i / 9000) % 3 == 1 ? 0.05 : 1.3);
+        const double bed = 0.08 + 0.07 * std::sin(phase * 2.1);
+        const double white = static_cast<double>(noise >> 8) / (1u << 24) * 2.0 - 1.0;
+        out.push_back((burst + bed) * white);
+    }
+    out[4321] = std::numeric_limits<double>::quiet_NaN();
+    out[9876] = std::numeric_limits<double>::infinity();
+    return out;
+}
+
+// Blocks of these sizes, measured in windows of at most kMeterWindowFrames as the effect measures
+// them, the meter advanced once per window at the tick, against the per-sample follower: at every
+// draw (25 a second) the drawn frames differ by at most one.
+TEST(MeterBallistics, PeakShowsWithinOneFrameOfAPerSampleFollower)
+{
+    const std::vector<double> signal = MeterSignal(20 * static_cast<int32_t>(kRate), 4242);
+    for (int32_t blockSize : {1, 16, 64, 256, 512, 1024, 1764})
+    {
+        MeterRig<ControlPeakMeter> rig;
+        PerSampleMeter reference(0.0, 5000.0, ControlPeakMeter::floorDb);
+        double held = ControlPeakMeter::floorLevel;
+        int32_t largestDifference = 0;
+        size_t at = 0;
+        size_t nextDraw = kSamplesPerDraw;
+        size_t blockEnd = 0;
+        while (at < signal.size())
         {
-            DrawnFrame();
-            held = ControlPeakMeter::floorLevel;
+            if (at == blockEnd)
+                blockEnd = std::min(signal.size(), at + static_cast<size_t>(blockSize));
+            const size_t end = std::min(blockEnd, at + static_cast<size_t>(kMeterWindowFrames));
+            double blockPeak = 0.0;
+            for (size_t i = at; i < end; ++i)
+            {
+                const double magnitude = std::fabs(signal[i]);
+                blockPeak = magnitude > blockPeak ? magnitude : blockPeak;
+                held = magnitude > held ? magnitude : held;
+                held = std::clamp(held, ControlPeakMeter::floorLevel, 1.0);
+                reference.follower.Step(20.0 * std::log10(held));
+            }
+            rig.meter->Advance(blockPeak, static_cast<int64_t>(end - at));
+            at = end;
+            if (at == blockEnd && at >= nextDraw) // the editor's tick comes between blocks
+            {
+                nextDraw += kSamplesPerDraw;
+                const int32_t shown = rig.DrawnFrame();
+                held = ControlPeakMeter::floorLevel;
+                largestDifference = std::max(
+                    largestDifference, std::abs(shown - rig.meter->FrameForDb(reference.follower.value)));
+            }
         }
+        EXPECT_LE(largestDifference, 1) << "blocks of " << blockSize;
     }
 }
 
-TEST_F(PeakMeter, IgnoresPushesWhileBypassedAndResumesFromThere)
+TEST(MeterBallistics, ReductionShowsWithinOneFrameOfAPerSampleFollower)
 {
-    meter->PushPeak(std::pow(10.0, -10.5 / 20.0));
+    const std::vector<double> signal = MeterSignal(20 * static_cast<int32_t>(kRate), 99);
+    for (int32_t blockSize : {1, 16, 64, 256, 512, 1024, 1764})
+    {
+        MeterRig<ControlReductionMeter> rig;
+        PerSampleMeter reference(5000.0, 0.0, 0.0);
+        double held = 0.0;
+        int32_t largestDifference = 0;
+        size_t at = 0;
+        size_t nextDraw = kSamplesPerDraw;
+        size_t blockEnd = 0;
+        while (at < signal.size())
+        {
+            if (at == blockEnd)
+                blockEnd = std::min(signal.size(), at + static_cast<size_t>(blockSize));
+            const size_t end = std::min(blockEnd, at + static_cast<size_t>(kMeterWindowFrames));
+            double deepest = 0.0;
+            for (size_t i = at; i < end; ++i)
+            {
+                const double db = -30.0 * std::min(1.0, std::fabs(signal[i])); // NaN stays NaN
+                deepest = db < deepest ? db : deepest;
+                held = db < held ? db : held;
+                held = std::clamp(held, ControlReductionMeter::floorDb, 0.0);
+                reference.follower.Step(held);
+            }
+            rig.meter->Advance(deepest, static_cast<int64_t>(end - at));
+            at = end;
+            if (at == blockEnd && at >= nextDraw)
+            {
+                nextDraw += kSamplesPerDraw;
+                const int32_t shown = rig.DrawnFrame();
+                held = 0.0;
+                largestDifference = std::max(
+                    largestDifference, std::abs(shown - rig.meter->FrameForDb(reference.follower.value)));
+            }
+        }
+        EXPECT_LE(largestDifference, 1) << "blocks of " << blockSize;
+    }
+}
+
+TEST_F(PeakMeter, IgnoresBlocksWhileBypassedAndResumesFromThere)
+{
+    meter->Advance(std::pow(10.0, -10.5 / 20.0), 64);
     EXPECT_EQ(51, DrawnFrame());
     meter->SetBypassed(true);
     graphics.Paint({0, 0, 1, 1}); // clean
     const double shown = meter->DisplayDb();
-    for (int32_t i = 0; i < 44100; ++i)
-        meter->PushPeak(i % 2 ? 1.0 : 0.0);
+    for (int32_t i = 0; i < 689; ++i)
+        meter->Advance(i % 2 ? 1.0 : 0.0, 64);
     EXPECT_EQ(shown, meter->DisplayDb());
     EXPECT_DOUBLE_EQ(ControlPeakMeter::floorLevel, meter->HeldPeak());
     EXPECT_FALSE(meter->NeedsDraw()) << "a frozen meter asks for no redraw";
     EXPECT_EQ(51, DrawnFrame());
 
     meter->SetBypassed(false);
-    meter->PushPeak(1.0);
+    meter->Advance(1.0, 64);
     EXPECT_TRUE(meter->NeedsDraw());
     EXPECT_EQ(101, DrawnFrame());
 }
 
 TEST_F(PeakMeter, ResetRetunesTheFallAndShowsTheFloorWithoutResettingTheFollower)
 {
-    meter->PushPeak(1.0);
+    meter->Advance(1.0, 1);
     meter->Reset(48000.0);
     EXPECT_DOUBLE_EQ(std::exp(-5.0 / (5000.0 * 48000.0 * 0.001)), meter->Ballistics().fallCoefficient);
     EXPECT_DOUBLE_EQ(-21.0, meter->DisplayDb());
     EXPECT_DOUBLE_EQ(ControlPeakMeter::floorLevel, meter->HeldPeak());
     EXPECT_DOUBLE_EQ(0.0, meter->Ballistics().value) << "the follower keeps its value";
-    meter->PushPeak(0.0);
+    meter->Advance(0.0, 1);
     EXPECT_GT(meter->DisplayDb(), -0.01) << "and continues from it without a jump";
 }
 
@@ -211,32 +304,31 @@ TEST_F(ReductionMeter, ShowsTheDeepestReductionSinceTheLastDraw)
     for (const Case& c : cases)
     {
         MeterRig<ControlReductionMeter> fresh;
-        fresh.meter->PushReduction(c.db);
+        fresh.meter->Advance(c.db, 1);
         EXPECT_EQ(c.frame, fresh.DrawnFrame()) << "reduction " << c.db;
     }
 }
 
 TEST_F(ReductionMeter, HoldsUntilDrawnThenRecoversWithAOneSecondTimeConstant)
 {
-    meter->PushReduction(-21.0);
-    for (int32_t i = 0; i < 1000; ++i)
-        meter->PushReduction(0.0);
+    meter->Advance(-21.0, 64);
+    meter->Advance(0.0, 1000);
     EXPECT_DOUBLE_EQ(-21.0, meter->DisplayDb());
     EXPECT_EQ(101, DrawnFrame());
     EXPECT_DOUBLE_EQ(0.0, meter->HeldDb());
-    for (int32_t i = 0; i < static_cast<int32_t>(kRate); ++i)
-        meter->PushReduction(0.0);
+    for (int32_t i = 0; i < 25; ++i)
+        meter->Advance(0.0, kSamplesPerDraw);
     EXPECT_NEAR(-21.0 * std::exp(-1.0), meter->DisplayDb(), 0.01);
 }
 
-TEST_F(ReductionMeter, IgnoresPushesWhileBypassed)
+TEST_F(ReductionMeter, IgnoresBlocksWhileBypassed)
 {
-    meter->PushReduction(-10.5);
+    meter->Advance(-10.5, 64);
     EXPECT_EQ(51, DrawnFrame());
     meter->SetBypassed(true);
     graphics.Paint({0, 0, 1, 1});
-    for (int32_t i = 0; i < 1000; ++i)
-        meter->PushReduction(-20.0);
+    for (int32_t i = 0; i < 100; ++i)
+        meter->Advance(-20.0, 64);
     EXPECT_DOUBLE_EQ(-10.5, meter->DisplayDb());
     EXPECT_FALSE(meter->NeedsDraw());
     EXPECT_EQ(51, DrawnFrame());
@@ -244,7 +336,7 @@ TEST_F(ReductionMeter, IgnoresPushesWhileBypassed)
 
 TEST_F(ReductionMeter, ResetRetunesTheRecoveryAndShowsNoReduction)
 {
-    meter->PushReduction(-12.0);
+    meter->Advance(-12.0, 1);
     meter->Reset(96000.0);
     EXPECT_DOUBLE_EQ(std::exp(-5.0 / (5000.0 * 96000.0 * 0.001)), meter->Ballistics().riseCoefficient);
     EXPECT_DOUBLE_EQ(0.0, meter->DisplayDb());
@@ -252,103 +344,14 @@ TEST_F(ReductionMeter, ResetRetunesTheRecoveryAndShowsNoReduction)
     EXPECT_DOUBLE_EQ(-12.0, meter->Ballistics().value);
 }
 
-// A stretch of output with loud and quiet parts, peaks above full scale and a NaN on one side.
-void MakeMeterSignal(std::vector<double>& left, std::vector<double>& right, std::vector<double>& reductionDb)
-{
-    uint32_t noise = 777;
-    for (int32_t i = 0; i < 30000; ++i)
-    {
-        noise = noise * 1664525u + 1013904223u;
-        const double shape = (i / 3000) % 3 == 0 ? 1.3 : ((i / 3000) % 3 == 1 ? 0.02 : 0.4);
-        const double x = shape * (static_cast<double>(noise >> 8) / (1u << 24) - 0.5) * 2.0;
-        left.push_back(x);
-        right.push_back(i % 7 == 0 ? -0.9 * x : 0.5 * x);
-        reductionDb.push_back(-30.0 * std::fabs(x));
-    }
-    left[4321] = std::numeric_limits<double>::quiet_NaN();
-    right[9876] = std::numeric_limits<double>::infinity();
-    reductionDb[5555] = std::numeric_limits<double>::quiet_NaN();
-}
-
-// The block pushes are the per-frame pushes run over a block: the same shown level, hold and
-// follower after every block, whatever the block sizes, with draws between blocks and a
-// stretch of bypass.
-TEST(MeterBlockPush, PeakBlocksGiveExactlyThePerFrameState)
-{
-    std::vector<double> left, right, reductionDb;
-    MakeMeterSignal(left, right, reductionDb);
-    MeterRig<ControlPeakMeter> byFrame;
-    MeterRig<ControlPeakMeter> byBlock;
-    const int32_t sizes[] = {512, 64, 1, 333, 1764, 7};
-    size_t at = 0;
-    for (int32_t block = 0; at < left.size(); ++block)
-    {
-        const int32_t size =
-            std::min<int32_t>(sizes[block % std::size(sizes)], static_cast<int32_t>(left.size() - at));
-        const bool bypass = block >= 40 && block < 44;
-        byFrame.meter->SetBypassed(bypass);
-        byBlock.meter->SetBypassed(bypass);
-        for (int32_t i = 0; i < size; ++i)
-            byFrame.meter->PushPeak(std::fmax(std::fabs(left[at + i]), std::fabs(right[at + i])));
-        byBlock.meter->PushPeakBlock(&left[at], &right[at], size);
-        at += static_cast<size_t>(size);
-        ASSERT_EQ(byFrame.meter->DisplayDb(), byBlock.meter->DisplayDb()) << "block " << block;
-        ASSERT_EQ(byFrame.meter->HeldPeak(), byBlock.meter->HeldPeak()) << "block " << block;
-        ASSERT_EQ(byFrame.meter->Ballistics().value, byBlock.meter->Ballistics().value) << "block " << block;
-        ASSERT_EQ(byFrame.meter->NeedsDraw(), byBlock.meter->NeedsDraw()) << "block " << block;
-        if (block % 3 == 2)
-        {
-            ASSERT_EQ(byFrame.DrawnFrame(), byBlock.DrawnFrame()) << "block " << block;
-        }
-    }
-    byBlock.meter->PushPeakBlock(left.data(), right.data(), 0);
-    EXPECT_EQ(byFrame.meter->DisplayDb(), byBlock.meter->DisplayDb()) << "an empty block changes nothing";
-}
-
-TEST(MeterBlockPush, ReductionBlocksGiveExactlyThePerFrameState)
-{
-    std::vector<double> left, right, reductionDb;
-    MakeMeterSignal(left, right, reductionDb);
-    MeterRig<ControlReductionMeter> byFrame;
-    MeterRig<ControlReductionMeter> byBlock;
-    const int32_t sizes[] = {512, 64, 1, 333, 1764, 7};
-    const double mixShare = 0.71;
-    size_t at = 0;
-    for (int32_t block = 0; at < reductionDb.size(); ++block)
-    {
-        const int32_t size =
-            std::min<int32_t>(sizes[block % std::size(sizes)], static_cast<int32_t>(reductionDb.size() - at));
-        const bool bypass = block >= 40 && block < 44;
-        byFrame.meter->SetBypassed(bypass);
-        byBlock.meter->SetBypassed(bypass);
-        for (int32_t i = 0; i < size; ++i)
-            byFrame.meter->PushReduction(mixShare * reductionDb[at + i]);
-        byBlock.meter->PushReductionBlock(&reductionDb[at], mixShare, size);
-        at += static_cast<size_t>(size);
-        ASSERT_EQ(byFrame.meter->DisplayDb(), byBlock.meter->DisplayDb()) << "block " << block;
-        ASSERT_EQ(byFrame.meter->HeldDb(), byBlock.meter->HeldDb()) << "block " << block;
-        ASSERT_EQ(byFrame.meter->Ballistics().value, byBlock.meter->Ballistics().value) << "block " << block;
-        if (block % 3 == 2)
-        {
-            ASSERT_EQ(byFrame.DrawnFrame(), byBlock.DrawnFrame()) << "block " << block;
-        }
-    }
-}
-
-} // namespace
-
-namespace
-{
 // A meter asks for a paint only when the frame it would show changes: in silence, or at a steady
 // level, an open editor paints nothing; a level that moves the frame is painted at the next tick.
 TEST_F(PeakMeter, AsksForAPaintOnlyWhenItsFrameChanges)
 {
     DrawnFrame();
-    std::vector<double> silence(kSamplesPerDraw, 0.0);
-    meter->PushPeakBlock(silence.data(), silence.data(), kSamplesPerDraw);
+    meter->Advance(0.0, kSamplesPerDraw);
     EXPECT_FALSE(meter->NeedsDraw()) << "silence keeps the floor frame";
-    std::vector<double> loud(kSamplesPerDraw, 0.9);
-    meter->PushPeakBlock(loud.data(), loud.data(), kSamplesPerDraw);
+    meter->Advance(0.9, kSamplesPerDraw);
     EXPECT_TRUE(meter->NeedsDraw());
     const int32_t shown = DrawnFrame();
     EXPECT_GT(shown, 1);
@@ -357,7 +360,7 @@ TEST_F(PeakMeter, AsksForAPaintOnlyWhenItsFrameChanges)
     int32_t paints = 0;
     for (int32_t tick = 0; tick < 400; ++tick) // 16 s: the fall has a one-second time constant
     {
-        meter->PushPeakBlock(silence.data(), silence.data(), kSamplesPerDraw);
+        meter->Advance(0.0, kSamplesPerDraw);
         if (meter->NeedsDraw())
         {
             ++paints;
@@ -372,13 +375,12 @@ TEST_F(PeakMeter, AsksForAPaintOnlyWhenItsFrameChanges)
 TEST_F(ReductionMeter, AsksForAPaintOnlyWhenItsFrameChanges)
 {
     DrawnFrame();
-    std::vector<double> none(kSamplesPerDraw, 0.0);
-    meter->PushReductionBlock(none.data(), 1.0, kSamplesPerDraw);
+    meter->Advance(0.0, kSamplesPerDraw);
     EXPECT_FALSE(meter->NeedsDraw());
-    std::vector<double> deep(kSamplesPerDraw, -12.0);
-    meter->PushReductionBlock(deep.data(), 1.0, kSamplesPerDraw);
+    meter->Advance(-12.0, kSamplesPerDraw);
     EXPECT_TRUE(meter->NeedsDraw());
     DrawnFrame();
     EXPECT_FALSE(meter->NeedsDraw());
 }
+
 } // namespace

@@ -157,6 +157,9 @@ TEST_F(Lv2Described, MeterPortsFollowEveryOtherPortInDecibels)
     LilvNode* control = lilv_new_uri(w, LV2_CORE__ControlPort);
     const char* symbols[] = {"peak_l", "peak_r", "reduction"};
     const float maxima[] = {kPeakCeilingDb, kPeakCeilingDb, 0.0f};
+    // What a meter reads before the first block: silence, no reduction. A host that shows or
+    // forwards an output port before it runs the plug-in starts from the default.
+    const float defaults[] = {kMeterFloorDb, kMeterFloorDb, 0.0f};
     for (uint32_t i = 0; i < layout.MeterCount(); ++i)
     {
         SCOPED_TRACE(symbols[i]);
@@ -168,6 +171,8 @@ TEST_F(Lv2Described, MeterPortsFollowEveryOtherPortInDecibels)
         lilv_port_get_range(plugin, port, &def, &min, &max);
         EXPECT_EQ(lilv_node_as_float(min), kMeterFloorDb);
         EXPECT_EQ(lilv_node_as_float(max), maxima[i]);
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(lilv_node_as_float(def), defaults[i]);
         EXPECT_EQ(PortValue(plugin, port, w, LV2_UNITS__unit), LV2_UNITS__db);
         for (LilvNode* n : {def, min, max})
             lilv_node_free(n);

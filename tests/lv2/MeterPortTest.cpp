@@ -14,6 +14,17 @@
 namespace
 {
 constexpr double kRate = 44100.0;
+// The effect's meters: two output peaks, then the reduction.
+constexpr MeterKind kKinds[] = {MeterKind::Peak, MeterKind::Peak, MeterKind::GainReduction};
+
+MeterValues Values(double left, double right, double reductionDb)
+{
+    MeterValues values;
+    values.value[0] = left;
+    values.value[1] = right;
+    values.value[2] = reductionDb;
+    return values;
+}
 
 // A level that one block shows is seen by every reading in the 50 ms after the block and by none
 // from 100 ms after it, whatever the block size and wherever the block falls in the hold period.
@@ -24,20 +35,19 @@ TEST(Lv2MeterHold, EveryBlocksLevelsAreHeldForOneToTwoHoldPeriods)
         for (const int32_t loudBlock : {0, 1, 3, 7})
         {
             SCOPED_TRACE(testing::Message() << "blocks of " << block << ", loud block " << loudBlock);
-            Lv2MeterHold hold(kRate);
+            Lv2MeterHold hold(kKinds, 3, kRate);
             for (int32_t b = 0; b < loudBlock + 400; ++b)
             {
-                MeterLevels levels;
+                MeterValues levels;
                 if (b == loudBlock)
-                    levels = {{0.5, 0.25}, -9.0};
+                    levels = Values(0.5, 0.25, -9.0);
                 hold.Add(levels, block);
                 if (b < loudBlock)
                     continue;
                 const uint64_t framesAfter = static_cast<uint64_t>(b - loudBlock) * block;
-                const bool shown = hold.Held().outputPeak[0] == 0.5 && hold.Held().outputPeak[1] == 0.25 &&
-                                   hold.Held().reductionDb == -9.0;
-                const bool silent = hold.Held().outputPeak[0] == 0.0 && hold.Held().outputPeak[1] == 0.0 &&
-                                    hold.Held().reductionDb == 0.0;
+                const double* held = hold.Held().value;
+                const bool shown = held[0] == 0.5 && held[1] == 0.25 && held[2] == -9.0;
+                const bool silent = held[0] == 0.0 && held[1] == 0.0 && held[2] == 0.0;
                 if (framesAfter < periodFrames)
                     ASSERT_TRUE(shown) << "block " << b;
                 else if (framesAfter >= 2 * periodFrames + block)
@@ -50,13 +60,13 @@ TEST(Lv2MeterHold, EveryBlocksLevelsAreHeldForOneToTwoHoldPeriods)
 
 TEST(Lv2MeterHold, PortValuesStayInTheirRangeAndBadLevelsCountAsSilence)
 {
-    Lv2MeterHold hold(kRate);
-    hold.Add({{NAN, -0.5}, NAN}, 64);
-    EXPECT_EQ(hold.Held().outputPeak[0], 0.0);
-    EXPECT_EQ(hold.Held().outputPeak[1], 0.5) << "a magnitude, whatever the sign";
-    EXPECT_EQ(hold.Held().reductionDb, 0.0);
-    hold.Add({{0.0, 0.0}, 3.0}, 64);
-    EXPECT_EQ(hold.Held().reductionDb, 0.0) << "a gain change above 0 dB is no reduction";
+    Lv2MeterHold hold(kKinds, 3, kRate);
+    hold.Add(Values(NAN, -0.5, NAN), 64);
+    EXPECT_EQ(hold.Held().value[0], 0.0);
+    EXPECT_EQ(hold.Held().value[1], 0.5) << "a magnitude, whatever the sign";
+    EXPECT_EQ(hold.Held().value[2], 0.0);
+    hold.Add(Values(0.0, 0.0, 3.0), 64);
+    EXPECT_EQ(hold.Held().value[2], 0.0) << "a gain change above 0 dB is no reduction";
 
     const struct
     {
@@ -85,8 +95,9 @@ struct MeterRun
     float peakLeft;
     float peakRight;
     float reduction;
-    // What the effect itself fed its meters over the same blocks, held as the plug-in holds them.
-    MeterLevels expected;
+    // What the effect itself measured for its meters over the same blocks, held as the plug-in
+    // holds them.
+    MeterValues expected;
     float outputPeakLeft; // of the last 100 ms of the rendered output
 };
 
@@ -107,7 +118,7 @@ MeterRun RunTone(float compress, float mix)
     reference->ParamAt(2)->SetValue(mix);
     reference->NotifyAllParameters();
     reference->ActivationChanged(true);
-    Lv2MeterHold hold(kRate);
+    Lv2MeterHold hold(kKinds, 3, kRate);
 
     MeterRun run{};
     std::vector<float> l(512), r(512), ol(512), orr(512), rl(512), rr(512);
@@ -124,8 +135,13 @@ MeterRun RunTone(float compress, float mix)
         float* in[2] = {l.data(), r.data()};
         float* out[2] = {rl.data(), rr.data()};
         reference->ProcessFloatBlock(in, out, 512, false);
-        MeterLevels levels;
-        reference->TakeMeterLevels(levels);
+        MeterValues levels;
+        reference->Meters()->Visit(
+            [&](const double* values, int64_t)
+            {
+                for (int32_t i = 0; i < 3; ++i)
+                    levels.value[i] = CombineMeter(kKinds[i], levels.value[i], values[i]);
+            });
         hold.Add(levels, 512);
         if (b >= blocks - 8)
             for (float v : ol)
@@ -155,9 +171,9 @@ TEST(Lv2MeterPorts, ThePluginWritesTheLevelsItsOwnMetersAreFed)
     {
         SCOPED_TRACE(c.name);
         const MeterRun run = RunTone(c.compress, c.mix);
-        EXPECT_EQ(run.peakLeft, PeakPortDb(run.expected.outputPeak[0]));
-        EXPECT_EQ(run.peakRight, PeakPortDb(run.expected.outputPeak[1]));
-        EXPECT_EQ(run.reduction, ReductionPortDb(run.expected.reductionDb));
+        EXPECT_EQ(run.peakLeft, PeakPortDb(run.expected.value[0]));
+        EXPECT_EQ(run.peakRight, PeakPortDb(run.expected.value[1]));
+        EXPECT_EQ(run.reduction, ReductionPortDb(run.expected.value[2]));
         // The port shows the output as the host hears it, to float rounding.
         EXPECT_NEAR(run.peakLeft, 20.0 * std::log10(run.outputPeakLeft), 1e-3);
         EXPECT_GT(run.peakLeft, run.peakRight + 6.0f) << "the channels are not swapped or mixed";

@@ -197,6 +197,7 @@ struct Reference
             reductionMeter = reductionMeter ? reductionMeter
                                             : dynamic_cast<ControlReductionMeter*>(graphics->ControlAt(i));
         }
+        Tick(); // the meters take the reset
     }
     void Set(int32_t index, double value)
     {
@@ -490,16 +491,16 @@ TEST_F(Lv2UiTest, MeterPortsShowTheFramesTheVst2MetersShowAtTheSameLevels)
         // The plug-in's meter ports at these levels, then the meters' steady state.
         for (uint32_t i = 0; i < layout->MeterCount(); ++i)
         {
-            const bool isPeak = layout->Meter(i).kind == Lv2MeterKind::OutputPeak;
+            const bool isPeak = layout->Meter(i).kind == MeterKind::Peak;
             ui->PortEvent(layout->FirstMeter() + i, isPeak ? PeakPortDb(std::pow(10.0, c.peakDb / 20.0))
                                                            : ReductionPortDb(c.reductionDb));
         }
         host->Pump(300);
-        // The same levels as the audio pushes them into the VST 2 editor's meters, frame by frame.
-        for (int32_t frame = 0; frame < 4410; ++frame)
+        // The same levels as the VST 2 editor's tick hands them to its meters, block by block.
+        for (int32_t block = 0; block < 40; ++block)
         {
-            reference.peakMeter->PushPeak(std::pow(10.0, c.peakDb / 20.0));
-            reference.reductionMeter->PushReduction(c.reductionDb);
+            reference.peakMeter->Advance(std::pow(10.0, c.peakDb / 20.0), 110);
+            reference.reductionMeter->Advance(c.reductionDb, 110);
         }
         reference.Tick();
         const std::unique_ptr<KitMemBitmap> shot = host->Screenshot(ui->Window());
@@ -521,17 +522,14 @@ TEST_F(Lv2UiTest, MetersFallOnTheClockWhenThePortsGoQuiet)
     ASSERT_NO_FATAL_FAILURE(Open());
     Reference loud, quiet;
     ASSERT_TRUE(loud.peakMeter && loud.reductionMeter);
-    for (int32_t frame = 0; frame < 441; ++frame)
-    {
-        loud.peakMeter->PushPeak(1.0);
-        loud.reductionMeter->PushReduction(-21.0);
-    }
+    loud.peakMeter->Advance(1.0, 441);
+    loud.reductionMeter->Advance(-21.0, 441);
     loud.Tick();
     auto setPorts = [&](float peakDb, float reductionDb)
     {
         for (uint32_t i = 0; i < layout->MeterCount(); ++i)
             ui->PortEvent(layout->FirstMeter() + i,
-                          layout->Meter(i).kind == Lv2MeterKind::OutputPeak ? peakDb : reductionDb);
+                          layout->Meter(i).kind == MeterKind::Peak ? peakDb : reductionDb);
     };
     setPorts(0.0f, -21.0f);
     host->Pump(200);

@@ -376,14 +376,16 @@ struct BenchContender
     std::unique_ptr<PluginInstance> vst2;
     BlockProcessor vst2Processor;
     std::unique_ptr<Vst3Instance> vst3;
-    std::vector<ParamID> changeIds; // VST 3: the parameters the changes go to
+    std::vector<ParamID> changeIds;  // VST 3: the parameters the changes go to
+    std::vector<double> changeStill; // their values as set up, sent when nothing is to move
     std::vector<float> in32, out32;
     std::vector<double> in64, out64;
     std::vector<void*> inPtr, outPtr;
     std::vector<double> nsPerFrame;
 };
 
-double TimeBenchPass(BenchContender& c, const StereoSignal& signal, int32_t block, bool wide, int32_t changes)
+double TimeBenchPass(BenchContender& c, const StereoSignal& signal, int32_t block, bool wide, int32_t changes,
+                     bool swing)
 {
     const double* channels[2] = {signal.left.data(), signal.right.data()};
     const int64_t frames = signal.Frames();
@@ -408,10 +410,15 @@ double TimeBenchPass(BenchContender& c, const StereoSignal& signal, int32_t bloc
                 else
                     c.in32[ch * block + i] = static_cast<float>(channels[ch][offset + i]);
             }
-        // Changes spread over the block, alternating between two values, on the chosen parameters.
+        // Changes spread over the block on the chosen parameters: each repeats the value its
+        // parameter has (what the changes themselves cost), or with swing alternates between two
+        // values (what moving parameters cost on top).
         for (int32_t k = 0; k < changes && !c.changeIds.empty(); ++k)
-            c.vst3->QueueChange(c.changeIds[k % c.changeIds.size()], ((k + blockNumber) % 2) ? 0.35 : 0.45,
-                                k * count / changes);
+        {
+            const size_t p = static_cast<size_t>(k) % c.changeIds.size();
+            const double moving = ((k + blockNumber) % 2) ? 0.35 : 0.45;
+            c.vst3->QueueChange(c.changeIds[p], swing ? moving : c.changeStill[p], k * count / changes);
+        }
         const auto start = std::chrono::steady_clock::now();
         c.vst3->Process(c.inPtr.data(), c.outPtr.data(), count);
         busy += std::chrono::steady_clock::now() - start;
@@ -427,7 +434,7 @@ int RunVst3Bench(const std::vector<std::string>& args)
     std::string error;
     const std::vector<OptionRule> rules = {{"block", true},     {"seconds", true}, {"rounds", true},
                                            {"precision", true}, {"set", true},     {"events", true},
-                                           {"realtime", false}};
+                                           {"realtime", false}, {"swing", false}};
     long long block = 512, rounds = 7, changes = 0;
     double seconds = 5.0;
     if (!parsed.Parse(args, rules, error) || parsed.Positional().empty() ||
@@ -446,6 +453,7 @@ int RunVst3Bench(const std::vector<std::string>& args)
         if (LowerExtension(path) == "clap")
             return Fail("bench", path + ": CLAP plug-ins are measured in a run without VST 3 ones");
     const bool wide = parsed.Value("precision", "32") == "64";
+    const bool swing = parsed.Has("swing");
     const StereoSignal signal =
         GenerateDrumAndBass(static_cast<int32_t>(kBenchRate), static_cast<int64_t>(seconds * kBenchRate));
     std::vector<BenchContender> contenders(parsed.Positional().size());
@@ -483,7 +491,10 @@ int RunVst3Bench(const std::vector<std::string>& args)
             return Fail("bench", path + ": " + error);
         for (const Vst3Parameter& p : c.vst3->Parameters())
             if ((p.flags & ParameterInfo::kCanAutomate) && p.stepCount == 0)
+            {
                 c.changeIds.push_back(p.id);
+                c.changeStill.push_back(c.vst3->Controller()->getParamNormalized(p.id));
+            }
         const size_t samples = static_cast<size_t>(block) * 2;
         c.in32.assign(samples, 0.0f);
         c.out32.assign(samples, 0.0f);
@@ -499,16 +510,17 @@ int RunVst3Bench(const std::vector<std::string>& args)
     }
     std::fprintf(stderr,
                  "%zu plug-in(s), %.2f s of stereo signal at 48000 Hz, blocks of %lld, %s-bit, %lld rounds, "
-                 "%lld parameter changes per VST 3 block\n",
-                 contenders.size(), seconds, block, wide ? "64" : "32", rounds, changes);
+                 "%lld parameter changes per VST 3 block%s\n",
+                 contenders.size(), seconds, block, wide ? "64" : "32", rounds, changes,
+                 swing ? " (moving)" : "");
     {
         ProcessLevelScope level(kVstProcessLevelRealtime);
         for (BenchContender& c : contenders)
-            TimeBenchPass(c, signal, static_cast<int32_t>(block), wide, static_cast<int32_t>(changes));
+            TimeBenchPass(c, signal, static_cast<int32_t>(block), wide, static_cast<int32_t>(changes), swing);
         for (long long round = 0; round < rounds; ++round)
             for (BenchContender& c : contenders)
                 c.nsPerFrame.push_back(TimeBenchPass(c, signal, static_cast<int32_t>(block), wide,
-                                                     static_cast<int32_t>(changes)));
+                                                     static_cast<int32_t>(changes), swing));
     }
     auto median = [](std::vector<double> v)
     {
