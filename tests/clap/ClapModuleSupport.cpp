@@ -53,6 +53,18 @@ std::vector<uint8_t> StateBytes(const std::vector<double>& values)
     return bytes;
 }
 
+std::vector<uint8_t> CountedStateBytes(const std::vector<double>& values)
+{
+    std::vector<uint8_t> bytes = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x02, 0x00};
+    const auto count = static_cast<int32_t>(values.size());
+    uint8_t c[4];
+    std::memcpy(c, &count, 4);
+    bytes.insert(bytes.end(), c, c + 4);
+    const std::vector<uint8_t> rest = StateBytes(values);
+    bytes.insert(bytes.end(), rest.begin() + 8, rest.end());
+    return bytes;
+}
+
 Channels RenderClap(host::ClapInstance& instance, const Signal& signal,
                     const std::vector<int32_t>& blockSizes, bool use64,
                     const std::vector<BlockEvents>& events, std::vector<clap_process_status>* statuses)

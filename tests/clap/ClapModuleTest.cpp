@@ -15,7 +15,7 @@ using namespace claptest;
 namespace
 {
 
-constexpr uint32_t kParams = 5;
+constexpr uint32_t kParams = 6;
 
 class ClapModuleTest : public ::testing::Test
 {
@@ -85,12 +85,12 @@ TEST_F(ClapModuleTest, DescriptorAndFeatures)
     EXPECT_EQ(instance->ExtensionNames(), extensions);
 }
 
-TEST_F(ClapModuleTest, OneStereoPortEachWayAndTheParameterTable)
+TEST_F(ClapModuleTest, StereoPortsEachWayASideChainInAndTheParameterTable)
 {
     const clap_plugin_audio_ports_t& ports = *instance->AudioPorts();
     for (bool isInput : {true, false})
     {
-        ASSERT_EQ(ports.count(instance->Plugin(), isInput), 1u);
+        ASSERT_EQ(ports.count(instance->Plugin(), isInput), isInput ? 2u : 1u);
         clap_audio_port_info_t info{};
         ASSERT_TRUE(ports.get(instance->Plugin(), 0, isInput, &info));
         EXPECT_EQ(info.id, 0u);
@@ -99,8 +99,17 @@ TEST_F(ClapModuleTest, OneStereoPortEachWayAndTheParameterTable)
         EXPECT_EQ(info.flags,
                   static_cast<uint32_t>(CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS));
         EXPECT_EQ(info.in_place_pair, 0u);
-        EXPECT_FALSE(ports.get(instance->Plugin(), 1, isInput, &info));
+        EXPECT_FALSE(ports.get(instance->Plugin(), isInput ? 2 : 1, isInput, &info));
     }
+    // The key: a second input port, stereo, not the main one, in place with nothing.
+    clap_audio_port_info_t key{};
+    ASSERT_TRUE(ports.get(instance->Plugin(), 1, true, &key));
+    EXPECT_EQ(key.id, 1u);
+    EXPECT_STREQ(key.name, "Side Chain");
+    EXPECT_EQ(key.channel_count, 2u);
+    EXPECT_STREQ(key.port_type, CLAP_PORT_STEREO);
+    EXPECT_EQ(key.flags, static_cast<uint32_t>(CLAP_AUDIO_PORT_SUPPORTS_64BITS));
+    EXPECT_EQ(key.in_place_pair, CLAP_INVALID_ID);
     EXPECT_EQ(instance->Latency()->get(instance->Plugin()), 0u);
 
     struct Row
@@ -116,6 +125,7 @@ TEST_F(ClapModuleTest, OneStereoPortEachWayAndTheParameterTable)
         {"Mix", 0, 100, 70, automatable},
         {"Input", -24, 24, 0, automatable},
         {"MakeUp", -24, 24, 0, automatable},
+        {"Side Chain", 0, 1, 0, automatable | CLAP_PARAM_IS_STEPPED},
     };
     ASSERT_EQ(instance->Params()->count(instance->Plugin()), kParams);
     for (uint32_t i = 0; i < kParams; ++i)
@@ -200,11 +210,11 @@ TEST_F(ClapModuleTest, FlushAppliesValuesWhileInactive)
 
 TEST_F(ClapModuleTest, StateIsTheVst2ProgramChunkAndRoundTripsExactly)
 {
-    const std::vector<double> values = {1.0, 12.345678901234567, 0.1, -23.999999999, 7.0 / 3.0};
-    ASSERT_TRUE(instance->LoadState(StateBytes(values)));
+    const std::vector<double> values = {1.0, 12.345678901234567, 0.1, -23.999999999, 7.0 / 3.0, 1.0};
+    ASSERT_TRUE(instance->LoadState(CountedStateBytes(values)));
     std::vector<uint8_t> saved;
     ASSERT_TRUE(instance->SaveState(saved));
-    EXPECT_EQ(saved, StateBytes(values));
+    EXPECT_EQ(saved, CountedStateBytes(values));
 
     other = NewInstance();
     const int rescans = other->rescanCalls();
@@ -368,7 +378,7 @@ TEST_F(ClapModuleTest, EventsAtTheirFrameEqualTheSplitBlockReference)
 {
     constexpr int32_t n = 512;
     const Signal signal = TestSignal(4 * n);
-    const double targets[kParams] = {1.0, 93.0, 12.0, 9.5, -11.0};
+    const double targets[kParams] = {1.0, 93.0, 12.0, 9.5, -11.0, 1.0};
     for (uint32_t id = 0; id < kParams; ++id)
         for (int32_t k : {0, 1, 217, n - 1})
             for (bool use64 : {false, true})

@@ -27,7 +27,7 @@ TEST(GravlenIdentity, IsTheDeclaredPlugIn)
     EXPECT_EQ(e.UniqueId(), FourCharCode("Rzt7"));
     EXPECT_EQ(e.MakerId(), FourCharCode("Qn5d"));
     EXPECT_EQ(e.Version(), PackVersion(1, 0, 1));
-    EXPECT_EQ(e.ParamCount(), 5);
+    EXPECT_EQ(e.ParamCount(), 6);
     EXPECT_EQ(e.PresetCount(), 6);
     EXPECT_FALSE(e.DoesStateChunks());
     EXPECT_FALSE(e.IsInstrument());
@@ -37,7 +37,7 @@ TEST(GravlenIdentity, IsTheDeclaredPlugIn)
     EXPECT_FALSE(e.LegalIO(1, 2));
 }
 
-TEST(GravlenIdentity, DeclaresItsFiveParameters)
+TEST(GravlenIdentity, DeclaresItsSixParameters)
 {
     struct Expected
     {
@@ -54,9 +54,11 @@ TEST(GravlenIdentity, DeclaresItsFiveParameters)
         {"Mix", ParamKind::Double, 0, 100, 1, 70, "%", 0, "70"},
         {"Input", ParamKind::Double, -24, 24, 0.1, 0, "dB", 1, "0.0"},
         {"MakeUp", ParamKind::Double, -24, 24, 0.1, 0, "dB", 1, "0.0"},
+        {"Side Chain", ParamKind::Bool, 0, 1, 1, 0, "", 0, "Internal"},
     };
     EffectRig rig;
-    for (int32_t i = 0; i < 5; ++i)
+    ASSERT_EQ(rig.effect->ParamCount(), static_cast<int32_t>(std::size(expected)));
+    for (int32_t i = 0; i < rig.effect->ParamCount(); ++i)
     {
         const IEffectParam* p = rig.effect->ParamAt(i);
         const Expected& x = expected[i];
@@ -72,6 +74,7 @@ TEST(GravlenIdentity, DeclaresItsFiveParameters)
         EXPECT_STREQ(p->FormatCurrentValue().Get(), x.text);
     }
     EXPECT_STREQ(rig.effect->ParamAt(0)->DisplayTextFor(1), "on");
+    EXPECT_STREQ(rig.effect->ParamAt(5)->DisplayTextFor(1), "External");
 }
 
 TEST(GravlenIdentity, DefinesTheSixFactoryPresetsInOrder)
@@ -79,12 +82,13 @@ TEST(GravlenIdentity, DefinesTheSixFactoryPresetsInOrder)
     struct Expected
     {
         const char* name;
-        double values[5];
+        double values[6];
     };
+    // Every factory preset listens to its own input.
     const Expected expected[] = {
-        {"Default", {0, 40, 70, 0, 0}},         {"Hard Compress", {0, 72, 71, 0, 6.1}},
-        {"Click", {0, 60, 99, 0, 10}},          {"Vocal Push", {0, 40, 85, 0.9, 9}},
-        {"Drums Punch", {0, 31, 94, 1.0, 9.1}}, {"Compressed", {0, 100, 71, 0, 6.8}},
+        {"Default", {0, 40, 70, 0, 0, 0}},         {"Hard Compress", {0, 72, 71, 0, 6.1, 0}},
+        {"Click", {0, 60, 99, 0, 10, 0}},          {"Vocal Push", {0, 40, 85, 0.9, 9, 0}},
+        {"Drums Punch", {0, 31, 94, 1.0, 9.1, 0}}, {"Compressed", {0, 100, 71, 0, 6.8, 0}},
     };
     EffectRig rig;
     for (int32_t i = 0; i < 6; ++i)
@@ -92,9 +96,9 @@ TEST(GravlenIdentity, DefinesTheSixFactoryPresetsInOrder)
         const IEffectPreset* preset = rig.effect->PresetAt(i);
         EXPECT_TRUE(preset->initialized);
         EXPECT_STREQ(preset->name, expected[i].name);
-        ASSERT_EQ(preset->state.Size(), 5 * 8);
+        ASSERT_EQ(preset->state.Size(), 6 * 8);
         int32_t position = 0;
-        for (int32_t p = 0; p < 5; ++p)
+        for (int32_t p = 0; p < 6; ++p)
         {
             double stored = -1.0;
             position = preset->state.GetDouble(&stored, position);
@@ -400,7 +404,7 @@ TEST(GravlenAudio, MetersFollowTheOutputAndTheMixScaledReduction)
     EXPECT_EQ(dry.ReductionMeter()->DisplayDb(), 0.0);
 }
 
-TEST(GravlenPresets, DrumsPunchArrivesThroughFiveParameterChangesInOrder)
+TEST(GravlenPresets, DrumsPunchArrivesThroughSixParameterChangesInOrder)
 {
     struct Recorder : Gravlen
     {
@@ -416,7 +420,7 @@ TEST(GravlenPresets, DrumsPunchArrivesThroughFiveParameterChangesInOrder)
     effect.NotifyAllParameters();
     effect.calls.clear();
     ASSERT_TRUE(effect.LoadPreset(4));
-    EXPECT_EQ(effect.calls, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(effect.calls, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(effect.CurrentPreset(), 4);
     EXPECT_FALSE(effect.IsBypassed());
     EXPECT_EQ(effect.Engine().bypass, 0.0);
@@ -424,6 +428,7 @@ TEST(GravlenPresets, DrumsPunchArrivesThroughFiveParameterChangesInOrder)
     EXPECT_DOUBLE_EQ(effect.Engine().mix, 0.94);
     EXPECT_DOUBLE_EQ(effect.InputGain(), std::pow(10.0, 1.0 / 20.0));
     EXPECT_DOUBLE_EQ(effect.Engine().makeupGain, std::pow(10.0, 9.1 / 20.0));
+    EXPECT_EQ(effect.Engine().externalKey, 0.0);
 }
 
 // A new sample rate retunes the coefficients of the engine, the input-gain smoother and the

@@ -8,21 +8,24 @@
 #include <string>
 #include <vector>
 
+// The product's first five parameters: the framework's tests do not follow the ones it gains.
+constexpr int32_t kFiveParams = 5;
+
 class FiveParamEffect : public IEffectBase
 {
 public:
     explicit FiveParamEffect(const char* channels = "1-1 2-2", int32_t presetCount = 6)
-        : IEffectBase(kGravlenParamCount, channels, presetCount, "Test", "", "Maker", PackVersion(1, 0, 1),
+        : IEffectBase(kFiveParams, channels, presetCount, "Test", "", "Maker", PackVersion(1, 0, 1),
                       FourCharCode("Tst1"), FourCharCode("Mkr1"), false, false, false)
     {
-        DefineParameters(kGravlenParameters, kGravlenParamCount);
+        DefineParameters(kGravlenParameters, kFiveParams);
     }
 
     // The product's own factory presets, taken from the effect's table.
     void DefineFactoryPresets()
     {
         for (const GravlenFactoryPreset& preset : kGravlenFactoryPresets)
-            DefinePreset(preset.name, preset.values, kGravlenParamCount);
+            DefinePreset(preset.name, preset.values, kFiveParams);
     }
 
     std::vector<double> Values() const

@@ -1,6 +1,7 @@
 // The real plug-in module, reached only through its exported entry points, driven through a
 // whole host session. The same source runs natively against Gravlen.so and under Wine against
 // Gravlen.dll.
+
 #include "RecordingHost.h"
 #include "VstInterface.h"
 
@@ -65,8 +66,9 @@ public:
 };
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int32_t kParams = 5;
-const char* const kParamNames[kParams] = {"Bypass", "Compress", "Mix", "Input", "MakeUp"};
+constexpr int32_t kParams = 6;
+constexpr int32_t kSideChain = 5; // the Side Chain switch
+const char* const kParamNames[kParams] = {"Bypass", "Compress", "Mix", "Input", "MakeUp", "Side Cha"};
 const char* const kPresetNames[6] = {"Default",    "Hard Compress", "Click",
                                      "Vocal Push", "Drums Punch",   "Compressed"};
 
@@ -127,7 +129,7 @@ TEST_F(ModuleSessionTest, MainAndVSTPluginMainGiveEquivalentRecords)
         EXPECT_EQ(e->flags, a->flags);
         EXPECT_EQ(e->numParams, kParams);
         EXPECT_EQ(e->numPrograms, 6);
-        EXPECT_EQ(e->numInputs, 2);
+        EXPECT_EQ(e->numInputs, 4); // the main inputs, then the key's
         EXPECT_EQ(e->numOutputs, 2);
         EXPECT_EQ(e->dispatcher, a->dispatcher);
         EXPECT_EQ(e->processReplacing, a->processReplacing);
@@ -239,7 +241,7 @@ TEST_F(ModuleSessionTest, BankAndProgramChunksRestoreAFreshInstance)
     ASSERT_GT(bankSize, 8);
     const std::vector<uint8_t> bank(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + bankSize);
     const intptr_t programSize = Dispatch(source, effGetChunk, 1, 0, &data);
-    ASSERT_EQ(programSize, 48);
+    ASSERT_EQ(programSize, 60); // header, value count, six values
     const std::vector<uint8_t> program(static_cast<uint8_t*>(data),
                                        static_cast<uint8_t*>(data) + programSize);
 
@@ -581,8 +583,13 @@ TEST_F(ModuleSessionTest, BypassIsASwitchAndTheHostsBypassIsAStateOfItsOwn)
     EXPECT_EQ(properties.flags & kVstParameterIsSwitch, kVstParameterIsSwitch);
     EXPECT_STREQ(properties.label, "Bypass");
     EXPECT_STREQ(properties.shortLabel, "Bypass");
-    for (int32_t i = 1; i < kParams; ++i)
+    for (int32_t i = 1; i < kSideChain; ++i)
         EXPECT_EQ(Dispatch(e, effGetParameterProperties, i, 0, &properties), 0) << i;
+    // The Side Chain switch is a switch too, under its whole name (the parameter name is cut at
+    // eight characters).
+    EXPECT_EQ(Dispatch(e, effGetParameterProperties, kSideChain, 0, &properties), 1);
+    EXPECT_EQ(properties.flags & kVstParameterIsSwitch, kVstParameterIsSwitch);
+    EXPECT_STREQ(properties.label, "Side Chain");
 
     // A loud sine, compressed; then the host's bypass button.
     SineRun run(e);

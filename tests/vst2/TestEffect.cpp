@@ -3,13 +3,20 @@
 #include "GravlenDescription.h"
 #include "GravlenPresets.h"
 
+namespace
+{
+// The adapter's tests need an effect like the product without depending on the parameters it
+// gains: the product's first five (Bypass, Compress, Mix, Input, MakeUp).
+constexpr int32_t kTestParamCount = 5;
+} // namespace
+
 TestEffect::TestEffect(const char* channels, int32_t presetCount, bool doesMidi)
-    : IEffectBase(kGravlenParamCount, channels, presetCount, "Gravlen", "", "Tessavoryworks",
+    : IEffectBase(kTestParamCount, channels, presetCount, "Gravlen", "", "Tessavoryworks",
                   PackVersion(1, 0, 1), FourCharCode("Rzt7"), FourCharCode("Qn5d"), false, false, doesMidi)
 {
-    DefineParameters(kGravlenParameters, kGravlenParamCount);
+    DefineParameters(kGravlenParameters, kTestParamCount);
     for (int32_t i = 0; i < 2; ++i) // the first two of the product's bank
-        DefinePreset(kGravlenFactoryPresets[i].name, kGravlenFactoryPresets[i].values, kGravlenParamCount);
+        DefinePreset(kGravlenFactoryPresets[i].name, kGravlenFactoryPresets[i].values, kTestParamCount);
 }
 
 void TestEffect::Reset()

@@ -247,36 +247,61 @@ TEST(Vst3Module, FactoryAndClassComeFromTheDescription)
         EXPECT_NE(json.str().find(fact), std::string::npos) << fact;
 }
 
-TEST(Vst3Module, StereoBusesOnlyAndBothSampleSizes)
+TEST(Vst3Module, StereoMainBusesAKeyBusAndBothSampleSizes)
 {
     auto instance = NewGravlen();
     ASSERT_TRUE(instance);
     EXPECT_TRUE(instance->IsSingleComponent());
-    EXPECT_EQ(instance->BusChannels(kInput), std::vector<int32_t>{2});
+    EXPECT_EQ(instance->BusChannels(kInput), (std::vector<int32_t>{2, 2}));
     EXPECT_EQ(instance->BusChannels(kOutput), std::vector<int32_t>{2});
     EXPECT_EQ(instance->Component()->getBusCount(kEvent, kInput), 0);
+    // The key: an aux input bus, off until the host activates it.
+    BusInfo key{};
+    ASSERT_EQ(instance->Component()->getBusInfo(kAudio, kInput, 1, key), kResultOk);
+    EXPECT_EQ(key.busType, static_cast<int32>(kAux));
+    EXPECT_EQ(key.flags & kDefaultActive, 0u);
+    char keyName[128];
+    CopyToString8(keyName, sizeof keyName, key.name);
+    EXPECT_STREQ(keyName, "Side Chain");
+    BusInfo none{};
+    EXPECT_NE(instance->Component()->getBusInfo(kAudio, kInput, 2, none), kResultOk);
+    EXPECT_NE(instance->Component()->getBusInfo(kAudio, kOutput, 1, none), kResultOk);
+    for (TBool state : {1, 0})
+        EXPECT_EQ(instance->Component()->activateBus(kAudio, kInput, 1, state), kResultOk);
+    EXPECT_NE(instance->Component()->activateBus(kAudio, kInput, 2, 1), kResultOk);
+    EXPECT_NE(instance->Component()->activateBus(kEvent, kInput, 0, 1), kResultOk);
+
     IAudioProcessor* processor = instance->Processor();
     struct Arrangement
     {
-        SpeakerArrangement in, out;
+        SpeakerArrangement in, key, out;
         int32 ins, outs;
         tresult expected;
+        SpeakerArrangement keyAfter; // the key's arrangement the host then reads
     };
     SpeakerArrangement surround = 0x3F;
-    for (const Arrangement& a : {Arrangement{kArrStereo, kArrStereo, 1, 1, kResultTrue},
-                                 Arrangement{kArrMono, kArrMono, 1, 1, kResultFalse},
-                                 Arrangement{kArrMono, kArrStereo, 1, 1, kResultFalse},
-                                 Arrangement{surround, surround, 1, 1, kResultFalse},
-                                 Arrangement{kArrStereo, kArrStereo, 2, 1, kResultFalse},
-                                 Arrangement{kArrStereo, kArrStereo, 0, 1, kResultFalse}})
+    for (const Arrangement& a :
+         {Arrangement{kArrStereo, kArrStereo, kArrStereo, 2, 1, kResultTrue, kArrStereo},
+          Arrangement{kArrStereo, kArrMono, kArrStereo, 2, 1, kResultTrue, kArrMono},
+          Arrangement{kArrStereo, surround, kArrStereo, 2, 1, kResultFalse, kArrMono},
+          Arrangement{kArrStereo, kArrStereo, kArrStereo, 1, 1, kResultTrue, kArrMono},
+          Arrangement{kArrMono, kArrMono, kArrMono, 2, 1, kResultFalse, kArrMono},
+          Arrangement{kArrMono, kArrStereo, kArrStereo, 1, 1, kResultFalse, kArrMono},
+          Arrangement{surround, kArrStereo, surround, 2, 1, kResultFalse, kArrMono},
+          Arrangement{kArrStereo, kArrStereo, kArrStereo, 3, 1, kResultFalse, kArrMono},
+          Arrangement{kArrStereo, kArrStereo, kArrStereo, 0, 1, kResultFalse, kArrMono},
+          Arrangement{kArrStereo, kArrStereo, kArrStereo, 2, 1, kResultTrue, kArrStereo}})
     {
-        SpeakerArrangement ins[2] = {a.in, a.in};
+        SpeakerArrangement ins[3] = {a.in, a.key, a.key};
         SpeakerArrangement outs[2] = {a.out, a.out};
         EXPECT_EQ(processor->setBusArrangements(ins, a.ins, outs, a.outs), a.expected)
-            << a.in << "/" << a.out;
+            << a.in << "/" << a.key << "/" << a.out;
         SpeakerArrangement kept = 0;
         EXPECT_EQ(processor->getBusArrangement(kOutput, 0, kept), kResultOk);
         EXPECT_EQ(kept, kArrStereo);
+        EXPECT_EQ(processor->getBusArrangement(kInput, 1, kept), kResultOk);
+        EXPECT_EQ(kept, a.keyAfter) << a.in << "/" << a.key;
+        EXPECT_EQ(instance->BusChannels(kInput)[1], a.keyAfter == kArrMono ? 1 : 2);
     }
     EXPECT_EQ(processor->canProcessSampleSize(kSample32), kResultTrue);
     EXPECT_EQ(processor->canProcessSampleSize(kSample64), kResultTrue);
@@ -325,7 +350,7 @@ TEST(Vst3Module, ChangesAtTheirFramesEqualTheSplitBlockReference)
 std::vector<double> NormalizedValues(Vst3Instance& instance)
 {
     std::vector<double> values;
-    for (ParamID id = 0; id < 5; ++id)
+    for (ParamID id = 0; id < 6; ++id)
         values.push_back(instance.Controller()->getParamNormalized(id));
     return values;
 }
@@ -334,13 +359,14 @@ TEST(Vst3Module, StateRoundTripIsExactAndIsTheVst2ProgramChunk)
 {
     auto a = NewGravlen();
     ASSERT_TRUE(a);
-    for (ParamID id = 0; id < 5; ++id)
+    for (ParamID id = 0; id < 6; ++id)
         a->Controller()->setParamNormalized(id, 0.123456789 + 0.17 * id);
     std::vector<uint8_t> state;
     ASSERT_TRUE(a->SaveState(state));
-    // The VST 2 program chunk: magic, version, then the five values as doubles.
-    ASSERT_EQ(state.size(), 48u);
-    EXPECT_EQ(std::memcmp(state.data(), "\x74\x66\x66\x70\x00\x00\x01\x00", 8), 0);
+    // The VST 2 program chunk: magic, the layout that counts its values, six, then the six values
+    // as doubles.
+    ASSERT_EQ(state.size(), 60u);
+    EXPECT_EQ(std::memcmp(state.data(), "\x74\x66\x66\x70\x00\x00\x02\x00\x06\x00\x00\x00", 12), 0);
 
     auto b = NewGravlen();
     ASSERT_TRUE(b);
@@ -388,8 +414,8 @@ TEST(Vst3Module, DamagedOrForeignStatesAreRefusedAndChangeNothing)
         {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
         {"wrong magic", badMagic},
         {"unknown version", badVersion},
-        {"NaN value", withDouble(16, std::nan(""))},
-        {"infinite value", withDouble(24, INFINITY)},
+        {"NaN value", withDouble(12 + 8, std::nan(""))},
+        {"infinite value", withDouble(12 + 16, INFINITY)},
         {"text", std::vector<uint8_t>{'<', '?', 'x', 'm', 'l', ' ', 'v', 'e', 'r', 's', 'i', 'o', 'n'}},
     };
     for (const Case& c : cases)
@@ -423,7 +449,7 @@ TEST(Vst3Module, ProgramListNamesAndSwitching)
 
     // The program parameter: on the root unit, a list of the six names.
     const auto parameters = instance->Parameters();
-    ASSERT_EQ(parameters.size(), 6u);
+    ASSERT_EQ(parameters.size(), 7u);
     const Vst3Parameter& program = parameters.back();
     EXPECT_EQ(program.id, kProgramId);
     EXPECT_NE(program.flags & ParameterInfo::kIsProgramChange, 0);
@@ -539,11 +565,12 @@ TEST(Vst3Module, ParametersDescribeThemselvesAsInVst2)
     auto vst2 = PluginInstance::Load(GRAVLEN_VST2_PATH, error);
     ASSERT_TRUE(vst2) << error;
     const auto parameters = instance->Parameters();
-    for (int32_t i = 0; i < 5; ++i)
+    for (int32_t i = 0; i < 6; ++i)
     {
         const Vst3Parameter& p = parameters[i];
         EXPECT_EQ(p.id, static_cast<ParamID>(i)) << "ids are the VST 2 indices";
-        EXPECT_EQ(p.title, vst2->ParameterName(i));
+        // VST 2 cuts names at eight characters ("Side Cha").
+        EXPECT_EQ(p.title.substr(0, 8), vst2->ParameterName(i));
         EXPECT_NE(p.flags & ParameterInfo::kCanAutomate, 0);
         EXPECT_EQ(static_cast<float>(p.defaultNormalized), vst2->GetParameter(i));
         // The same value texts, also for values that went through a 32-bit float.
@@ -557,6 +584,12 @@ TEST(Vst3Module, ParametersDescribeThemselvesAsInVst2)
     EXPECT_EQ(bypass.title, "Bypass");
     EXPECT_EQ(bypass.stepCount, 1);
     EXPECT_NE(bypass.flags & ParameterInfo::kIsBypass, 0);
+    const Vst3Parameter& sideChain = parameters[5];
+    EXPECT_EQ(sideChain.title, "Side Chain");
+    EXPECT_EQ(sideChain.stepCount, 1);
+    EXPECT_EQ(sideChain.flags & ParameterInfo::kIsBypass, 0);
+    EXPECT_EQ(instance->ValueText(5, 0.0), "Internal");
+    EXPECT_EQ(instance->ValueText(5, 1.0), "External");
 
     // Text to value, as VST 2's: display texts exactly, else the leading number.
     IEditController* controller = instance->Controller();
@@ -574,6 +607,8 @@ TEST(Vst3Module, ParametersDescribeThemselvesAsInVst2)
     EXPECT_EQ(valueOf(1, "500", &normalized), kResultOk);
     EXPECT_DOUBLE_EQ(normalized, 1.0);
     EXPECT_EQ(valueOf(kProgramId, "no such program", &normalized), kResultFalse);
+    EXPECT_EQ(valueOf(5, "External", &normalized), kResultOk);
+    EXPECT_EQ(normalized, 1.0);
 
     // Unknown ids are errors, never a crash.
     String128 text = {};
@@ -581,7 +616,7 @@ TEST(Vst3Module, ParametersDescribeThemselvesAsInVst2)
     EXPECT_NE(controller->setParamNormalized(77, 0.5), kResultOk);
     EXPECT_NE(valueOf(77, "1", &normalized), kResultOk);
     ParameterInfo info{};
-    EXPECT_NE(controller->getParameterInfo(6, info), kResultOk);
+    EXPECT_NE(controller->getParameterInfo(7, info), kResultOk);
     EXPECT_NE(controller->getParameterInfo(-1, info), kResultOk);
 }
 
