@@ -80,7 +80,16 @@ void IGraphics::AddControl(IControl* control)
 
 void IGraphics::SetBackground(int32_t resourceId, const char* name)
 {
-    const BitmapStrip strip = LoadBitmapStrip(resourceId, name, 1);
+    AddBackground(LoadBitmapStrip(resourceId, name, 1));
+}
+
+void IGraphics::SetBackground(const ImageSet& set)
+{
+    AddBackground(LoadBitmapStrip(set));
+}
+
+void IGraphics::AddBackground(const BitmapStrip& strip)
+{
     auto* background = new IBitmapControl(plugin, 0, 0, -1, strip, DrawBlend{kBlendCopy, 1.0f});
     if (!controls.InsertFirst(background))
     {

@@ -11,6 +11,7 @@
 // dirty marks. The core has no lock of its own.
 #include "EditorTypes.h"
 #include "IEditorLink.h"
+#include "ImageSet.h"
 #include "PointerList.h"
 
 #include <cstdint>
@@ -71,9 +72,13 @@ public:
     // Takes ownership; the control's index is its position in the list.
     void AddControl(IControl* control);
     // Inserts the background (an IBitmapControl drawn by copy) at index 0.
+    void SetBackground(const ImageSet& set);
+    // Finds the image in the process-wide cache (by the id of its first 1x part), or caches it
+    // with the size from ReadResourceBitmapSize and no pixels yet. The editor remembers it for
+    // DecodeImages. The set's records must outlive the editor (they are constant tables).
+    BitmapStrip LoadBitmapStrip(const ImageSet& set);
+    // The same for an image stored as one resource at 1x only (enlarged at larger scales).
     void SetBackground(int32_t resourceId, const char* name);
-    // Finds the image in the process-wide cache, or caches it with the size from
-    // ReadResourceBitmapSize and no pixels yet. The editor remembers it for DecodeImages.
     BitmapStrip LoadBitmapStrip(int32_t resourceId, const char* name, int32_t frames);
     // Window thread, never under the plug-in lock (it takes as long as the decoding). Decodes
     // every image this editor uses that no editor has decoded yet, each on its own thread, while
@@ -178,29 +183,30 @@ protected:
     bool ApplyScreenScaleBeforeOpen(void* nearWindow);
     void ApplyScale();
 
-    // What DecodeImages needs to decode one image again: the cache entry and how to load it.
+    // What DecodeImages needs to decode one image again: the cache entry and how it is stored.
     // `shown` is the image drawn at the current scale: `image` itself at 1x, else one made for
-    // that scale (the 2x resource, or resized from it).
+    // that scale (the 2x image, resized unless the scale is 2x). An image named by id and name
+    // alone keeps its one part here (`ownPart`, `ownName`), which `set` points to.
     struct EditorImage
     {
         CachedImage* image;
-        int32_t resourceId;
-        std::string name;
-        int32_t frames;
+        ImageSet set;
         CachedImage* shown;
+        ImagePart ownPart{};
+        std::string ownName;
     };
-    CachedImage* CacheImage(int32_t resourceId, const char* name);
-    void RememberImage(CachedImage* image, int32_t resourceId, const char* name, int32_t frames);
+    CachedImage* CacheImage(const ImageSet& set);
+    void RememberImage(CachedImage* image, const ImageSet& set, const char* ownName);
+    BitmapStrip LoadStrip(const ImageSet& set, const char* ownName);
+    void AddBackground(const BitmapStrip& strip);
     void DecodeImage(const EditorImage& entry);
     // The scaled images of every entry, found or cached (without pixels) for the current scale.
     void FindShownImages();
-    KitBitmap* LoadScaledBitmap(const EditorImage& entry);
-    // The 2x image of the entry at the current scale's size, its parts put together; null when
-    // it cannot be had.
-    KitBitmap* LoadDoubleScaleBitmap(const EditorImage& entry);
-    // Any thread: one part of a value strip's 2x image, decoded and brought to the size of the
-    // frames of `whole`, into its frames there.
-    bool DecodeDoubleScalePart(const EditorImage& entry, int32_t part, KitBitmap& whole);
+    // Any thread. The entry's image from its form at `storedScale` (1 or 2), its parts decoded
+    // side by side, the differences added up and the frames brought to width x height; null
+    // when it cannot be had.
+    KitBitmap* LoadForm(const EditorImage& entry, const ImageForm& form, int32_t storedScale, int32_t width,
+                        int32_t height);
     // The strip as drawn at the current scale.
     BitmapStrip ShownStrip(const BitmapStrip& strip) const;
 
@@ -212,7 +218,7 @@ protected:
     ControlRect drawRect;
     mutable KitSysBitmap* drawSurface = nullptr; // made by DrawSurface on first use
     bool drawSurfaceWanted = false;
-    int32_t width;  // window pixels, at the current scale
+    int32_t width; // window pixels, at the current scale
     int32_t height;
     int32_t layoutWidth; // at 1x
     int32_t layoutHeight;

@@ -4,7 +4,6 @@
 #include "IControl.h"
 #include "IGraphics.h"
 #include "ITextControl.h"
-#include "ImageNames.h"
 #include "kit/KitBitmap.h"
 #include "kit/KitFrameDeltas.h"
 #include "kit/KitResample.h"
@@ -19,46 +18,82 @@
 #include <thread>
 #include <vector>
 
+BitmapStrip IGraphics::LoadBitmapStrip(const ImageSet& set)
+{
+    return LoadStrip(set, nullptr);
+}
+
 BitmapStrip IGraphics::LoadBitmapStrip(int32_t resourceId, const char* name, int32_t frames)
 {
+    const ImagePart part{resourceId, name ? name : "", frames};
+    ImageSet set;
+    set.frames = frames;
+    set.single = {&part, 1, false};
+    // The entry keeps its own copy of the part and the name; `set` points into this frame only.
+    return LoadStrip(set, part.name);
+}
+
+BitmapStrip IGraphics::LoadStrip(const ImageSet& set, const char* ownName)
+{
+    BitmapStrip strip;
+    strip.frames = set.frames;
+    if (set.single.partCount <= 0 || !set.single.parts)
+        return strip;
     // Find and add are separate steps, each under the cache's lock only: two editors caching the
     // same image at once both read its size, and the first to add it wins.
-    CachedImage* image = BitmapCacheFind(resourceId);
+    const int32_t key = set.single.parts[0].resourceId;
+    CachedImage* image = BitmapCacheFind(key);
     if (!image)
-        image = CacheImage(resourceId, name);
+        image = CacheImage(set);
     if (image)
-        RememberImage(image, resourceId, name, frames);
-    BitmapStrip strip;
+        RememberImage(image, set, ownName);
     strip.image = image;
     strip.width = image ? image->Width() : 0;
     strip.height = image ? image->Height() : 0;
-    strip.frames = frames;
     return strip;
 }
 
-CachedImage* IGraphics::CacheImage(int32_t resourceId, const char* name)
+CachedImage* IGraphics::CacheImage(const ImageSet& set)
 {
+    // The strip's size from its first part's header: frames of that part's size, as many as the
+    // whole strip has.
+    const ImagePart& first = set.single.parts[0];
+    const int32_t frames = std::max(set.frames, 1);
     int32_t width = 0;
     int32_t height = 0;
-    if (ReadResourceBitmapSize(resourceId, name, width, height))
-        return BitmapCacheAdd(new CachedImage(width, height), resourceId);
+    if (ReadResourceBitmapSize(first.resourceId, first.name, width, height))
+    {
+        const int32_t partFrames = std::max(first.frames, 1);
+        return BitmapCacheAdd(new CachedImage(width, height / partFrames * frames), first.resourceId);
+    }
 
     // Without a header to read, the size comes from the pixels. An image that does not load
     // is not cached, so the next editor tries again.
-    KitBitmap* bitmap = LoadResourceBitmap(resourceId, name);
+    if (set.single.partCount != 1 || set.single.frameDeltas)
+        return nullptr;
+    KitBitmap* bitmap = LoadResourceBitmap(first.resourceId, first.name);
     if (!bitmap)
         return nullptr;
     auto* image = new CachedImage(bitmap->Width(), bitmap->Height());
     image->Publish(bitmap);
-    return BitmapCacheAdd(image, resourceId);
+    return BitmapCacheAdd(image, first.resourceId);
 }
 
-void IGraphics::RememberImage(CachedImage* image, int32_t resourceId, const char* name, int32_t frames)
+void IGraphics::RememberImage(CachedImage* image, const ImageSet& set, const char* ownName)
 {
     for (int32_t i = 0; i < images.Count(); ++i)
         if (images.Get(i)->image == image)
             return;
-    auto* entry = new EditorImage{image, resourceId, name ? name : "", std::max(frames, 1), image};
+    auto* entry = new EditorImage{image, set, image};
+    entry->set.frames = std::max(set.frames, 1);
+    if (ownName)
+    {
+        entry->ownName = ownName;
+        entry->ownPart = set.single.parts[0];
+        entry->ownPart.name = entry->ownName.c_str();
+        entry->set.single = {&entry->ownPart, 1, false};
+        entry->set.twice = {};
+    }
     if (!images.Add(entry))
     {
         delete entry; // this editor will not decode it; another editor's window may
@@ -88,108 +123,141 @@ void IGraphics::FindShownImages()
             continue;
         }
         // Frames keep their own size at the scale, the size every control of the strip has.
+        const int32_t frames = entry->set.frames;
         const int32_t frameWidth = ScaleLength(entry->image->Width(), scale);
-        const int32_t frameHeight = ScaleLength(entry->image->Height() / entry->frames, scale);
-        const int32_t key = ScaledImageKey(entry->resourceId, scale);
+        const int32_t frameHeight = ScaleLength(entry->image->Height() / frames, scale);
+        const int32_t key = ScaledImageKey(entry->set.single.parts[0].resourceId, scale);
         CachedImage* shown = BitmapCacheFind(key);
         if (!shown)
-            shown = BitmapCacheAdd(new CachedImage(frameWidth, frameHeight * entry->frames), key);
+            shown = BitmapCacheAdd(new CachedImage(frameWidth, frameHeight * frames), key);
         entry->shown = shown;
     }
 }
 
 namespace
 {
-// The strip at the size `target` has, frame by frame: `strip` itself when it is that size.
-KitBitmap* ToSize(KitBitmap* strip, int32_t frames, int32_t width, int32_t height)
+// Runs job(0) .. job(count - 1) side by side, job(0) on the calling thread; true when every job
+// returned true. A job that throws counts as failed: nothing may escape a thread.
+template <class Job> bool RunSideBySide(int32_t count, const Job& job)
 {
-    if (!strip || (strip->Width() == width && strip->Height() == height))
-        return strip;
-    KitBitmap* resized = KitResampleFrames(*strip, frames, width, height / frames);
-    delete strip;
-    return resized;
-}
-} // namespace
-
-bool IGraphics::DecodeDoubleScalePart(const EditorImage& entry, int32_t part, KitBitmap& whole)
-{
-    const int32_t frameHeight2x = 2 * (entry.image->Height() / entry.frames);
-    const int32_t frameHeight = whole.Height() / entry.frames;
-    const int32_t firstFrame = (part - 1) * kFramesPerPart;
-    const int32_t frames = std::min(kFramesPerPart, entry.frames - firstFrame);
-    KitBitmap* stored = LoadResourceBitmap(DoubleScalePartResourceId(entry.resourceId, part),
-                                           DoubleScalePartName(entry.name.c_str(), part).c_str());
-    if (!stored || stored->Width() != 2 * entry.image->Width() || stored->Height() != frameHeight2x * frames ||
-        !KitUndoFrameDeltas(*stored, frames))
-    {
-        delete stored;
-        return false;
-    }
-    // Resized here, on this part's own thread, when the scale is not 2x.
-    std::unique_ptr<KitBitmap> pixels(ToSize(stored, frames, whole.Width(), frameHeight * frames));
-    if (!pixels)
-        return false;
-    for (int32_t y = 0; y < pixels->Height(); ++y)
-        std::memcpy(whole.Row(firstFrame * frameHeight + y), pixels->Row(y),
-                    static_cast<size_t>(whole.Width()) * sizeof(uint32_t));
-    return true;
-}
-
-KitBitmap* IGraphics::LoadDoubleScaleBitmap(const EditorImage& entry)
-{
-    const int32_t width = entry.shown->Width();
-    const int32_t height = entry.shown->Height();
-    const int32_t parts = DoubleScalePartCount(entry.frames);
-    if (parts == 1)
-        return ToSize(LoadResourceBitmap(DoubleScaleResourceId(entry.resourceId),
-                                         DoubleScaleImageName(entry.name.c_str()).c_str()),
-                      entry.frames, width, height);
-
-    // A value strip: its parts decoded side by side (the calling thread takes the first), each
-    // turned back from differences into frames, brought to the scale's size and copied into its
-    // place in the whole strip.
-    std::unique_ptr<KitMemBitmap> whole(new KitMemBitmap(width, height));
-    if (!whole->Pixels())
-        return nullptr;
     std::atomic<bool> failed{false};
-    auto decode = [this, &entry, &whole, &failed](int32_t part) noexcept
+    auto run = [&job, &failed](int32_t index) noexcept
     {
         try
         {
-            if (!DecodeDoubleScalePart(entry, part, *whole))
+            if (!job(index))
                 failed = true;
         }
         catch (...)
         {
-            failed = true; // nothing may escape a thread
+            failed = true;
         }
     };
     std::vector<std::thread> workers;
-    for (int32_t part = 2; part <= parts; ++part)
+    for (int32_t index = 1; index < count; ++index)
     {
         try
         {
-            workers.emplace_back(decode, part);
+            workers.emplace_back(run, index);
         }
         catch (...)
         {
-            decode(part); // no thread to be had: decode it here
+            run(index); // no thread to be had: run it here
         }
     }
-    decode(1);
+    run(0);
     for (std::thread& worker : workers)
         worker.join();
-    return failed ? nullptr : whole.release();
+    return !failed;
 }
 
-KitBitmap* IGraphics::LoadScaledBitmap(const EditorImage& entry)
+} // namespace
+
+KitBitmap* IGraphics::LoadForm(const EditorImage& entry, const ImageForm& form, int32_t storedScale,
+                               int32_t width, int32_t height)
 {
-    // The image drawn at twice the size, resized to the scale's frame size unless it is 2x
-    // itself. Without one, the 1x image enlarged: softer, but the face stays whole.
-    if (KitBitmap* scaled = LoadDoubleScaleBitmap(entry))
-        return scaled;
-    return ToSize(LoadResourceBitmap(entry.resourceId, entry.name.c_str()), entry.frames, entry.shown->Width(),
-                  entry.shown->Height());
+    if (form.partCount <= 0 || !form.parts)
+        return nullptr;
+    const int32_t frames = entry.set.frames;
+    const int32_t storedWidth = storedScale * entry.image->Width();
+    const int32_t storedFrameHeight = storedScale * (entry.image->Height() / frames);
+    const bool resize = width != storedWidth || height != storedFrameHeight * frames;
+
+    // A picture in one resource is used as it is loaded, or resized as a whole.
+    if (form.partCount == 1 && !form.frameDeltas)
+    {
+        KitBitmap* loaded = LoadResourceBitmap(form.parts[0].resourceId, form.parts[0].name);
+        if (!loaded || !resize)
+            return loaded;
+        KitBitmap* resized = KitResampleFrames(*loaded, frames, width, height / frames);
+        delete loaded;
+        return resized;
+    }
+
+    // Parts decoded side by side, each kept as it is decoded.
+    std::vector<int32_t> firstFrames;
+    std::vector<int32_t> partFrames;
+    int32_t frameCount = 0;
+    for (int32_t part = 0; part < form.partCount; ++part)
+    {
+        firstFrames.push_back(frameCount);
+        partFrames.push_back(form.parts[part].frames);
+        frameCount += form.parts[part].frames;
+    }
+    if (frameCount != frames)
+        return nullptr;
+    std::vector<std::unique_ptr<KitBitmap>> decoded(static_cast<size_t>(form.partCount));
+    const auto decodePart = [&](int32_t part)
+    {
+        const ImagePart& p = form.parts[part];
+        decoded[part].reset(LoadResourceBitmap(p.resourceId, p.name));
+        return decoded[part] && decoded[part]->Width() == storedWidth &&
+               decoded[part]->Height() == storedFrameHeight * p.frames;
+    };
+    if (!RunSideBySide(form.partCount, decodePart))
+        return nullptr;
+
+    // The differences added up across the parts, each thread taking a band of rows through every
+    // frame (a row depends on the same row of the frame above alone).
+    if (form.frameDeltas)
+    {
+        std::vector<KitBitmap*> parts;
+        for (const auto& part : decoded)
+            parts.push_back(part.get());
+        const int32_t bands = form.partCount;
+        const auto undoBand = [&](int32_t band)
+        {
+            return KitUndoFrameDeltas(parts.data(), partFrames.data(), form.partCount,
+                                      storedFrameHeight * band / bands,
+                                      storedFrameHeight * (band + 1) / bands);
+        };
+        if (!RunSideBySide(bands, undoBand))
+            return nullptr;
+    }
+
+    // Each part brought to the scale's frame size (no frame borrows a row of its neighbour) and
+    // put in its place in the whole strip, side by side.
+    std::unique_ptr<KitMemBitmap> whole(new KitMemBitmap(width, height));
+    if (!whole->Pixels())
+        return nullptr;
+    const int32_t frameHeight = height / frames;
+    const auto placePart = [&](int32_t part)
+    {
+        std::unique_ptr<KitBitmap> resized;
+        const KitBitmap* pixels = decoded[part].get();
+        if (resize)
+        {
+            resized.reset(KitResampleFrames(*pixels, partFrames[part], width, frameHeight));
+            if (!resized)
+                return false;
+            pixels = resized.get();
+        }
+        for (int32_t y = 0; y < pixels->Height(); ++y)
+            std::memcpy(whole->Row(firstFrames[part] * frameHeight + y), pixels->Row(y),
+                        static_cast<size_t>(width) * sizeof(uint32_t));
+        return true;
+    };
+    return RunSideBySide(form.partCount, placePart) ? whole.release() : nullptr;
 }
 
 void IGraphics::DecodeImage(const EditorImage& entry)
@@ -198,10 +266,20 @@ void IGraphics::DecodeImage(const EditorImage& entry)
     // pixels, to be tried again by the next window.
     try
     {
-        if (entry.shown == entry.image)
-            entry.image->Publish(LoadResourceBitmap(entry.resourceId, entry.name.c_str()));
-        else
-            entry.shown->Publish(LoadScaledBitmap(entry));
+        CachedImage* target = entry.shown;
+        const int32_t width = target->Width();
+        const int32_t height = target->Height();
+        if (target == entry.image)
+        {
+            target->Publish(LoadForm(entry, entry.set.single, 1, width, height));
+            return;
+        }
+        // The image drawn at twice the size, resized to the scale's frame size unless it is 2x
+        // itself. Without one, the 1x image enlarged: softer, but the face stays whole.
+        KitBitmap* scaled = LoadForm(entry, entry.set.twice, 2, width, height);
+        if (!scaled)
+            scaled = LoadForm(entry, entry.set.single, 1, width, height);
+        target->Publish(scaled);
     }
     catch (...)
     {

@@ -8,22 +8,16 @@
 #include "ControlPeakMeter.h"
 #include "ControlReductionMeter.h"
 #include "ControlSliderKnob.h"
+#include "GravlenImages.h"
+#include "GravlenLayout.h"
 #include "GravlenParams.h"
 #include "IGraphics.h"
 
-constexpr int32_t kEditorWidth = 326;
-constexpr int32_t kEditorHeight = 518;
+// kEditorWidth, kEditorHeight and every control's place come from GravlenLayout.json
+// (GravlenLayout.h).
 constexpr int32_t kEditorFrameRate = 25;
 
-
-// Image resources: id and file name.
-constexpr int32_t kBackgroundImage = 101;
-constexpr int32_t kMascotImage = 102;
-constexpr int32_t kBypassImage = 103;
-constexpr int32_t kKnobImage = 104;
-constexpr int32_t kReductionImage = 105;
-constexpr int32_t kSliderImage = 106;
-constexpr int32_t kVolumeImage = 107;
+// The images (kBackgroundImage, kKnobImage, ...) come from the image manifest, GravlenImages.h.
 
 // The eleven controls the effect drives itself; they belong to the graphics object.
 struct GravlenEditorControls

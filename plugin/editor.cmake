@@ -1,5 +1,5 @@
 # gravlen_editor_layout: Gravlen's own controls (knobs, sliders, readouts, meters, mascot, link
-# areas) and the editor layout that places them. Needs the editor core, the engine's follower
+# areas), the editor layout that places them, and what the effect does to them. Needs the editor core, the engine's follower
 # for the meters and the embedded images.
 add_library(gravlen_editor_layout STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ControlKnob.cpp
@@ -10,8 +10,15 @@ add_library(gravlen_editor_layout STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ControlBitmapGraph.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControlUrl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GravlenEditor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GravlenControls.cpp
 )
 target_include_directories(gravlen_editor_layout PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+# The coordinates come from GravlenLayout.json, which the art generator reads too.
+include(${CMAKE_CURRENT_LIST_DIR}/GravlenLayout.cmake)
+gravlen_write_layout_header(${CMAKE_CURRENT_LIST_DIR}/GravlenLayout.json ${CMAKE_CURRENT_BINARY_DIR}/layout/GravlenLayout.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/GravlenLayout.json ${CMAKE_CURRENT_LIST_DIR}/GravlenLayout.cmake)
+target_include_directories(gravlen_editor_layout PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/layout)
 target_link_libraries(gravlen_editor_layout PUBLIC gravlen_editor gravlen_engine gravlen_resources)
 # The graphics object comes from the platform's window layer.
 if(WIN32)

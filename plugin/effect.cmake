@@ -14,9 +14,10 @@ target_compile_features(gravlen_description PUBLIC cxx_std_20)
 # CreateEffect, which a format adapter calls. It builds the editor layout, whose library
 # gravlen_editor_layout is defined by editor.cmake (included after this fragment); the link is
 # resolved once every fragment has been read.
+# What the effect does to its editor's controls (GravlenControls.cpp) is part of the editor
+# layout, so that a binary without an editor can do without both (NoEditorWindow.cpp).
 add_library(gravlen_effect STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Gravlen.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/GravlenControls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CreateEffect.cpp
 )
 target_include_directories(gravlen_effect PUBLIC ${CMAKE_CURRENT_LIST_DIR})

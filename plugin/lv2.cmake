@@ -22,14 +22,13 @@ if(NOT WIN32)
         VISIBILITY_INLINES_HIDDEN ON
         LINKER_LANGUAGE CXX)
     # No VST 2 code: the adapter drives the effect through the plug-in base alone.
-    target_link_libraries(Gravlen_lv2 PRIVATE gravlen_lv2 gravlen_effect gravlen_editor_layout gravlen_resources)
+    target_link_libraries(Gravlen_lv2 PRIVATE gravlen_lv2 gravlen_effect gravlen_editor_layout)
     target_link_options(Gravlen_lv2 PRIVATE -Wl,--version-script=${GRAVLEN_LV2_VERSION_SCRIPT} -Wl,--no-undefined
                                              -Wl,--as-needed)
     set_property(TARGET Gravlen_lv2 APPEND PROPERTY LINK_DEPENDS ${GRAVLEN_LV2_VERSION_SCRIPT})
 
     add_executable(gravlen_lv2_turtle $<TARGET_OBJECTS:gravlen_lv2_turtle_main>)
-    target_link_libraries(gravlen_lv2_turtle PRIVATE gravlen_lv2 gravlen_effect gravlen_editor_layout
-                                                     gravlen_resources)
+    target_link_libraries(gravlen_lv2_turtle PRIVATE gravlen_lv2 gravlen_effect gravlen_editor_layout)
 
     set(ttlFiles ${GRAVLEN_LV2_BUNDLE}/manifest.ttl ${GRAVLEN_LV2_BUNDLE}/Gravlen.ttl ${GRAVLEN_LV2_BUNDLE}/presets.ttl
                  ${GRAVLEN_LV2_BUNDLE}/GravlenUI.ttl)

@@ -1,8 +1,10 @@
 #pragma once
 
-// Makes the editor's PNG images (resource ids 101 to 107, and 201 to 207 at twice the size) available to the drawing kit's
-// PNG loader. On Linux the images are byte arrays compiled into the library and this registers
-// each under its resource id; on Windows they are module resources and this does nothing.
-// Safe to call more than once and from any thread; call it before the editor loads its images.
-// The library also registers them once while it is being loaded, so calling it is a formality.
+// Makes the editor's PNG images (every file of the image manifest under its resource id)
+// available to the drawing kit's PNG loader. On Linux the images are byte arrays compiled into
+// the library and this registers each under its resource id; on Windows they are module
+// resources and this does nothing. Safe to call more than once and from any thread; the editor
+// layout calls it before it loads its images (which is also what brings the images into a binary:
+// one that never builds the layout holds none). Registration also runs once while the library
+// is being loaded.
 void RegisterEmbeddedImages();

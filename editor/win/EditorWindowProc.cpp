@@ -114,6 +114,14 @@ LRESULT IGraphicsWin::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPAR
         if (const double screen = ReadScreenScale(hwnd); screen > 0.0)
             SetSystemScale(screen);
         return 0;
+    case WM_MEASUREITEM:
+        if (MeasureMenuItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)))
+            return TRUE;
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    case WM_DRAWITEM:
+        if (DrawMenuItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)))
+            return TRUE;
+        return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_KEYDOWN:
     case WM_KEYUP:
         return HandleKey(message, wParam, lParam);

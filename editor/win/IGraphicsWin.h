@@ -12,6 +12,7 @@
 #include "IGraphics.h"
 #include "IShellLayer.h"
 #include "WinApi.h"
+#include "WindowLogic.h"
 
 #include <cstdint>
 
@@ -92,6 +93,9 @@ private:
     LRESULT HandleWheel(WPARAM wParam, LPARAM lParam);
     LRESULT HandleKey(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleColorEdit(HDC dc);
+    // The popup menu's items are drawn by the editor, at its scale (PopupMenuWin.cpp).
+    bool MeasureMenuItem(MEASUREITEMSTRUCT& item);
+    bool DrawMenuItem(const DRAWITEMSTRUCT& item);
     void TimerTick();
     void RepaintDirtyControls();
     void ApplyEntryText();
@@ -111,7 +115,9 @@ private:
     WNDPROC entryBoxProc = nullptr;
     EntryState entryState = EntryIdle;
 
-    HFONT entryFont = nullptr;     // the box's font, released with the box
+    HFONT entryFont = nullptr; // the box's font, released with the box
+    HFONT menuFont = nullptr;  // the open popup menu's font at the editor's scale
+    PopupMenuGeometry menuGeometry;
     bool destroyingWindow = false; // inside CloseWindow's DestroyWindow
     IShellLayer* shell;
 };

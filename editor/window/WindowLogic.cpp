@@ -1,6 +1,8 @@
 #include "WindowLogic.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 int32_t KeyCodeForVirtualKey(uint32_t virtualKey)
 {
@@ -76,4 +78,15 @@ uint32_t TimerIntervalMs(double frameRate)
     const double rate = (std::isfinite(frameRate) && frameRate > 0.0) ? frameRate : kFallbackRate;
     const double periodMs = std::trunc(1000.0 / rate);
     return periodMs < 1.0 ? 1u : static_cast<uint32_t>(periodMs);
+}
+
+PopupMenuGeometry PopupMenuGeometryAt(double scale)
+{
+    if (!(scale > 0.0) || !std::isfinite(scale))
+        scale = 1.0;
+    PopupMenuGeometry g;
+    for (int32_t* length : {&g.itemHeight, &g.checkColumn, &g.rightPadding, &g.minWidth, &g.textSize,
+                            &g.textTop, &g.border, &g.checkUnit})
+        *length = std::max(ScaleLength(*length, scale), 1);
+    return g;
 }

@@ -67,3 +67,19 @@ WindowPlacement ReopenPlacement(const ControlRect& parentScreenRect, const Contr
 // produce no period at all, so it gives the period of 25 frames per second; rates above 1000
 // give 1 ms, the shortest period a window timer has.
 uint32_t TimerIntervalMs(double frameRate);
+
+// The sizes of a popup menu the editor draws itself, in window pixels at the editor's scale: the
+// menu belongs to the face, so at 2x its text and items are twice as large as at 1x.
+struct PopupMenuGeometry
+{
+    int32_t itemHeight = 20;
+    int32_t checkColumn = 20; // room for the check mark left of the text
+    int32_t rightPadding = 12;
+    int32_t minWidth = 80;
+    int32_t textSize = 12; // the editor's default text style's size
+    int32_t textTop = 3;   // from an item's top to its text's
+    int32_t border = 1;
+    int32_t checkUnit = 1; // the check mark's stroke width and step
+};
+// The geometry at `scale` (the editor's, 1 to 2); a scale that is not one gives 1x.
+PopupMenuGeometry PopupMenuGeometryAt(double scale);

@@ -126,6 +126,21 @@ void* IGraphicsX11::OpenWindow(void* parent)
         colormap = DefaultColormap(display, screen);
     }
 
+    if (parentAttributes.c_class == InputOutput && parentAttributes.visual == chosenVisual)
+    {
+        // A host may give the editor a window larger than the face (one as wide as the host's
+        // own toolbar) that it never paints itself: the margin beside the face would show
+        // whatever the screen held, black on most. The server fills it with a dark neutral grey
+        // instead, as it would the exposed parts of any window with a background; a host that
+        // paints its window paints over it as before.
+        constexpr uint32_t kMarginGrey = 61;
+        XSetWindowBackground(display, parentId,
+                             Channel(kMarginGrey, chosenVisual->red_mask) |
+                                 Channel(kMarginGrey, chosenVisual->green_mask) |
+                                 Channel(kMarginGrey, chosenVisual->blue_mask));
+        XClearWindow(display, parentId); // the margin it has now; the server paints later ones
+    }
+
     XSetWindowAttributes attributes = {};
     attributes.background_pixmap = None; // everything is painted from the surface: no clearing
     attributes.border_pixel = 0;

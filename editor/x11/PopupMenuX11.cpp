@@ -19,10 +19,6 @@
 
 namespace
 {
-constexpr int32_t kItemHeightPx = 20;
-constexpr int32_t kCheckColumnPx = 20; // room for the check mark left of the text
-constexpr int32_t kRightPaddingPx = 12;
-constexpr int32_t kMinWidthPx = 80;
 constexpr uint32_t kMenuBackground = 0xFFF0F0F0u;
 constexpr uint32_t kMenuBorder = 0xFF808080u;
 constexpr uint32_t kMenuText = 0xFF000000u;
@@ -42,33 +38,37 @@ struct MenuLook
     int32_t highlighted = -1;
 };
 
-void DrawMenu(KitMemBitmap& pixels, const MenuLook& look, KitFont* font)
+void DrawMenu(KitMemBitmap& pixels, const MenuLook& look, KitFont* font, const PopupMenuGeometry& g)
 {
     const int32_t w = pixels.Width();
     const int32_t h = pixels.Height();
+    const int32_t b = g.border;
     KitFill(pixels, {0, 0, w, h}, kMenuBorder);
-    KitFill(pixels, {1, 1, w - 1, h - 1}, kMenuBackground);
+    KitFill(pixels, {b, b, w - b, h - b}, kMenuBackground);
     for (size_t i = 0; i < look.texts.size(); ++i)
     {
-        const int32_t top = 1 + static_cast<int32_t>(i) * kItemHeightPx;
+        const int32_t top = b + static_cast<int32_t>(i) * g.itemHeight;
         const bool lit = static_cast<int32_t>(i) == look.highlighted;
         if (lit)
-            KitFill(pixels, {1, top, w - 1, top + kItemHeightPx}, kHighlight);
+            KitFill(pixels, {b, top, w - b, top + g.itemHeight}, kHighlight);
         const uint32_t ink = lit ? kHighlightText : kMenuText;
         if (look.checked[i])
         {
-            // A small check mark drawn from two strokes.
-            const int32_t cx = 6;
-            const int32_t cy = top + kItemHeightPx / 2;
+            // A small check mark drawn from two strokes, in steps of the scale's unit.
+            const int32_t u = g.checkUnit;
+            const int32_t cx = 6 * u;
+            const int32_t cy = top + g.itemHeight / 2;
             for (int32_t d = 0; d < 3; ++d)
-                KitFill(pixels, {cx + d, cy + d - 1, cx + d + 1, cy + d + 1}, ink);
+                KitFill(pixels, {cx + d * u, cy + (d - 1) * u, cx + (d + 1) * u, cy + (d + 1) * u}, ink);
             for (int32_t d = 0; d < 6; ++d)
-                KitFill(pixels, {cx + 3 + d, cy + 1 - d, cx + 4 + d, cy + 3 - d}, ink);
+                KitFill(pixels, {cx + (3 + d) * u, cy + (1 - d) * u, cx + (4 + d) * u, cy + (3 - d) * u},
+                        ink);
         }
         if (font)
         {
             font->DrawTextInColor(pixels, look.texts[i].c_str(), -1,
-                                  {kCheckColumnPx, top + 3, w - 2, top + kItemHeightPx}, kKitTextLeft, ink);
+                                  {g.checkColumn, top + g.textTop, w - 2 * b, top + g.itemHeight},
+                                  kKitTextLeft, ink);
         }
     }
 }
@@ -84,9 +84,12 @@ PopupMenu* IGraphicsX11::ShowPopupMenu(PopupMenu* menu, const ControlRect& rect)
     if (count <= 0)
         return nullptr;
 
+    // Drawn at the editor's scale: the menu is part of the face the user sized.
+    const PopupMenuGeometry g = PopupMenuGeometryAt(scale);
     MenuLook look;
-    TextStyle menuStyle; // the editor's default text style, left-aligned
+    TextStyle menuStyle; // the editor's default text style, left-aligned, at the scale's size
     menuStyle.align = 0;
+    menuStyle.size = g.textSize;
     KitFont* font = FontForStyle(menuStyle);
     int32_t widest = 0;
     for (int32_t i = 0; i < count; ++i)
@@ -100,8 +103,8 @@ PopupMenu* IGraphicsX11::ShowPopupMenu(PopupMenu* menu, const ControlRect& rect)
             textWidth > widest)
             widest = textWidth;
     }
-    const int32_t menuWidth = std::max(kMinWidthPx, kCheckColumnPx + widest + kRightPaddingPx);
-    const int32_t menuHeight = count * kItemHeightPx + 2;
+    const int32_t menuWidth = std::max(g.minWidth, g.checkColumn + widest + g.rightPadding);
+    const int32_t menuHeight = count * g.itemHeight + 2 * g.border;
     KitMemBitmap pixels(menuWidth, menuHeight);
     if (pixels.Width() != menuWidth)
         return nullptr;
@@ -139,7 +142,7 @@ PopupMenu* IGraphicsX11::ShowPopupMenu(PopupMenu* menu, const ControlRect& rect)
     const int32_t editorDepth = depth;
     auto drawPopup = [&]
     {
-        DrawMenu(pixels, look, font);
+        DrawMenu(pixels, look, font, g);
         visual = DefaultVisual(display, screen);
         depth = DefaultDepth(display, screen);
         PutPixels(pixels, 0, 0, 0, 0, menuWidth, menuHeight, popup);
@@ -148,9 +151,9 @@ PopupMenu* IGraphicsX11::ShowPopupMenu(PopupMenu* menu, const ControlRect& rect)
     };
     auto itemAt = [&](int32_t x, int32_t y) -> int32_t
     {
-        if (x < 0 || x >= menuWidth || y < 1 || y >= menuHeight - 1)
+        if (x < 0 || x >= menuWidth || y < g.border || y >= menuHeight - g.border)
             return -1;
-        return (y - 1) / kItemHeightPx;
+        return (y - g.border) / g.itemHeight;
     };
 
     int32_t chosen = -1;

@@ -171,8 +171,11 @@ ParamValue Vst3Plugin::getParamNormalized(ParamID id)
     if (id == kProgramParamId)
         return ProgramNormalized(effect->CurrentPreset());
     const int32_t index = IndexOfId(id);
-    if (index < 0)
-        return 0.0;
+    return index < 0 ? 0.0 : ControllerNormalized(index);
+}
+
+double Vst3Plugin::ControllerNormalized(int32_t index) const
+{
     const double kept = controllerValues[index].load(std::memory_order_relaxed);
     return std::isnan(kept) ? effect->HostParameterValue(index) : kept;
 }
@@ -219,8 +222,15 @@ void Vst3Plugin::SettleControllerValues(IParameterChanges* changes)
 // the effect's value at once, as a VST 2 host's setParameter.
 // The program parameter switches programs here only; the same change in process is left alone.
 // The host is not told of that switch from inside its own call, which some hosts cannot take
-// (Ardour 7.3 waits there for ever on a lock its preset load holds); it is told later, from the
-// view's timer on the host's run loop, when a view is open.
+// (Ardour 7.3 holds its processing lock around this call, and its restartComponent takes that
+// lock again: it would wait for ever). The restart with the program list's notice follows on the
+// user-interface thread outside any host call, from a timer there (ScheduleRestartDelivery, or
+// the open view's). Where there is none (a Linux host that offers no run loop, with no view
+// open) the processor's next block reports the new values as output parameter changes instead,
+// which hosts keep as the plug-in's values, never as a user's edit. Not both: a host that keeps
+// such values first re-reads none as changed on the restart, so its controls would not move
+// (Ardour 7.3's generic controls), and writes them back into the controller later, by then maybe
+// after the next switch.
 tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue value)
 {
     try
@@ -230,7 +240,14 @@ tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue value)
         if (id == kProgramParamId)
         {
             if (LoadProgram(ProgramIndexFromNormalized(value), false))
+            {
                 restartPending.store(true, std::memory_order_relaxed);
+                if (!ScheduleRestartDelivery() && !ViewHasTimer())
+                {
+                    // Released after the switch: the audio thread that takes it reads the new values.
+                    valuesToReport.store(true, std::memory_order_release);
+                }
+            }
             return kResultOk;
         }
         const int32_t index = IndexOfId(id);
@@ -280,6 +297,54 @@ void Vst3Plugin::DeliverPendingRestart()
         units->notifyProgramListChange(kProgramListId, -1);
         units->release();
     }
+}
+
+bool Vst3Plugin::ScheduleRestartDelivery()
+{
+    if (restartRunLoop || restartThreadTimerRunning)
+        return true; // one is on its way
+    // Linux hosts offer their run loop through the view's frame, and some also through the
+    // component handler or the host context, which serves when no view is open.
+    for (FUnknown* source : {static_cast<FUnknown*>(handler), hostContext})
+    {
+        void* found = nullptr;
+        if (!source || source->queryInterface(IRunLoop::iid.bytes, &found) != kResultOk || !found)
+            continue;
+        auto* loop = static_cast<IRunLoop*>(found);
+        if (loop->registerTimer(static_cast<ITimerHandler*>(this), 1) == kResultOk)
+        {
+            restartRunLoop = loop;
+            return true;
+        }
+        loop->release();
+    }
+    restartThreadTimerRunning = restartThreadTimer.Start(1, &Vst3Plugin::DeliverFromThreadTimer, this);
+    return restartThreadTimerRunning;
+}
+
+void Vst3Plugin::onTimer()
+{
+    StopRestartTimers();
+    DeliverPendingRestart();
+}
+
+void Vst3Plugin::DeliverFromThreadTimer(void* plugin)
+{
+    auto* self = static_cast<Vst3Plugin*>(plugin);
+    self->StopRestartTimers();
+    self->DeliverPendingRestart();
+}
+
+void Vst3Plugin::StopRestartTimers()
+{
+    if (restartRunLoop)
+    {
+        restartRunLoop->unregisterTimer(static_cast<ITimerHandler*>(this));
+        restartRunLoop->release();
+        restartRunLoop = nullptr;
+    }
+    restartThreadTimer.Stop();
+    restartThreadTimerRunning = false;
 }
 
 bool Vst3Plugin::LoadProgram(int32_t program, bool tellHost)

@@ -93,6 +93,8 @@ tresult Vst3EditorView::attached(void* parent, FIDString type)
             }
         }
 #endif
+        if (!runLoop)
+            threadTimer.Start(kTimerMs, &Vst3EditorView::DeliverFromThreadTimer, this);
         return kResultOk;
     }
     catch (...)
@@ -103,6 +105,7 @@ tresult Vst3EditorView::attached(void* parent, FIDString type)
 
 void Vst3EditorView::StopTimer()
 {
+    threadTimer.Stop();
     if (!runLoop)
         return;
     runLoop->unregisterTimer(this);
@@ -131,6 +134,13 @@ void Vst3EditorView::onTimer()
     plugin.DeliverPendingRestart();
     if (IEditorLink* editor = plugin.Effect().Editor())
         editor->IdleWindow();
+}
+
+void Vst3EditorView::DeliverFromThreadTimer(void* view)
+{
+    auto* self = static_cast<Vst3EditorView*>(view);
+    if (self->open)
+        self->plugin.DeliverPendingRestart();
 }
 
 tresult Vst3EditorView::getSize(ViewRect* size)

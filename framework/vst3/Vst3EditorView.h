@@ -9,6 +9,7 @@
 // frame for the room whenever the editor's size changes while it is open.
 //
 // Threads: the host's user-interface thread only. The view holds a reference to the plug-in.
+#include "Vst3ThreadTimer.h"
 #include "Vst3View.h"
 
 #include <atomic>
@@ -45,6 +46,9 @@ public:
     // The run loop's timer: the editor's events and redraw tick.
     void onTimer() override;
 
+    // Whether a timer runs for the open view (the run loop's or the message loop's).
+    bool HasTimer() const { return open && (runLoop || threadTimer.Running()); }
+
     // The editor's size changed while open: asks the frame for width x height. True when the
     // frame took it.
     bool ResizeFrame(int32_t width, int32_t height);
@@ -54,10 +58,13 @@ private:
     // Where the host's content scale meets the editor; true when the editor takes factor.
     bool ApplyContentScale(float factor);
     void StopTimer();
+    // The message loop's timer, where the host has no run loop: only the host's notices.
+    static void DeliverFromThreadTimer(void* view);
 
     std::atomic<uint32_t> references{1};
     Vst3Plugin& plugin;
     vst3::IPlugFrame* frame = nullptr;
     vst3::IRunLoop* runLoop = nullptr;
+    Vst3ThreadTimer threadTimer;
     bool open = false;
 };

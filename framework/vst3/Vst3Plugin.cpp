@@ -39,6 +39,7 @@ Vst3Plugin::Vst3Plugin(IEffectBase* ownEffect, const EffectDescription& effectDe
 
 Vst3Plugin::~Vst3Plugin()
 {
+    StopRestartTimers();
     if (handler)
         handler->release();
     if (hostContext)
@@ -102,6 +103,9 @@ tresult Vst3Plugin::initialize(FUnknown* context)
 
 tresult Vst3Plugin::terminate()
 {
+    // A notice still on its way is of no use to a host that ends the object; its timer goes
+    // before the lock is taken, since ending it is a call to the host.
+    StopRestartTimers();
     PluginLockGuard guard(effect->Lock());
     if (initializeCount == 0)
         return kResultOk;
@@ -385,6 +389,12 @@ bool Vst3Plugin::ResizeEditorWindow(int32_t width, int32_t height)
         shown = view;
     }
     return shown && shown->ResizeFrame(width, height);
+}
+
+bool Vst3Plugin::ViewHasTimer()
+{
+    PluginLockGuard guard(effect->Lock());
+    return view && view->HasTimer();
 }
 
 void Vst3Plugin::ViewClosed(Vst3EditorView* closed)

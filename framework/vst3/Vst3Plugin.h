@@ -6,7 +6,8 @@
 // component handler.
 //
 // Threads, as VST 3 classes them: process runs on the host's audio thread (any thread, one at a
-// time) and takes no lock, allocates nothing and calls the host for nothing; setupProcessing,
+// time) and takes no lock, allocates nothing and calls the host for nothing but the block's
+// parameter lists (its output changes report a program switch's values); setupProcessing,
 // setActive, the state, the controller and the view run on the host's user-interface thread
 // under the plug-in lock. Host notifications (restartComponent, edits) are sent only after the
 // lock is released, never from the audio thread.
@@ -14,6 +15,8 @@
 #include "IEffectBase.h"
 #include "IEffectHost.h"
 #include "Vst3Controller.h"
+#include "Vst3ThreadTimer.h"
+#include "Vst3View.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,6 +30,7 @@ class Vst3Plugin final : public vst3::IComponent,
                          public vst3::IEditController,
                          public vst3::IUnitInfo,
                          public vst3::IProcessContextRequirements,
+                         private vst3::ITimerHandler,
                          private IEffectHost
 {
 public:
@@ -123,13 +127,26 @@ public:
 
     IEffectBase& Effect() { return *effect; }
     // The user-interface thread, outside any call of the host's: tells the host of a program
-    // switch it made itself (see setParamNormalized). The view's timer calls it.
+    // switch it made itself (see setParamNormalized). The open view's timer calls it.
     void DeliverPendingRestart();
+    // The user-interface thread, after a program switch the host made: has DeliverPendingRestart
+    // run later on this thread, between the host's calls, also with no view open: from a timer
+    // on the host's run loop where the component handler or the host offers one (Linux), else
+    // from one on the thread's message loop (Windows). Each timer runs once. False when neither
+    // is there.
+    bool ScheduleRestartDelivery();
+    // Whether an open view runs a timer, which also delivers the restart.
+    bool ViewHasTimer();
     // The view's end of the link: it closes itself when the object goes.
     void ViewClosed(Vst3EditorView* view);
 
 private:
     ~Vst3Plugin();
+
+    // The run loop's timer of ScheduleRestartDelivery.
+    void onTimer() override;
+    void StopRestartTimers();
+    static void DeliverFromThreadTimer(void* plugin);
 
     // ---- IEffectHost: the effect's requests, through the component handler ------------------------
     void BeginEdit(int32_t index) override;
@@ -168,6 +185,13 @@ private:
     // after the block, a set the processor has now taken at its sample is read from the effect
     // again. Audio thread.
     void SettleControllerValues(vst3::IParameterChanges* changes);
+    // What the controller answers for the effect's parameter index: the host's kept set, else the
+    // effect's value. Any thread; takes no lock.
+    double ControllerNormalized(int32_t index) const;
+    // After a program switch the host made on the controller side that cannot be told on the
+    // user-interface thread: every parameter's value as the processor's output changes of this
+    // block, once. Audio thread.
+    void ReportValuesAfterProgramSwitch(vst3::IParameterChanges* outputs);
     // The effect's own values replace every set the controller keeps (a state load, a program
     // switch); one parameter's when the effect reports an edit of it.
     void ForgetControllerValues();
@@ -192,6 +216,15 @@ private:
     bool IsKeyBus(vst3::int32 type, vst3::int32 dir, vst3::int32 index) const;
     // A program switch the host made through setParamNormalized, not yet told back to it.
     std::atomic<bool> restartPending{false};
+    // ScheduleRestartDelivery's timers; user-interface thread. The run loop is held while its
+    // timer is registered.
+    vst3::IRunLoop* restartRunLoop = nullptr;
+    Vst3ThreadTimer restartThreadTimer;
+    bool restartThreadTimerRunning = false;
+    // Such a switch that no timer tells, whose values the processor has not yet reported as output
+    // changes. Set by
+    // the user-interface thread after the switch, taken by the audio thread.
+    std::atomic<bool> valuesToReport{false};
     // Per parameter, the normalized value the host last gave setParamNormalized while the plug-in
     // was active, which the processor takes later, at its sample; NaN when the effect's own value
     // is the controller's. Written by the user-interface thread (set, forget) and by the audio

@@ -1,6 +1,6 @@
 // The processor: setup and the audio block. process takes no lock, allocates nothing and calls
-// the host for nothing: the host's changes are merged into a list made beforehand and handed to
-// the base's block path, which applies each at its frame.
+// the host for nothing but the block's own parameter lists: the host's changes are merged into a
+// list made beforehand and handed to the base's block path, which applies each at its frame.
 #include "Vst3Plugin.h"
 
 #include "ProcessingSetup.h"
@@ -188,11 +188,29 @@ tresult Vst3Plugin::process(ProcessData& data)
         }
         processContext = nullptr;
         SettleControllerValues(data.inputParameterChanges);
+        ReportValuesAfterProgramSwitch(data.outputParameterChanges);
         return kResultOk;
     }
     catch (...)
     {
         processContext = nullptr;
         return kInternalError;
+    }
+}
+
+// The effect's values: what the processor now runs with, also where the host has written its own
+// older copy back into the controller meanwhile. A host without an output list learns them when
+// it re-reads the values.
+void Vst3Plugin::ReportValuesAfterProgramSwitch(IParameterChanges* outputs)
+{
+    if (!valuesToReport.exchange(false, std::memory_order_acquire) || !outputs)
+        return;
+    for (int32_t i = 0; i < effect->ParamCount() && i < description.parameterCount; ++i)
+    {
+        int32 queueIndex = 0;
+        IParamValueQueue* queue = outputs->addParameterData(description.parameters[i].id, queueIndex);
+        int32 pointIndex = 0;
+        if (queue)
+            queue->addPoint(0, effect->HostParameterValue(i), pointIndex);
     }
 }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <cstring>
+
 #include <memory>
 
 namespace
@@ -82,6 +86,47 @@ TEST(KitFrameDeltas, AddsEachFrameToTheOneAboveBytewiseModulo256)
 
     KitMemBitmap odd(2, 3);
     EXPECT_FALSE(KitUndoFrameDeltas(odd, 2));
+}
+
+// A strip stored in parts, the differences running on from part to part, comes back the same
+// whether undone whole or part by part in bands of rows (as the editor's threads do).
+TEST(KitFrameDeltas, PartsUndoneInBandsGiveTheWholeStripsPixels)
+{
+    constexpr int32_t kWidth = 3, kFrameHeight = 4;
+    const int32_t partFrames[] = {3, 3, 2};
+    const int32_t frames = 8;
+    KitMemBitmap whole(kWidth, kFrameHeight * frames);
+    for (int32_t y = 0; y < whole.Height(); ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            whole.Row(y)[x] = 0x9E3779B9u * static_cast<uint32_t>(y * kWidth + x + 1);
+    KitMemBitmap expected(kWidth, whole.Height());
+    for (int32_t y = 0; y < whole.Height(); ++y)
+        std::memcpy(expected.Row(y), whole.Row(y), kWidth * sizeof(uint32_t));
+    ASSERT_TRUE(KitUndoFrameDeltas(expected, frames));
+
+    std::vector<std::unique_ptr<KitMemBitmap>> parts;
+    std::vector<KitBitmap*> pointers;
+    int32_t firstRow = 0;
+    for (int32_t frameCount : partFrames)
+    {
+        parts.push_back(std::make_unique<KitMemBitmap>(kWidth, kFrameHeight * frameCount));
+        for (int32_t y = 0; y < parts.back()->Height(); ++y)
+            std::memcpy(parts.back()->Row(y), whole.Row(firstRow + y), kWidth * sizeof(uint32_t));
+        firstRow += parts.back()->Height();
+        pointers.push_back(parts.back().get());
+    }
+    ASSERT_TRUE(KitUndoFrameDeltas(pointers.data(), partFrames, 3, 0, 1));
+    ASSERT_TRUE(KitUndoFrameDeltas(pointers.data(), partFrames, 3, 1, kFrameHeight));
+    int32_t row = 0;
+    for (const auto& part : parts)
+        for (int32_t y = 0; y < part->Height(); ++y, ++row)
+            for (int32_t x = 0; x < kWidth; ++x)
+                EXPECT_EQ(expected.Row(row)[x], part->Row(y)[x]) << "row " << row << ", x " << x;
+
+    // Parts of another frame size, or a band outside the frame, are refused.
+    const int32_t wrongFrames[] = {3, 2, 2};
+    EXPECT_FALSE(KitUndoFrameDeltas(pointers.data(), wrongFrames, 3, 0, kFrameHeight));
+    EXPECT_FALSE(KitUndoFrameDeltas(pointers.data(), partFrames, 3, 0, kFrameHeight + 1));
 }
 
 } // namespace

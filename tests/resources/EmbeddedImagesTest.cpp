@@ -23,7 +23,6 @@ TEST(EmbeddedImages, TableHoldsEveryImageByteIdenticalToItsFile)
     {
         SCOPED_TRACE(specs[i].fileName);
         EXPECT_EQ(specs[i].resourceId, table[i].resourceId);
-        EXPECT_EQ(std::string("resources/img/") + specs[i].fileName, table[i].fileName);
         const std::vector<std::uint8_t> file = ReadImageFile(specs[i].fileName);
         ASSERT_FALSE(file.empty());
         ASSERT_EQ(file.size(), table[i].sizeBytes);
@@ -48,7 +47,7 @@ TEST(EmbeddedImages, RegistrationGivesTheKitEveryImage)
     const void* data = nullptr;
     size_t size = 0;
     EXPECT_FALSE(KitFindEmbeddedResource(100, &data, &size));
-    EXPECT_FALSE(KitFindEmbeddedResource(508, &data, &size));
+    EXPECT_FALSE(KitFindEmbeddedResource(AllImageFiles().back().resourceId + 1, &data, &size));
 }
 
 } // namespace

@@ -67,15 +67,8 @@ protected:
         if (found == cache.end())
         {
             Strip strip;
-            for (const ImageSpec& imageInfo : EditorImages())
-            {
-                if (std::string(imageInfo.fileName) == fileName)
-                {
-                    strip.frames = imageInfo.frames;
-                    strip.frameHeight = imageInfo.frameHeight;
-                }
-            }
-            strip.image = DecodeRgba(ReadImageFile(fileName));
+            strip.image = DecodeStrip(fileName, 1, &strip.frames);
+            strip.frameHeight = strip.frames > 0 ? strip.image.height / strip.frames : 0;
             found = cache.emplace(fileName, std::move(strip)).first;
         }
         return found->second;

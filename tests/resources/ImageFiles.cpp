@@ -1,54 +1,20 @@
 #include "ImageFiles.h"
 
+#include "GravlenImages.h"
+
 #include <png.h>
 #include <zlib.h>
 
 #include <cstdio>
 
-const std::vector<ImageSpec>& EditorImages()
-{
-    static const std::vector<ImageSpec> images = {
-        {101, "background.png", 326, 518, 326, 518, 1, 2}, {102, "gruffo.png", 125, 750, 125, 125, 6, 6},
-        {103, "bypass.png", 70, 82, 70, 41, 2, 6},         {104, "knob.png", 152, 15352, 152, 152, 101, 6},
-        {105, "reduction.png", 9, 24139, 9, 239, 101, 6},  {106, "slider.png", 137, 6969, 137, 69, 101, 6},
-        {107, "volume.png", 9, 24139, 9, 239, 101, 6},
-    };
-    return images;
-}
-
-const std::vector<ImageSpec>& DoubleScaleImages()
-{
-    // The value strips in four parts of 26, 26, 26 and 23 frames.
-    static const std::vector<ImageSpec> images = {
-        {201, "2x/background.png", 652, 1036, 652, 1036, 1, 2},
-        {202, "2x/gruffo.png", 250, 1500, 250, 250, 6, 6},
-        {203, "2x/bypass.png", 140, 164, 140, 82, 2, 6},
-        {204, "2x/knob.png", 304, 7904, 304, 304, 26, 6},
-        {205, "2x/reduction.png", 18, 12428, 18, 478, 26, 6},
-        {206, "2x/slider.png", 274, 3588, 274, 138, 26, 6},
-        {207, "2x/volume.png", 18, 12428, 18, 478, 26, 6},
-        {304, "2x/knob-2.png", 304, 7904, 304, 304, 26, 6},
-        {305, "2x/reduction-2.png", 18, 12428, 18, 478, 26, 6},
-        {306, "2x/slider-2.png", 274, 3588, 274, 138, 26, 6},
-        {307, "2x/volume-2.png", 18, 12428, 18, 478, 26, 6},
-        {404, "2x/knob-3.png", 304, 7904, 304, 304, 26, 6},
-        {405, "2x/reduction-3.png", 18, 12428, 18, 478, 26, 6},
-        {406, "2x/slider-3.png", 274, 3588, 274, 138, 26, 6},
-        {407, "2x/volume-3.png", 18, 12428, 18, 478, 26, 6},
-        {504, "2x/knob-4.png", 304, 6992, 304, 304, 23, 6},
-        {505, "2x/reduction-4.png", 18, 10994, 18, 478, 23, 6},
-        {506, "2x/slider-4.png", 274, 3174, 274, 138, 23, 6},
-        {507, "2x/volume-4.png", 18, 10994, 18, 478, 23, 6},
-    };
-    return images;
-}
-
 const std::vector<ImageSpec>& AllImageFiles()
 {
     static const std::vector<ImageSpec> images = []
     {
-        std::vector<ImageSpec> all = EditorImages();
-        all.insert(all.end(), DoubleScaleImages().begin(), DoubleScaleImages().end());
+        std::vector<ImageSpec> all;
+        for (const GravlenImageFile& f : kGravlenImageFiles)
+            all.push_back({f.resourceId, f.imageId, f.fileName, f.scale, f.firstFrame, f.frames, f.width,
+                           f.height, f.channels, f.frameDeltas});
         return all;
     }();
     return images;
@@ -127,4 +93,40 @@ RgbaImage DecodeRgba(const std::vector<std::uint8_t>& png)
     out.height = static_cast<int>(image.height);
     out.pixels = std::move(pixels);
     return out;
+}
+
+RgbaImage DecodeStrip(const std::string& fileName, int scale, int* frames)
+{
+    int imageId = -1;
+    for (const ImageSpec& spec : AllImageFiles())
+        if (spec.scale == 1 && spec.firstFrame == 0 && fileName == spec.fileName)
+            imageId = spec.imageId;
+    RgbaImage strip;
+    int frameCount = 0;
+    bool deltas = false;
+    for (const ImageSpec& spec : AllImageFiles())
+    {
+        if (spec.imageId != imageId || spec.scale != scale)
+            continue;
+        const RgbaImage part = DecodeRgba(ReadImageFile(spec.fileName));
+        if (part.width != spec.width || part.height != spec.height ||
+            (strip.width && strip.width != part.width))
+            return {};
+        strip.width = part.width;
+        strip.height += part.height;
+        strip.pixels.insert(strip.pixels.end(), part.pixels.begin(), part.pixels.end());
+        frameCount += spec.frames;
+        deltas = spec.frameDeltas;
+    }
+    if (frameCount == 0)
+        return {};
+    if (deltas)
+    {
+        const std::size_t frameBytes = strip.pixels.size() / frameCount;
+        for (std::size_t i = frameBytes; i < strip.pixels.size(); ++i)
+            strip.pixels[i] = static_cast<std::uint8_t>(strip.pixels[i] + strip.pixels[i - frameBytes]);
+    }
+    if (frames)
+        *frames = frameCount;
+    return strip;
 }

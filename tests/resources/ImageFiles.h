@@ -8,21 +8,19 @@
 struct ImageSpec
 {
     int resourceId;
+    int imageId;          // the resource id of the image's first file at 1x
     const char* fileName; // below resources/img/
+    int scale;
+    int firstFrame; // the strip's frames this file holds
+    int frames;
     int width;
     int height;
-    int frameWidth;
-    int frameHeight;
-    int frames;
-    int colourType; // PNG colour type: 2 RGB, 6 RGBA
+    int channels;     // of the picture: 3 RGB, 4 RGBA
+    bool frameDeltas; // frames after the strip's first stored as differences from the frame above
 };
 
-// The seven images in resource id order, with the sizes the editor layout expects.
-const std::vector<ImageSpec>& EditorImages();
-// The same seven drawn at twice the size (below resources/img/2x/), the value strips in parts
-// that hold frame differences, not pictures; in resource id order.
-const std::vector<ImageSpec>& DoubleScaleImages();
-// Both sets, in resource id order: every image compiled into the library.
+// Every file the image manifest stores the editor images in (the table the build generates), in
+// the manifest's order: each image at 1x and at 2x, a value strip in several parts.
 const std::vector<ImageSpec>& AllImageFiles();
 
 // The whole file resources/img/<fileName>; empty when it cannot be read.
@@ -54,3 +52,8 @@ struct RgbaImage
 
 // Decoded to 8-bit RGBA with libpng; width 0 on failure.
 RgbaImage DecodeRgba(const std::vector<std::uint8_t>& png);
+
+// The picture of the image stored as `fileName` (its first file at 1x, "knob.png") at `scale`:
+// its files decoded, joined and the frame differences added up. Width 0 on failure; `frames`
+// gets the strip's frame count.
+RgbaImage DecodeStrip(const std::string& fileName, int scale, int* frames);

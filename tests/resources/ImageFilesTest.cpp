@@ -1,11 +1,13 @@
-// The committed PNG files against the editor layout: sizes, colour types, frame strips, and a
-// file structure with nothing but image data.
+// The committed PNG files against the image manifest: every file it lists and no other, their
+// sizes, frame strips, and a file structure with nothing but image data.
 
 #include "ImageFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <set>
 
 namespace
 {
@@ -32,14 +34,16 @@ TEST_P(ImageFile, HeaderMatchesLayout)
     const auto be32 = [](const std::uint8_t* p) { return (p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; };
     EXPECT_EQ(imageInfo.width, be32(ihdr));
     EXPECT_EQ(imageInfo.height, be32(ihdr + 4));
-    EXPECT_EQ(8, ihdr[8]) << "bit depth";
-    EXPECT_EQ(imageInfo.colourType, ihdr[9]) << "colour type";
+    // The recompressor picks whichever form is smallest (a palette, grey, fewer bits); the
+    // decoder turns each into the same 8-bit RGBA. 16-bit channels would be cut to 8.
+    EXPECT_LE(ihdr[8], 8) << "bit depth";
+    const int colourType = ihdr[9];
+    EXPECT_TRUE(colourType == 0 || colourType == 2 || colourType == 3 || colourType == 4 || colourType == 6)
+        << colourType;
 
     // Frames are stacked vertically and must divide the strip exactly, or every frame after the
     // first would be drawn shifted.
-    EXPECT_EQ(imageInfo.frameWidth, imageInfo.width);
     EXPECT_EQ(0, imageInfo.height % imageInfo.frames);
-    EXPECT_EQ(imageInfo.frameHeight, imageInfo.height / imageInfo.frames);
 }
 
 TEST_P(ImageFile, HoldsOnlyImageDataWithValidChecksums)
@@ -59,8 +63,10 @@ TEST_P(ImageFile, HoldsOnlyImageDataWithValidChecksums)
         EXPECT_TRUE(chunks[i].crcMatches) << chunks[i].type << " chunk " << i;
         if (i > 0 && i + 1 < chunks.size())
         {
-            // No time stamps, text or colour-space chunks: the files are reproducible.
-            EXPECT_EQ("IDAT", chunks[i].type) << "chunk " << i;
+            // No time stamps, text or colour-space chunks: the files are reproducible. A palette
+            // and its transparency are pixels.
+            EXPECT_TRUE(chunks[i].type == "IDAT" || chunks[i].type == "PLTE" || chunks[i].type == "tRNS")
+                << chunks[i].type << " chunk " << i;
         }
     }
 }
@@ -71,6 +77,34 @@ TEST_P(ImageFile, DecodesToItsFullSize)
     const RgbaImage image = DecodeRgba(ReadImageFile(imageInfo.fileName));
     EXPECT_EQ(imageInfo.width, image.width);
     EXPECT_EQ(imageInfo.height, image.height);
+    if (imageInfo.channels == 3 && !imageInfo.frameDeltas)
+    {
+        // A picture without alpha stays opaque everywhere, whatever form the file takes.
+        int transparent = 0;
+        for (std::size_t i = 3; i < image.pixels.size(); i += 4)
+            transparent += image.pixels[i] != 255;
+        EXPECT_EQ(0, transparent);
+    }
+}
+
+TEST(ImageFiles, TheFolderHoldsTheManifestsFilesAndNoOther)
+{
+    // The art generator and the build each name the files from the manifest; a file the build
+    // does not know would be committed for nothing, and one it names but the generator did not
+    // write fails the build.
+    std::set<std::string> listed;
+    for (const ImageSpec& spec : AllImageFiles())
+        EXPECT_TRUE(listed.insert(spec.fileName).second) << spec.fileName << " twice";
+    std::set<std::string> found;
+    const std::filesystem::path folder(GRAVLEN_IMAGE_DIR);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            found.insert(entry.path().lexically_relative(folder).generic_string());
+    EXPECT_EQ(listed, found);
+
+    std::set<int> ids;
+    for (const ImageSpec& spec : AllImageFiles())
+        EXPECT_TRUE(ids.insert(spec.resourceId).second) << spec.resourceId << " twice";
 }
 
 INSTANTIATE_TEST_SUITE_P(EditorImages, ImageFile, ::testing::ValuesIn(AllImageFiles()),

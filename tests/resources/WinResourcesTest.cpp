@@ -1,6 +1,6 @@
-// The images compiled from gravlen.rc are resources of type "PNG" with ids 101..107 (and 201..207 at twice the size) and hold
-// the committed files byte for byte. The resource object is linked into this test executable,
-// so the lookup uses the executable's own module.
+// The images compiled from the generated gravlen.rc are resources of type "PNG" with the ids of
+// the image manifest and hold the committed files byte for byte. The resource object is linked into this test
+// executable, so the lookup uses the executable's own module.
 
 #include "EmbeddedImages.h"
 #include "ImageFiles.h"
@@ -32,7 +32,7 @@ TEST(WinResources, EveryImageIsAPngResourceIdenticalToItsFile)
         ASSERT_EQ(file.size(), size);
         EXPECT_EQ(0, std::memcmp(file.data(), data, size));
     }
-    EXPECT_EQ(nullptr, FindResourceA(module, MAKEINTRESOURCEA(508), "PNG"));
+    EXPECT_EQ(nullptr, FindResourceA(module, MAKEINTRESOURCEA(AllImageFiles().back().resourceId + 1), "PNG"));
 }
 
 } // namespace

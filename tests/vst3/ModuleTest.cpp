@@ -17,6 +17,7 @@
 #include <future>
 #include <numbers>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -677,6 +678,157 @@ TEST(Vst3Module, HostIsToldAfterProgramAndStateLoadsOutsideTheLock)
     EXPECT_EQ(probe.restarts, 2);
     instance->Stop();
     instance->Controller()->setComponentHandler(nullptr);
+}
+
+// A program switch the host makes as Ardour does (the controller's set, and the same change for
+// the processor) reaches a host that keeps its own copy of the values, with no view open and no
+// run loop offered: the next block reports every parameter's new value as an output change,
+// once, and nothing comes back as an edit or from inside the host's call. A switch made before
+// processing starts is reported by the first block.
+TEST(Vst3Module, AProgramTheHostPicksReportsItsValuesFromTheNextBlock)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "a Windows host is told from its message loop instead (see the view tests)";
+#endif
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    IEditController* controller = instance->Controller();
+    const auto parameters = instance->Parameters();
+    std::vector<float> in(256, 0.25f), out(256);
+    void* ins[2] = {in.data(), in.data()};
+    void* outs[2] = {out.data(), out.data()};
+    // Per effect parameter, the single point this block reported (NaN: none).
+    auto reported = [&]
+    {
+        std::vector<double> values(parameters.size() - 1, std::nan(""));
+        vst3host::ParameterChangeList& list = instance->OutputChanges();
+        for (int32 q = 0; q < list.getParameterCount(); ++q)
+        {
+            IParamValueQueue* queue = list.getParameterData(q);
+            int32 offset = -1;
+            ParamValue value = 0.0;
+            EXPECT_EQ(queue->getPointCount(), 1);
+            EXPECT_LT(queue->getParameterId(), values.size()) << "only the effect's parameters";
+            if (queue->getParameterId() < values.size() && queue->getPoint(0, offset, value) == kResultOk)
+                values[queue->getParameterId()] = value;
+            EXPECT_EQ(offset, 0);
+        }
+        return values;
+    };
+    auto expected = [&](int32_t program)
+    {
+        auto reference = NewGravlen();
+        EXPECT_EQ(reference->Controller()->setParamNormalized(kProgramId, program / double(kPrograms - 1)),
+                  kResultOk);
+        std::vector<double> values;
+        for (ParamID id = 0; id + 1 < parameters.size(); ++id)
+            values.push_back(reference->Controller()->getParamNormalized(id));
+        return values;
+    };
+
+    ASSERT_EQ(controller->setParamNormalized(kProgramId, 3.0 / (kPrograms - 1)), kResultOk);
+    ASSERT_EQ(instance->Start(kRate, 256, kSample32), kResultOk);
+    ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+    EXPECT_EQ(reported(), expected(3)) << "a switch before processing";
+
+    for (int32_t program : {1, 2, 3, 4, 5, 0})
+    {
+        SCOPED_TRACE(program);
+        instance->Handler().Clear();
+        instance->QueueChange(kProgramId, program / double(kPrograms - 1), 0);
+        EXPECT_TRUE(instance->Handler().Calls().empty()) << "told from inside the host's call";
+        ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+        const std::vector<double> values = reported();
+        EXPECT_EQ(values, expected(program));
+        for (ParamID id = 0; id < values.size(); ++id)
+            EXPECT_EQ(values[id], controller->getParamNormalized(id)) << "what the controller answers";
+        EXPECT_TRUE(instance->Handler().Calls().empty()) << "an edit, or a call from the audio thread";
+        ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+        EXPECT_EQ(instance->OutputChanges().getParameterCount(), 0) << "reported twice";
+    }
+    // Neither does a block that carries a parameter change or a state load report anything.
+    instance->QueueChange(1, 0.9, 10);
+    ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+    EXPECT_EQ(instance->OutputChanges().getParameterCount(), 0) << "a parameter change";
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(instance->SaveState(state));
+    ASSERT_EQ(instance->LoadState(state), kResultOk);
+    ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+    EXPECT_EQ(instance->OutputChanges().getParameterCount(), 0) << "a state load";
+    instance->Stop();
+}
+
+// A host whose component handler is also its unit handler and offers its run loop, as some
+// Linux hosts do beside the view's frame: a program it switches to with no view open is told
+// back from that run loop, outside its call, as the values to re-read and then the program
+// list's current program; never as an edit, and not as output changes besides (a host that
+// kept those would re-read nothing as changed). The timer goes once it has run, and a switch the
+// host ends the object before hearing of leaves no timer behind.
+TEST(Vst3Module, AProgramSwitchWithNoViewIsToldFromTheHostsRunLoop)
+{
+    struct LoopHost : vst3host::ComponentHandler, IUnitHandler
+    {
+        tresult queryInterface(const TUID iid, void** obj) override
+        {
+            if (obj && SameUid(iid, IUnitHandler::iid))
+            {
+                *obj = static_cast<IUnitHandler*>(this);
+                return kResultOk;
+            }
+            if (obj && SameUid(iid, IRunLoop::iid))
+                return loop.queryInterface(iid, obj);
+            return vst3host::ComponentHandler::queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return 1; }
+        uint32 release() override { return 1; }
+        tresult restartComponent(int32 flags) override
+        {
+            told.push_back("restart " + std::to_string(flags));
+            return vst3host::ComponentHandler::restartComponent(flags);
+        }
+        tresult notifyUnitSelection(UnitID) override { return kResultOk; }
+        tresult notifyProgramListChange(ProgramListID listId, int32 programIndex) override
+        {
+            told.push_back("program list " + std::to_string(listId) + " " + std::to_string(programIndex));
+            return kResultOk;
+        }
+        vst3host::RunLoop loop;
+        std::vector<std::string> told;
+    } host;
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    ASSERT_EQ(instance->Controller()->setComponentHandler(&host), kResultOk);
+    ASSERT_EQ(instance->Start(kRate, 256, kSample32), kResultOk);
+    std::vector<float> in(256, 0.25f), out(256);
+    void* ins[2] = {in.data(), in.data()};
+    void* outs[2] = {out.data(), out.data()};
+    const std::vector<std::string> expected{"restart " + std::to_string(kParamValuesChanged),
+                                            "program list 1 -1"};
+    for (int32_t program : {1, 2, 3, 4, 5, 0})
+    {
+        SCOPED_TRACE(program);
+        host.Clear();
+        host.told.clear();
+        ASSERT_EQ(instance->Controller()->setParamNormalized(kProgramId, program / double(kPrograms - 1)),
+                  kResultOk);
+        EXPECT_TRUE(host.told.empty()) << "told from inside the host's call";
+        EXPECT_EQ(host.loop.TimerCount(), 1);
+        ASSERT_EQ(instance->Process(ins, outs, 256), kResultOk);
+        EXPECT_EQ(instance->OutputChanges().getParameterCount(), 0) << "output changes besides";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (host.told.size() < expected.size() && std::chrono::steady_clock::now() < until)
+            host.loop.RunOnce(20);
+        EXPECT_EQ(host.told, expected);
+        const std::vector<vst3host::HandlerCall> calls = host.Calls();
+        ASSERT_EQ(calls.size(), 1u) << "an edit notification";
+        EXPECT_EQ(calls[0].kind, vst3host::HandlerCall::Restart);
+        EXPECT_TRUE(calls[0].onMainThread);
+        EXPECT_EQ(host.loop.TimerCount(), 0) << "the timer outlives its notice";
+    }
+    ASSERT_EQ(instance->Controller()->setParamNormalized(kProgramId, 0.2), kResultOk);
+    EXPECT_EQ(host.loop.TimerCount(), 1);
+    instance.reset();
+    EXPECT_EQ(host.loop.TimerCount(), 0) << "a timer left behind by the ended object";
 }
 
 TEST(Vst3Module, RoughHostsFlushesSilenceAndLifecycles)

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace host;
 using namespace vst3;
 
@@ -129,6 +132,67 @@ TEST_F(Vst3ViewWin, ADragIsBeginPerformEndOnTheUserInterfaceThread)
         }
     }
     EXPECT_DOUBLE_EQ(calls[calls.size() - 2].value, instance->Controller()->getParamNormalized(kCompress));
+}
+
+// A program the host switches to is told back to it from the message loop, with the view open and
+// with none, outside the host's call: the values to re-read, then the program list's current
+// program, once, and never as an edit.
+TEST_F(Vst3ViewWin, AProgramSwitchIsToldFromTheMessageLoopAndIsNoEdit)
+{
+    struct UnitsHost : vst3host::ComponentHandler, IUnitHandler
+    {
+        tresult queryInterface(const TUID iid, void** obj) override
+        {
+            if (obj && SameUid(iid, IUnitHandler::iid))
+            {
+                *obj = static_cast<IUnitHandler*>(this);
+                return kResultOk;
+            }
+            return vst3host::ComponentHandler::queryInterface(iid, obj);
+        }
+        uint32 addRef() override { return 1; }
+        uint32 release() override { return 1; }
+        tresult restartComponent(int32 flags) override
+        {
+            told.push_back("restart " + std::to_string(flags));
+            return vst3host::ComponentHandler::restartComponent(flags);
+        }
+        tresult notifyUnitSelection(UnitID) override { return kResultOk; }
+        tresult notifyProgramListChange(ProgramListID listId, int32 programIndex) override
+        {
+            told.push_back("program list " + std::to_string(listId) + " " + std::to_string(programIndex));
+            return kResultOk;
+        }
+        std::vector<std::string> told;
+    } units;
+    ASSERT_EQ(instance->Controller()->setComponentHandler(&units), kResultOk);
+    for (bool withView : {true, false})
+    {
+        if (withView)
+            ASSERT_NE(Open(), nullptr);
+        for (int32_t program : {1, 2, 3, 4, 5, 0})
+        {
+            SCOPED_TRACE(::testing::Message() << "program " << program << (withView ? ", view open" : ""));
+            units.Clear();
+            units.told.clear();
+            instance->Controller()->setParamNormalized(0x50524F47, program / 5.0);
+            EXPECT_TRUE(units.told.empty()) << "told from inside the host's call";
+            PumpFor(100);
+            const std::vector<vst3host::HandlerCall> calls = units.Calls();
+            ASSERT_EQ(calls.size(), 1u) << "an edit notification";
+            EXPECT_EQ(calls[0].kind, vst3host::HandlerCall::Restart);
+            EXPECT_TRUE(calls[0].onMainThread);
+            EXPECT_EQ(units.told, (std::vector<std::string>{"restart " + std::to_string(kParamValuesChanged),
+                                                            "program list 1 -1"}));
+        }
+        if (withView)
+        {
+            ASSERT_EQ(view->removed(), kResultOk);
+            view->release();
+            view = nullptr;
+        }
+    }
+    ASSERT_EQ(instance->Controller()->setComponentHandler(&instance->Handler()), kResultOk);
 }
 
 TEST_F(Vst3ViewWin, ShowsWhatTheVst2EditorShows)

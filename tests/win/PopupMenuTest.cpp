@@ -14,12 +14,19 @@ HWND menuOwner = nullptr;
 std::vector<WPARAM> menuKeys;
 bool menuEnd = false;
 bool menuSeen = false;
+int menuHeight = 0;             // of the menu's window, as the user saw it
+const char* menuShot = nullptr; // when set, the menu's picture is kept under this name
 
 void CALLBACK DriveMenu(HWND, UINT, UINT_PTR timerId, DWORD)
 {
     KillTimer(nullptr, timerId);
     // The timer only fires inside TrackPopupMenu's loop once the menu is up.
-    menuSeen = FindWindowA("#32768", nullptr) != nullptr;
+    HWND shown = FindWindowA("#32768", nullptr);
+    menuSeen = shown != nullptr;
+    RECT r = {};
+    menuHeight = shown && GetWindowRect(shown, &r) ? r.bottom - r.top : 0;
+    if (shown && menuShot)
+        WriteScreenshotPng(CaptureWindow(shown, false), menuShot);
     if (menuEnd)
     {
         EndMenu();
@@ -86,6 +93,29 @@ TEST_F(PopupMenuTest, ChoosingTheThirdItemGivesIndexTwo)
     MSG leftover;
     EXPECT_FALSE(PeekMessageA(&leftover, window, WM_COMMAND, WM_COMMAND, PM_NOREMOVE))
         << "the command was taken";
+}
+
+// The menu is part of the face: at 2x its items are twice as tall as at 1x (owner-drawn in the
+// editor's font at its scale, not the system's size), and choosing works the same.
+TEST_F(PopupMenuTest, AtTwiceTheSizeTheItemsAreTwiceAsTall)
+{
+    int heights[2] = {0, 0};
+    for (int i = 0; i < 2; ++i)
+    {
+        editor.graphics->SetUserScale(i == 0 ? 1.0 : 2.0);
+        menuShot = i == 0 ? "popup-menu-1x.png" : "popup-menu-2x.png";
+        std::unique_ptr<PopupMenu> menu(MakeMenu({"off", "on", "auto"}, 0));
+        Script({VK_DOWN, VK_DOWN, VK_RETURN}, false);
+        MenuWatchdog watchdog(window, 5000);
+        EXPECT_EQ(editor.graphics->ShowPopupMenu(menu.get(), {150, 120, 230, 140}), menu.get());
+        EXPECT_FALSE(watchdog.Fired());
+        EXPECT_EQ(menu->chosenIndex, 1);
+        heights[i] = menuHeight;
+    }
+    menuShot = nullptr;
+    EXPECT_GE(heights[0], 3 * 20);
+    EXPECT_LT(heights[0], 3 * 40);
+    EXPECT_GE(heights[1], 3 * 40);
 }
 
 TEST_F(PopupMenuTest, ChoosingTheFirstItemIsAChoiceToo)

@@ -170,6 +170,38 @@ TEST_F(GravlenWindow, OpensClosesAndReopensAsAChildOfTheHostWindow)
     EXPECT_EQ(Dispatch(effect, effEditClose), 1);
 }
 
+// A host (Ardour's Linux VST 2 support) gives the editor a window of its own making, with no
+// background, that its toolkit then widens to the plug-in window's toolbar: beside the face the
+// window showed black. The margin now shows a dark neutral grey, the face stays where it was.
+TEST_F(GravlenWindow, AHostWindowWiderThanTheFaceShowsAGreyMarginNotBlack)
+{
+    Display* d = host->Connection();
+    XSetWindowAttributes attributes = {};
+    const Window room = XCreateWindow(d, host->Window(), 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
+                                      CopyFromParent, 0, &attributes); // background None, as the host's
+    XMapWindow(d, room);
+    XSync(d, False);
+    ASSERT_EQ(Dispatch(effect, effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(room))), 1);
+    host->idleEffects.push_back(effect);
+    ERect* rect = nullptr;
+    ASSERT_EQ(Dispatch(effect, effEditGetRect, 0, 0, &rect), 1);
+    XResizeWindow(d, room, static_cast<unsigned>(rect->right - rect->left + 66),
+                  static_cast<unsigned>(rect->bottom - rect->top + 6));
+    XSync(d, False);
+    host->Pump(200);
+    const std::unique_ptr<KitMemBitmap> shot = host->Screenshot(room);
+    ASSERT_NE(shot, nullptr);
+    WritePngArtifact(*shot, ArtifactPath("host-window-wider-than-face.png"));
+    ASSERT_EQ(shot->Width(), 326 + 66);
+    constexpr uint32_t kGrey = 0xFF3D3D3Du;
+    for (const auto& [x, y] : {std::pair{330, 10}, {360, 260}, {391, 523}, {100, 520}})
+        EXPECT_EQ(kGrey, shot->Row(y)[x]) << "margin at (" << x << ", " << y << ")";
+    EXPECT_GT(Brightness(*shot, 31, 85, 183, 237), 0) << "the face is painted";
+    EXPECT_EQ(Dispatch(effect, effEditClose), 1);
+    XDestroyWindow(d, room);
+    XSync(d, False);
+}
+
 TEST_F(GravlenWindow, RefusesToOpenWithoutAParentWindow)
 {
     EXPECT_EQ(Dispatch(effect, effEditOpen, 0, 0, nullptr), 0);

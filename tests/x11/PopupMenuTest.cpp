@@ -97,14 +97,48 @@ protected:
 
     void Prompt() { graphics->PromptParameterInput(caption, plugin.ParamAt(0), &kCaptionRect); }
 
-    // Where the menu's item `index` lies on the screen: below the caption, 20 pixels an item.
-    void ItemOnScreen(int32_t index, int& x, int& y)
+    // Where the menu's item `index` lies on the screen: below the rectangle, 20 pixels an item
+    // (and a one-pixel border) at 1x, `scale` times that otherwise.
+    void ItemOnScreen(int32_t index, int& x, int& y, double scale = 1.0,
+                      ControlRect below = {150, 120, 230, 140})
     {
         Window child = 0;
         const auto editor = static_cast<Window>(reinterpret_cast<uintptr_t>(graphics->WindowHandle()));
-        XTranslateCoordinates(host.Connection(), editor, DefaultRootWindow(host.Connection()),
-                              kCaptionRect.left + 30, kCaptionRect.bottom + 1 + index * 20 + 10, &x, &y,
+        const int32_t itemHeight = static_cast<int32_t>(20 * scale);
+        XTranslateCoordinates(
+            host.Connection(), editor, DefaultRootWindow(host.Connection()), below.left + 30,
+            below.bottom + static_cast<int32_t>(scale) + index * itemHeight + itemHeight / 2, &x, &y, &child);
+    }
+
+    static void AddItems(PopupMenu& menu)
+    {
+        for (const char* text : {"off", "on", "auto"})
+        {
+            auto* item = new PopupMenuItem;
+            item->text.SetText(text, 32);
+            if (menu.items.Count() == 0)
+                item->flags = kPopupItemChecked;
+            menu.items.Add(item);
+        }
+    }
+
+    // The screen around the menu below `below`, kept as an artifact.
+    void Shoot(Display* display, const ControlRect& below, int32_t w, int32_t h, const char* file)
+    {
+        int x = 0, y = 0;
+        Window child = 0;
+        const auto editor = static_cast<Window>(reinterpret_cast<uintptr_t>(graphics->WindowHandle()));
+        XTranslateCoordinates(display, editor, DefaultRootWindow(display), below.left - 10, below.top, &x, &y,
                               &child);
+        XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, w, h, AllPlanes, ZPixmap);
+        if (!image)
+            return;
+        KitMemBitmap shot(w, h);
+        for (int32_t r = 0; r < h; ++r)
+            for (int32_t c = 0; c < w; ++c)
+                shot.Row(r)[c] = static_cast<uint32_t>(XGetPixel(image, c, r) & 0xFFFFFF) | 0xFF000000u;
+        XDestroyImage(image);
+        WritePngArtifact(shot, ArtifactPath(file));
     }
 
     const ControlRect kCaptionRect = {150, 120, 230, 140};
@@ -154,6 +188,36 @@ TEST_F(PopupMenuX11, KeyboardChoosesTheThirdItem)
     }
     EXPECT_EQ(result, &menu);
     EXPECT_EQ(menu.chosenIndex, 2);
+}
+
+// The menu is part of the face: at 2x its items are twice as tall (and its text twice as large),
+// so a click where the second item lies at 2x chooses it. At 1x that point is below the menu.
+TEST_F(PopupMenuX11, AtTwiceTheSizeTheMenuIsDrawnTwiceAsLarge)
+{
+    graphics->SetUserScale(2.0);
+    for (int i = 0; i < 10; ++i)
+    {
+        graphics->IdleWindow();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const ControlRect below = {300, 240, 460, 280}; // the caption's place at 2x
+    PopupMenu menu;
+    AddItems(menu);
+    PopupMenu* result = nullptr;
+    {
+        User user(
+            [&](Display* display)
+            {
+                Key(display, XK_Down);
+                Shoot(display, below, 240, 170, "popup-menu-2x.png");
+                int x = 0, y = 0;
+                ItemOnScreen(1, x, y, 2.0, below);
+                ClickAt(display, x, y);
+            });
+        result = graphics->ShowPopupMenu(&menu, below);
+    }
+    EXPECT_EQ(result, &menu);
+    EXPECT_EQ(menu.chosenIndex, 1);
 }
 
 // Through the core's value entry, as a readout of a listed parameter opens it.

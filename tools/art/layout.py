@@ -1,26 +1,36 @@
 """Where the editor puts each image and readout, in editor pixels (left, top, right, bottom).
 
 The background is drawn around these positions, and the preview composites the control images
-at them, so both must agree with the editor's fixed layout.
+at them, so both must agree with the editor's fixed layout: they are read from the same file the
+editor is built from (plugin/GravlenLayout.json). The rest is the art's own geometry.
 """
 
-EDITOR_SIZE = (326, 518)
+import json
+import os
 
-BYPASS_POS = (27, 29)
-MASCOT_POS = (183, 22)
-KNOB_POS = {"compress": (31, 85), "mix": (31, 249)}
-SLIDER_POS = {"input": (27, 433), "makeup": (160, 433)}
-PEAK_METER_POS = (231, 157)
-REDUCTION_METER_POS = (257, 157)
-METER_SIZE = (9, 239)
-LINK_AREAS = [(137, 34, 200, 61), (170, 61, 200, 84)]
+_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+# The editor's own coordinates: the file the editor layout is built from.
+with open(os.path.join(_ROOT, "plugin", "GravlenLayout.json")) as _f:
+    _LAYOUT = json.load(_f)
+# Frame sizes: the image manifest the build reads.
+with open(os.path.join(_ROOT, "resources", "images.json")) as _f:
+    _IMAGES = {image["file"]: image for image in json.load(_f)["images"]}
+
+EDITOR_SIZE = (_LAYOUT["editorWidth"], _LAYOUT["editorHeight"])
+
+BYPASS_POS = tuple(_LAYOUT["bypassPos"])
+MASCOT_POS = tuple(_LAYOUT["mascotPos"])
+KNOB_POS = {"compress": tuple(_LAYOUT["compressKnobPos"]), "mix": tuple(_LAYOUT["mixKnobPos"])}
+SLIDER_POS = {"input": tuple(_LAYOUT["inputSliderPos"]), "makeup": tuple(_LAYOUT["makeupSliderPos"])}
+PEAK_METER_POS = tuple(_LAYOUT["peakMeterPos"])
+REDUCTION_METER_POS = tuple(_LAYOUT["reductionMeterPos"])
+METER_SIZE = (_IMAGES["volume.png"]["width"], _IMAGES["volume.png"]["height"])
+LINK_AREAS = [tuple(area) for area in _LAYOUT["linkAreas"]]
 
 # Readout rectangles and their text sizes; the text is drawn centred at the top of the rectangle.
 READOUTS = {
-    "compress": ((40, 225, 64, 237), 13),
-    "mix": ((40, 389, 64, 401), 13),
-    "input": ((117, 432, 142, 441), 11),
-    "makeup": ((169, 432, 194, 441), 11),
+    name: (tuple(_LAYOUT[name + "Readout"]), _LAYOUT[("knob" if name in KNOB_POS else "slider") + "ReadoutTextSize"])
+    for name in ("compress", "mix", "input", "makeup")
 }
 
 # Dark display windows under the readouts, a little larger than the rectangles so that the
@@ -35,7 +45,7 @@ READOUT_WINDOWS = {
 READOUT_COLOUR = (230, 165, 18)
 
 # Knob geometry inside its 152 x 152 frame, shared by the knob image and the background.
-KNOB_FRAME = 152
+KNOB_FRAME = _IMAGES["knob.png"]["width"]
 KNOB_CENTRE = (76.0, 76.0)
 KNOB_START_DEG = -150.0  # 7 o'clock, value 0
 KNOB_SWEEP_DEG = 300.0  # to 5 o'clock, value 1

@@ -17,6 +17,7 @@ from PIL import Image, ImageDraw, ImageFont
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import generate  # noqa: E402
 import layout  # noqa: E402
 
 READOUT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -59,7 +60,7 @@ def Readout(draw, key, text, alpha):
 
 def Compose(img, state):
     bg = Image.open(os.path.join(img, "background.png")).convert("RGBA")
-    strips = {n: Image.open(os.path.join(img, n + ".png")).convert("RGBA")
+    strips = {n: Image.fromarray(generate.LoadPicture(img, n + ".png"), "RGBA")
               for n in ("gruffo", "bypass", "knob", "slider", "volume", "reduction")}
     grey = state["bypass"]
     canvas = bg.copy()
@@ -94,7 +95,7 @@ def Compose(img, state):
 
 def ContactSheet(img):
     """Key frames of each strip side by side on a neutral dark card."""
-    strips = {n: Image.open(os.path.join(img, n + ".png")).convert("RGBA")
+    strips = {n: Image.fromarray(generate.LoadPicture(img, n + ".png"), "RGBA")
               for n in ("gruffo", "bypass", "knob", "slider", "volume", "reduction")}
     rows = [
         ("knob", 101, [1, 26, 51, 76, 101]),

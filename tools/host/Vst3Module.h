@@ -127,6 +127,9 @@ public:
     vst3::tresult Process(void** inputs, void** outputs, int32_t frames, uint64_t inputSilence = 0,
                           uint64_t* outputSilence = nullptr);
 
+    // The processor's output parameter changes of the last block.
+    vst3host::ParameterChangeList& OutputChanges() { return outputChanges; }
+
     // The component's state, and loading one into the component and the controller.
     bool SaveState(std::vector<uint8_t>& bytes);
     vst3::tresult LoadState(const std::vector<uint8_t>& bytes);

@@ -9,7 +9,6 @@ function(gravlen_link_plugin_under_test target)
         ${GRAVLEN_TEST_SUPPORT_DIR}/PluginChecks.cpp
         ${GRAVLEN_TEST_SUPPORT_DIR}/BankNames.cpp)
     target_include_directories(${target} PRIVATE ${GRAVLEN_TEST_SUPPORT_DIR})
-    # gravlen_resources is an OBJECT library: linked directly, its image arrays (or .rc) end up in
-    # the program.
+    # The editor layout the effect builds registers the images, which brings them into the program.
     target_link_libraries(${target} PRIVATE gravlen_vst2 gravlen_effect gravlen_editor gravlen_resources)
 endfunction()

@@ -1,0 +1,32 @@
+# Checks that a binary holds no image and needs no font library:
+#   cmake -DBINARY=<file> [-DEXPECT_IMAGES=ON] -DREADELF=<readelf> -P CheckNoImages.cmake
+# An image is found by the PNG signature every embedded file starts with, so the check holds
+# whether the file is stripped or not. With EXPECT_IMAGES the opposite is asserted (a binary with
+# an editor), which shows that the search would find them.
+if(NOT BINARY OR NOT READELF)
+    message(FATAL_ERROR "CheckNoImages.cmake needs BINARY and READELF")
+endif()
+file(READ "${BINARY}" hex HEX)
+string(FIND "${hex}" "89504e470d0a1a0a" at)
+if(EXPECT_IMAGES)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${BINARY}: no PNG image found, though it has an editor")
+    endif()
+    message(STATUS "${BINARY}: holds images, as a binary with an editor must")
+    return()
+endif()
+if(NOT at EQUAL -1)
+    math(EXPR offset "${at} / 2")
+    message(FATAL_ERROR "${BINARY}: a PNG image at byte ${offset}, in a binary that never draws")
+endif()
+execute_process(COMMAND ${READELF} -d ${BINARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "${READELF} -d ${BINARY} failed")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]]*\\]" needed "${dynamic}")
+foreach(entry IN LISTS needed)
+    if(entry MATCHES "fontconfig|freetype|png|libX|xcb")
+        message(FATAL_ERROR "${BINARY} needs a library only drawing uses: ${entry}")
+    endif()
+endforeach()
+message(STATUS "${BINARY}: no image, no drawing library")
