@@ -171,7 +171,7 @@ TEST(GravlenParameters, GainsAndMixBecomeLinearTargets)
 
     // An index outside the parameters changes nothing.
     const double mix = rig.effect->Engine().mix;
-    rig.effect->ParameterChanged(5);
+    rig.effect->ParameterChanged(kGravlenParamCount);
     rig.effect->ParameterChanged(-1);
     EXPECT_EQ(rig.effect->Engine().mix, mix);
 }
@@ -181,7 +181,7 @@ TEST(GravlenParameters, BypassSwitchesAtHalfAndGreysTheLevelControls)
     EffectRig rig;
     IGraphics* graphics = rig.Graphics();
     ASSERT_NE(graphics, nullptr);
-    ASSERT_EQ(graphics->ControlCount(), 15);
+    ASSERT_EQ(graphics->ControlCount(), 16);
 
     rig.SetNormalized(kParamBypass, 0.4999f);
     EXPECT_FALSE(rig.effect->IsBypassed());
@@ -190,9 +190,10 @@ TEST(GravlenParameters, BypassSwitchesAtHalfAndGreysTheLevelControls)
     rig.SetNormalized(kParamBypass, 0.5f);
     EXPECT_TRUE(rig.effect->IsBypassed());
     EXPECT_EQ(rig.effect->Engine().bypass, 1.0);
-    // Meters (4, 5), knobs (7, 8), readouts (9, 10, 13, 14) and sliders (11, 12) grey out; the
-    // background, link areas, mascot and bypass switch (0, 1, 2, 3, 6) stay.
-    for (int32_t i = 0; i < 15; ++i)
+    // Meters (4, 5), knobs (7, 8), readouts (9, 10, 13, 14), sliders (11, 12) and the side-chain
+    // switch (15) grey out; the background, link areas, mascot and bypass switch (0, 1, 2, 3, 6)
+    // stay.
+    for (int32_t i = 0; i < 16; ++i)
     {
         const bool levelControl = i == 4 || i == 5 || i >= 7;
         EXPECT_EQ(graphics->ControlAt(i)->IsGrayed(), levelControl) << "control " << i;
@@ -202,7 +203,7 @@ TEST(GravlenParameters, BypassSwitchesAtHalfAndGreysTheLevelControls)
 
     rig.SetNormalized(kParamBypass, 0.0f);
     EXPECT_FALSE(rig.effect->IsBypassed());
-    for (int32_t i = 0; i < 15; ++i)
+    for (int32_t i = 0; i < 16; ++i)
     {
         EXPECT_FALSE(graphics->ControlAt(i)->IsGrayed()) << "control " << i;
     }
@@ -217,7 +218,7 @@ TEST(GravlenParameters, HostBypassIsAStateOfItsOwnAndGreysTheWholeFace)
     EffectRig rig;
     IGraphics* graphics = rig.Graphics();
     ASSERT_NE(graphics, nullptr);
-    ASSERT_EQ(graphics->ControlCount(), 15);
+    ASSERT_EQ(graphics->ControlCount(), 16);
     struct Case
     {
         bool host;
