@@ -14,7 +14,7 @@ struct ChannelConfig
 struct InputChannel
 {
     bool connected = false;
-    double** source = nullptr;       // this channel's entry of the base's inputPointers
+    double** source = nullptr;       // this channel's entry of the router's inputPointers
     GrowableBuffer ownBuffer{4096};  // 64-bit samples
     TextBuffer label;
 };
@@ -22,7 +22,7 @@ struct InputChannel
 struct OutputChannel
 {
     bool connected = false;
-    double** destination = nullptr;  // this channel's entry of the base's outputPointers
+    double** destination = nullptr;  // this channel's entry of the router's outputPointers
     float* floatDestination = nullptr; // the host's 32-bit array for the current block
     GrowableBuffer ownBuffer{4096};
     TextBuffer label;

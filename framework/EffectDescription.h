@@ -10,6 +10,21 @@
 
 #include <cstdint>
 
+// Packs four characters into a code, the first character in the most significant byte.
+constexpr int32_t FourCharCode(const char (&code)[5])
+{
+    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24) |
+                                (static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 16) |
+                                (static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8) |
+                                static_cast<uint32_t>(static_cast<uint8_t>(code[3])));
+}
+
+// Packs a version: major in bits 16 and up, minor in bits 8-15, bugfix in bits 0-7.
+constexpr int32_t PackVersion(int32_t major, int32_t minor, int32_t bugfix)
+{
+    return (major << 16) | ((minor & 0xFF) << 8) | (bugfix & 0xFF);
+}
+
 // Flags of one parameter row.
 enum ParameterFlag : uint32_t
 {
@@ -36,15 +51,30 @@ struct ParameterDescription
     const char* const* valueTexts = nullptr;
 };
 
+// Everything the plug-in base is built from (IEffectBase's one constructor): the identity every
+// format reports, the channel configurations, the number of presets, what the effect does, and
+// the parameter table. The base keeps a copy; the texts and the table it points to must live
+// as long as the effect.
 struct EffectDescription
 {
-    const char* name;      // "Gravlen"
-    const char* vendor;    // the maker
-    const char* url;       // the maker's web address (the makerPageUrl build setting)
-    const char* email;     // the maker's contact address
-    const char* version;   // "1.0.1"
-    int32_t versionPacked; // major << 16 | minor << 8 | patch
-    const char* category;  // a plain word for hosts that take one ("Dynamics")
+    const char* name;        // the effect's name, given to the host
+    const char* vendor;      // the maker
+    const char* productName; // a product name apart from the effect's name, "" for none
+    const char* url;         // the maker's web address (the makerPageUrl build setting)
+    const char* email;       // the maker's contact address
+    const char* version;     // "1.0.1"
+    int32_t versionPacked;   // major << 16 | minor << 8 | patch
+    const char* category;    // a plain word for hosts that take one ("Dynamics")
+    const char* summary;     // a few words on what it is, for a host's plug-in list
+    const char* comment;     // one sentence more, for hosts that show a description
+
+    // The construction list: the legal channel configurations as "inputs-outputs" pairs
+    // separated by spaces ("1-1 2-2"), the number of presets, and three flags.
+    const char* channels;
+    int32_t presetCount;
+    bool doesStateChunks; // false: the current preset is stored before the host switches presets
+    bool isInstrument;    // the category hosts are told
+    bool doesMidi;        // takes and sends MIDI
 
     // Per format.
     int32_t vst2UniqueId;            // four-character code
@@ -56,6 +86,8 @@ struct EffectDescription
     const char* clapId;              // reverse domain ("com.example.plugin")
     const char* const* clapFeatures; // null-terminated list
 
+    // One parameter per row, in index order. A description without a table (null) gives that
+    // many blank parameters, which the effect defines itself.
     const ParameterDescription* parameters;
     int32_t parameterCount;
     int32_t bypassParameter; // index into parameters, -1 for none

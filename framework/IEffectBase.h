@@ -4,12 +4,19 @@
 // a format adapter owns the effect, drives it through these operations and answers what the
 // effect asks of its host through IEffectHost.
 //
+// A facade: it keeps the operation names and forwards each to the part whose job it is, the
+// parameters with the hand-over (EffectParameters), the audio router (AudioRouter) and the
+// preset bank (PresetBank); what is left here is the identity (the description it was built
+// from), the hooks an effect overrides, the editor link and the host's side.
+//
 // Threads: the audio thread enters only through ProcessFloatBlock / ProcessDoubleBlock, which
 // take no lock; it takes whole states through ReadParameterSnapshot. Everything else runs under
 // pluginLock, except a host's parameter sets, which never wait for it: how values travel between
 // the threads is ParameterHandOver's (its table says who may do what where).
+#include "AudioRouter.h"
 #include "Channels.h"
 #include "EffectDescription.h"
+#include "EffectParameters.h"
 #include "GrowableBuffer.h"
 #include "IEditorLink.h"
 #include "IEffectHost.h"
@@ -21,46 +28,25 @@
 #include "PluginLock.h"
 #include "PluginMessages.h"
 #include "PointerList.h"
-#include "SideChainInputs.h"
+#include "PresetBank.h"
 #include "StateChunk.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
-#include <thread>
-#include <utility>
 
-constexpr int32_t kEffectNameSize = 128;
-
-// Packs four characters into a code, the first character in the most significant byte.
-constexpr int32_t FourCharCode(const char (&code)[5])
-{
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24) |
-                                (static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 16) |
-                                (static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8) |
-                                static_cast<uint32_t>(static_cast<uint8_t>(code[3])));
-}
-
-// Packs a version: major in bits 16 and up, minor in bits 8-15, bugfix in bits 0-7.
-constexpr int32_t PackVersion(int32_t major, int32_t minor, int32_t bugfix)
-{
-    return (major << 16) | ((minor & 0xFF) << 8) | (bugfix & 0xFF);
-}
-
-class IEffectBase : private HostCallSink, private PluginLockListener
+class IEffectBase : private HostCallSink,
+                    private EffectParametersClient,
+                    private AudioRouterClient,
+                    private PresetBankClient
 {
 public:
-    IEffectBase(int32_t paramCount, const char* channelText, int32_t presetCount, const char* effectName,
-                const char* productName, const char* makerName, int32_t version, int32_t uniqueId,
-                int32_t makerId, bool doesStateChunks, bool isInstrument, bool doesMidi,
-                int32_t sideChainChannels = 0);
-    // An effect that describes itself: names, version and VST 2 codes come from the description,
-    // one parameter per row of its table, defined from the row (DefineParameters). The
-    // description must outlive the effect.
-    IEffectBase(const EffectDescription& description, const char* channelText, int32_t presetCount,
-                bool doesStateChunks = false, bool isInstrument = false, bool doesMidi = false);
+    // Built from the description, in this order: the parameters (one per row, defined from it;
+    // DefineParameters), the presets (presetCount, undefined), the channel configurations and
+    // channels (parsed from channels). The base keeps a copy of the description; what it points
+    // to must outlive the effect. Runs before any host thread can reach the object.
+    explicit IEffectBase(const EffectDescription& description);
     IEffectBase(const IEffectBase&) = delete;
     IEffectBase& operator=(const IEffectBase&) = delete;
 
@@ -110,10 +96,9 @@ public:
     virtual double Tempo();
     virtual void TimeSignature(int32_t* numerator, int32_t* denominator);
     virtual void TransportState(TransportInfo* info);
-    // Asks the host on the first call only; -1 without a host. Call it without the plug-in lock
-    // (the adapter does, when the host opens the plug-in).
+    // Asks the host on the first call only; -1 without a host, 0 for a format that does not tell. Call it
+    // without the plug-in lock (the adapter does, when the host opens the plug-in).
     virtual int32_t HostId();
-    virtual int32_t PluginApi() { return pluginApi; }
     // The editor's own size is the one that counts: the host reads it again, then EditorResized.
     virtual void EditorSizeChanged(int32_t width, int32_t height);
     // The editor's thread, without the plug-in lock: the open window now has this size; asks the
@@ -123,7 +108,6 @@ public:
     // Takes ownership of the editor. Pushes every parameter into its controls, then has it create
     // its drawing surface, then stores it; all under the plug-in lock.
     virtual void AttachEditor(IEditorLink* editor);
-    virtual void SetLatency(int32_t samples);
     // Kept like a notification under the plug-in lock (then true once kept); otherwise sent at
     // once, also from the audio thread, and true when the host took it.
     virtual bool SendMidiMessage(const MidiMessage& message);
@@ -131,7 +115,7 @@ public:
     virtual bool SendSysEx(const SysExMessage& message);
     virtual void RefreshParameterControls();
     virtual void PresetsChanged() {}
-    virtual void SetBlockSize(int32_t frames);
+    virtual void SetBlockSize(int32_t frames) { router.SetBlockSize(frames); }
     // Under the plug-in lock, after the host's bypass changed (SetHostBypass): the effect shows it.
     virtual void HostBypassChanged() {}
     // The editor's thread, at each redraw tick before the controls are asked whether they need a
@@ -145,16 +129,17 @@ public:
     IEffectHost* Host() const { return host; }
 
     // ---- Parameters -----------------------------------------------------------------------------
-    IEffectParam* ParamAt(int32_t i) const { return params.Get(i); }
-    int32_t ParamCount() const { return params.Count(); }
+    IEffectParam* ParamAt(int32_t i) const { return parameters.At(i); }
+    int32_t ParamCount() const { return parameters.Count(); }
     // Defines parameter i from row i (up to the shorter of the two): a Bool row as a switch,
     // every other kind as a continuous parameter; the row flagged as bypass becomes the bypass
     // parameter. Construction only.
-    void DefineParameters(const ParameterDescription* rows, int32_t count);
-    // The description the effect was built from; null for an effect built from plain arguments.
-    const EffectDescription* Description() const { return description; }
+    void DefineParameters(const ParameterDescription* rows, int32_t count) { parameters.Define(rows, count); }
+    // The description the effect was built from: its identity and every format's ids, for the
+    // adapters to read. Any thread.
+    const EffectDescription& Description() const { return description; }
     // ParameterChanged for every parameter, index 0 first; one publication for all.
-    void NotifyAllParameters();
+    void NotifyAllParameters() { parameters.AnnounceAll(); }
     // A host's set-parameter call, from any thread; never waits. The value goes into the
     // parameter's pending slot (a later one replaces it), which the audio side lays over the
     // published state from the next block on. Off the audio thread, with the plug-in lock free
@@ -164,26 +149,32 @@ public:
     // blocks), or with the lock busy, the next ordinary holder of the lock, or the editor's
     // redraw tick, applies it the same way; so a set that comes during a state load lands after
     // the load. Non-finite values and indexes outside the parameters change nothing.
-    void SetParameterFromHost(int32_t index, double normalized);
+    void SetParameterFromHost(int32_t index, double normalized) { parameters.SetFromHost(index, normalized); }
     // The same for a host that sets real values (in the parameter's unit): the value is limited
     // to the range and, for every kind but Double, rounded to the step (IEffectParam::LimitValue).
-    void SetParameterValueFromHost(int32_t index, double value);
+    void SetParameterValueFromHost(int32_t index, double value) { parameters.SetValueFromHost(index, value); }
     // The normalized value a host reads back: a pending set's value, else the parameter's. Takes
     // no lock; 0 outside the parameters.
-    double HostParameterValue(int32_t index) const;
+    double HostParameterValue(int32_t index) const { return parameters.HostValue(index); }
     // For an adapter whose host writes parameter values itself, on the audio thread: the value is
     // already stored (the parameter's value is atomic); this has the editor's controls and
     // ParameterChanged follow without waiting, now or by the lock's holder. Call
     // ApplyHostParameterChanges after a batch: the batch reaches the audio side as one state.
-    void AnnounceParameterFromHost(int32_t index);
-    void ApplyHostParameterChanges();
+    void AnnounceParameterFromHost(int32_t index) { parameters.AnnounceFromHost(index); }
+    void ApplyHostParameterChanges() { parameters.ApplyHostChanges(); }
+    // A real value (in the parameter's unit) that an adapter applies itself, on any thread but the
+    // audio thread: under the plug-in lock, the editor's controls of the parameter get the value
+    // as given (they only become dirty), the parameter stores it limited to its range (no
+    // snapping: the caller snaps where its format asks for it), ParameterChanged follows, and the
+    // audio side gets one publication. The one way a value is applied and announced.
+    void ApplyParameterValue(int32_t index, double value) { parameters.Apply(index, value); }
     // The editor's redraw tick (any thread but the audio thread): applies what is pending when
     // the lock is free, never waits.
-    void FollowHostParameterChanges();
+    void FollowHostParameterChanges() { parameters.FollowHostChanges(); }
     // The two-state parameter that bypasses the effect, which a host's own bypass control may
     // drive; -1 when the effect has none. The effect names it during construction.
-    int32_t BypassParameter() const { return bypassParam; }
-    void SetBypassParameter(int32_t index) { bypassParam = ParamAt(index) ? index : -1; }
+    int32_t BypassParameter() const { return parameters.BypassParameter(); }
+    void SetBypassParameter(int32_t index) { parameters.SetBypassParameter(index); }
     // The host's own bypass switch where the format gives the plug-in no way to move it back
     // (VST 2's effSetBypass: the host never learns that the bypass parameter changed). It is a
     // state of its own beside the bypass parameter, so that the host's switch always says what is
@@ -204,52 +195,57 @@ public:
     // Any thread but the audio thread; takes the plug-in lock. Publishes the parameters' values
     // to the audio side as one whole state (outside a state load; a load publishes once, at its
     // end). The base's entry points do it; an effect's own ParameterChanged should too.
-    void MarkParameterChanged();
+    void MarkParameterChanged() { parameters.MarkChanged(); }
     // Audio thread: copies the parameter values the current piece of the block runs with (count
     // values, one per parameter) into values when they changed since *version, which then takes
     // the new version. They are the last published state with the host sets still pending laid
     // over it, taken at the start of each host block and at each parameter change's frame.
     // False otherwise (nothing new, or nothing published or set yet): keep the settings you
     // have. Outside a block (a test, with no audio running) it takes them at the call.
-    bool ReadParameterSnapshot(double* values, int32_t count, uint64_t* version);
+    bool ReadParameterSnapshot(double* values, int32_t count, uint64_t* version)
+    {
+        return parameters.ReadSnapshot(values, count, version);
+    }
     // The last published state (one value per parameter), for a state save on any thread but the
     // audio thread; take the plug-in lock first so that pending sets are in it. False when none.
-    bool ReadPublishedParameters(double* values) const;
+    bool ReadPublishedParameters(double* values) const { return parameters.ReadPublished(values); }
     // How often the audio side has laid the pending sets over the published state: once per
     // block and once per change frame. For tests.
-    uint64_t ParameterOverlays() const;
+    uint64_t ParameterOverlays() const { return parameters.Overlays(); }
     // How many whole states were published to the audio side so far. For tests.
-    uint64_t ParameterPublications() const;
+    uint64_t ParameterPublications() const { return parameters.Publications(); }
 
     // Brackets a change of the whole state (program switch, chunk, preset bank): the audio thread
     // sees all of it or nothing. Nests; takes the plug-in lock for its lifetime.
     class StateLoad
     {
     public:
-        explicit StateLoad(IEffectBase& effect);
-        ~StateLoad();
-        StateLoad(const StateLoad&) = delete;
-        StateLoad& operator=(const StateLoad&) = delete;
+        explicit StateLoad(IEffectBase& effect) : load(effect.parameters) {}
 
     private:
-        IEffectBase& effect;
+        EffectParameters::Load load;
     };
 
-    // ---- Channels and audio routing ---------------------------------------------------------------
+    // ---- Channels and audio routing: the router's (AudioRouter) ----------------------------------
     // The connection and block-size changes come from non-audio threads (under the plug-in lock
     // once other threads run); each waits until no audio block is inside the routing, and a
-    // block that arrives meanwhile writes silence to the outputs the host passed. The Attach and Render walks
-    // belong to the block paths below and run on the audio thread.
-    bool LegalIO(int32_t inputs, int32_t outputs) const;
-    void ConnectInputs(int32_t first, int32_t count, bool connected);
-    void ConnectOutputs(int32_t first, int32_t count, bool connected);
-    void RestrictToStereo();
-    void AttachFloatInputs(float** inputs, int32_t frames);
-    void AttachFloatOutputs(float** outputs);
-    void AttachDoubleInputs(double** inputs);
-    void AttachDoubleOutputs(double** outputs);
-    void RenderFloat(int32_t frames, bool accumulate);
-    void RenderDouble(int32_t frames);
+    // block that arrives meanwhile writes silence to the outputs the host passed. The Attach and
+    // Render walks belong to the block paths below and run on the audio thread.
+    bool LegalIO(int32_t inputs, int32_t outputs) const { return router.LegalIO(inputs, outputs); }
+    void ConnectInputs(int32_t first, int32_t count, bool connected)
+    {
+        router.ConnectInputs(first, count, connected);
+    }
+    void ConnectOutputs(int32_t first, int32_t count, bool connected)
+    {
+        router.ConnectOutputs(first, count, connected);
+    }
+    void AttachFloatInputs(float** inputs, int32_t frames) { router.AttachFloatInputs(inputs, frames); }
+    void AttachFloatOutputs(float** outputs) { router.AttachFloatOutputs(outputs); }
+    void AttachDoubleInputs(double** inputs) { router.AttachDoubleInputs(inputs); }
+    void AttachDoubleOutputs(double** outputs) { router.AttachDoubleOutputs(outputs); }
+    void RenderFloat(int32_t frames, bool accumulate) { router.RenderFloat(frames, accumulate); }
+    void RenderDouble(int32_t frames) { router.RenderDouble(frames); }
     // One 32-bit host block, audio thread; takes no lock and never allocates. inputs and outputs
     // hold one host array per connected channel. The block is processed in pieces of at most the
     // frames the channel buffers hold, so an oversize block never runs past a buffer; with no
@@ -257,64 +253,78 @@ public:
     // and the accumulating path leaves them as they are. frames <= 0 does nothing. A block that
     // arrives while another thread re-routes the channels or resizes their buffers is silenced
     // the same way (SilencedBlocks counts them).
-    void ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate);
+    void ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate)
+    {
+        router.ProcessFloatBlock(inputs, outputs, frames, accumulate, nullptr, 0);
+    }
     // One 64-bit host block, audio thread; the same piecewise rule (disconnected channels read and
     // write their own buffers, which hold only the buffered frames). Block size 0 writes silence.
-    void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames);
+    void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames)
+    {
+        router.ProcessDoubleBlock(inputs, outputs, frames, nullptr, 0);
+    }
     // The same blocks with parameter changes at their frames (see ParameterChange): a change at
     // frame k sounds exactly as if the host had split the block at k and set the value between
     // the two calls with SetParameterValueFromHost. Audio thread; no lock, no allocation: each
     // change only writes its parameter's pending slot, and the editor and ParameterChanged
     // follow on the next thread that takes the plug-in lock. changes may be null when count is 0.
     void ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
-                           const ParameterChange* changes, int32_t changeCount);
+                           const ParameterChange* changes, int32_t changeCount)
+    {
+        router.ProcessFloatBlock(inputs, outputs, frames, accumulate, changes, changeCount);
+    }
     void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames, const ParameterChange* changes,
-                            int32_t changeCount);
-    // Blocks that arrived while another thread changed the routing or the block size: their
-    // connected outputs were silenced (the accumulating path leaves them as they are).
-    uint64_t SilencedBlocks() const { return silencedBlocks.load(std::memory_order_relaxed); }
-    int32_t InputCount() const { return inputChannels.Count(); }
+                            int32_t changeCount)
+    {
+        router.ProcessDoubleBlock(inputs, outputs, frames, changes, changeCount);
+    }
 
     // ---- The key of an external side chain (SideChainInputs) ------------------------------------
     // Channels beside the main inputs that the effect listens to; 0 for an effect without one.
-    int32_t SideChainInputCount() const { return sideChain->Count(); }
-    const char* SideChainInputLabel(int32_t channel) const { return sideChain->Label(channel); }
+    int32_t SideChainInputCount() const { return router.SideChainInputCount(); }
+    const char* SideChainInputLabel(int32_t channel) const { return router.SideChainInputLabel(channel); }
     // Whether the host gives the key (on at construction); a routing change like ConnectInputs.
-    void ConnectSideChain(bool connected);
-    bool IsSideChainConnected() const { return sideChain->Connected(); }
-    // The same blocks with the key: sideChain holds one host array per key channel (a mono key
-    // passes one array for both; null, or a null array, is silence there).
+    void ConnectSideChain(bool connected) { router.ConnectSideChain(connected); }
+    bool IsSideChainConnected() const { return router.IsSideChainConnected(); }
+    // The blocks with the key: keys holds one host array per key channel (a mono key passes one
+    // array for both; null, or a null array, is silence there).
     void ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
-                           const ParameterChange* changes, int32_t changeCount, float** sideChain);
+                           const ParameterChange* changes, int32_t changeCount, float** keys)
+    {
+        router.ProcessFloatBlock(inputs, outputs, frames, accumulate, changes, changeCount, keys);
+    }
     void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames, const ParameterChange* changes,
-                            int32_t changeCount, double** sideChain);
+                            int32_t changeCount, double** keys)
+    {
+        router.ProcessDoubleBlock(inputs, outputs, frames, changes, changeCount, keys);
+    }
     // Audio thread, inside ProcessDoubleReplacing: the key channel's samples for the frames being
     // processed, or null for silence (no key given, or none connected).
-    const double* SideChainInput(int32_t channel) const { return sideChain->Channel(channel); }
-    int32_t OutputCount() const { return outputChannels.Count(); }
-    const InputChannel* InputChannelAt(int32_t i) const { return inputChannels.Get(i); }
-    const OutputChannel* OutputChannelAt(int32_t i) const { return outputChannels.Get(i); }
-    int32_t ChannelConfigCount() const { return channelConfigs.Count(); }
-    const ChannelConfig* ChannelConfigAt(int32_t i) const { return channelConfigs.Get(i); }
+    const double* SideChainInput(int32_t channel) const { return router.SideChainInput(channel); }
+    // Blocks that arrived while another thread changed the routing or the block size: their
+    // connected outputs were silenced (the accumulating path leaves them as they are).
+    uint64_t SilencedBlocks() const { return router.SilencedBlocks(); }
+    int32_t InputCount() const { return router.InputCount(); }
+    int32_t OutputCount() const { return router.OutputCount(); }
+    const InputChannel* InputChannelAt(int32_t i) const { return router.InputChannelAt(i); }
+    const OutputChannel* OutputChannelAt(int32_t i) const { return router.OutputChannelAt(i); }
+    int32_t ChannelConfigCount() const { return router.ChannelConfigCount(); }
+    const ChannelConfig* ChannelConfigAt(int32_t i) const { return router.ChannelConfigAt(i); }
 
     // Audio thread: brackets one host block around the routing. Entered() is false while another
     // thread re-routes the channels; the block must then leave the channels alone. Nests.
     class AudioBlock
     {
     public:
-        explicit AudioBlock(IEffectBase& effect);
-        ~AudioBlock();
-        AudioBlock(const AudioBlock&) = delete;
-        AudioBlock& operator=(const AudioBlock&) = delete;
-        bool Entered() const { return entered; }
+        explicit AudioBlock(IEffectBase& effect) : gate(effect.router) {}
+        bool Entered() const { return gate.Entered(); }
 
     private:
-        IEffectBase& effect;
-        bool entered;
+        AudioRouter::AudioBlock gate;
     };
     // True for the second and later pieces of a host block split by the routing: an effect that
     // takes new settings at the start of a block keeps those of the first piece.
-    bool ContinuesBlock() const { return continuingBlock; }
+    bool ContinuesBlock() const { return router.ContinuesBlock(); }
 
     // ---- Meters ----------------------------------------------------------------------------------
     // The meter outputs of the description (null for an effect without meters, or without
@@ -327,20 +337,31 @@ public:
     // ProcessDoubleReplacing call) every window goes at once.
     void MeasuredMeters(const double* values, int32_t frames);
 
-    // ---- Presets --------------------------------------------------------------------------------
+    // ---- Presets: the bank's (PresetBank), under the plug-in lock ----------------------------------
     // Defines the first undefined preset from exactly one value per parameter, in index order;
-    // a list of another length is refused (false) and defines nothing.
-    bool DefinePreset(const char* name, std::initializer_list<PresetValue> values);
-    bool DefinePreset(const char* name, const double* values, int32_t count);
+    // a list of another length is refused (false) and defines nothing. Construction only.
+    bool DefinePreset(const char* name, std::initializer_list<PresetValue> values)
+    {
+        return presetBank.Define(name, values);
+    }
+    bool DefinePreset(const char* name, const double* values, int32_t count)
+    {
+        return presetBank.Define(name, values, count);
+    }
     void FillUndefinedPresets(int32_t count);
     bool LoadPreset(int32_t index);
+    // A program switch, as every format makes it: the current preset keeps the edits made to it
+    // (unless the effect does its own state chunks), then the new one loads whole; the audio
+    // side takes both as one step. False when nothing loaded (an index outside the presets, whose
+    // current preset still keeps its edits). Telling the host is the adapter's.
+    bool SwitchPreset(int32_t index);
     // The preset's name, or "" outside the range.
-    const char* PresetName(int32_t index) const;
+    const char* PresetName(int32_t index) const { return presetBank.Name(index); }
     // Stores the current state into the current preset; renames it when name is given and not empty.
     void ModifyCurrentPreset(const char* name = nullptr);
-    int32_t PresetCount() const { return presets.Count(); }
-    const IEffectPreset* PresetAt(int32_t i) const { return presets.Get(i); }
-    int32_t CurrentPreset() const { return currentPreset; }
+    int32_t PresetCount() const { return presetBank.Count(); }
+    const IEffectPreset* PresetAt(int32_t i) const { return presetBank.At(i); }
+    int32_t CurrentPreset() const { return presetBank.Current(); }
 
     // ---- State ----------------------------------------------------------------------------------
     bool SerializeParams(StateChunk& chunk);
@@ -351,19 +372,19 @@ public:
     int32_t UnserializePresets(const StateChunk& chunk, int32_t position, int32_t storedValues = -1);
 
     // ---- Identity and host facts ------------------------------------------------------------------
-    const char* EffectName() const { return effectName; }
-    const char* ProductName() const { return productName; }
-    const char* MakerName() const { return makerName; }
-    int32_t UniqueId() const { return uniqueId; }
-    int32_t MakerId() const { return makerId; }
-    int32_t Version() const { return version; }
+    const char* EffectName() const { return description.name; }
+    const char* ProductName() const { return description.productName; }
+    const char* MakerName() const { return description.vendor; }
+    int32_t UniqueId() const { return description.vst2UniqueId; }
+    int32_t MakerId() const { return description.vst2MakerId; }
+    int32_t Version() const { return description.versionPacked; }
     int32_t HostVersion() const { return hostVersion; }
-    bool DoesStateChunks() const { return doesStateChunks; }
-    bool IsInstrument() const { return isInstrument; }
-    bool DoesMidi() const { return doesMidi; }
+    bool DoesStateChunks() const { return description.doesStateChunks; }
+    bool IsInstrument() const { return description.isInstrument; }
+    bool DoesMidi() const { return description.doesMidi; }
     double SampleRate() const { return sampleRate; }
     void SetSampleRate(double rate) { sampleRate = rate; }
-    int32_t BlockSize() const { return blockSize; }
+    int32_t BlockSize() const { return router.BlockSize(); }
     int32_t Latency() const { return latency; }
     int32_t TailSize() const { return tailSize; }
     IEditorLink* Editor() const { return editor; }
@@ -371,90 +392,75 @@ public:
     PluginLock& Lock() { return pluginLock; }
 
 private:
-    class RoutingChange;
     void SendHostCall(const PendingHostCall& call) override;
-    bool HasPendingWork() const override;
-    void RunPendingWork() override;
-    void ApplyHostSet(int32_t index, double normalized);
     // Keeps a notification under the lock, or sends it at once.
     void Notify(const PendingHostCall& call);
-    std::pair<int32_t, int32_t> ParseChannelConfigs(const char* text);
-    void CreateChannels(int32_t inputs, int32_t outputs);
-    void UpdateBufferFrames();
-    // The routing of one piece of a block, offset into the host's arrays: 32-bit arrays are
-    // widened into the channel buffers and narrowed back, 64-bit ones are passed through.
-    void AttachInputsAt(float** inputs, int32_t offset, int32_t frames);
-    void AttachInputsAt(double** inputs, int32_t offset, int32_t frames);
-    void AttachOutputsAt(float** outputs, int32_t offset);
-    void AttachOutputsAt(double** outputs, int32_t offset);
-    void RenderPiece(float**, int32_t frames, bool accumulate) { RenderFloat(frames, accumulate); }
-    void RenderPiece(double**, int32_t frames, bool) { RenderDouble(frames); }
-    // The one block path of both sample types, with or without changes.
-    template <class Sample>
-    void ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
-                      const ParameterChange* changes, int32_t changeCount, Sample** keys);
-    template <class Sample> void SilenceConnectedOutputs(Sample** outputs, int32_t frames);
-    // Leaves a real value in its parameter's pending slot (any thread, never waits); false for
-    // a value or index that changes nothing.
-    bool LeaveValue(int32_t index, double value);
-    void ApplyHostValue(int32_t index, double value);
-    bool OnAudioThread() const;
-    IEffectPreset* FirstUndefinedPreset() const;
+    // AudioRouterClient: the router's calls during a block (audio thread).
+    void ProcessPiece(double** inputs, double** outputs, int32_t frames) override
+    {
+        ProcessDoubleReplacing(inputs, outputs, frames);
+    }
+    void NoteAudioThread() override { parameters.NoteAudioThread(); }
+    void EnterBlock() override { parameters.EnterBlock(); }
+    void LeaveBlock() override
+    {
+        parameters.LeaveBlock();
+        PublishBlockMeters();
+    }
+    bool RepeatsBlockValue(int32_t index, double value) const override
+    {
+        return parameters.RepeatsBlockValue(index, value);
+    }
+    void LeaveChanges(const ParameterChange* changes, int32_t count) override
+    {
+        parameters.LeaveChanges(changes, count);
+    }
+    void TakeBlockValues() override { parameters.TakeBlockValues(); }
+    void TakeBlockValuesAfter(const ParameterChange* changes, int32_t count) override
+    {
+        parameters.TakeBlockValuesAfter(changes, count);
+    }
+    // EffectParametersClient: the parameters' calls, under the plug-in lock.
+    void ShowParameter(int32_t index, double value, bool normalized) override
+    {
+        if (editor)
+            editor->SetParameterFromPlugin(index, value, normalized);
+    }
+    void ParameterApplied(int32_t index) override { ParameterChanged(index); }
+    // PresetBankClient: the bank's calls, under the plug-in lock.
+    int32_t PresetParameterCount() const override { return ParamCount(); }
+    bool WritePresetState(StateChunk& chunk) override { return WriteState(chunk); }
+    int32_t ReadPresetState(const StateChunk& chunk, int32_t position) override
+    {
+        return ReadState(chunk, position);
+    }
+    void PresetLoaded() override
+    {
+        PresetsChanged();
+        RefreshParameterControls();
+    }
+    int32_t ReadPresetValues(const StateChunk& chunk, int32_t position, int32_t storedValues,
+                             double* values) const override;
     void PublishBlockMeters();
 
 protected:
-    PointerList<ChannelConfig> channelConfigs;
+    const EffectDescription description; // first: everything below is built from it
     PluginLock pluginLock;
-    char effectName[kEffectNameSize] = {};
-    char productName[kEffectNameSize] = {};
-    char makerName[kEffectNameSize] = {};
-    int32_t uniqueId = 0;
-    int32_t makerId = 0;
-    int32_t version = 0;
-    int32_t pluginApi = 0;
     int32_t hostId = -1;
     int32_t hostVersion = 0;
-    bool doesStateChunks = false;
-    bool isInstrument = false;
-    bool doesMidi = false;
-    int32_t currentPreset = 0;
     double sampleRate = 44100.0;
-    int32_t blockSize = 0;
     int32_t latency = 0;
     int32_t tailSize = 0;
-    int32_t bypassParam = -1;
-    const EffectDescription* description = nullptr;
     IEditorLink* editor = nullptr;
-    PointerList<IEffectParam> params;
-    PointerList<IEffectPreset> presets;
-    GrowableBuffer inputPointers{4096};  // double* per input channel
-    GrowableBuffer outputPointers{4096}; // double* per output channel
-    PointerList<InputChannel> inputChannels;
-    std::unique_ptr<SideChainInputs> sideChain;
-    PointerList<OutputChannel> outputChannels;
-    // Frames every channel buffer really holds (blockSize unless a buffer could not grow); the
-    // block paths never process more than this at a time.
-    int32_t bufferFrames = 0;
+    // The parts, each with one job; destroyed in the reverse order: parameters, presets, channels.
+    AudioRouter router{description.channels, *this, description.sideChainChannels};       // the channels, the buffers and the routing gate
+    PresetBank presetBank{description.presetCount, *this}; // the presets and the current one
+    EffectParameters parameters{description, pluginLock, *this}; // with the hand-over to the audio side
 
 private:
     IEffectHost* host = nullptr;
-    // Blocks inside the routing, and whether a non-audio thread is re-routing: each side raises
-    // its own mark and then looks at the other's (sequentially consistent), so the two never
-    // touch the channels at the same time and only the non-audio side ever waits.
-    std::atomic<int32_t> audioBlocksInside{0};
-    std::atomic<bool> rerouting{false};
-    std::atomic<int32_t> outputsDuringChange{0}; // connected outputs when the change began
-    std::atomic<uint64_t> silencedBlocks{0};
-    bool continuingBlock = false; // audio thread
-    // Every way a parameter value travels between the threads (see its table).
-    std::unique_ptr<ParameterHandOver> handOver;
-    int32_t stateLoadDepth = 0; // under the plug-in lock
-    // RunPendingWork's record of the values it took, emptied after the publication (lock holder).
-    std::unique_ptr<double[]> takenNormalized;
-    std::unique_ptr<double[]> takenReal;
-    // The thread that runs the blocks; a set that arrives on it only leaves its value.
-    std::atomic<std::thread::id> audioThread{};
-    bool insideBlock = false;
+    IEffectHostTransport* transportHost = nullptr; // the host's parts, or null where it has none
+    IEffectHostMidi* midiHost = nullptr;
     std::atomic<bool> hostBypassed{false}; // written under the plug-in lock, read by the audio thread
     std::atomic<uint32_t> activations{0};  // counted under the plug-in lock, read by the audio thread
     uint32_t activationsTaken = 0;         // audio thread

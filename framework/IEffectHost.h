@@ -1,11 +1,57 @@
 #pragma once
-// What an effect may ask of the host it runs in. A format adapter implements it and hands it to
-// the plug-in base (IEffectBase::SetHost); the effect itself only ever talks to the base, which
-// forwards here. The base never calls the notifications with the plug-in lock held: what comes
-// up under the lock is kept and sent after the release (PluginLock), in the same order.
+// What an effect may ask of the host it runs in. A format adapter implements IEffectHost and
+// hands it to the plug-in base (IEffectBase::SetHost); the effect itself only ever talks to the
+// base, which forwards here. The base never calls the notifications with the plug-in lock held:
+// what comes up under the lock is kept and sent after the release (PluginLock), in the same
+// order.
+//
+// Only the edits and the display update are asked of every format. What some formats have and
+// others lack is a part of its own, which an adapter offers by answering Transport(), Midi() or
+// Identity() with itself: a format without it implements nothing for it, and the base answers
+// for it as a host that knows nothing (no time, no MIDI out, an unknown host).
 #include "PluginMessages.h"
 
 #include <cstdint>
+
+// Time and transport, and whether the host renders faster than real time: the audio thread,
+// during a block. A field the host does not know is 0.
+class IEffectHostTransport
+{
+public:
+    virtual int32_t SamplePosition() = 0;
+    virtual double Tempo() = 0;
+    virtual void TimeSignature(int32_t* numerator, int32_t* denominator) = 0;
+    virtual void TransportState(TransportInfo* info) = 0;
+    virtual bool IsRenderingOffline() = 0;
+
+protected:
+    ~IEffectHostTransport() = default;
+};
+
+// MIDI out, for a format that carries it.
+class IEffectHostMidi
+{
+public:
+    // One MIDI message out; also from the audio thread, during a block. True when the host took it.
+    virtual bool SendMidi(const MidiMessage& message) = 0;
+    // The same for a system-exclusive dump, whose bytes are only valid during the call: it is
+    // sent at once, so the effect must not send one while holding the plug-in lock.
+    virtual bool SendSysEx(const SysExMessage& message) = 0;
+
+protected:
+    ~IEffectHostMidi() = default;
+};
+
+// Which host this is, for a format that tells (the host table's id, its version packed like
+// the effect's); asked once, by the base, outside the plug-in lock.
+class IEffectHostIdentity
+{
+public:
+    virtual int32_t IdentifyHost(int32_t* version) = 0;
+
+protected:
+    ~IEffectHostIdentity() = default;
+};
 
 class IEffectHost
 {
@@ -20,11 +66,6 @@ public:
     virtual void Automate(int32_t index, double normalized) = 0;
     // Parameters or program names changed behind the host's back: it should read them again.
     virtual void UpdateDisplay() = 0;
-    // One MIDI message out; also from the audio thread, during a block. True when the host took it.
-    virtual bool SendMidi(const MidiMessage& message) = 0;
-    // The same for a system-exclusive dump, whose bytes are only valid during the call: it is
-    // sent at once, so the effect must not send one while holding the plug-in lock.
-    virtual bool SendSysEx(const SysExMessage& message) = 0;
     // The open editor window changed its size (a new scale): the host should make room for
     // width x height. The editor's thread. True when the host took the new size.
     virtual bool ResizeEditorWindow(int32_t width, int32_t height)
@@ -35,18 +76,10 @@ public:
 
     // ---- Adapter bookkeeping: any thread, also under the plug-in lock; never calls the host ----
     // The editor was attached or changed its size: the adapter reads the new size from the base.
-    virtual void EditorChanged() = 0;
-    virtual void LatencyChanged(int32_t samples) = 0;
+    virtual void EditorChanged() {}
 
-    // ---- Questions, answered at once ------------------------------------------------------------
-    // Time and transport: the audio thread, during a block. A field the host does not know is 0.
-    virtual int32_t SamplePosition() = 0;
-    virtual double Tempo() = 0;
-    virtual void TimeSignature(int32_t* numerator, int32_t* denominator) = 0;
-    virtual void TransportState(TransportInfo* info) = 0;
-    // Whether the host renders faster than real time: the audio thread.
-    virtual bool IsRenderingOffline() = 0;
-    // Host identification (the host table's id, its version packed like the effect's); asked
-    // once, by the base, outside the plug-in lock.
-    virtual int32_t IdentifyHost(int32_t* version) = 0;
+    // ---- The parts a format may have (see the top); null where it has none -----------------------
+    virtual IEffectHostTransport* Transport() { return nullptr; }
+    virtual IEffectHostMidi* Midi() { return nullptr; }
+    virtual IEffectHostIdentity* Identity() { return nullptr; }
 };

@@ -1,5 +1,7 @@
 #include "IEffectParam.h"
 
+#include "DecimalText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -148,17 +150,35 @@ double IEffectParam::ValueFromNormalized(double x) const
         return x;
     // Hosts and controls send values outside 0..1 too; below 0 the mapping would give a value
     // under min (shown as "-100 %"), or NaN under a fractional shape.
-    double v = FromNormalized(LimitNormalized(x));
-    if (kind != ParamKind::Double)
-        v = std::floor(v / step + 0.5) * step;
+    const double v = SnapToStep(FromNormalized(LimitNormalized(x)));
     return v < max ? v : max; // rounding in the mapping may pass max by a hair
 }
 
 double IEffectParam::LimitValue(double v) const
 {
-    if (kind != ParamKind::Double)
-        v = std::floor(v / step + 0.5) * step;
+    v = SnapToStep(v);
     return v < min ? min : (v > max ? max : v);
+}
+
+double IEffectParam::SnapToStep(double v) const
+{
+    return kind != ParamKind::Double ? std::floor(v / step + 0.5) * step : v;
+}
+
+bool IEffectParam::ValueFromText(const char* text, double* value) const
+{
+    if (!text || !value)
+        return false;
+    if (DisplayTextCount() > 0)
+    {
+        int32_t mapped = 0;
+        if (!MapDisplayText(text, &mapped))
+            return false;
+        *value = mapped;
+        return true;
+    }
+    ReadLeadingDecimal(text, value); // no number reads as 0
+    return true;
 }
 
 double IEffectParam::RoundTripSlack(double v) const

@@ -58,6 +58,14 @@ public:
     // A real value as a host's real-valued set stores it: limited to min..max and, for every
     // kind but Double, rounded to the step first. Any thread, like ValueFromNormalized.
     double LimitValue(double v) const;
+    // v rounded to the nearest whole step for every kind but Double, which takes any value;
+    // not limited to the range. The one step rule of every format. Any thread.
+    double SnapToStep(double v) const;
+    // A text a user typed or a host sent, as a real value: a parameter with display texts takes
+    // exactly one of those (false for any other text); every other parameter takes the text's
+    // leading decimal number, 0 when it has none. Not limited to the range: the caller limits,
+    // or stores through SetValue. Any thread.
+    bool ValueFromText(const char* text, double* value) const;
     double NormalizedValue() const { return ToNormalized(Value()); }
     double ToNormalized(double v) const;
     double FromNormalized(double x) const;

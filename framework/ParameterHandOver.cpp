@@ -250,6 +250,52 @@ void ParameterHandOver::TakeBlockValues()
     ++blockVersion;
 }
 
+void ParameterHandOver::TakeBlockValuesAfter(const ParameterChange* changes, int32_t n)
+{
+    if (!ready || count == 0)
+        return;
+    uint64_t expected = 0;
+    for (int32_t k = 0; k < n; ++k)
+        expected +=
+            changes[k].index >= 0 && changes[k].index < count && std::isfinite(changes[k].value) ? 1 : 0;
+    const uint64_t leavesNow = leaves.load(std::memory_order_seq_cst);
+    const uint32_t generation = publishedGeneration.load(std::memory_order_seq_cst);
+    if (!taken || blockVersion == 0 || snapshotGeneration == 0 || leavesNow - leavesTaken != expected ||
+        generation != snapshotGeneration)
+    {
+        TakeBlockValues();
+        return;
+    }
+    const size_t bytes = static_cast<size_t>(count) * sizeof(double);
+    std::memcpy(scratch.get(), blockValues.get(), bytes);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const int32_t i = changes[k].index;
+        if (i < 0 || i >= count || !std::isfinite(changes[k].value))
+            continue;
+        // A slot found empty was emptied after its value was published, which the generation
+        // below then shows.
+        double pending = 0.0;
+        if (!PendingValue(i, &pending))
+        {
+            TakeBlockValues();
+            return;
+        }
+        scratch[i] = pending;
+    }
+    if (publishedGeneration.load(std::memory_order_seq_cst) != generation)
+    {
+        TakeBlockValues();
+        return;
+    }
+    overlays.fetch_add(1, std::memory_order_relaxed);
+    leavesTaken = leavesNow;
+    if (std::memcmp(scratch.get(), blockValues.get(), bytes) == 0)
+        return;
+    std::memcpy(blockValues.get(), scratch.get(), bytes);
+    ++blockVersion;
+}
+
 // The block values hold the published state and every slot as the last take found them; with
 // nothing published and no set left since, a take now would find the same, so a change to the
 // value they hold for its parameter leaves everything as it is.

@@ -2,19 +2,19 @@
 // How parameter values travel between a plug-in's threads, in one class. The plug-in base keeps
 // the operation names hosts and adapters call and forwards here.
 //
-// | entry point (IEffectBase)                   | thread                 | plug-in lock          | allocates
-// | calls the host        |
-// |---------------------------------------------|------------------------|-----------------------|-----------|-----------------------|
-// | SetParameterFromHost, ...ValueFromHost      | any                    | tries it, never waits | no | no |
-// |   the same on the audio thread              | audio                  | never                 | no | no |
-// | block changes (Process...Block with changes)| audio                  | never                 | no | no |
-// | TakeBlockValues (block start, change frames)| audio                  | never                 | no | no |
-// | RunPendingWork: editor push, ParameterChanged | next ordinary holder, editor tick | held     | no | kept
-// for the release  | | SetParameterFromEditor                      | editor                 | takes it | no
-// | after the release     | | state loads, presets, chunks (StateLoad)    | dispatcher             | takes it
-// | may       | after the release     | | Publish (once at the end of each of those)  | the lock's holder |
-// held                  | no        | no                    | | ReadPublished (an LV2 state save)           |
-// any but audio          | takes it first        | no        | no                    |
+// clang-format off
+// | entry point (IEffectBase)                | thread            | lock     | allocates | calls host |
+// |------------------------------------------|-------------------|----------|-----------|------------|
+// | SetParameterFromHost, ...ValueFromHost   | any but audio     | tries it | no        | no         |
+// |   the same on the audio thread           | audio             | never    | no        | no         |
+// | block changes (Process...Block, changes) | audio             | never    | no        | no         |
+// | TakeBlockValues (block start, changes)   | audio             | never    | no        | no         |
+// | RunPendingWork: editor, ParameterChanged | next holder, tick | held     | no        | on release |
+// | SetParameterFromEditor                   | editor            | takes it | no        | on release |
+// | state loads, presets, chunks (StateLoad) | dispatcher        | takes it | may       | on release |
+// | Publish (at the end of each of them)     | the lock's holder | held     | no        | no         |
+// | ReadPublished (an LV2 state save)        | any but audio     | takes it | no        | no         |
+// clang-format on
 //
 // The audio thread does no other thread's work: a set that arrives on it only writes its
 // parameter's pending slot; at the start of each block (and at each change's frame) it lays
@@ -31,6 +31,7 @@
 //   audio side (snapshot, blockValues, version, overlays) - the audio thread alone (or a test
 //       while no audio runs).
 #include "IEffectParam.h"
+#include "ParameterChange.h"
 #include "PointerList.h"
 
 #include <atomic>
@@ -87,6 +88,10 @@ public:
     // counted in Overlays. Nothing to read when no set was left and nothing was published since
     // the last take: a slot the lock's holder emptied meanwhile held a value already published.
     void TakeBlockValues();
+    // The same after the audio side left the values of changes[0 .. n-1] itself: when nothing
+    // else was left and nothing published since the last take, only those parameters can have
+    // changed, and only their slots are read again; otherwise a whole take.
+    void TakeBlockValuesAfter(const ParameterChange* changes, int32_t n);
     // Whether a change of parameter i to value (real, as a block's change carries it) would leave
     // the values of the current piece as they are: it is the value the last take gave parameter i,
     // and nothing was published or left since. i may be any number; false outside the parameters.

@@ -1,5 +1,24 @@
 #include "PluginLock.h"
 
+namespace
+{
+// More than any one entry point keeps: an editor gesture keeps one call, a state load two.
+constexpr size_t kKeptCallsReserved = 64;
+} // namespace
+
+PluginLock::PluginLock()
+{
+    try
+    {
+        deferred.reserve(kKeptCallsReserved);
+        spareStorage.reserve(kKeptCallsReserved);
+    }
+    catch (...)
+    {
+        // Without the room the lists grow when calls are kept, as vectors do.
+    }
+}
+
 void PluginLock::Lock()
 {
     mutex.lock();
@@ -63,24 +82,36 @@ void PluginLock::Unlock()
     for (;;)
     {
         // The kept calls belong to the holders since the last ordinary release; a quiet hold
-        // leaves them (swapping in an empty vector neither allocates nor frees).
-        std::vector<PendingHostCall> calls;
-        if (!quietHold)
-            calls.swap(deferred);
+        // leaves them. Swapping lists neither allocates nor frees.
+        std::vector<PendingHostCall>* sending = nullptr;
+        std::vector<PendingHostCall> ownList;
+        if (!quietHold && !deferred.empty())
+        {
+            sending = spare.exchange(nullptr, std::memory_order_acq_rel);
+            if (!sending)
+                sending = &ownList;
+            sending->swap(deferred);
+        }
         depth = 0;
         quiet = false;
         owner.store(std::thread::id(), std::memory_order_relaxed);
         mutex.unlock();
-        for (const PendingHostCall& call : calls)
+        if (sending)
         {
-            try
+            for (const PendingHostCall& call : *sending)
             {
-                sink->SendHostCall(call);
+                try
+                {
+                    sink->SendHostCall(call);
+                }
+                catch (...)
+                {
+                    // Runs inside guards' destructors: nothing may leave here.
+                }
             }
-            catch (...)
-            {
-                // Runs inside guards' destructors: nothing may leave here.
-            }
+            sending->clear(); // keeps its storage
+            if (sending != &ownList)
+                spare.store(sending, std::memory_order_release);
         }
         handoff.fetch_add(1, std::memory_order_acq_rel); // see TryLockQuietly
         if (!listener || !listener->HasPendingWork())

@@ -34,6 +34,11 @@ protected:
 class PluginLock
 {
 public:
+    // Makes room for the calls a hold usually keeps, so that keeping them allocates nothing.
+    PluginLock();
+    PluginLock(const PluginLock&) = delete;
+    PluginLock& operator=(const PluginLock&) = delete;
+
     void Lock();
     void Unlock();
     bool TryLock();
@@ -62,7 +67,14 @@ private:
     bool quiet = false;
     std::atomic<uint32_t> handoff{0};
     std::atomic<std::thread::id> owner{};
+    // The calls kept for the outermost release. A release sends them from the spare list, which
+    // it swaps with this one while it still holds the lock and hands back once they are sent: the
+    // two lists' storage goes back and forth, so keeping and sending allocate nothing. A release
+    // that finds the spare taken (another thread's release still sending) sends from a list of
+    // its own.
     std::vector<PendingHostCall> deferred;
+    std::vector<PendingHostCall> spareStorage;
+    std::atomic<std::vector<PendingHostCall>*> spare{&spareStorage};
     HostCallSink* sink = nullptr;
     PluginLockListener* listener = nullptr;
 

@@ -18,12 +18,11 @@ constexpr double kRefused = std::numeric_limits<double>::quiet_NaN();
 
 StateReader::StateReader(const IEffectBase& effect) : effect(effect), parameterCount(effect.ParamCount())
 {
-    const EffectDescription* description = effect.Description();
-    const int32_t declared = description ? description->valuesInUncountedStates : 0;
+    const int32_t declared = effect.Description().valuesInUncountedStates;
     // An effect that never wrote the first layout reads one value per parameter from it, and
     // writes only counted states, so a parameter added later never changes what a layout means.
     fixedCount = declared > 0 ? declared : parameterCount;
-    fixedLayoutCurrent = !description || declared == parameterCount;
+    fixedLayoutCurrent = declared == parameterCount;
 }
 
 int32_t StateReader::WriteVersion() const
@@ -49,9 +48,9 @@ double StateReader::AcceptBare(int32_t index, double stored) const
 
 double StateReader::DefaultValue(int32_t index) const
 {
-    const EffectDescription* description = effect.Description();
-    if (description && index < description->parameterCount)
-        return effect.ParamAt(index)->LimitValue(description->parameters[index].defaultValue);
+    const EffectDescription& description = effect.Description();
+    if (description.parameters && index < description.parameterCount)
+        return effect.ParamAt(index)->LimitValue(description.parameters[index].defaultValue);
     return effect.ParamAt(index)->Value(); // an effect without a table has no default but its value
 }
 

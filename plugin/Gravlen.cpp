@@ -28,9 +28,9 @@ double GainFromDb(double db)
 }
 } // namespace
 
-// The base defines the parameters from the description's table, and takes the names, version
-// and codes from it.
-Gravlen::Gravlen() : IEffectBase(GravlenDescription(), "1-1 2-2", kPresetCount)
+// The base is built from the description: the parameters from its table, the presets, the
+// channels, and the identity every format reports.
+Gravlen::Gravlen() : IEffectBase(GravlenDescription())
 {
     // The engine, inputGain, bypassed and the input-gain smoother (20 ms, 44100 Hz, from 0) are
     // initialised by their declarations, before this body runs.
@@ -130,17 +130,26 @@ void Gravlen::HostBypassChanged()
 // parallel blend into a phase-inverting one.
 void Gravlen::ApplyTargets(const double* values)
 {
+    // Only what a changed value drives is limited and computed again: the gains' powers of ten
+    // cost more than the rest together, and a block split at a change of one parameter takes all
+    // of them.
+    const bool first = !targetsApplied;
+    targetsApplied = true;
+    bool taken[kParamCount];
     double v[kParamCount];
     for (int32_t i = 0; i < kParamCount; ++i)
     {
+        taken[i] = first || std::memcmp(&values[i], &takenValues[i], sizeof(double)) != 0;
+        if (!taken[i])
+        {
+            v[i] = appliedValues[i];
+            continue;
+        }
         const IEffectParam* param = ParamAt(i);
         v[i] = param ? std::clamp(values[i], param->Min(), param->Max()) : 0.0;
+        takenValues[i] = values[i];
     }
-    // Only what a changed value drives is computed again: the gains' powers of ten cost more
-    // than the rest together, and a block split at a change of one parameter takes all of them.
-    const bool first = !targetsApplied;
-    targetsApplied = true;
-    auto changed = [&](int32_t i) { return first || v[i] != appliedValues[i]; };
+    auto changed = [&](int32_t i) { return taken[i] && (first || v[i] != appliedValues[i]); };
     parameterBypassed = v[kParamBypass] >= 0.5;
     // 0 % is a threshold of 0 dB, 100 % one of -72 dB.
     if (changed(kParamCompress))
@@ -197,8 +206,9 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
 
     // Per frame: input gain, the engine's frame, the meter pushes, the outputs. Each of these
     // stages carries only its own state from frame to frame, so the block runs them stage by
-    // stage over chunks of frames with exactly the per-frame results: the engine and the meters
-    // take whole chunks. All inputs of a chunk are read before any of its outputs is written,
+    // stage over chunks of frames with exactly the per-frame results: the engine takes whole
+    // chunks, the input gain with them (its smoother glides beside the engine's own), and so do
+    // the meters. All inputs of a chunk are read before any of its outputs is written,
     // which keeps in-place processing (outputs == inputs) correct.
     double left[kChunkFrames];
     double right[kChunkFrames];
@@ -220,24 +230,11 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
     {
         const int32_t count = std::min(frames - start, kChunkFrames);
         const size_t bytes = static_cast<size_t>(count) * sizeof(double);
-        if (gainSmoother.value == gainTarget)
-        {
-            // A settled smoother returns its value on every Step: one factor for the chunk.
-            std::memcpy(left, inLeft + start, bytes);
-            std::memcpy(right, inRight + start, bytes);
-            kernels.scale(left, right, gainSmoother.value, count);
-        }
-        else
-        {
-            for (int32_t i = 0; i < count; ++i)
-            {
-                const double g = gainSmoother.Step(gainTarget);
-                left[i] = inLeft[start + i] * g;
-                right[i] = inRight[start + i] * g;
-            }
-        }
+        std::memcpy(left, inLeft + start, bytes);
+        std::memcpy(right, inRight + start, bytes);
         engine.ProcessBlock(kernels, left, right, keyLeft ? keyLeft + start : nullptr,
-                            keyRight ? keyRight + start : nullptr, count, reductionDb);
+                            keyRight ? keyRight + start : nullptr, count, reductionDb, &gainSmoother,
+                            gainTarget);
         MeasureMeters(kernels, left, right, reductionDb, count);
         MeasuredMeters(meterBlock, count);
         std::memcpy(outLeft + start, left, bytes);

@@ -92,6 +92,7 @@ private:
     OnePoleSmoother inputGainSmoother{44100.0, 20.0, 0.0, -5.0};
     uint64_t settingsVersion = 0;                  // of the parameter values last taken over
     double appliedValues[kGravlenParamCount] = {}; // the values the targets were last computed from
+    double takenValues[kGravlenParamCount] = {};   // the same before they were limited
     bool targetsApplied = false;
     uint32_t resetsTaken = 0;
     double meterBlock[kGravlenMeterCount] = {}; // the meter values of the chunk just processed

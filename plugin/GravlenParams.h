@@ -1,6 +1,6 @@
 #pragma once
-// Gravlen's parameter indices, shared by the effect and its editor layout (which cannot include
-// the effect's adapter-dependent header).
+// Gravlen's parameter indices, shared by the effect, its description and its editor layout, none
+// of which needs the others' headers for them.
 #include <cstdint>
 
 enum GravlenParam : int32_t

@@ -7,6 +7,7 @@
 #include "IGraphics.h"
 #include "IKnobControl.h"
 #include "ITextControl.h"
+#include "TestDescription.h"
 #include "kit/KitBitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -20,10 +21,8 @@ class BenchPlugin : public IEffectBase
 {
 public:
     BenchPlugin()
-        : IEffectBase(kGravlenParamCount, "1-1 2-2", 1, "Bench", "", "Bench", PackVersion(1, 0, 0),
-                      FourCharCode("Bnch"), FourCharCode("Bnch"), false, false, false)
+        : IEffectBase(TestDescription(kGravlenParameters, kGravlenParamCount, "1-1 2-2", 1, "Bench"))
     {
-        DefineParameters(kGravlenParameters, kGravlenParamCount);
         ParamAt(kParamMix)->SetValue(100.0); // a fully wet face
     }
 };

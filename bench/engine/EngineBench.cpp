@@ -189,6 +189,32 @@ void BM_EngineSideChain(benchmark::State& state)
     SetFrameCounter(state);
 }
 
+// The same while the threshold, mix and make-up targets swap at every block, as automation does:
+// the four smoothers glide through every frame.
+void BM_EngineProcessBlockGliding(benchmark::State& state)
+{
+    const int block = static_cast<int>(state.range(0));
+    const EngineKernels& kernels = state.range(1) != 0 ? BaselineEngineKernels() : BestEngineKernels();
+    state.SetLabel(kernels.name);
+    BlockFeeder feeder(Condition::Music, block);
+    CompressorEngine engine = MakeEffectEngine();
+    double reductions[kBlock];
+    bool flip = false;
+    for (auto _ : state)
+    {
+        flip = !flip;
+        engine.thresholdDb = flip ? -35.0 : -28.8;
+        engine.mix = flip ? 0.6 : 0.7;
+        engine.makeupGain = flip ? 1.2 : 1.4;
+        engine.bypass = flip ? 0.1 : 0.0;
+        feeder.Next();
+        engine.ProcessBlock(kernels, feeder.left, feeder.right, block, reductions);
+        benchmark::DoNotOptimize(feeder.left);
+        benchmark::DoNotOptimize(reductions);
+    }
+    SetFrameCounter(state, block);
+}
+
 // The engine's own exp and log over a block of arguments from its own ranges (reductions in
 // nepers, mean squares), against the C library's, per value. This file is built without the
 // engine's vectorising flags, so these are the one-value-at-a-time costs that ProcessFrame pays;
@@ -329,6 +355,11 @@ void SideChainSources(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_EngineProcessFrame)->Apply(Conditions);
 BENCHMARK(BM_EngineProcessBlock)->Apply(BlockConditions);
 BENCHMARK(BM_EngineSideChain)->Apply(SideChainSources);
+BENCHMARK(BM_EngineProcessBlockGliding)
+    ->ArgNames({"block", "baseline"})
+    ->Args({512, 0})
+    ->Args({64, 0})
+    ->Args({512, 1});
 BENCHMARK(BM_ExpOverABlock<true>)->Name("BM_EngineExpOverABlock");
 BENCHMARK(BM_ExpOverABlock<false>)->Name("BM_LibraryExpOverABlock");
 BENCHMARK(BM_LogOverABlock<true>)->Name("BM_EngineLogOverABlock");

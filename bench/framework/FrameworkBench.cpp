@@ -1,6 +1,7 @@
 // Value texts (asked for by hosts and editors many times a second) and the cost of the 32-bit
 // block path around the effect: widening, routing and narrowing with the base pass-through.
 #include "IEffectBase.h"
+#include "TestDescription.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,9 +40,7 @@ BENCHMARK(BM_FormatValueBool);
 class PassThrough : public IEffectBase
 {
 public:
-    PassThrough()
-        : IEffectBase(5, "1-1 2-2", 6, "Bench", "", "Maker", PackVersion(1, 0, 1), FourCharCode("Bnch"),
-                      FourCharCode("Mkr1"), false, false, false)
+    PassThrough() : IEffectBase(TestDescription(5, "1-1 2-2", 6, "Bench"))
     {
         ConnectInputs(0, 2, true);
         ConnectOutputs(0, 2, true);

@@ -1,6 +1,7 @@
 // Cost of the adapter's audio and parameter callbacks around a trivial effect: what the host
 // pays for the routing and the 32-bit conversion before the effect does any work.
 #include "IEffectVST.h"
+#include "TestDescription.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,9 +12,7 @@ namespace
 class PassThroughEffect : public IEffectBase
 {
 public:
-    PassThroughEffect()
-        : IEffectBase(5, "1-1 2-2", 1, "Bench", "", "Bench", PackVersion(1, 0, 0), FourCharCode("Bnch"),
-                      FourCharCode("Bnch"), false, false, false)
+    PassThroughEffect() : IEffectBase(TestDescription(5, "1-1 2-2", 1, "Bench"))
     {
         for (int32_t i = 0; i < 5; ++i)
             ParamAt(i)->DefineDouble("P", 0.0, 0.0, 100.0, 1.0, "%", 1.0);

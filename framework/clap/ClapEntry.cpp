@@ -13,9 +13,9 @@
 #include <vector>
 
 #if defined(_WIN32)
-#define GRAVLEN_EXPORT __declspec(dllexport)
+#define MODULE_EXPORT __declspec(dllexport)
 #else
-#define GRAVLEN_EXPORT __attribute__((visibility("default")))
+#define MODULE_EXPORT __attribute__((visibility("default")))
 #endif
 
 namespace
@@ -34,7 +34,7 @@ const clap_plugin_descriptor_t& Descriptor()
         result.manual_url = "";
         result.support_url = "";
         result.version = d.version;
-        result.description = "Stereo compressor";
+        result.description = d.summary;
         result.features = d.clapFeatures;
         return result;
     }();
@@ -214,5 +214,5 @@ const void* EntryFactory(const char* id)
 }
 } // namespace
 
-extern "C" GRAVLEN_EXPORT const clap_plugin_entry_t clap_entry = {CLAP_VERSION, EntryInit, EntryDeinit,
-                                                                  EntryFactory};
+extern "C" MODULE_EXPORT const clap_plugin_entry_t clap_entry = {CLAP_VERSION, EntryInit, EntryDeinit,
+                                                                 EntryFactory};

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <limits>
 #include <new>
 
 namespace
@@ -38,10 +39,10 @@ ClapPlugin* ClapPlugin::Create(const clap_host_t* host, const clap_plugin_descri
     IEffectBase* effect = nullptr;
     try
     {
-        effect = CreateEffect();
+        std::lock_guard<std::mutex> guard(EffectCreationLock()); // creation is serialised in every format
+        effect = CreateEffectForHost();
         if (!effect)
             return nullptr;
-        effect->FillUndefinedPresets(effect->PresetCount());
         return new ClapPlugin(host, descriptor, effect);
     }
     catch (...)
@@ -52,9 +53,11 @@ ClapPlugin* ClapPlugin::Create(const clap_host_t* host, const clap_plugin_descri
 }
 
 ClapPlugin::ClapPlugin(const clap_host_t* owner, const clap_plugin_descriptor_t* descriptor, IEffectBase* fx)
-    : host(owner), description(DescribeEffect()), effect(fx)
+    : host(owner), description(fx->Description()), effect(fx)
 {
     changes.reserve(kMaxChangesPerStretch);
+    passedValues.assign(static_cast<size_t>(std::max(description.parameterCount, 0)),
+                        std::numeric_limits<double>::quiet_NaN());
     record.desc = descriptor;
     record.plugin_data = this;
     record.init = [](const clap_plugin_t* p) { return From(p)->Init(); };
@@ -124,7 +127,6 @@ bool ClapPlugin::Init()
         hostThreadCheck = nullptr;
     ExpectMainThread();
     hostParams = HostExtension<clap_host_params_t>(host, CLAP_EXT_PARAMS);
-    hostLatency = HostExtension<clap_host_latency_t>(host, CLAP_EXT_LATENCY);
     hostPresetLoad =
         HostExtension<clap_host_preset_load_t>(host, CLAP_EXT_PRESET_LOAD, CLAP_EXT_PRESET_LOAD_COMPAT);
     if (hostPresetLoad && (!hostPresetLoad->on_error || !hostPresetLoad->loaded))
@@ -223,8 +225,6 @@ void ClapPlugin::OnMainThread()
         hostParams->request_flush(host);
     if (rescanWanted.exchange(false) && hostParams)
         hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
-    if (latencyWanted.exchange(false))
-        TellHostLatencyChanged();
     std::vector<PresetReport> reports;
     {
         std::lock_guard<std::mutex> guard(presetReportsMutex);
@@ -248,6 +248,7 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, Sample* co
     Sample* pieceInputs[kMaxChannels] = {};
     Sample* pieceOutputs[kMaxChannels] = {};
     Sample* pieceKey[2] = {};
+    std::fill(passedValues.begin(), passedValues.end(), std::numeric_limits<double>::quiet_NaN());
     // Stretches of at most kMaxChangesPerStretch changes: one in the usual block.
     do
     {
@@ -262,6 +263,16 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, Sample* co
                 continue;
             // A host's time outside the block or out of order is taken at the nearest frame it may mean.
             lastTime = std::clamp(header->time, lastTime, frames > 0 ? frames - 1 : 0);
+            // An event that repeats the last value passed on for its parameter in this block sets
+            // what that change set, and would only be passed over by the effect (it splits
+            // nothing): it is dropped here (its time still orders the later ones), leaving room
+            // for real changes.
+            if (static_cast<size_t>(index) < passedValues.size())
+            {
+                if (value == passedValues[static_cast<size_t>(index)])
+                    continue;
+                passedValues[static_cast<size_t>(index)] = value;
+            }
             changes.push_back({static_cast<int32_t>(lastTime - start), index, value});
         }
         uint32_t end = frames;
@@ -521,28 +532,6 @@ void ClapPlugin::SendPresetReport(const PresetReport& report)
                                  report.error.c_str());
 }
 
-void ClapPlugin::LatencyChanged(int32_t samples)
-{
-    if (latency.exchange(samples) == samples)
-        return;
-    TellHostLatencyChanged();
-}
-
-// A host takes a new latency only while the plug-in is inactive (latency.changed, a main-thread
-// call), or after a restart.
-void ClapPlugin::TellHostLatencyChanged()
-{
-    if (active || !hostLatency)
-        host->request_restart(host);
-    else if (OnMainThreadNow())
-        hostLatency->changed(host);
-    else
-    {
-        latencyWanted = true;
-        host->request_callback(host);
-    }
-}
-
 // ---- Time ---------------------------------------------------------------------------------------
 
 int32_t ClapPlugin::SamplePosition()
@@ -587,14 +576,6 @@ void ClapPlugin::TransportState(TransportInfo* info)
     TimeSignature(&info->numerator, &info->denominator);
     info->running = (transport->flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
     info->looping = (transport->flags & CLAP_TRANSPORT_IS_LOOP_ACTIVE) != 0;
-}
-
-int32_t ClapPlugin::IdentifyHost(int32_t* version)
-{
-    // The host table knows VST 2 product names; CLAP hosts are not in it.
-    if (version)
-        *version = 0;
-    return 0;
 }
 
 // ---- audio-ports, render ------------------------------------------------------------------------

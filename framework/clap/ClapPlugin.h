@@ -10,7 +10,7 @@
 //   any thread    get_extension
 // A host that calls a main-thread function from a thread of its own (a session loaded in the
 // background) is served under the plug-in lock; the main-thread host calls that follow from it
-// (params.rescan, latency.changed, preset-load's answers) wait for on_main_thread, asked for
+// (params.rescan, preset-load's answers) wait for on_main_thread, asked for
 // through request_callback.
 // The audio thread takes no lock and allocates nothing: parameter events become the base's
 // ParameterChange list in a buffer sized at activation, the editor's events reach it through a
@@ -22,6 +22,7 @@
 #include "IEffectHost.h"
 #include "ParameterChange.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -30,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-class ClapPlugin : public IEffectHost
+class ClapPlugin : public IEffectHost, public IEffectHostTransport
 {
 public:
     // Main thread. Null when the effect cannot be made. host must stay valid until destroy.
@@ -75,7 +76,7 @@ public:
     // ---- audio-ports, latency, render -----------------------------------------------------------
     uint32_t AudioPortCount(bool isInput) const;
     bool AudioPortInfo(uint32_t index, bool isInput, clap_audio_port_info_t* info) const;
-    uint32_t LatencySamples() const { return static_cast<uint32_t>(latency.load(std::memory_order_relaxed)); }
+    uint32_t LatencySamples() const { return static_cast<uint32_t>(std::max(effect->Latency(), 0)); }
     bool SetRenderMode(clap_plugin_render_mode mode);
 
     // ---- gui (main thread) ---------------------------------------------------------------------
@@ -97,18 +98,15 @@ public:
     void EndEdit(int32_t index) override;
     void Automate(int32_t index, double normalized) override;
     void UpdateDisplay() override;
-    bool SendMidi(const MidiMessage&) override { return false; }
-    bool SendSysEx(const SysExMessage&) override { return false; }
-    void EditorChanged() override {}
     // The open editor changed its size (a new scale): the host's gui is asked for the room.
     bool ResizeEditorWindow(int32_t width, int32_t height) override;
-    void LatencyChanged(int32_t samples) override;
+    IEffectHostTransport* Transport() override { return this; }
+    // IEffectHostTransport: the block's transport event.
     int32_t SamplePosition() override;
     double Tempo() override;
     void TimeSignature(int32_t* numerator, int32_t* denominator) override;
     void TransportState(TransportInfo* info) override;
     bool IsRenderingOffline() override { return offline.load(std::memory_order_relaxed); }
-    int32_t IdentifyHost(int32_t* version) override;
 
     // For tests of debug builds: how often the host called a function on a thread the interface
     // does not allow.
@@ -127,7 +125,6 @@ private:
     void RequestFlushOrCallback();
     // Main-thread host calls, made at once on the main thread and from on_main_thread otherwise.
     void TellHostValuesChanged();
-    void TellHostLatencyChanged();
     void ReportPreset(bool loaded, uint32_t kind, const char* location, const char* loadKey,
                       const char* error);
     struct PresetReport
@@ -149,7 +146,6 @@ private:
 
     // Host extensions, asked for in init.
     const clap_host_params_t* hostParams = nullptr;
-    const clap_host_latency_t* hostLatency = nullptr;
     const clap_host_thread_check_t* hostThreadCheck = nullptr;
     const clap_host_preset_load_t* hostPresetLoad = nullptr;
     const clap_host_state_t* hostState = nullptr;
@@ -168,12 +164,10 @@ private:
     std::atomic<bool> active{false};
     std::atomic<bool> processing{false};
     std::atomic<bool> offline{false};
-    std::atomic<int32_t> latency{0};
     std::atomic<int32_t> threadFaults{0};
     // Other threads ask for on_main_thread to do these.
     std::atomic<bool> rescanWanted{false};
     std::atomic<bool> flushWanted{false};
-    std::atomic<bool> latencyWanted{false};
     // preset-load's answers made off the main thread; never touched by the audio thread.
     std::mutex presetReportsMutex;
     std::vector<PresetReport> presetReports;
@@ -182,6 +176,9 @@ private:
     // Audio thread: the block's parameter changes (sized at activation), the transport of the
     // block in process, and how long input and output have been digital silence.
     std::vector<ParameterChange> changes;
+    // Per parameter, the value of the last change of the block passed on to the effect (NaN for
+    // none), sized at construction.
+    std::vector<double> passedValues;
     const clap_event_transport_t* transport = nullptr;
     uint64_t silentFrames = 0;
     uint64_t framesBeforeSleep = 0;

@@ -2,8 +2,6 @@
 // shows them, and flush.
 #include "ClapPlugin.h"
 
-#include "DecimalText.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -99,17 +97,8 @@ bool ClapPlugin::TextToValue(clap_id id, const char* text, double* value) const
         return false;
     const IEffectParam& param = *effect->ParamAt(index);
     double v = 0.0;
-    // The VST 2 rule: a parameter with display texts takes only those, others the leading number
-    // (a text with none reads as 0); then limited to the range.
-    if (param.DisplayTextCount() > 0)
-    {
-        int32_t mapped = 0;
-        if (!param.MapDisplayText(text, &mapped))
-            return false;
-        v = mapped;
-    }
-    else
-        ReadLeadingDecimal(text, &v);
+    if (!param.ValueFromText(text, &v))
+        return false;
     *value = std::clamp(v, param.Min(), param.Max());
     return true;
 }

@@ -84,19 +84,13 @@ bool ClapPlugin::LoadPresetFromLocation(uint32_t kind, const char* location, con
     };
     // The presets live inside the plug-in: the key is the preset's index.
     if (kind != CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN || !loadKey || !*loadKey)
-        return refuse("Gravlen's presets are inside the plug-in");
+        return refuse("the presets are inside the plug-in");
     char* end = nullptr;
     const long index = std::strtol(loadKey, &end, 10);
     if (*end != '\0' || index < 0 || index >= effect->PresetCount())
         return refuse("no such preset");
-    bool loaded = false;
-    {
-        IEffectBase::StateLoad load(*effect);
-        if (!effect->DoesStateChunks())
-            effect->ModifyCurrentPreset();
-        loaded = effect->LoadPreset(static_cast<int32_t>(index));
-    }
-    if (!loaded) // told once the plug-in lock is released, as every host call
+    // The switch lets go of the plug-in lock before it returns: the host hears of it outside.
+    if (!effect->SwitchPreset(static_cast<int32_t>(index)))
         return refuse("the preset could not be loaded");
     TellHostValuesChanged();
     ReportPreset(true, kind, location, loadKey, nullptr);

@@ -57,7 +57,8 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::Create(double sampleRate, const LV2_Featur
     const std::optional<int64_t> maxBlock = BlockOption(options, map, LV2_BUF_SIZE__maxBlockLength);
     if (!AreSupportedBlockBounds(minBlock.value_or(0), maxBlock.value_or(kMaxBlockFrames)))
         return nullptr;
-    std::unique_ptr<IEffectBase> effect(CreateEffect());
+    std::unique_lock<std::mutex> creation(EffectCreationLock()); // serialised in every format
+    std::unique_ptr<IEffectBase> effect(CreateEffectForHost());
     if (!effect)
         return nullptr;
     std::unique_ptr<Lv2Plugin> plugin(new Lv2Plugin(std::move(effect), map));
@@ -79,10 +80,9 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::Create(double sampleRate, const LV2_Featur
 }
 
 Lv2Plugin::Lv2Plugin(std::unique_ptr<IEffectBase> ownEffect, const LV2_URID_Map* urids)
-    : effect(std::move(ownEffect)), layout(*effect, DescribeEffect()), map(urids)
+    : effect(std::move(ownEffect)), layout(*effect, effect->Description()), map(urids)
 {
     effect->SetHost(&host);
-    host.LatencyChanged(effect->Latency()); // a latency the effect set while it was being built
     audioInputs.assign(layout.AudioInputCount(), nullptr);
     audioOutputs.assign(layout.AudioOutputCount(), nullptr);
     controlPorts.assign(layout.ControlCount(), nullptr);
@@ -141,20 +141,9 @@ void Lv2Plugin::Deactivate()
     effect->Reset();
 }
 
-void Lv2Plugin::AnnounceParameter(int32_t index)
-{
-    // What follows a host's parameter change in every format: the editor's controls (they only
-    // become dirty), then the effect.
-    const IEffectParam* param = effect->ParamAt(index);
-    if (IEditorLink* editor = effect->Editor())
-        editor->SetParameterFromPlugin(index, param->Value(), false);
-    effect->ParameterChanged(index);
-}
-
 void Lv2Plugin::SetParameter(int32_t index, double value)
 {
-    effect->ParamAt(index)->SetValue(value);
-    AnnounceParameter(index);
+    effect->ApplyParameterValue(index, value);
 }
 
 // A port that moved since the last block is a change at the block's start, handed to the block
@@ -186,7 +175,7 @@ void Lv2Plugin::Run(uint32_t frames)
     {
         const int32_t changeCount = CollectPortChanges();
         if (latencyPort)
-            *latencyPort = static_cast<float>(host.Latency());
+            *latencyPort = static_cast<float>(effect->Latency());
         const int32_t count = static_cast<int32_t>(std::min<uint32_t>(frames, INT32_MAX));
         // The key may be left unconnected (null): the base then gives the effect silence there.
         const auto mainInputsEnd = audioInputs.begin() + layout.MainAudioInputCount();

@@ -58,10 +58,9 @@ private:
     // Audio thread: a change at frame 0 for every control port whose value moved since the last
     // block, into portChanges; returns their count.
     int32_t CollectPortChanges();
-    // The value, then AnnounceParameter; the caller brackets a set of them in a StateLoad.
+    // The value, applied and announced as in every format (ApplyParameterValue); the caller
+    // brackets a set of them in a StateLoad.
     void SetParameter(int32_t index, double value);
-    // The editor's controls and the effect take the parameter's current value.
-    void AnnounceParameter(int32_t index);
     // Audio thread: the block's values into the hold, the hold's values into the meter ports.
     void WriteMeterPorts(const MeterValues& block, uint32_t frames);
 

@@ -20,8 +20,9 @@ bool Lv2Plugin::MapStateKeys()
         // One control port per parameter, in index order (Lv2PortLayout).
         doubleType = map->map(map->handle, LV2_ATOM__Double);
         for (uint32_t c = 0; c < layout.ControlCount(); ++c)
-            stateKeys.push_back(map->map(
-                map->handle, StateKeyUri(DescribeEffect().lv2Uri, layout.Control(c).paramSymbol).c_str()));
+            stateKeys.push_back(
+                map->map(map->handle,
+                         StateKeyUri(effect->Description().lv2Uri, layout.Control(c).paramSymbol).c_str()));
         return true;
     }
     catch (...)

@@ -154,8 +154,5 @@ double ParamValueFromPort(const Lv2ControlPort& port, const IEffectParam& param,
 {
     if (port.isEnable)
         return portValue >= 0.5f ? 0.0 : 1.0;
-    double v = DecimalFromPortFloat(portValue);
-    if (param.Kind() != ParamKind::Double)
-        v = std::floor(v / param.Step() + 0.5) * param.Step();
-    return v;
+    return param.SnapToStep(DecimalFromPortFloat(portValue));
 }

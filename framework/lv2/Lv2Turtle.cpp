@@ -248,15 +248,16 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
     turtle = kPrefixes;
     turtle += Uri(names.uri) + "\n    a lv2:Plugin, " + names.pluginClass + ", doap:Project ;\n";
     turtle += "    doap:name " + Quoted(effect.EffectName()) + " ;\n";
-    turtle += "    doap:shortdesc " + Quoted("Stereo compressor") + " ;\n";
+    turtle += "    doap:shortdesc " +
+              Quoted(effect.Description().summary ? effect.Description().summary : "") + " ;\n";
     turtle += "    doap:maintainer " + maintainer + " ;\n";
     if (names.license && names.license[0] != 0)
         turtle += "    doap:license " + Uri(names.license) + " ;\n";
     turtle += "    lv2:project " + Uri(project) + " ;\n";
     turtle += "    lv2:minorVersion " + std::to_string(version.minor) + " ;\n";
     turtle += "    lv2:microVersion " + std::to_string(version.micro) + " ;\n";
-    turtle += "    rdfs:comment " +
-              Quoted("Stereo compressor with a linked RMS side chain and a fixed 8:1 ratio.") + " ;\n";
+    turtle += "    rdfs:comment " + Quoted(effect.Description().comment ? effect.Description().comment : "") +
+              " ;\n";
     if (names.uiBinary && names.uiFile)
         turtle += "    ui:ui " + Uri(UiUriOf(names.uri)) + " ;\n";
     if (isStereo)

@@ -39,7 +39,7 @@ std::unique_ptr<Lv2Ui> Lv2Ui::Create(LV2UI_Write_Function write, LV2UI_Controlle
 
 Lv2Ui::Lv2Ui(std::unique_ptr<IEffectBase> ownEffect, LV2UI_Write_Function writeFunction,
              LV2UI_Controller hostController)
-    : effect(std::move(ownEffect)), layout(*effect, DescribeEffect()), write(writeFunction),
+    : effect(std::move(ownEffect)), layout(*effect, effect->Description()), write(writeFunction),
       controller(hostController), lastMeterStep(Clock::now())
 {
     effect->SetHost(this);
@@ -216,25 +216,4 @@ void Lv2Ui::Automate(int32_t index, double)
     WritePort(static_cast<uint32_t>(control), value);
     if (single)
         EndEdit(index);
-}
-
-void Lv2Ui::TimeSignature(int32_t* numerator, int32_t* denominator)
-{
-    if (numerator)
-        *numerator = 0;
-    if (denominator)
-        *denominator = 0;
-}
-
-void Lv2Ui::TransportState(TransportInfo* info)
-{
-    if (info)
-        *info = TransportInfo{};
-}
-
-int32_t Lv2Ui::IdentifyHost(int32_t* version)
-{
-    if (version)
-        *version = 0;
-    return 0;
 }

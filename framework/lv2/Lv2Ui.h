@@ -66,18 +66,8 @@ private:
     void EndEdit(int32_t index) override;
     void Automate(int32_t index, double normalized) override;
     void UpdateDisplay() override {}
-    bool SendMidi(const MidiMessage&) override { return false; }
-    bool SendSysEx(const SysExMessage&) override { return false; }
     // The window took a new size (a new scale): ui:resize, when the host offers it.
     bool ResizeEditorWindow(int32_t width, int32_t height) override;
-    void EditorChanged() override {}
-    void LatencyChanged(int32_t) override {}
-    int32_t SamplePosition() override { return 0; }
-    double Tempo() override { return 0.0; }
-    void TimeSignature(int32_t* numerator, int32_t* denominator) override;
-    void TransportState(TransportInfo* info) override;
-    bool IsRenderingOffline() override { return false; }
-    int32_t IdentifyHost(int32_t* version) override;
 
     std::unique_ptr<IEffectBase> effect;
     Lv2PortLayout layout;

@@ -1,4 +1,4 @@
-// The effect record, construction, editor and latency plumbing, host-specific initialisation and
+// The effect record, construction, editor plumbing, host-specific initialisation and
 // the audio and parameter callbacks the host calls through the record.
 #include "IEffectVST.h"
 
@@ -117,11 +117,6 @@ void IEffectVST::EditorChanged()
     SetEditRectFromEditor();
 }
 
-void IEffectVST::LatencyChanged(int32_t samples)
-{
-    effect.initialDelay = samples;
-}
-
 void IEffectVST::InitForHost()
 {
     if (hostInitDone)
@@ -129,7 +124,10 @@ void IEffectVST::InitForHost()
     hostInitDone = true;
     if (HostNeedsStereo(plugin->HostId()))
     {
-        plugin->RestrictToStereo();
+        // Inputs from 2 on disconnected, outputs from 2 on connected: these hosts give stereo
+        // pins whatever the configurations say.
+        plugin->ConnectInputs(2, plugin->InputCount() - 2, false);
+        plugin->ConnectOutputs(2, plugin->OutputCount() - 2, true);
         plugin->ConnectSideChain(false);
     }
     effect.numInputs = HostInputCount();
@@ -183,14 +181,16 @@ bool IEffectVST::HostArraysPresent(const void* inputs, const void* outputs) cons
 // The callbacks below are where host threads enter the plug-in: whatever the effect throws ends
 // here, since nothing may unwind into the host. The audio callbacks take no lock: the routing's
 // audio bracket keeps connection and block-size changes out while a block runs, and a block
-// that arrives during one is skipped.
+// that arrives during one is silenced by the base.
 void IEffectVST::RenderFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate)
 {
     try
     {
         IEffectBase::AudioBlock block(*plugin);
-        if (!block.Entered() || frames <= 0 || !HostArraysPresent(inputs, outputs))
+        if (frames <= 0 || (block.Entered() && !HostArraysPresent(inputs, outputs)))
             return;
+        // A block kept out by a routing or block-size change still goes to the base, which
+        // silences the outputs the host passed instead of leaving them as they were.
         plugin->ProcessFloatBlock(inputs, outputs, frames, accumulate, nullptr, 0, KeyArrays(inputs));
     }
     catch (...)
@@ -203,7 +203,7 @@ void IEffectVST::RenderDoubleBlock(double** inputs, double** outputs, int32_t fr
     try
     {
         IEffectBase::AudioBlock block(*plugin);
-        if (!block.Entered() || frames <= 0 || !HostArraysPresent(inputs, outputs))
+        if (frames <= 0 || (block.Entered() && !HostArraysPresent(inputs, outputs)))
             return;
         plugin->ProcessDoubleBlock(inputs, outputs, frames, nullptr, 0, KeyArrays(inputs));
     }

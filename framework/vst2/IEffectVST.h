@@ -10,7 +10,10 @@
 #include <atomic>
 #include <cstdint>
 
-class IEffectVST : public IEffectHost
+class IEffectVST : public IEffectHost,
+                   public IEffectHostTransport,
+                   public IEffectHostMidi,
+                   public IEffectHostIdentity
 {
 public:
     // Takes ownership of plugin (not null). hostCallback may be null (then every question to the
@@ -30,7 +33,9 @@ public:
     bool SendSysEx(const SysExMessage& message) override;
     void EditorChanged() override;
     bool ResizeEditorWindow(int32_t width, int32_t height) override;
-    void LatencyChanged(int32_t samples) override;
+    IEffectHostTransport* Transport() override { return this; }
+    IEffectHostMidi* Midi() override { return this; }
+    IEffectHostIdentity* Identity() override { return this; }
     int32_t SamplePosition() override;
     double Tempo() override;
     void TimeSignature(int32_t* numerator, int32_t* denominator) override;

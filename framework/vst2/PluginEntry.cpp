@@ -7,9 +7,7 @@
 
 std::mutex& EntryLock()
 {
-    // A function-local static is constructed once, thread-safely, on the first call.
-    static std::mutex entryLock;
-    return entryLock;
+    return EffectCreationLock();
 }
 
 AEffect* CreatePluginForHost(audioMasterCallback hostCallback)
@@ -19,10 +17,9 @@ AEffect* CreatePluginForHost(audioMasterCallback hostCallback)
     IEffectBase* plugin = nullptr;
     try
     {
-        plugin = CreateEffect();
+        plugin = CreateEffectForHost();
         if (!plugin)
             return nullptr;
-        plugin->FillUndefinedPresets(plugin->PresetCount());
         adapter = new IEffectVST(hostCallback, plugin);
     }
     catch (...)

@@ -5,11 +5,12 @@
 
 #include <mutex>
 
-// The process-wide creation lock, created on first use and destroyed at process exit. It
-// serialises plug-in creation across threads and instances; it is not the plug-in lock.
+// The process-wide creation lock (EffectCreationLock), created on first use and destroyed at
+// process exit. It serialises plug-in creation across threads, instances and formats; it is not
+// the plug-in lock.
 std::mutex& EntryLock();
 
-// Creates one plug-in for the host (CreateEffect), fills the presets the effect left undefined,
+// Creates one plug-in for the host (CreateEffectForHost: the effect, its undefined presets filled),
 // makes numPrograms at least 1 and returns the record, or null when creation failed. Any
 // thread; holds EntryLock() for the whole call.
 AEffect* CreatePluginForHost(audioMasterCallback hostCallback);

@@ -3,7 +3,6 @@
 // host is asked nothing here: the base keeps its notifications until the lock is released.
 #include "IEffectVST.h"
 
-#include "DecimalText.h"
 #include "EffectState.h"
 #include "HostText.h"
 #include "ProcessingSetup.h"
@@ -105,18 +104,13 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         return 0;
 
     case effSetProgram:
-    {
-        // Storing the old program and loading the new one reach the audio thread as one step.
-        IEffectBase::StateLoad load(*plugin);
-        if (!plugin->DoesStateChunks())
-            plugin->ModifyCurrentPreset();
         // Hosts re-read the parameters only when told; but a host that brackets its switch with
         // effBeginSetProgram and effEndSetProgram reads them itself, and some take the notice as
         // the plug-in's own edit (Ardour then shows the program it picked as modified).
-        if (plugin->LoadPreset(IndexFromValue(value)) && !hostSwitchesProgram.load(std::memory_order_relaxed))
+        if (plugin->SwitchPreset(IndexFromValue(value)) &&
+            !hostSwitchesProgram.load(std::memory_order_relaxed))
             plugin->ReportPresetChange();
         return 0;
-    }
 
     case effBeginSetProgram:
         hostSwitchesProgram.store(true, std::memory_order_relaxed);
@@ -401,22 +395,9 @@ intptr_t IEffectVST::String2Parameter(int32_t index, const char* text)
     if (!text)
         return 1;
     double value = 0.0;
-    if (param->DisplayTextCount() > 0)
-    {
-        int32_t mapped = 0;
-        if (!param->MapDisplayText(text, &mapped))
-            return 0;
-        value = mapped;
-    }
-    else
-    {
-        ReadLeadingDecimal(text, &value); // no number reads as 0
-    }
-    if (plugin->Editor())
-        plugin->Editor()->SetParameterFromPlugin(index, value, false);
-    param->SetValue(value);
-    plugin->ParameterChanged(index);
-    plugin->MarkParameterChanged();
+    if (!param->ValueFromText(text, &value))
+        return 0;
+    plugin->ApplyParameterValue(index, value);
     return 1;
 }
 

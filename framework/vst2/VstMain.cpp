@@ -2,12 +2,12 @@
 #include "PluginEntry.h"
 
 #if defined(_WIN32)
-#define GRAVLEN_EXPORT
+#define MODULE_EXPORT
 #else
-#define GRAVLEN_EXPORT __attribute__((visibility("default")))
+#define MODULE_EXPORT __attribute__((visibility("default")))
 #endif
 
-extern "C" GRAVLEN_EXPORT AEffect* VSTPluginMain(audioMasterCallback hostCallback)
+extern "C" MODULE_EXPORT AEffect* VSTPluginMain(audioMasterCallback hostCallback)
 {
     return CreatePluginForHost(hostCallback);
 }
@@ -17,6 +17,6 @@ extern "C" GRAVLEN_EXPORT AEffect* VSTPluginMain(audioMasterCallback hostCallbac
 // Windows takes the alias from the module's .def file (main=VSTPluginMain); elsewhere the alias
 // is declared here under the assembler name "main".
 #if !defined(_WIN32)
-extern "C" GRAVLEN_EXPORT AEffect* VSTPluginMainAlias(audioMasterCallback hostCallback) __asm__("main")
+extern "C" MODULE_EXPORT AEffect* VSTPluginMainAlias(audioMasterCallback hostCallback) __asm__("main")
     __attribute__((alias("VSTPluginMain")));
 #endif

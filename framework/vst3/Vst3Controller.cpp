@@ -1,6 +1,5 @@
 // The controller side of the single component: parameter descriptions, value texts, the program
 // list with its program-change parameter, and the state.
-#include "DecimalText.h"
 #include "EffectState.h"
 #include "Vst3Plugin.h"
 #include "Vst3Text.h"
@@ -44,11 +43,7 @@ double Vst3Plugin::ProgramNormalized(int32_t program) const
 
 double Vst3Plugin::ValueFromHost(int32_t index, double normalized) const
 {
-    const IEffectParam* param = effect->ParamAt(index);
-    double v = param->FromNormalized(IEffectParam::LimitNormalized(normalized));
-    if (param->Kind() != ParamKind::Double)
-        v = std::floor(v / param->Step() + 0.5) * param->Step();
-    return std::min(v, param->Max());
+    return effect->ParamAt(index)->ValueFromNormalized(normalized);
 }
 
 int32 Vst3Plugin::getParameterCount()
@@ -132,17 +127,8 @@ tresult Vst3Plugin::getParamValueByString(ParamID id, TChar* string, ParamValue&
         return kInvalidArgument;
     const IEffectParam* param = effect->ParamAt(index);
     double value = 0.0;
-    if (param->DisplayTextCount() > 0)
-    {
-        int32_t mapped = 0;
-        if (!param->MapDisplayText(text, &mapped))
-            return kResultFalse;
-        value = mapped;
-    }
-    else
-    {
-        ReadLeadingDecimal(text, &value); // no number reads as 0
-    }
+    if (!param->ValueFromText(text, &value))
+        return kResultFalse;
     valueNormalized = param->ToNormalized(std::clamp(value, param->Min(), param->Max()));
     return kResultOk;
 }
@@ -210,7 +196,11 @@ void Vst3Plugin::SettleControllerValues(IParameterChanges* changes)
         if (index < 0 || queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk ||
             !std::isfinite(value))
             continue;
+        // Usually the controller keeps no value (NaN): a plain read sees that without the
+        // exchange's locked instruction; a set racing it is the exchange's to settle.
         double taken = IEffectParam::LimitNormalized(value);
+        if (controllerValues[index].load(std::memory_order_relaxed) != taken)
+            continue;
         controllerValues[index].compare_exchange_strong(taken, std::numeric_limits<double>::quiet_NaN(),
                                                         std::memory_order_relaxed);
     }
@@ -354,11 +344,7 @@ bool Vst3Plugin::LoadProgram(int32_t program, bool tellHost)
     PluginLockGuard guard(effect->Lock());
     if (program == effect->CurrentPreset())
         return true;
-    // As a VST 2 program switch: the current program keeps its edits, the new one loads whole.
-    IEffectBase::StateLoad load(*effect);
-    if (!effect->DoesStateChunks())
-        effect->ModifyCurrentPreset();
-    const bool loaded = effect->LoadPreset(program);
+    const bool loaded = effect->SwitchPreset(program);
     if (loaded)
         ForgetControllerValues();
     if (loaded && tellHost)

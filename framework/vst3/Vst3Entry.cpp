@@ -2,33 +2,33 @@
 #include "Vst3Factory.h"
 
 #if defined(_WIN32)
-#define GRAVLEN_EXPORT
+#define MODULE_EXPORT
 #else
-#define GRAVLEN_EXPORT __attribute__((visibility("default")))
+#define MODULE_EXPORT __attribute__((visibility("default")))
 #endif
 
 extern "C"
 {
-    GRAVLEN_EXPORT vst3::IPluginFactory* GetPluginFactory()
+    MODULE_EXPORT vst3::IPluginFactory* GetPluginFactory()
     {
         return ModuleFactory();
     }
 
 #if defined(_WIN32)
-    GRAVLEN_EXPORT bool InitDll()
+    MODULE_EXPORT bool InitDll()
     {
         return true;
     }
-    GRAVLEN_EXPORT bool ExitDll()
+    MODULE_EXPORT bool ExitDll()
     {
         return true;
     }
 #else
-    GRAVLEN_EXPORT bool ModuleEntry(void*)
+    MODULE_EXPORT bool ModuleEntry(void*)
     {
         return true;
     }
-    GRAVLEN_EXPORT bool ModuleExit()
+    MODULE_EXPORT bool ModuleExit()
     {
         return true;
     }

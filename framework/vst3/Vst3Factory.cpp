@@ -112,17 +112,15 @@ public:
             return kInvalidArgument;
         Vst3Plugin* plugin = nullptr;
         {
-            // Creation is serialised, as the VST 2 entry point's.
-            static std::mutex creationLock;
-            std::lock_guard<std::mutex> guard(creationLock);
+            // Creation is serialised, in every format of the module.
+            std::lock_guard<std::mutex> guard(EffectCreationLock());
             IEffectBase* effect = nullptr;
             try
             {
-                effect = CreateEffect();
+                effect = CreateEffectForHost();
                 if (!effect)
                     return kOutOfMemory;
-                effect->FillUndefinedPresets(effect->PresetCount());
-                plugin = new Vst3Plugin(effect, d);
+                plugin = new Vst3Plugin(effect);
             }
             catch (...)
             {

@@ -23,8 +23,7 @@ template <class Interface> Interface* Query(FUnknown* object)
 }
 } // namespace
 
-Vst3Plugin::Vst3Plugin(IEffectBase* ownEffect, const EffectDescription& effectDescription)
-    : effect(ownEffect), description(effectDescription)
+Vst3Plugin::Vst3Plugin(IEffectBase* ownEffect) : effect(ownEffect), description(ownEffect->Description())
 {
     effect->ConnectInputs(0, effect->InputCount(), true);
     effect->ConnectOutputs(0, effect->OutputCount(), true);
@@ -350,14 +349,6 @@ void Vst3Plugin::TransportState(TransportInfo* info)
 bool Vst3Plugin::IsRenderingOffline()
 {
     return processMode == kOffline;
-}
-
-int32_t Vst3Plugin::IdentifyHost(int32_t* version)
-{
-    // The host table knows VST 2 hosts by their product texts; a VST 3 host is not in it.
-    if (version)
-        *version = 0;
-    return 0;
 }
 
 // ---- The view -------------------------------------------------------------------------------------------

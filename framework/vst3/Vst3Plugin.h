@@ -31,7 +31,8 @@ class Vst3Plugin final : public vst3::IComponent,
                          public vst3::IUnitInfo,
                          public vst3::IProcessContextRequirements,
                          private vst3::ITimerHandler,
-                         private IEffectHost
+                         private IEffectHost,
+                         private IEffectHostTransport
 {
 public:
     // The id of the program-change parameter, outside the effect's own ids.
@@ -40,9 +41,9 @@ public:
     // The most parameter points one block takes; later ones in the block are dropped.
     static constexpr int32_t kMaxChanges = 8192;
 
-    // Takes ownership of effect (not null); description must outlive the object. The reference
-    // count starts at 1, the factory's reference that createInstance hands over.
-    Vst3Plugin(IEffectBase* effect, const EffectDescription& description);
+    // Takes ownership of effect (not null), whose description it reads. The reference count
+    // starts at 1, the factory's reference that createInstance hands over.
+    explicit Vst3Plugin(IEffectBase* effect);
 
     // ---- FUnknown -------------------------------------------------------------------------------
     vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;
@@ -153,18 +154,15 @@ private:
     void EndEdit(int32_t index) override;
     void Automate(int32_t index, double normalized) override;
     void UpdateDisplay() override;
-    bool SendMidi(const MidiMessage&) override { return false; }
-    bool SendSysEx(const SysExMessage&) override { return false; }
-    void EditorChanged() override {}
     // The open view asks its frame for the editor's new size.
     bool ResizeEditorWindow(int32_t width, int32_t height) override;
-    void LatencyChanged(int32_t) override {}
+    IEffectHostTransport* Transport() override { return this; }
+    // IEffectHostTransport: the block's process context.
     int32_t SamplePosition() override;
     double Tempo() override;
     void TimeSignature(int32_t* numerator, int32_t* denominator) override;
     void TransportState(TransportInfo* info) override;
     bool IsRenderingOffline() override;
-    int32_t IdentifyHost(int32_t* version) override;
 
     // The effect's parameter with that VST 3 id, or -1 (the program parameter included).
     int32_t IndexOfId(vst3::ParamID id) const;
@@ -243,6 +241,7 @@ private:
         int32_t points;
         int32_t frame;
         double value;
+        double passed; // the value of the last change passed on from this queue; NaN for none
     };
     std::vector<QueueHead> queueHeads;
     std::vector<float> silence32;

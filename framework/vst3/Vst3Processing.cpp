@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace vst3;
 
@@ -50,20 +51,43 @@ int32_t Vst3Plugin::CollectChanges(IParameterChanges* changes, int32_t frames)
     const int32_t queues =
         std::min<int32_t>(changes->getParameterCount(), static_cast<int32_t>(queueHeads.size()));
     const int32_t lastFrame = std::max(frames - 1, 0);
-    // Reads the point at the head's cursor; false when the queue has no more.
-    auto readHead = [lastFrame](QueueHead& head)
+    // Reads the point at the cursor into frame and value; false when there is none.
+    auto readPoint = [lastFrame](QueueHead& head, int32_t cursor, int32_t& frame, double& value)
     {
-        if (!head.queue || head.cursor >= head.points)
-            return false;
         int32 offset = 0;
-        ParamValue value = 0.0;
-        if (head.queue->getPoint(head.cursor, offset, value) != kResultOk)
+        ParamValue point = 0.0;
+        if (cursor >= head.points || head.queue->getPoint(cursor, offset, point) != kResultOk)
+            return false;
+        frame = std::clamp<int32>(offset, 0, lastFrame);
+        value = point;
+        return true;
+    };
+    // Reads the point at the head's cursor; false when the queue has no more. A point that
+    // repeats the queue's last change passed on is passed over at once rather than merged and
+    // dropped, when the point after it is not earlier (the order of a host's unsorted queue is
+    // merged as it comes); a repeat that ends its queue is passed over too.
+    auto readHead = [&readPoint](QueueHead& head)
+    {
+        if (!head.queue || !readPoint(head, head.cursor, head.frame, head.value))
         {
             head.cursor = head.points;
             return false;
         }
-        head.frame = std::clamp<int32>(offset, 0, lastFrame);
-        head.value = value;
+        while (head.value == head.passed)
+        {
+            int32_t frame = 0;
+            double value = 0.0;
+            if (!readPoint(head, head.cursor + 1, frame, value))
+            {
+                head.cursor = head.points;
+                return false;
+            }
+            if (frame < head.frame)
+                break;
+            ++head.cursor;
+            head.frame = frame;
+            head.value = value;
+        }
         return true;
     };
     int32_t live = 0;
@@ -74,6 +98,7 @@ int32_t Vst3Plugin::CollectChanges(IParameterChanges* changes, int32_t frames)
         head.cursor = 0;
         head.points = head.queue ? head.queue->getPointCount() : 0;
         head.index = head.queue ? IndexOfId(head.queue->getParameterId()) : -1;
+        head.passed = std::numeric_limits<double>::quiet_NaN();
         live += readHead(head) ? 1 : 0;
     }
     int32_t count = 0;
@@ -89,10 +114,16 @@ int32_t Vst3Plugin::CollectChanges(IParameterChanges* changes, int32_t frames)
         QueueHead& head = queueHeads[best];
         const int32_t frame = head.frame;
         const double value = head.value;
+        // A point that repeats the last change passed on from its queue sets the value that change
+        // set, and would only be passed over by the effect (it splits nothing): it is dropped
+        // here, before its conversion, and leaves room for real changes.
+        const bool passes = head.index >= 0 && std::isfinite(value) && value != head.passed;
+        if (passes)
+            head.passed = value;
         ++head.cursor;
         if (!readHead(head))
             --live;
-        if (head.index < 0 || !std::isfinite(value))
+        if (!passes)
             continue;
         // The real value a VST 2 host's setParameter would give for the same normalized value.
         blockChanges[count++] = ParameterChange{frame, head.index, ValueFromHost(head.index, value)};

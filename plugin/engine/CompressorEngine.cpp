@@ -8,7 +8,7 @@ using namespace engine_stages;
 
 namespace
 {
-// Frames per pass of ProcessBlock: the stage buffers live on the stack (6 KB).
+// Frames per pass of ProcessBlock: the stage buffers live on the stack (7 KB).
 constexpr int kStageFrames = 128;
 
 // The key of a chunk when none is connected.
@@ -80,14 +80,17 @@ void CompressorEngine::ProcessBlock(double* left, double* right, int frames, dou
 }
 
 void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, double* right, int frames,
-                                    double* gainReductionDbOut)
+                                    double* gainReductionDbOut, OnePoleSmoother* inputGain,
+                                    double inputGainTarget)
 {
-    ProcessBlock(kernels, left, right, nullptr, nullptr, frames, gainReductionDbOut);
+    ProcessBlock(kernels, left, right, nullptr, nullptr, frames, gainReductionDbOut, inputGain,
+                 inputGainTarget);
 }
 
 void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, double* right,
                                     const double* keyLeft, const double* keyRight, int frames,
-                                    double* gainReductionDbOut)
+                                    double* gainReductionDbOut, OnePoleSmoother* inputGain,
+                                    double inputGainTarget)
 {
     if (frames <= 0)
     {
@@ -103,6 +106,9 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
     OnePoleSmoother bypasser = bypassSmoother;
     OnePoleSmoother keyer = keySmoother;
     const double keyTarget = externalKey;
+    // Without an input-gain stage, one that sits on unity and is never applied.
+    OnePoleSmoother gainer = inputGain ? *inputGain : OnePoleSmoother{sampleRate, 0.0, 1.0, -5.0};
+    const double gainTarget = inputGain ? inputGainTarget : gainer.value;
     double envelopeDb = envelope.value;
     const double riseCoefficient = envelope.riseCoefficient;
     const double fallCoefficient = envelope.fallCoefficient;
@@ -115,19 +121,56 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
     const double meanSquareFloor = levelFloor * levelFloor;
 
     // Stage buffers. `work` holds the squares, then the mean squares, then the wanted
-    // reductions; `share` the detector shares, then the thresholds of a gliding smoother.
+    // reductions; `share` the detector shares; the others a gliding smoother's values.
     double work[kStageFrames];
     double share[kStageFrames];
+    double thresholds[kStageFrames];
     double reductionDb[kStageFrames];
     double mixes[kStageFrames];
     double makeups[kStageFrames];
     double bypasses[kStageFrames];
+    double gains[kStageFrames];
 
     for (int start = 0; start < frames; start += kStageFrames)
     {
         const int count = frames - start < kStageFrames ? frames - start : kStageFrames;
         double* l = left + start;
         double* r = right + start;
+
+        // Settled smoothers return their values on every Step, so only gliding ones are stepped.
+        // Their chains are serial, but independent of each other and of the signal, so they are
+        // stepped in one loop, where they overlap each other's latency instead of each taking a
+        // loop of its own; each still takes the same steps in the same order (Glide is Step).
+        const bool gainGlides = gainer.value != gainTarget;
+        const bool thresholdGlides = threshold.value != thresholdTarget;
+        const bool outputGlides =
+            !(mixer.value == mixTarget && makeup.value == makeupTarget && bypasser.value == bypassTarget);
+        if (gainGlides || thresholdGlides || outputGlides)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                gains[i] = gainer.Glide(gainTarget);
+                thresholds[i] = threshold.Glide(thresholdTarget);
+                mixes[i] = mixer.Glide(mixTarget);
+                makeups[i] = makeup.Glide(makeupTarget);
+                bypasses[i] = bypasser.Glide(bypassTarget);
+            }
+        }
+
+        // (0) The input gain, before anything measures the signal.
+        if (gainGlides)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const double g = gains[i];
+                l[i] = l[i] * g;
+                r[i] = r[i] * g;
+            }
+        }
+        else if (inputGain != nullptr)
+        {
+            kernels.scale(l, r, gainer.value, count);
+        }
 
         // (a) Detector: its inputs side by side, then the serial recurrence. A settled key
         // smoother returns its value on every Step: on 0 the detector hears the engine's own
@@ -157,20 +200,9 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
             work[i] = meanSquare;
         }
 
-        // (b) Levels and the static curve, side by side. A settled threshold smoother returns its
-        // value on every Step; a gliding one is stepped first.
-        if (threshold.value == thresholdTarget)
-        {
-            kernels.wantedReductions(work, nullptr, threshold.value, slope, meanSquareFloor, count);
-        }
-        else
-        {
-            for (int i = 0; i < count; ++i)
-            {
-                share[i] = threshold.Step(thresholdTarget);
-            }
-            kernels.wantedReductions(work, share, thresholdTarget, slope, meanSquareFloor, count);
-        }
+        // (b) Levels and the static curve, side by side.
+        kernels.wantedReductions(work, thresholdGlides ? thresholds : nullptr, threshold.value, slope,
+                                 meanSquareFloor, count);
 
         // (c) Attack and release, serial; then whether any frame reduces at all, side by side (in
         // the serial loop the test would lengthen its chain).
@@ -186,10 +218,10 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
         }
         const bool reduces = reducingFrames != 0;
 
-        // (d, e) Gains, mix, make-up and bypass, side by side. Settled smoothers return their
-        // values on every Step, so with all three settled only the gains vary, and without any
-        // reduction in the chunk the factor is one number (G is exactly 1).
-        if (mixer.value == mixTarget && makeup.value == makeupTarget && bypasser.value == bypassTarget)
+        // (d, e) Gains, mix, make-up and bypass, side by side. With all three settled only the
+        // gains vary, and without any reduction in the chunk the factor is one number (G is
+        // exactly 1).
+        if (!outputGlides)
         {
             if (reduces)
             {
@@ -202,12 +234,6 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
         }
         else
         {
-            for (int i = 0; i < count; ++i)
-            {
-                mixes[i] = mixer.Step(mixTarget);
-                makeups[i] = makeup.Step(makeupTarget);
-                bypasses[i] = bypasser.Step(bypassTarget);
-            }
             kernels.applyGliding(l, r, reductionDb, mixes, makeups, bypasses, count);
         }
 
@@ -228,4 +254,8 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
     bypassSmoother = bypasser;
     keySmoother = keyer;
     envelope.value = envelopeDb;
+    if (inputGain != nullptr)
+    {
+        *inputGain = gainer;
+    }
 }

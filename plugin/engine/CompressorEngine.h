@@ -43,15 +43,19 @@ public:
     // gainReductionDb. frames <= 0 does nothing. left and right may be the same array.
     // Runs the fastest kernel set the processor has (EngineKernels.h).
     void ProcessBlock(double* left, double* right, int frames, double* gainReductionDbOut = nullptr);
-    // The same with a given kernel set; every set gives the same bits (tests run each).
+    // The same with a given kernel set; every set gives the same bits (tests run each). With an
+    // inputGain smoother, each frame is first multiplied by its Step towards inputGainTarget (the
+    // owner's input stage, stepped here beside the engine's own smoothers).
     void ProcessBlock(const EngineKernels& kernels, double* left, double* right, int frames,
-                      double* gainReductionDbOut = nullptr);
+                      double* gainReductionDbOut = nullptr, OnePoleSmoother* inputGain = nullptr,
+                      double inputGainTarget = 1.0);
     // The same with frames frames of the key beside them, with exactly the results of as many
     // four-sample ProcessFrame calls. A null key channel is silence (no key connected); a mono
-    // key passes the same array twice. The key arrays are read, never written, and may be any
-    // arrays but left and right.
+    // key passes the same array twice. The key is taken as it is (the input gain is the main
+    // signal's); its arrays are read, never written, and may be any arrays but left and right.
     void ProcessBlock(const EngineKernels& kernels, double* left, double* right, const double* keyLeft,
-                      const double* keyRight, int frames, double* gainReductionDbOut = nullptr);
+                      const double* keyRight, int frames, double* gainReductionDbOut = nullptr,
+                      OnePoleSmoother* inputGain = nullptr, double inputGainTarget = 1.0);
 
     // ---- Fields, in this order ------------------------------------------------------------------
     double sampleRate = 44100.0;

@@ -6,6 +6,8 @@
 // Not thread-safe; its owner serialises all access (the plug-in lock for the effect's smoothers).
 #include "FlushDenormal.h"
 
+#include <cmath>
+
 class OnePoleSmoother
 {
 public:
@@ -35,6 +37,24 @@ public:
             value = (next == value && coefficient > 0.0) ? target : next;
         }
         return value;
+    }
+
+    // The same as Step, bit for bit, for a smoother that is usually gliding: the plain step is
+    // taken at once when it can be told apart from the value and lies outside the flushed range,
+    // which is then exactly what Step gives (the value moved, so it was not on its target; the
+    // flush leaves it; it did not round away). Its tests run beside the next step instead of
+    // lengthening the chain from value to value, so a loop of these costs the step's three
+    // operations per sample; anything else (a settled smoother, a landing, a NaN) takes Step's
+    // own way.
+    double Glide(double target)
+    {
+        const double moved = value + (target - value) * coefficient;
+        if (__builtin_expect(std::fabs(moved) >= kDenormalBound && moved != value, 1))
+        {
+            value = moved;
+            return value;
+        }
+        return Step(target);
     }
 
     // Fields in this order; the owner may read them and set `value` directly.

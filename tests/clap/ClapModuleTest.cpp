@@ -407,6 +407,33 @@ TEST_F(ClapModuleTest, EventsAtTheirFrameEqualTheSplitBlockReference)
             }
 }
 
+// Events that repeat the last value of their parameter in the block change nothing, and one that
+// returns to an earlier value of the block still sounds at its frame: the block sounds as the
+// host's split at each real change, in both precisions.
+TEST_F(ClapModuleTest, RepeatedEventsChangeNothingAndReturnsStillSound)
+{
+    constexpr int32_t n = 512;
+    const Signal signal = TestSignal(3 * n);
+    constexpr uint32_t id = 2;
+    for (bool use64 : {false, true})
+    {
+        auto evented = NewInstance();
+        const Channels out =
+            RenderClap(*evented, signal, {n, n, n}, use64,
+                       {{1,
+                         {ValueEvent(10, id, 12.0), ValueEvent(15, id, 12.0), ValueEvent(20, id, -6.0),
+                          ValueEvent(30, id, 12.0), ValueEvent(40, id, 12.0), ValueEvent(40, id, 12.0),
+                          ValueEvent(300, id, 12.0)}}});
+        auto split = NewInstance();
+        const Channels reference = RenderClap(
+            *split, signal, {n, 10, 10, 10, n - 30, n}, use64,
+            {{2, {ValueEvent(0, id, 12.0)}}, {3, {ValueEvent(0, id, -6.0)}}, {4, {ValueEvent(0, id, 12.0)}}});
+        ExpectSame(out, reference, use64 ? "64-bit" : "32-bit");
+        EXPECT_EQ(Value(*evented, id), 12.0);
+        EXPECT_TRUE(evented->Violations().empty());
+    }
+}
+
 // Several events in one block, two for one parameter at one frame (the last wins), and more
 // events than one stretch holds.
 TEST_F(ClapModuleTest, ManyEventsInOneBlock)

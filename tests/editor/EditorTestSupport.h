@@ -6,6 +6,7 @@
 #include "IEffectParam.h"
 #include "IGraphics.h"
 #include "MenuRecording.h"
+#include "TestDescription.h"
 
 #include <atomic>
 #include <functional>
@@ -18,9 +19,7 @@
 class TestPlugin : public IEffectBase
 {
 public:
-    TestPlugin()
-        : IEffectBase(5, "1-1 2-2", 1, "Test effect", "", "Test maker", PackVersion(1, 0, 0),
-                      FourCharCode("Tst1"), FourCharCode("TMkr"), false, false, false)
+    TestPlugin() : IEffectBase(TestDescription(5))
     {
         ParamAt(0)->DefineBool("Bypass", false, "");
         ParamAt(1)->DefineDouble("Amount", 20.0, 0.0, 100.0, 1.0, "%", 1.0);
@@ -58,7 +57,10 @@ public:
         return true;
     }
 
-    PopupMenu* ShowPopupMenu(PopupMenu* menu, const ControlRect& rect) override { return menus.Show(menu, rect); }
+    PopupMenu* ShowPopupMenu(PopupMenu* menu, const ControlRect& rect) override
+    {
+        return menus.Show(menu, rect);
+    }
 
     void ShowTextEntry(IControl* control, const TextStyle& style, const ControlRect& rect,
                        const char* initialText, IEffectParam* param) override

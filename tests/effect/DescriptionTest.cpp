@@ -84,7 +84,13 @@ TEST(GravlenDescription, IsWhatTheEffectDeclares)
     std::unique_ptr<IEffectBase> effect(CreateEffect());
     ASSERT_NE(effect, nullptr);
     const EffectDescription& d = DescribeEffect();
-    EXPECT_EQ(effect->Description(), &d);
+    // The effect's copy points at the same tables: one description, read one way.
+    EXPECT_EQ(effect->Description().parameters, d.parameters);
+    EXPECT_EQ(std::memcmp(effect->Description().vst3ClassId, d.vst3ClassId, 16), 0);
+    EXPECT_STREQ(effect->Description().channels, "1-1 2-2");
+    EXPECT_EQ(effect->PresetCount(), d.presetCount);
+    EXPECT_EQ(d.presetCount, 6);
+    EXPECT_FALSE(d.doesStateChunks || d.isInstrument || d.doesMidi);
     EXPECT_STREQ(effect->EffectName(), d.name);
     EXPECT_STREQ(effect->MakerName(), d.vendor);
     EXPECT_EQ(effect->UniqueId(), d.vst2UniqueId);

@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -144,6 +145,57 @@ TEST(OnePoleSmoother, DecayToZeroIsFlushedToExactlyZero)
     }
     EXPECT_EQ(smoother.value, 0.0);
     EXPECT_LT(steps, 20000); // 1e-38 is reached after about 87 dB / 0.049 dB per sample
+}
+
+// Glide is Step with its tests moved off the value's chain: from every start below, a run of
+// either must give the same bits at every sample, through glides, landings, flushes into and out
+// of the subnormal range, signed zeros, infinities, NaN and coefficients of 0 and 1.
+TEST(OnePoleSmoother, GlideGivesStepsBitsAtEverySample)
+{
+    struct Case
+    {
+        double value, target, timeMs;
+    };
+    const double tiny = 1e-300;
+    const Case cases[] = {
+        {0.0, 1.0, 20.0},
+        {1.0, 0.0, 20.0},
+        {-0.0, 0.5, 20.0},
+        {0.5, -0.0, 20.0},
+        {-0.0, -0.0, 20.0},
+        {0.0, -0.0, 20.0},
+        {0.25, 0.25, 20.0},
+        {0.0, tiny, 20.0},
+        {tiny, 0.0, 20.0},
+        {0.0, 2e-38, 20.0},
+        {-1.0, 5e-39, 20.0},
+        {-28.8, -72.0, 20.0},
+        {1.4, 1.0, 0.0},
+        {0.3, kNaN, 20.0},
+        {kNaN, 0.3, 20.0},
+        {kInf, 0.0, 20.0},
+        {0.0, kInf, 20.0},
+        {-kInf, kInf, 20.0},
+        {0.7, 0.7000000000000001, 20.0},
+        {1.0, 1.0 + DBL_EPSILON, 1e12},
+        {-3.0, 0.0, 1e300},
+    };
+    for (const Case& c : cases)
+    {
+        OnePoleSmoother stepped(44100.0, c.timeMs, c.value, -5.0);
+        OnePoleSmoother glided = stepped;
+        for (int i = 0; i < 20000; ++i)
+        {
+            // Half way the target turns back, so each run glides and lands both ways.
+            const double target = i < 10000 ? c.target : c.value;
+            const double a = stepped.Step(target);
+            const double b = glided.Glide(target);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+                << "from " << c.value << " to " << c.target << " (" << c.timeMs << " ms), sample " << i
+                << ": Step " << a << ", Glide " << b;
+            ASSERT_EQ(std::memcmp(&stepped.value, &glided.value, sizeof a), 0);
+        }
+    }
 }
 
 TEST(OnePoleSmoother, SampleRateChangeKeepsTheValueAndIgnoresUnusableRates)

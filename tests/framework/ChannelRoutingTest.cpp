@@ -328,20 +328,12 @@ TEST(IEffectBase, BaseProcessCopiesSharedChannelsAndSilencesTheRest)
     EXPECT_EQ(std::vector<double>(right, right + 3), (std::vector<double>{0, 0, 0}));
 }
 
-TEST(IEffectBase, RestrictToStereoDisconnectsExtraInputsAndConnectsExtraOutputs)
+TEST(IEffectBase, AConnectionRangePastTheChannelsStopsAtTheLast)
 {
     FiveParamEffect effect("4-4");
-    effect.ConnectInputs(0, 4, true);
-    effect.ConnectOutputs(0, 4, false);
-    effect.RestrictToStereo();
-    EXPECT_TRUE(effect.InputChannelAt(1)->connected);
+    effect.ConnectInputs(0, 3, false);
+    effect.ConnectInputs(3, 0x7FFFFFFF, true); // without overflow
     EXPECT_FALSE(effect.InputChannelAt(2)->connected);
-    EXPECT_FALSE(effect.InputChannelAt(3)->connected);
-    EXPECT_FALSE(effect.OutputChannelAt(1)->connected);
-    EXPECT_TRUE(effect.OutputChannelAt(2)->connected);
-    EXPECT_TRUE(effect.OutputChannelAt(3)->connected);
-
-    effect.ConnectInputs(3, 0x7FFFFFFF, true); // a range past the channels, without overflow
     EXPECT_TRUE(effect.InputChannelAt(3)->connected);
 }
 

@@ -1,11 +1,13 @@
 // The hand-over of parameter values to the audio thread: what the audio thread does per block,
 // whatever the other threads do meanwhile, and that nothing set is lost on the way.
+#include "ParameterHandOver.h"
 #include "TestEffects.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -132,6 +134,70 @@ TEST(ParameterHandOver, AnAudioThreadSetIsHeardAtTheNextBlockAndAppliedByTheNext
     effect.FollowHostParameterChanges(); // the editor's redraw tick
     EXPECT_DOUBLE_EQ(effect.ParamAt(1)->Value(), 80.0);
     EXPECT_EQ(effect.events, std::vector<std::string>{"changed 1"});
+}
+
+// A take right after a block's own changes reads again only the slots they left, and still
+// takes whatever else came since the last take: a set another thread left (any parameter,
+// including a changed one), a newly published state, a change the block could not leave.
+TEST(ParameterHandOver, ATakeAfterTheBlocksOwnChangesStillTakesEverythingElse)
+{
+    IEffectParam params[3];
+    PointerList<IEffectParam> list;
+    for (IEffectParam& p : params)
+    {
+        p.DefineDouble("p", 0.0, -10.0, 10.0, 0.0, "", 1.0);
+        ASSERT_TRUE(list.Add(&p));
+    }
+    struct Case
+    {
+        const char* what;
+        std::function<void(ParameterHandOver&)> meanwhile; // before the block's own leave
+        ParameterChange change;
+        double expected[3];
+    };
+    const Case cases[] = {
+        {"its own change only", [](ParameterHandOver&) {}, {5, 1, 2.0}, {1.0, 2.0, 3.0}},
+        {"beyond the range, limited", [](ParameterHandOver&) {}, {5, 1, 25.0}, {1.0, 10.0, 3.0}},
+        {"another thread's set of another parameter",
+         [](ParameterHandOver& h) { h.LeaveValue(2, -4.0); },
+         {5, 1, 2.0},
+         {1.0, 2.0, -4.0}},
+        {"another thread's set of the same parameter, before it",
+         [](ParameterHandOver& h) { h.LeaveValue(1, 7.0); },
+         {5, 1, 2.0},
+         {1.0, 2.0, 3.0}},
+        {"a state published meanwhile",
+         [&](ParameterHandOver& h)
+         {
+             params[0].SetValue(-1.5);
+             h.Publish();
+         },
+         {5, 1, 2.0},
+         {-1.5, 2.0, 3.0}},
+        {"a change that could not be left", [](ParameterHandOver&) {}, {5, 1, std::nan("")}, {1.0, 1.0, 3.0}},
+    };
+    for (const Case& c : cases)
+    {
+        params[0].SetValue(1.0);
+        params[1].SetValue(1.0);
+        params[2].SetValue(3.0);
+        ParameterHandOver handOver(list);
+        ASSERT_TRUE(handOver.Ready());
+        handOver.Publish();
+        handOver.TakeBlockValues();
+        c.meanwhile(handOver);
+        if (std::isfinite(c.change.value))
+            handOver.LeaveValue(c.change.index, c.change.value);
+        handOver.TakeBlockValuesAfter(&c.change, 1);
+        double values[3] = {};
+        uint64_t version = 0;
+        ASSERT_TRUE(handOver.ReadBlockValues(values, 3, &version)) << c.what;
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(values[i], c.expected[i]) << c.what << ", parameter " << i;
+        // Nothing came since: the same values, and nothing new to read.
+        handOver.TakeBlockValuesAfter(nullptr, 0);
+        EXPECT_FALSE(handOver.ReadBlockValues(values, 3, &version)) << c.what;
+    }
 }
 
 // Every entry point publishes the whole state once, however many parameters it touches.

@@ -1,12 +1,13 @@
 #include "TestEffects.h"
+#if defined(GRAVLEN_COUNT_ALLOCATIONS)
+#include "AllocationCounter.h"
+#endif
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <future>
 #include <string>
@@ -37,7 +38,7 @@ TEST(PluginLock, TheSameThreadMayTakeItAgain)
 }
 
 // A host that records what it is told and whether the plug-in lock was held at the time.
-class RecordingEffectHost : public IEffectHost
+class RecordingEffectHost : public IEffectHost, public IEffectHostMidi
 {
 public:
     explicit RecordingEffectHost(PluginLock& lock) : lock(lock) {}
@@ -55,18 +56,7 @@ public:
         return true;
     }
     bool SendSysEx(const SysExMessage&) override { return false; }
-    void EditorChanged() override {}
-    void LatencyChanged(int32_t) override {}
-    int32_t SamplePosition() override { return 0; }
-    double Tempo() override { return 0.0; }
-    void TimeSignature(int32_t*, int32_t*) override {}
-    void TransportState(TransportInfo*) override {}
-    bool IsRenderingOffline() override { return false; }
-    int32_t IdentifyHost(int32_t* version) override
-    {
-        *version = 0;
-        return 0;
-    }
+    IEffectHostMidi* Midi() override { return this; }
 
     std::vector<std::string> calls;
     bool calledUnderLock = false;
@@ -114,7 +104,7 @@ TEST(PluginLock, AudioBlocksReturnWhileAnotherThreadHoldsTheLock)
     effect.ConnectOutputs(0, 2, true);
     effect.SetBlockSize(64);
 
-    PluginLockGuard held(effect.Lock());
+    effect.Lock().Lock();
     std::promise<void> done;
     std::future<void> finished = done.get_future();
     std::thread audio(
@@ -133,17 +123,17 @@ TEST(PluginLock, AudioBlocksReturnWhileAnotherThreadHoldsTheLock)
             done.set_value();
         });
     const bool returned = finished.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    if (!returned)
-    {
-        std::fprintf(stderr, "audio blocks waited for the plug-in lock\n");
-        std::_Exit(1); // the audio thread is stuck on the lock this thread holds
-    }
+    // Released either way: an audio thread stuck on the lock then finishes, and only this case
+    // fails.
+    effect.Lock().Unlock();
     audio.join();
+    EXPECT_TRUE(returned) << "audio blocks waited for the plug-in lock";
 }
 
-// Runs body on another thread and fails the run if it has not returned within a generous
-// timeout: a hang detector for calls that must never wait for the plug-in lock.
-void ReturnsWithoutWaiting(const std::function<void()>& body, const char* what)
+// Runs body on another thread, which must return within a generous timeout while this thread
+// holds the plug-in lock once: a hang detector for calls that must never wait for it. A caller
+// that does wait fails this case only: the lock is let go for it to finish, then taken again.
+void ReturnsWithoutWaiting(PluginLock& held, const std::function<void()>& body, const char* what)
 {
     std::promise<void> done;
     std::future<void> finished = done.get_future();
@@ -155,8 +145,11 @@ void ReturnsWithoutWaiting(const std::function<void()>& body, const char* what)
         });
     if (finished.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
     {
-        std::fprintf(stderr, "%s waited for the plug-in lock\n", what);
-        std::_Exit(1);
+        ADD_FAILURE() << what << " waited for the plug-in lock";
+        held.Unlock();
+        caller.join();
+        held.Lock();
+        return;
     }
     caller.join();
 }
@@ -176,6 +169,7 @@ TEST(HostParameterSet, ABusyLockKeepsTheLastValueForItsHolder)
         PluginLockGuard held(effect.Lock());
         effect.events.clear();
         ReturnsWithoutWaiting(
+            effect.Lock(),
             [&]
             {
                 for (double v : {0.1, 0.2, 0.3})
@@ -215,7 +209,8 @@ TEST(HostParameterSet, ASetDuringAStateLoadLandsAfterIt)
         ASSERT_TRUE(chunk.PutDouble(v));
     {
         IEffectBase::StateLoad load(effect);
-        ReturnsWithoutWaiting([&] { effect.SetParameterFromHost(2, 0.9); }, "setParameter");
+        ReturnsWithoutWaiting(
+            effect.Lock(), [&] { effect.SetParameterFromHost(2, 0.9); }, "setParameter");
         ASSERT_GT(effect.UnserializeParams(chunk, 0), 0);
         EXPECT_DOUBLE_EQ(effect.ParamAt(2)->Value(), 20.0);
     }
@@ -291,6 +286,7 @@ TEST(HostParameterSet, AnnouncedValuesArriveAsOneState)
     {
         PluginLockGuard held(effect.Lock());
         ReturnsWithoutWaiting(
+            effect.Lock(),
             [&]
             {
                 effect.ParamAt(1)->SetValue(80.0);
@@ -310,3 +306,46 @@ TEST(HostParameterSet, AnnouncedValuesArriveAsOneState)
     EXPECT_DOUBLE_EQ(audio[4], 6.0);
 }
 } // namespace
+
+#if defined(GRAVLEN_COUNT_ALLOCATIONS)
+namespace
+{
+// A host that counts what it is told and keeps nothing, so the count sees the plug-in only.
+class CountingEffectHost : public IEffectHost
+{
+public:
+    void BeginEdit(int32_t) override { ++calls; }
+    void EndEdit(int32_t) override { ++calls; }
+    void Automate(int32_t, double) override { ++calls; }
+    void UpdateDisplay() override { ++calls; }
+    int64_t calls = 0;
+};
+
+// An editor gesture allocates nothing: the automation it keeps under the lock goes into room
+// the lock made beforehand, and sending it hands that room back. Also when the gesture comes
+// inside another hold, and when a thread's release sends the calls another thread kept.
+TEST(PluginLock, AnEditorGestureAllocatesNothing)
+{
+    FiveParamEffect effect;
+    CountingEffectHost host;
+    effect.SetHost(&host);
+    effect.SetParameterFromEditor(1, 0.1); // anything done once, on first use, is done here
+    effect.events.reserve(1000);           // the test effect's own record of its hooks
+    StartCountingAllocations();
+    for (int i = 0; i < 100; ++i)
+    {
+        effect.BeginParameterEdit(1);
+        effect.SetParameterFromEditor(1, i / 100.0);
+        effect.EndParameterEdit(1);
+    }
+    {
+        PluginLockGuard outer(effect.Lock());
+        for (int i = 0; i < 20; ++i)
+            effect.SetParameterFromEditor(2, i / 20.0);
+    }
+    const int64_t allocations = StopCountingAllocations();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(host.calls, 1 + 300 + 20);
+}
+} // namespace
+#endif

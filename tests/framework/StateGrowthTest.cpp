@@ -37,6 +37,8 @@ EffectDescription Describe(int32_t parameters, int32_t uncounted)
     d.parameterCount = parameters;
     d.bypassParameter = -1;
     d.valuesInUncountedStates = uncounted;
+    d.channels = "2-2";
+    d.presetCount = 2;
     return d;
 }
 
@@ -47,7 +49,7 @@ const EffectDescription kCountingFromTheStart = Describe(3, 0);
 class Grower : public IEffectBase
 {
 public:
-    explicit Grower(const EffectDescription& d) : IEffectBase(d, "2-2", 2)
+    explicit Grower(const EffectDescription& d) : IEffectBase(d)
     {
         const double first[] = {0, 40, 3, 0};
         const double second[] = {1, 80, -2.5, 0};

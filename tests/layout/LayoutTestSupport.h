@@ -6,6 +6,7 @@
 #include "IEffectBase.h"
 #include "IGraphicsOffscreen.h"
 #include "MenuRecording.h"
+#include "TestDescription.h"
 
 #include <ostream>
 #include <string>
@@ -17,10 +18,8 @@ class LayoutPlugin : public IEffectBase
 {
 public:
     LayoutPlugin()
-        : IEffectBase(kGravlenParamCount, "1-1 2-2", 1, "Layout test", "", "Test maker", PackVersion(1, 0, 1),
-                      FourCharCode("Lyt1"), FourCharCode("TMkr"), false, false, false)
+        : IEffectBase(TestDescription(kGravlenParameters, kGravlenParamCount, "1-1 2-2", 1, "Layout test"))
     {
-        DefineParameters(kGravlenParameters, kGravlenParamCount);
     }
 
     void ParameterChanged(int32_t index) override { changed.push_back(index); }
@@ -75,7 +74,10 @@ public:
         ++entriesShown;
     }
 
-    PopupMenu* ShowPopupMenu(PopupMenu* menu, const ControlRect& rect) override { return menus.Show(menu, rect); }
+    PopupMenu* ShowPopupMenu(PopupMenu* menu, const ControlRect& rect) override
+    {
+        return menus.Show(menu, rect);
+    }
 
     MenuRecording menus;
     std::vector<std::string> urls;

@@ -28,7 +28,7 @@ struct WithSideChain
         description = today;
         description.parameters = rows.data();
         description.parameterCount = static_cast<int32_t>(rows.size());
-        effect = std::make_unique<IEffectBase>(description, "1-1 2-2", 6);
+        effect = std::make_unique<IEffectBase>(description); // the product's channels and six presets
         effect->FillUndefinedPresets(6);
         effect->ParamAt(5)->SetValue(1.0); // not the default: a load must set it
     }

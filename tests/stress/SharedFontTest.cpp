@@ -5,6 +5,7 @@
 #include "IEffectBase.h"
 #include "IGraphicsOffscreen.h"
 #include "ITextControl.h"
+#include "TestDescription.h"
 #include "kit/KitSysBitmap.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,7 @@ namespace
 class TextPlugin : public IEffectBase
 {
 public:
-    TextPlugin()
-        : IEffectBase(1, "1-1 2-2", 1, "Text test", "", "Test maker", PackVersion(1, 0, 0),
-                      FourCharCode("TxTs"), FourCharCode("TMkr"), false, false, false)
+    TextPlugin() : IEffectBase(TestDescription(1, "1-1 2-2", 1, "Text test"))
     {
         ParamAt(0)->DefineDouble("Level", 0.0, 0.0, 1.0, 0.01, "", 1.0);
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 using ::testing::ElementsAre;
 
@@ -190,6 +191,26 @@ TEST(HostIdFromProductNameTest, TableOrderCaseAndSubstrings)
     EXPECT_EQ(HostIdFromProductName((std::string(249, 'x') + "reaper").c_str()), 1);
 }
 
+// The hosts that give only stereo pins: on effOpen, inputs from 2 on are disconnected and outputs
+// from 2 on connected, whatever the configurations say; other hosts keep every channel.
+TEST_F(HostCallsTest, StereoOnlyHostsGetTwoInputsWhenTheyOpenThePlugin)
+{
+    for (const char* product : {"Forte", "Adobe Audition", "Orion", "SAWStudio", "REAPER"})
+    {
+        SCOPED_TRACE(product);
+        host.productString = product;
+        TestPlugin wide(&RecordingHost::Callback, "4-4");
+        AEffect* effect = wide.Effect();
+        effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+        const bool stereoOnly = std::string(product) != "REAPER";
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(wide.Fx().InputChannelAt(i)->connected, i < 2 || !stereoOnly) << "input " << i;
+            EXPECT_TRUE(wide.Fx().OutputChannelAt(i)->connected) << "output " << i;
+        }
+    }
+}
+
 TEST_F(HostCallsTest, HostIdAsksOnceAndPacksTheVersion)
 {
     host.productString = "Cubase";
@@ -237,14 +258,6 @@ TEST_F(HostCallsTest, SendSysExAndMidiReportTheHostsAnswer)
     EXPECT_FALSE(plugin->Fx().SendMidiMessage(midi));
     host.processEventsAnswer = 2;
     EXPECT_FALSE(plugin->Fx().SendMidiMessage(midi)) << "only 1 counts as taken";
-}
-
-TEST_F(HostCallsTest, LatencyGoesIntoTheRecordWithoutTellingTheHost)
-{
-    plugin->Fx().SetLatency(64);
-    EXPECT_EQ(plugin->Effect()->initialDelay, 64);
-    EXPECT_EQ(plugin->Fx().Latency(), 64);
-    EXPECT_TRUE(host.calls.empty());
 }
 
 TEST(NoHostCallbackTest, EveryQuestionAnswersZero)

@@ -1,22 +1,44 @@
 #include "TestEffect.h"
 
-#include "GravlenDescription.h"
-#include "GravlenPresets.h"
+#include "TestDescription.h"
 
 namespace
 {
-// The adapter's tests need an effect like the product without depending on the parameters it
-// gains: the product's first five (Bypass, Compress, Mix, Input, MakeUp).
-constexpr int32_t kTestParamCount = 5;
+// A table of the adapter tests' own, shaped like Gravlen's (a switch, two amounts in percent, two
+// gains in dB), so that a parameter the product adds changes none of these tests.
+// clang-format off
+constexpr ParameterDescription kAdapterTestParameters[kTestParamCount] = {
+    {"Bypass",   "bypass",   kBypass,   ParamKind::Bool,    0.0,   0.0,   1.0, 1.0, "",   1.0,
+     kParameterAutomatable | kParameterStepped | kParameterIsBypass},
+    {"Compress", "compress", kCompress, ParamKind::Double, 40.0,   0.0, 100.0, 1.0, "%",  1.0, kParameterAutomatable},
+    {"Mix",      "mix",      kMix,      ParamKind::Double, 70.0,   0.0, 100.0, 1.0, "%",  1.0, kParameterAutomatable},
+    {"Input",    "input",    kInput,    ParamKind::Double,  0.0, -24.0,  24.0, 0.1, "dB", 1.0, kParameterAutomatable},
+    {"MakeUp",   "makeup",   kMakeUp,   ParamKind::Double,  0.0, -24.0,  24.0, 0.1, "dB", 1.0, kParameterAutomatable},
+};
+constexpr double kFirstPreset[kTestParamCount] = {0, 40.0, 70.0, 0.0, 0.0};
+constexpr double kSecondPreset[kTestParamCount] = {0, 72.0, 71.0, 0.0, 6.1};
+// clang-format on
+
+// The product's names and codes, with the channels, presets and MIDI the test asks for.
+EffectDescription AdapterTestDescription(const char* channels, int32_t presetCount, bool doesMidi)
+{
+    EffectDescription d =
+        TestDescription(kAdapterTestParameters, kTestParamCount, channels, presetCount, "Gravlen");
+    d.vendor = "Tessavoryworks";
+    d.versionPacked = PackVersion(1, 0, 1);
+    d.vst2UniqueId = FourCharCode("Rzt7");
+    d.vst2MakerId = FourCharCode("Qn5d");
+    d.doesMidi = doesMidi;
+    return d;
+}
 } // namespace
 
 TestEffect::TestEffect(const char* channels, int32_t presetCount, bool doesMidi)
-    : IEffectBase(kTestParamCount, channels, presetCount, "Gravlen", "", "Tessavoryworks",
-                  PackVersion(1, 0, 1), FourCharCode("Rzt7"), FourCharCode("Qn5d"), false, false, doesMidi)
+    : IEffectBase(AdapterTestDescription(channels, presetCount, doesMidi))
 {
-    DefineParameters(kGravlenParameters, kTestParamCount);
-    for (int32_t i = 0; i < 2; ++i) // the first two of the product's bank
-        DefinePreset(kGravlenFactoryPresets[i].name, kGravlenFactoryPresets[i].values, kTestParamCount);
+    // Two of the bank defined, the others left undefined.
+    DefinePreset("Default", kFirstPreset, kTestParamCount);
+    DefinePreset("Hard Compress", kSecondPreset, kTestParamCount);
 }
 
 void TestEffect::Reset()

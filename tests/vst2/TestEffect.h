@@ -98,4 +98,5 @@ enum TestParam : int32_t
     kMix = 2,
     kInput = 3,
     kMakeUp = 4,
+    kTestParamCount = 5,
 };

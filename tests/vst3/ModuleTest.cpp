@@ -330,11 +330,12 @@ TEST(Vst3Module, ChangesAtTheirFramesEqualTheSplitBlockReference)
 {
     constexpr int32_t kBlock = 500;
     // Every parameter, at the first, second, a middle and the last frame of blocks, several per
-    // block for one parameter, and two parameters at one frame.
+    // block for one parameter, and two parameters at one frame; points that repeat their queue's
+    // last value (260, 745, 3010), and one that returns to an earlier value of its block (740).
     const std::vector<Change> changes = {
-        {0, 1, 0.8f},    {1, 2, 0.3f},    {250, 3, 0.75f}, {499, 4, 0.6f},  {500, 1, 0.2f},
-        {501, 1, 0.95f}, {730, 1, 0.5f},  {730, 2, 0.9f},  {999, 3, 0.25f}, {2100, 0, 1.0f},
-        {2400, 0, 0.0f}, {3000, 4, 0.5f}, {3001, 1, 0.1f}, {3499, 2, 0.0f},
+        {0, 1, 0.8f},    {1, 2, 0.3f},    {250, 3, 0.75f}, {260, 3, 0.75f}, {499, 4, 0.6f},  {500, 1, 0.2f},
+        {501, 1, 0.95f}, {730, 1, 0.5f},  {730, 2, 0.9f},  {740, 1, 0.95f}, {745, 1, 0.95f}, {999, 3, 0.25f},
+        {2100, 0, 1.0f}, {2400, 0, 0.0f}, {3000, 4, 0.5f}, {3001, 1, 0.1f}, {3010, 1, 0.1f}, {3499, 2, 0.0f},
     };
     {
         Vst2Renderer vst2(0, kBlock, Precision::Single);

@@ -1,13 +1,12 @@
 #include "WinTestSupport.h"
+#include "TestDescription.h"
 
 #include <png.h>
 
 #include <chrono>
 #include <cstdio>
 
-WinTestPlugin::WinTestPlugin()
-    : IEffectBase(3, "1-1 2-2", 1, "Window test", "", "Test maker", PackVersion(1, 0, 0),
-                  FourCharCode("WTst"), FourCharCode("TMkr"), false, false, false)
+WinTestPlugin::WinTestPlugin() : IEffectBase(TestDescription(3, "1-1 2-2", 1, "Window test"))
 {
     ParamAt(0)->DefineDouble("Gain", 0.0, -24.0, 24.0, 0.1, "dB", 1.0);
     ParamAt(1)->DefineBool("Bypass", false, "");

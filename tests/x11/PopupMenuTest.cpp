@@ -5,6 +5,7 @@
 #include "IGraphicsX11.h"
 #include "ITextControl.h"
 #include "PngArtifact.h"
+#include "TestDescription.h"
 #include "X11TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,7 @@ namespace
 class MenuPlugin : public IEffectBase
 {
 public:
-    MenuPlugin()
-        : IEffectBase(1, "1-1 2-2", 1, "Menu test", "", "Test maker", PackVersion(1, 0, 0),
-                      FourCharCode("MTst"), FourCharCode("TMkr"), false, false, false)
+    MenuPlugin() : IEffectBase(TestDescription(1, "1-1 2-2", 1, "Menu test"))
     {
         ParamAt(0)->DefineBool("Mode", false, "");
         ParamAt(0)->AddDisplayText(2, "auto");

@@ -5,15 +5,13 @@
 #include "GravlenDescription.h"
 #include "GravlenPresets.h"
 #include "IEffectBase.h"
+#include "TestDescription.h"
 
 class BankEffect : public IEffectBase
 {
 public:
-    BankEffect()
-        : IEffectBase(kGravlenParamCount, "1-1 2-2", 6, "Bank", "", "Maker", PackVersion(1, 0, 1),
-                      FourCharCode("Bnk1"), FourCharCode("Mkr1"), false, false, false)
+    BankEffect() : IEffectBase(TestDescription(kGravlenParameters, kGravlenParamCount, "1-1 2-2", 6, "Bank"))
     {
-        DefineParameters(kGravlenParameters, kGravlenParamCount);
         for (int32_t i = 0; i < 2; ++i) // the first two of the product's bank
             DefinePreset(kGravlenFactoryPresets[i].name, kGravlenFactoryPresets[i].values,
                          kGravlenParamCount);

@@ -2,8 +2,10 @@
 // The block paths run on the host's audio thread without any lock and never allocate: the
 // channel buffers are sized by SetBlockSize beforehand. The connection and block-size changes
 // run elsewhere and keep the audio thread out of the routing while they work (RoutingChange).
-#include "IEffectBase.h"
+#include "AudioRouter.h"
 #include "SampleConversion.h"
+
+#include <cstdio>
 
 #include <algorithm>
 #include <cstring>
@@ -29,13 +31,90 @@ void ClipRange(int32_t first, int32_t count, int32_t channels, int32_t* begin, i
 }
 } // namespace
 
+AudioRouter::AudioRouter(const char* channelText, AudioRouterClient& owner, int32_t sideChainChannels)
+    : client(owner), sideChain(sideChainChannels)
+{
+    const auto [maxInputs, maxOutputs] = ParseChannelConfigs(channelText ? channelText : "");
+    CreateChannels(maxInputs, maxOutputs);
+}
+
+AudioRouter::~AudioRouter()
+{
+    inputChannels.Empty(true);
+    outputChannels.Empty(true);
+    channelConfigs.Empty(true);
+    inputPointers.Resize(0, true);
+    outputPointers.Resize(0, true);
+}
+
+// Channel text: pairs "inputs-outputs" separated by spaces. Each space starts a new pair, so two
+// spaces in a row give two configurations; a pair that does not scan keeps 0 where it failed.
+std::pair<int32_t, int32_t> AudioRouter::ParseChannelConfigs(const char* text)
+{
+    int32_t maxInputs = 0;
+    int32_t maxOutputs = 0;
+    const char* place = text;
+    for (;;)
+    {
+        int inputs = 0;
+        int outputs = 0;
+        if (std::sscanf(place, "%d-%d", &inputs, &outputs) < 1)
+            inputs = 0;
+        maxInputs = std::max(maxInputs, static_cast<int32_t>(inputs));
+        maxOutputs = std::max(maxOutputs, static_cast<int32_t>(outputs));
+        auto* config = new (std::nothrow) ChannelConfig{inputs, outputs};
+        if (!config || !channelConfigs.Add(config))
+            delete config;
+        place = std::strchr(place, ' ');
+        if (!place)
+            break;
+        ++place;
+    }
+    return {maxInputs, maxOutputs};
+}
+
+void AudioRouter::CreateChannels(int32_t inputs, int32_t outputs)
+{
+    constexpr auto kPointerSize = static_cast<int32_t>(sizeof(double*));
+    inputPointers.ResizeZeroed(inputs * kPointerSize);
+    outputPointers.ResizeZeroed(outputs * kPointerSize);
+    // Every channel refers to its own pointer entry for the plug-in's life: the pointer arrays
+    // are never resized after this.
+    auto** inputEntries = static_cast<double**>(inputPointers.Data());
+    auto** outputEntries = static_cast<double**>(outputPointers.Data());
+    const int32_t inputEntryCount = inputPointers.Size() / kPointerSize;
+    const int32_t outputEntryCount = outputPointers.Size() / kPointerSize;
+
+    for (int32_t i = 0; i < inputEntryCount; ++i)
+    {
+        auto* channel = new (std::nothrow) InputChannel();
+        if (!channel || !inputChannels.Add(channel))
+        {
+            delete channel;
+            break;
+        }
+        channel->source = &inputEntries[i];
+    }
+    for (int32_t i = 0; i < outputEntryCount; ++i)
+    {
+        auto* channel = new (std::nothrow) OutputChannel();
+        if (!channel || !outputChannels.Add(channel))
+        {
+            delete channel;
+            break;
+        }
+        channel->destination = &outputEntries[i];
+    }
+    UpdateBufferFrames();
+}
+
 // A non-audio thread's change of the routing. It raises its mark, then waits for the blocks
 // already inside to leave; a block arriving meanwhile sees the mark and stays out. Blocks last
 // a fraction of a millisecond, so the wait is short; the audio thread itself never waits.
-class IEffectBase::RoutingChange
+class AudioRouter::RoutingChange
 {
 public:
-    explicit RoutingChange(IEffectBase& effect) : effect(effect)
+    explicit RoutingChange(AudioRouter& effect) : effect(effect)
     {
         // The host keeps passing the arrays of the routing it had until the change returns: a
         // block kept out meanwhile silences that many.
@@ -52,10 +131,10 @@ public:
     RoutingChange& operator=(const RoutingChange&) = delete;
 
 private:
-    IEffectBase& effect;
+    AudioRouter& effect;
 };
 
-IEffectBase::AudioBlock::AudioBlock(IEffectBase& effect) : effect(effect)
+AudioRouter::AudioBlock::AudioBlock(AudioRouter& effect) : effect(effect)
 {
     effect.audioBlocksInside.fetch_add(1, std::memory_order_seq_cst);
     entered = !effect.rerouting.load(std::memory_order_seq_cst);
@@ -63,13 +142,13 @@ IEffectBase::AudioBlock::AudioBlock(IEffectBase& effect) : effect(effect)
         effect.audioBlocksInside.fetch_sub(1, std::memory_order_release);
 }
 
-IEffectBase::AudioBlock::~AudioBlock()
+AudioRouter::AudioBlock::~AudioBlock()
 {
     if (entered)
         effect.audioBlocksInside.fetch_sub(1, std::memory_order_release);
 }
 
-bool IEffectBase::LegalIO(int32_t inputs, int32_t outputs) const
+bool AudioRouter::LegalIO(int32_t inputs, int32_t outputs) const
 {
     const int32_t count = channelConfigs.Count();
     for (int32_t i = 0; i < count; ++i)
@@ -83,7 +162,7 @@ bool IEffectBase::LegalIO(int32_t inputs, int32_t outputs) const
 
 namespace
 {
-// A channel's entry of the base's pointer arrays.
+// A channel's entry of the router's pointer arrays.
 double*& EntryOf(InputChannel& channel)
 {
     return *channel.source;
@@ -123,32 +202,26 @@ template <class Channel> void RepointDisconnected(const PointerList<Channel>& ch
 }
 } // namespace
 
-void IEffectBase::ConnectInputs(int32_t first, int32_t count, bool connected)
+void AudioRouter::ConnectInputs(int32_t first, int32_t count, bool connected)
 {
     RoutingChange change(*this);
     SetConnections(inputChannels, first, count, connected);
 }
 
-void IEffectBase::ConnectOutputs(int32_t first, int32_t count, bool connected)
+void AudioRouter::ConnectOutputs(int32_t first, int32_t count, bool connected)
 {
     RoutingChange change(*this);
     SetConnections(outputChannels, first, count, connected);
 }
 
-void IEffectBase::ConnectSideChain(bool connected)
+void AudioRouter::ConnectSideChain(bool connected)
 {
     RoutingChange change(*this);
-    sideChain->SetConnected(connected);
-}
-
-void IEffectBase::RestrictToStereo()
-{
-    ConnectInputs(2, InputCount() - 2, false);
-    ConnectOutputs(2, OutputCount() - 2, true);
+    sideChain.SetConnected(connected);
 }
 
 // Dispatcher thread, under the plug-in lock; the audio thread is kept out by RoutingChange.
-void IEffectBase::SetBlockSize(int32_t frames)
+void AudioRouter::SetBlockSize(int32_t frames)
 {
     if (frames == blockSize)
         return;
@@ -169,7 +242,7 @@ void IEffectBase::SetBlockSize(int32_t frames)
     for (int32_t i = 0; i < OutputCount(); ++i)
         resize(outputChannels.Get(i)->ownBuffer);
     // A key that cannot be widened is silence; the main channels do not depend on it.
-    sideChain->SetBlockFrames(representable ? frames : 0);
+    sideChain.SetBlockFrames(representable ? frames : 0);
     RepointDisconnected(inputChannels);
     RepointDisconnected(outputChannels);
     blockSize = frames;
@@ -178,7 +251,7 @@ void IEffectBase::SetBlockSize(int32_t frames)
 
 // The frames every channel buffer can take: normally blockSize, less when a buffer could not be
 // grown. With no channels at all nothing is buffered and any piece size is safe.
-void IEffectBase::UpdateBufferFrames()
+void AudioRouter::UpdateBufferFrames()
 {
     int32_t frames = (InputCount() > 0 || OutputCount() > 0) ? std::max(blockSize, 0)
                                                              : std::numeric_limits<int32_t>::max();
@@ -189,22 +262,22 @@ void IEffectBase::UpdateBufferFrames()
     bufferFrames = frames;
 }
 
-void IEffectBase::AttachFloatInputs(float** inputs, int32_t frames)
+void AudioRouter::AttachFloatInputs(float** inputs, int32_t frames)
 {
     AttachInputsAt(inputs, 0, std::min(frames, bufferFrames));
 }
 
-void IEffectBase::AttachFloatOutputs(float** outputs)
+void AudioRouter::AttachFloatOutputs(float** outputs)
 {
     AttachOutputsAt(outputs, 0);
 }
 
-void IEffectBase::AttachDoubleInputs(double** inputs)
+void AudioRouter::AttachDoubleInputs(double** inputs)
 {
     AttachInputsAt(inputs, 0, bufferFrames);
 }
 
-void IEffectBase::AttachDoubleOutputs(double** outputs)
+void AudioRouter::AttachDoubleOutputs(double** outputs)
 {
     AttachOutputsAt(outputs, 0);
 }
@@ -230,7 +303,7 @@ void WalkConnected(const PointerList<Channel>& channels, Sample** arrays, Visit 
 } // namespace
 
 // A missing host input reads as silence instead of being dereferenced.
-void IEffectBase::AttachInputsAt(float** inputs, int32_t offset, int32_t frames)
+void AudioRouter::AttachInputsAt(float** inputs, int32_t offset, int32_t frames)
 {
     WalkConnected(inputChannels, inputs,
                   [&](InputChannel& channel, const float* from)
@@ -247,7 +320,7 @@ void IEffectBase::AttachInputsAt(float** inputs, int32_t offset, int32_t frames)
                   });
 }
 
-void IEffectBase::AttachInputsAt(double** inputs, int32_t offset, int32_t frames)
+void AudioRouter::AttachInputsAt(double** inputs, int32_t offset, int32_t frames)
 {
     WalkConnected(inputChannels, inputs,
                   [&](InputChannel& channel, double* from)
@@ -264,7 +337,7 @@ void IEffectBase::AttachInputsAt(double** inputs, int32_t offset, int32_t frames
                   });
 }
 
-void IEffectBase::AttachOutputsAt(float** outputs, int32_t offset)
+void AudioRouter::AttachOutputsAt(float** outputs, int32_t offset)
 {
     WalkConnected(outputChannels, outputs,
                   [&](OutputChannel& channel, float* to)
@@ -275,20 +348,20 @@ void IEffectBase::AttachOutputsAt(float** outputs, int32_t offset)
 }
 
 // A missing host output is written into the channel's own buffer, which nobody reads.
-void IEffectBase::AttachOutputsAt(double** outputs, int32_t offset)
+void AudioRouter::AttachOutputsAt(double** outputs, int32_t offset)
 {
     WalkConnected(outputChannels, outputs,
                   [&](OutputChannel& channel, double* to)
                   { *channel.destination = to ? to + offset : Samples(channel.ownBuffer); });
 }
 
-void IEffectBase::RenderFloat(int32_t frames, bool accumulate)
+void AudioRouter::RenderFloat(int32_t frames, bool accumulate)
 {
     frames = std::min(frames, bufferFrames);
     if (frames <= 0)
         return;
-    ProcessDoubleReplacing(static_cast<double**>(inputPointers.Data()),
-                           static_cast<double**>(outputPointers.Data()), frames);
+    client.ProcessPiece(static_cast<double**>(inputPointers.Data()),
+                        static_cast<double**>(outputPointers.Data()), frames);
     for (int32_t i = 0; i < OutputCount(); ++i)
     {
         OutputChannel* channel = outputChannels.Get(i);
@@ -303,15 +376,15 @@ void IEffectBase::RenderFloat(int32_t frames, bool accumulate)
     }
 }
 
-void IEffectBase::RenderDouble(int32_t frames)
+void AudioRouter::RenderDouble(int32_t frames)
 {
     if (frames <= 0)
         return;
-    ProcessDoubleReplacing(static_cast<double**>(inputPointers.Data()),
-                           static_cast<double**>(outputPointers.Data()), frames);
+    client.ProcessPiece(static_cast<double**>(inputPointers.Data()),
+                        static_cast<double**>(outputPointers.Data()), frames);
 }
 
-template <class Sample> void IEffectBase::SilenceConnectedOutputs(Sample** outputs, int32_t frames)
+template <class Sample> void AudioRouter::SilenceConnectedOutputs(Sample** outputs, int32_t frames)
 {
     if (!outputs)
         return;
@@ -335,7 +408,7 @@ template <class Sample> void IEffectBase::SilenceConnectedOutputs(Sample** outpu
 // ParameterChanged follow on the next thread that takes the plug-in lock; the audio thread only
 // writes the slots. Changes at or past the block's end are left for the next block.
 template <class Sample>
-void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
+void AudioRouter::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
                                const ParameterChange* changes, int32_t changeCount, Sample** keys)
 {
     if (!changes)
@@ -356,33 +429,37 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
                 if (outputs[i])
                     std::fill(outputs[i], outputs[i] + frames, Sample(0));
         }
-        if (audioThread.load(std::memory_order_relaxed) != std::this_thread::get_id())
-            audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        client.NoteAudioThread();
         if (block.Entered() && bufferFrames > 0)
         {
-            insideBlock = true;
+            client.EnterBlock();
             // A change to the value its parameter already runs with changes nothing: it is not
             // left, and no piece ends at it. Only the changes before the next real one are passed
             // over; after a real change at a frame, every change at that frame is taken in turn.
             auto skipRepeats = [&]
             {
-                while (next < changeCount && handOver && changes[next].frame < frames &&
-                       handOver->RepeatsBlockValue(changes[next].index, changes[next].value))
+                while (next < changeCount && changes[next].frame < frames &&
+                       client.RepeatsBlockValue(changes[next].index, changes[next].value))
                     ++next;
             };
             for (int32_t offset = 0; offset < frames;)
             {
                 skipRepeats();
-                const bool startsAtChange = next < changeCount && changes[next].frame <= offset;
-                if (startsAtChange && handOver)
-                    handOver->BeginBatch();
-                for (; next < changeCount && changes[next].frame <= offset; ++next)
-                    LeaveValue(changes[next].index, changes[next].value);
-                if (startsAtChange && handOver)
-                    handOver->EndBatch();
-                if ((offset == 0 || startsAtChange) && handOver)
+                int32_t due = 0;
+                while (next + due < changeCount && changes[next + due].frame <= offset)
+                    ++due;
+                const bool startsAtChange = due > 0;
+                const int32_t firstLeft = next;
+                if (startsAtChange)
+                    client.LeaveChanges(changes + next, due);
+                next += due;
+                if (offset == 0 || startsAtChange)
                 {
-                    handOver->TakeBlockValues();
+                    // After its own changes only, the take reads again just the slots they left.
+                    if (startsAtChange)
+                        client.TakeBlockValuesAfter(changes + firstLeft, due);
+                    else
+                        client.TakeBlockValues();
                     skipRepeats();
                 }
                 int32_t end = std::min(frames - offset, bufferFrames) + offset;
@@ -390,76 +467,40 @@ void IEffectBase::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
                     end = std::min(end, std::max(changes[next].frame, offset + 1));
                 continuingBlock = offset > 0 && !startsAtChange;
                 AttachInputsAt(inputs, offset, end - offset);
-                sideChain->Attach(keys, offset, end - offset);
+                sideChain.Attach(keys, offset, end - offset);
                 AttachOutputsAt(outputs, offset);
                 RenderPiece(outputs, end - offset, accumulate);
                 offset = end;
             }
-            sideChain->Detach();
+            sideChain.Detach();
             continuingBlock = false;
-            insideBlock = false;
-            PublishBlockMeters();
+            client.LeaveBlock();
         }
     }
-    const bool rest = next < changeCount && handOver;
-    if (rest)
-        handOver->BeginBatch();
-    for (; next < changeCount; ++next)
-        LeaveValue(changes[next].index, changes[next].value);
-    if (rest)
-        handOver->EndBatch();
+    if (next < changeCount)
+        client.LeaveChanges(changes + next, changeCount - next);
 }
 
-void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate)
-{
-    ProcessBlock<float>(inputs, outputs, frames, accumulate, nullptr, 0, nullptr);
-}
-
-void IEffectBase::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames)
-{
-    ProcessBlock<double>(inputs, outputs, frames, false, nullptr, 0, nullptr);
-}
-
-void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
+void AudioRouter::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
                                     const ParameterChange* changes, int32_t changeCount)
 {
     ProcessBlock<float>(inputs, outputs, frames, accumulate, changes, changeCount, nullptr);
 }
 
-void IEffectBase::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames,
+void AudioRouter::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames,
                                      const ParameterChange* changes, int32_t changeCount)
 {
     ProcessBlock<double>(inputs, outputs, frames, false, changes, changeCount, nullptr);
 }
 
-void IEffectBase::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
+void AudioRouter::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
                                     const ParameterChange* changes, int32_t changeCount, float** keys)
 {
     ProcessBlock(inputs, outputs, frames, accumulate, changes, changeCount, keys);
 }
 
-void IEffectBase::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames,
+void AudioRouter::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames,
                                      const ParameterChange* changes, int32_t changeCount, double** keys)
 {
     ProcessBlock(inputs, outputs, frames, false, changes, changeCount, keys);
-}
-
-// Pass-through: input i to output i, silence on the outputs that have no input. memmove, since
-// hosts may process in place (the same array as input and output).
-void IEffectBase::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t frames)
-{
-    if (!outputs || frames <= 0)
-        return;
-    const int32_t shared = std::min(InputCount(), OutputCount());
-    for (int32_t i = 0; i < OutputCount(); ++i)
-    {
-        double* to = outputs[i];
-        if (!to)
-            continue;
-        const double* from = (i < shared && inputs) ? inputs[i] : nullptr;
-        if (from)
-            std::memmove(to, from, static_cast<size_t>(frames) * sizeof(double));
-        else
-            std::fill(to, to + frames, 0.0);
-    }
 }

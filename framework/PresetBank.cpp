@@ -1,0 +1,235 @@
+// Presets (the host's programs): factory definitions, switching, renaming, and the bank chunk.
+// The owner holds the plug-in lock around every operation but the construction.
+#include "PresetBank.h"
+
+#include "TextBuffer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace
+{
+constexpr const char* kUserPresetName = "user preset";
+
+// A copy of a preset, or null when memory ran out.
+IEffectPreset* CopyOf(const IEffectPreset& preset)
+{
+    auto* copy = new (std::nothrow) IEffectPreset();
+    if (!copy)
+        return nullptr;
+    copy->SetName(preset.name);
+    copy->initialized = preset.initialized;
+    if (!copy->state.AppendChunk(preset.state))
+    {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+} // namespace
+
+// Allocation failures leave a shorter bank instead of throwing into the host.
+PresetBank::PresetBank(int32_t count, PresetBankClient& owner) : client(owner)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* preset = new (std::nothrow) IEffectPreset();
+        if (!preset || !presets.Add(preset))
+        {
+            delete preset;
+            break;
+        }
+    }
+}
+
+PresetBank::~PresetBank()
+{
+    presets.Empty(true);
+}
+
+IEffectPreset* PresetBank::FirstUndefined() const
+{
+    const int32_t count = presets.Count();
+    for (int32_t i = 0; i < count; ++i)
+        if (!presets.Get(i)->initialized)
+            return presets.Get(i);
+    return nullptr;
+}
+
+// One value per parameter in index order; integer kinds may be given as integers. Values are
+// stored unchanged, and limited to the parameter's range only when the preset is loaded. A list of
+// the wrong length is a mistake in the effect: it is refused rather than padded or cut, so no
+// preset ever holds a value nobody chose.
+bool PresetBank::Define(const char* name, std::initializer_list<PresetValue> values)
+{
+    IEffectPreset* preset = FirstUndefined();
+    if (!preset || static_cast<int32_t>(values.size()) != client.PresetParameterCount())
+        return false;
+    preset->initialized = true;
+    preset->SetName(name);
+    preset->state.Clear();
+    for (const PresetValue& v : values)
+        preset->state.PutDouble(v.isInteger ? static_cast<double>(v.integer) : v.real);
+    return true;
+}
+
+bool PresetBank::Define(const char* name, const double* values, int32_t count)
+{
+    IEffectPreset* preset = FirstUndefined();
+    if (!preset || !values || count != client.PresetParameterCount())
+        return false;
+    preset->initialized = true;
+    preset->SetName(name);
+    preset->state.Clear();
+    for (int32_t i = 0; i < count; ++i)
+        preset->state.PutDouble(values[i]);
+    return true;
+}
+
+void PresetBank::FillUndefined(int32_t count)
+{
+    for (int32_t n = 0; n < count; ++n)
+    {
+        IEffectPreset* preset = FirstUndefined();
+        if (!preset)
+            return;
+        preset->initialized = true;
+        preset->SetName("Empty");
+        // An undefined preset may still hold old values (from a bank, or from being current);
+        // the new state replaces them rather than following them.
+        preset->state.Clear();
+        client.WritePresetState(preset->state);
+    }
+}
+
+bool PresetBank::Load(int32_t index)
+{
+    IEffectPreset* preset = presets.Get(index);
+    if (!preset)
+        return false;
+
+    bool loaded = false;
+    if (!preset->initialized)
+    {
+        // Count under the names before this one is renamed, itself included.
+        int32_t userPresets = 0;
+        for (int32_t i = 0; i < presets.Count(); ++i)
+            if (std::strstr(presets.Get(i)->name, kUserPresetName))
+                ++userPresets;
+        preset->initialized = true;
+        std::snprintf(preset->name, sizeof preset->name, "%s %d", kUserPresetName, userPresets + 1);
+        preset->state.Clear(); // see FillUndefined: old values must not come first
+        loaded = client.WritePresetState(preset->state);
+    }
+    else
+    {
+        loaded = client.ReadPresetState(preset->state, 0) > 0;
+    }
+
+    if (loaded)
+    {
+        current = index;
+        client.PresetLoaded();
+    }
+    return loaded;
+}
+
+const char* PresetBank::Name(int32_t index) const
+{
+    const IEffectPreset* preset = presets.Get(index);
+    return preset ? preset->name : "";
+}
+
+void PresetBank::ModifyCurrent(const char* name)
+{
+    IEffectPreset* preset = presets.Get(current);
+    if (!preset)
+        return;
+    preset->state.Clear();
+    client.WritePresetState(preset->state);
+    if (name && name[0] != 0)
+        preset->SetName(name);
+}
+
+// False when the chunk could not grow.
+bool PresetBank::Serialize(StateChunk& chunk)
+{
+    bool ok = true;
+    const int32_t count = presets.Count();
+    for (int32_t i = 0; i < count && ok; ++i)
+    {
+        const IEffectPreset* preset = presets.Get(i);
+        ok = chunk.PutText(preset->name) >= 0 && chunk.PutBool(preset->initialized);
+        if (ok && preset->initialized)
+            ok = chunk.AppendChunk(preset->state) && chunk.Size() > 0;
+    }
+    return ok;
+}
+
+// A record whose name cannot be taken (length 0) gets the name taken last in this call; names
+// are cut to what a preset holds. A defined preset's record holds storedValues values (a record
+// of an older layout holds fewer than there are parameters, and the rest take their defaults);
+// the preset keeps them as the state reader accepted them (limited, rounded to steps), one per
+// parameter.
+//
+// The records are read into copies of the presets, which replace the presets only when the whole
+// bank was read; then the current preset is loaded. A bank that runs out or holds junk changes
+// nothing: no preset, no name, and no parameter.
+int32_t PresetBank::Unserialize(const StateChunk& chunk, int32_t position, int32_t storedValues)
+{
+    const int32_t parameterCount = client.PresetParameterCount();
+    const int32_t count = presets.Count();
+    PointerList<IEffectPreset> copies;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        IEffectPreset* copy = CopyOf(*presets.Get(i));
+        if (!copy || !copies.Add(copy))
+        {
+            delete copy;
+            copies.Empty(true);
+            return -1;
+        }
+    }
+    const std::unique_ptr<double[]> values(
+        new (std::nothrow) double[parameterCount > 0 ? parameterCount : 1]);
+    if (!values)
+    {
+        copies.Empty(true);
+        return -1;
+    }
+
+    TextBuffer names;
+    for (int32_t i = 0; i < count && position >= 0; ++i)
+    {
+        IEffectPreset* preset = copies.Get(i);
+        position = chunk.GetText(&names, position, kPresetNameSize - 1);
+        preset->SetName(names.Get());
+
+        bool defined = false;
+        position = chunk.GetBool(&defined, position);
+        if (position >= 0)
+            preset->initialized = defined;
+
+        if (position >= 0 && preset->initialized)
+        {
+            position = client.ReadPresetValues(chunk, position, storedValues, values.get());
+            preset->state.Clear();
+            for (int32_t v = 0; v < parameterCount && position >= 0; ++v)
+                if (!preset->state.PutDouble(values[v]))
+                    position = -1;
+        }
+    }
+
+    if (position < 0)
+    {
+        copies.Empty(true);
+        return -1;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        delete presets.Replace(i, copies.Get(i));
+    copies.Empty(false);
+    Load(current);
+    return position;
+}
