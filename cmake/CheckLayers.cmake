@@ -1,5 +1,7 @@
-# Build-time checks of the source tree. The layers point one way: every #include "..." of a file in
-# a layer must name a header of that layer or of one the layer may use. Run as
+# Build-time checks of the source tree. The layers point one way: every #include "..." or
+# #include <...> of a file in a layer that names a header of the tree must name one of that layer
+# or of one the layer may use; and every source file below a layer's folder sits in a folder that
+# is a layer itself (a new subfolder is registered here, with what it may use). Run as
 #   cmake -DSOURCE_DIR=<repository> [-DVERSION=<project version>] [-DFORMATS=vst2:lv2:...]
 #         -P CheckLayers.cmake
 # (with VERSION it also checks that the README names that version). FORMATS names the format
@@ -70,25 +72,59 @@ function(layer_of path outVar)
     set(${outVar} "${best}" PARENT_SCOPE)
 endfunction()
 
+# Every source below the layers' top folders (plugin, framework, editor, tools/host), each
+# subfolder included: a file in a folder no layer names would otherwise be checked against the
+# rules of the folder above, or not at all.
+set(roots "")
+foreach(dir IN LISTS layerDirs)
+    set(nested FALSE)
+    foreach(other IN LISTS layerDirs)
+        string(LENGTH "${other}/" length)
+        string(SUBSTRING "${dir}" 0 ${length} head)
+        if(NOT other STREQUAL dir AND head STREQUAL "${other}/")
+            set(nested TRUE)
+        endif()
+    endforeach()
+    if(NOT nested)
+        list(APPEND roots ${dir})
+    endif()
+endforeach()
 set(headers "")
 set(sources "")
-foreach(dir IN LISTS layerDirs)
-    file(GLOB found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${dir}/*.h)
-    list(APPEND headers ${found})
-    file(GLOB found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${dir}/*.h ${SOURCE_DIR}/${dir}/*.cpp)
+set(failures "")
+foreach(root IN LISTS roots)
+    file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${root}/*.h ${SOURCE_DIR}/${root}/*.hpp
+         ${SOURCE_DIR}/${root}/*.c ${SOURCE_DIR}/${root}/*.cpp)
+    foreach(file IN LISTS found)
+        get_filename_component(folder ${file} DIRECTORY)
+        if(NOT folder IN_LIST layerDirs)
+            list(APPEND failures "${file}: ${folder}/ is a folder no layer names (register it in cmake/CheckLayers.cmake with the layers it may use)")
+        endif()
+        if(file MATCHES "\\.(h|hpp)$")
+            list(APPEND headers ${file})
+        endif()
+    endforeach()
     list(APPEND sources ${found})
 endforeach()
 
-set(failures "")
 foreach(source IN LISTS sources)
     layer_of(${source} sourceLayer)
     get_filename_component(sourceDir ${source} DIRECTORY)
-    file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(line IN LISTS includes)
-        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" name "${line}")
+        if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+            set(name "${CMAKE_MATCH_1}")
+            set(shown "\"${name}\"")
+        elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+            # The include path makes an angle-bracket name reach the tree's headers as well.
+            set(name "${CMAKE_MATCH_1}")
+            set(shown "<${name}>")
+        else()
+            continue()
+        endif()
         # Beside the file first, then anywhere in the tree by its trailing path.
         set(target "")
-        if(EXISTS ${SOURCE_DIR}/${sourceDir}/${name})
+        if(EXISTS ${SOURCE_DIR}/${sourceDir}/${name} AND NOT IS_DIRECTORY ${SOURCE_DIR}/${sourceDir}/${name})
             set(target ${sourceDir}/${name})
         else()
             foreach(header IN LISTS headers)
@@ -109,7 +145,7 @@ foreach(source IN LISTS sources)
         endif()
         layer_of(${target} targetLayer)
         if(NOT targetLayer IN_LIST allowed_${sourceLayer})
-            list(APPEND failures "${source}: #include \"${name}\" reaches ${targetLayer}/, which ${sourceLayer}/ may not use")
+            list(APPEND failures "${source}: #include ${shown} reaches ${targetLayer}/, which ${sourceLayer}/ may not use")
         endif()
     endforeach()
 endforeach()
@@ -124,5 +160,5 @@ endif()
 
 if(failures)
     list(JOIN failures "\n  " text)
-    message(FATAL_ERROR "Includes against the layering:\n  ${text}")
+    message(FATAL_ERROR "The source tree against its layering:\n  ${text}")
 endif()

@@ -12,8 +12,8 @@
 #ifndef GRAVLEN_MAKER_EMAIL
 #error "GRAVLEN_MAKER_EMAIL must name the maker's contact address"
 #endif
-#ifndef GRAVLEN_LV2_URI
-#error "GRAVLEN_LV2_URI must name the plug-in's LV2 URI"
+#ifndef GRAVLEN_MAKER_PAGE
+#error "GRAVLEN_MAKER_PAGE must name the maker's web address without a trailing slash"
 #endif
 
 namespace
@@ -80,7 +80,8 @@ const EffectDescription& GravlenDescription()
         .doesMidi = false,
         .vst2UniqueId = FourCharCode(GRAVLEN_VST2_UNIQUE_ID),
         .vst2MakerId = FourCharCode(GRAVLEN_VST2_MAKER_ID),
-        .lv2Uri = GRAVLEN_LV2_URI,
+        // The LV2 URI: the maker's page (without a trailing slash) and the plug-in's path there.
+        .lv2Uri = GRAVLEN_MAKER_PAGE GRAVLEN_LV2_URI_PATH,
         .lv2Class = "lv2:CompressorPlugin",
         .vst3ClassId = {kVst3ClassId[0], kVst3ClassId[1], kVst3ClassId[2], kVst3ClassId[3], kVst3ClassId[4],
                         kVst3ClassId[5], kVst3ClassId[6], kVst3ClassId[7], kVst3ClassId[8], kVst3ClassId[9],

@@ -11,3 +11,5 @@
 #define GRAVLEN_VST2_UNIQUE_ID "Rzt7"
 #define GRAVLEN_VST2_MAKER_ID "Qn5d"
 #define GRAVLEN_VST3_SUBCATEGORIES "Fx|Dynamics"
+// The LV2 URI's path below the maker's web address (which the build is configured with).
+#define GRAVLEN_LV2_URI_PATH "/plugins/gravlen"

@@ -7,7 +7,7 @@ target_link_libraries(gravlen_description PUBLIC gravlen_framework PRIVATE gravl
 target_compile_definitions(gravlen_description PRIVATE
     GRAVLEN_MAKER_PAGE_URL="${makerPageUrl}"
     GRAVLEN_MAKER_EMAIL="${makerEmail}"
-    GRAVLEN_LV2_URI="${gravlenMakerPage}/plugins/gravlen")
+    GRAVLEN_MAKER_PAGE="${gravlenMakerPage}")
 target_compile_features(gravlen_description PUBLIC cxx_std_20)
 
 # gravlen_effect: the Gravlen processor (parameters, presets, audio loop, meter feeding) and

@@ -4,7 +4,6 @@
 # LV2_PATH names for the tools and tests.
 if(NOT WIN32)
     string(REGEX REPLACE "/+$" "" makerPage "${makerPageUrl}")
-    set(GRAVLEN_LV2_URI "${makerPage}/plugins/gravlen" CACHE INTERNAL "The plug-in's LV2 URI")
     set(GRAVLEN_LV2_DIR ${CMAKE_BINARY_DIR}/lv2 CACHE INTERNAL "")
     set(GRAVLEN_LV2_BUNDLE ${GRAVLEN_LV2_DIR}/Gravlen.lv2 CACHE INTERNAL "")
 
@@ -13,19 +12,14 @@ if(NOT WIN32)
     # The DSP library holds no editor (the UI binary has it): the effect is built without one, and
     # only the libraries something in it still uses are recorded as needed, so no window system
     # is among them.
-    add_library(Gravlen_lv2 MODULE $<TARGET_OBJECTS:gravlen_lv2_entry> ${CMAKE_CURRENT_LIST_DIR}/NoEditorWindow.cpp)
-    set_target_properties(Gravlen_lv2 PROPERTIES
-        PREFIX ""
-        OUTPUT_NAME Gravlen
-        LIBRARY_OUTPUT_DIRECTORY ${GRAVLEN_LV2_BUNDLE}
-        CXX_VISIBILITY_PRESET hidden
-        VISIBILITY_INLINES_HIDDEN ON
-        LINKER_LANGUAGE CXX)
-    # No VST 2 code: the adapter drives the effect through the plug-in base alone.
-    target_link_libraries(Gravlen_lv2 PRIVATE gravlen_lv2 gravlen_effect gravlen_editor_layout)
-    target_link_options(Gravlen_lv2 PRIVATE -Wl,--version-script=${GRAVLEN_LV2_VERSION_SCRIPT} -Wl,--no-undefined
-                                             -Wl,--as-needed)
-    set_property(TARGET Gravlen_lv2 APPEND PROPERTY LINK_DEPENDS ${GRAVLEN_LV2_VERSION_SCRIPT})
+    gravlen_add_module(Gravlen_lv2
+        ENTRY gravlen_lv2_entry
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/NoEditorWindow.cpp
+        OUTPUT_DIRECTORY ${GRAVLEN_LV2_BUNDLE}
+        VERSION_SCRIPT ${GRAVLEN_LV2_VERSION_SCRIPT}
+        # No VST 2 code: the adapter drives the effect through the plug-in base alone.
+        LINK gravlen_lv2 gravlen_effect gravlen_editor_layout
+        LINK_OPTIONS -Wl,--as-needed)
 
     add_executable(gravlen_lv2_turtle $<TARGET_OBJECTS:gravlen_lv2_turtle_main>)
     target_link_libraries(gravlen_lv2_turtle PRIVATE gravlen_lv2 gravlen_effect gravlen_editor_layout)

@@ -13,24 +13,14 @@ else()
     set(vst3Suffix .so)
 endif()
 
-add_library(Gravlen_vst3 MODULE $<TARGET_OBJECTS:gravlen_vst3_entry>)
-set_target_properties(Gravlen_vst3 PROPERTIES
-    PREFIX ""
-    OUTPUT_NAME Gravlen
-    SUFFIX ${vst3Suffix}
-    LIBRARY_OUTPUT_DIRECTORY ${GRAVLEN_VST3_BUNDLE}/Contents/${vst3Architecture}
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
-    LINKER_LANGUAGE CXX)
 # No VST 2 code: the adapter drives the effect through the plug-in base alone.
-target_link_libraries(Gravlen_vst3 PRIVATE gravlen_vst3 gravlen_effect gravlen_editor_layout gravlen_resources)
-if(WIN32)
-    target_sources(Gravlen_vst3 PRIVATE ${GRAVLEN_VST3_DEF_FILE})
-    target_link_options(Gravlen_vst3 PRIVATE -static -static-libgcc -static-libstdc++)
-else()
-    target_link_options(Gravlen_vst3 PRIVATE -Wl,--version-script=${GRAVLEN_VST3_VERSION_SCRIPT} -Wl,--no-undefined)
-    set_property(TARGET Gravlen_vst3 APPEND PROPERTY LINK_DEPENDS ${GRAVLEN_VST3_VERSION_SCRIPT})
-endif()
+gravlen_add_module(Gravlen_vst3
+    ENTRY gravlen_vst3_entry
+    SUFFIX ${vst3Suffix}
+    OUTPUT_DIRECTORY ${GRAVLEN_VST3_BUNDLE}/Contents/${vst3Architecture}
+    DEF_FILE ${GRAVLEN_VST3_DEF_FILE}
+    VERSION_SCRIPT ${GRAVLEN_VST3_VERSION_SCRIPT}
+    LINK gravlen_vst3 gravlen_effect gravlen_editor_layout gravlen_resources)
 
 # moduleinfo.json names the same facts as the factory (a test compares the two). They are read
 # from the effect's identity file, the one its description takes them from: the names, the

@@ -4,6 +4,9 @@
 
 #include "KitResources.h"
 
+// Called where an editor is built (BuildGravlenEditor), not while the library loads: a host that
+// loads the plug-in without opening its editor reads none of the image constants, which lie
+// spread over megabytes of the library (each read a page fault, and pages to unmap again).
 void RegisterEmbeddedImages()
 {
     for (const EmbeddedImage& image : EmbeddedImageTable())
@@ -11,14 +14,3 @@ void RegisterEmbeddedImages()
         KitRegisterEmbeddedResource(image.resourceId, image.data, image.sizeBytes);
     }
 }
-
-namespace
-{
-// Registers the images while the library is loaded, before any editor can ask for them. The kit
-// allows registration from static initialisers of other files.
-struct RegisterAtLoad
-{
-    RegisterAtLoad() { RegisterEmbeddedImages(); }
-};
-const RegisterAtLoad registerAtLoad;
-} // namespace

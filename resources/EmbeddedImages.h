@@ -5,6 +5,5 @@
 // the library and this registers each under its resource id; on Windows they are module
 // resources and this does nothing. Safe to call more than once and from any thread; the editor
 // layout calls it before it loads its images (which is also what brings the images into a binary:
-// one that never builds the layout holds none). Registration also runs once while the library
-// is being loaded.
+// one that never builds the layout holds none). Nothing registers them while the library loads.
 void RegisterEmbeddedImages();

@@ -2,6 +2,8 @@
 // give (URID map, options with the block length) and run at its default settings on the same
 // stereo drum-and-bass-like signal. lv2bench cannot load the Zam bundles (they require the options
 // feature), so this host measures all of them the same way. Figures: ns per stereo frame.
+#include "EffectFactory.h"
+
 #include <benchmark/benchmark.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -157,7 +159,8 @@ void BM_Lv2Plugin(benchmark::State& state, const char* uri)
         lilv_node_free(node);
 }
 
-const char* const kGravlen = GRAVLEN_LV2_URI;
+// The URI the description gives, the one the bundle's Turtle files state.
+const char* const kGravlen = DescribeEffect().lv2Uri;
 BENCHMARK_CAPTURE(BM_Lv2Plugin, Gravlen, kGravlen)->Arg(64)->Arg(512);
 BENCHMARK_CAPTURE(BM_Lv2Plugin, LspCompressorStereo, "http://lsp-plug.in/plugins/lv2/compressor_stereo")
     ->Arg(64)

@@ -56,6 +56,17 @@ FunctionEnd
 
 Section "Gravlen"
     SetShellVarContext all
+    ; A reinstall first removes what the earlier install put in place, through that install's own
+    ; uninstaller (it knows its files and the VST 2 folder it chose): installing into another VST 2
+    ; folder must not leave the first folder's plug-in behind, unknown to any uninstaller. The
+    ; copy runs from the temporary folder and is waited for (_?=), so it can remove the program
+    ; folder's files before this install writes them again.
+    ${If} ${FileExists} "${APPDIR}\Uninstall.exe"
+        InitPluginsDir
+        CopyFiles /SILENT "${APPDIR}\Uninstall.exe" "$PLUGINSDIR\EarlierUninstall.exe"
+        ExecWait '"$PLUGINSDIR\EarlierUninstall.exe" /S _?=${APPDIR}'
+        Delete "$PLUGINSDIR\EarlierUninstall.exe"
+    ${EndIf}
     !insertmacro GravlenInstallFiles
     SetOutPath "${APPDIR}"
     File "${APPFILES}\gravlen-host.exe"

@@ -417,6 +417,78 @@ TEST_F(GravlenRender, BypassByDisplayTextPassesTheInputThrough)
     EXPECT_LT(largest, 1e-4);
 }
 
+// What a float WAV written by the host holds before its samples, as the published WAV rules ask
+// for every format but PCM: a fmt chunk with its cbSize (the 18-byte WAVE_FORMAT_IEEE_FLOAT one,
+// at any channel count) and a fact chunk with the frame count. Without the cbSize, readers such
+// as sox warn.
+struct FloatWavHeader
+{
+    uint32_t fmtSize = 0;
+    uint16_t tag = 0;
+    uint16_t cbSize = 0xFFFF;
+    int64_t factFrames = -1;
+};
+
+FloatWavHeader ReadFloatWavHeader(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::vector<unsigned char> bytes(4096);
+    bytes.resize(file ? std::fread(bytes.data(), 1, bytes.size(), file) : 0);
+    if (file)
+        std::fclose(file);
+    auto u16 = [&](size_t at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); };
+    auto u32 = [&](size_t at) { return static_cast<uint32_t>(u16(at) | u16(at + 2) << 16); };
+    FloatWavHeader header;
+    for (size_t at = 12; at + 8 <= bytes.size();)
+    {
+        const std::string id(bytes.begin() + at, bytes.begin() + at + 4);
+        const uint32_t size = u32(at + 4);
+        if (id == "data")
+            break;
+        if (id == "fmt " && at + 8 + size <= bytes.size())
+        {
+            header.fmtSize = size;
+            header.tag = u16(at + 8);
+            if (size >= 18)
+                header.cbSize = u16(at + 24);
+        }
+        if (id == "fact" && size >= 4)
+            header.factFrames = u32(at + 8);
+        at += 8 + size + (size & 1);
+    }
+    return header;
+}
+
+TEST(HostWavOutput, FloatFilesCarryTheFmtExtensionAndAFactChunk)
+{
+    const std::string in = TempFile("float-in.wav"), out = TempFile("float-out.wav");
+    ASSERT_EQ(Host({"generate", in, "--seconds", "0.25", "--format", "float"}).exitCode, 0);
+    const ProgramResult rendered = Host({"process", GravlenPath(), in, out, "--format", "float", "--quiet"});
+    ASSERT_EQ(rendered.exitCode, 0) << Describe(rendered);
+    for (const std::string& path : {in, out})
+    {
+        const FloatWavHeader header = ReadFloatWavHeader(path);
+        EXPECT_EQ(header.fmtSize, 18u) << path;
+        EXPECT_EQ(header.tag, 3u) << path; // WAVE_FORMAT_IEEE_FLOAT
+        EXPECT_EQ(header.cbSize, 0u) << path;
+        EXPECT_EQ(header.factFrames, 12000) << path;
+    }
+    // Beyond two channels too (sox warns about the extensible chunk with a float subformat).
+    std::vector<double> silence(6 * 100, 0.0);
+    std::string error;
+    auto writer = OpenAudioFileWriter(out, 6, 48000, SampleFormat::Float32, error);
+    ASSERT_NE(writer, nullptr) << error;
+    ASSERT_TRUE(writer->Write(silence.data(), 100));
+    ASSERT_TRUE(writer->Close(error)) << error;
+    const FloatWavHeader wide = ReadFloatWavHeader(out);
+    EXPECT_EQ(wide.fmtSize, 18u);
+    EXPECT_EQ(wide.tag, 3u);
+    EXPECT_EQ(wide.cbSize, 0u);
+    EXPECT_EQ(wide.factFrames, 100);
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+}
+
 TEST(HostGenerate, WritesTheRequestedShape)
 {
     const std::string out = TempFile("generated.wav");

@@ -1,6 +1,7 @@
 // Gravlen.lv2 as built, loaded by lilv as a host loads it, against the effect driven directly
 // through the plug-in base.
 #include "AllocationCounter.h"
+#include "EffectFactory.h"
 #include "LilvHost.h"
 #include "Lv2Plugin.h"
 
@@ -110,7 +111,7 @@ const Lv2World& World()
 
 std::string StateKey(const char* symbol)
 {
-    return std::string(GRAVLEN_LV2_URI) + "#" + symbol;
+    return std::string(DescribeEffect().lv2Uri) + "#" + symbol;
 }
 
 // Property tables for the state interface, as a host keeps them.

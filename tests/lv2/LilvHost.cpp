@@ -1,4 +1,5 @@
 #include "LilvHost.h"
+#include "EffectFactory.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -54,7 +55,7 @@ Lv2World::Lv2World() : world(lilv_world_new())
     LilvNode* bundle = lilv_new_uri(world, GRAVLEN_LV2_BUNDLE_URI);
     lilv_world_load_bundle(world, bundle);
     lilv_node_free(bundle);
-    LilvNode* uri = lilv_new_uri(world, GRAVLEN_LV2_URI);
+    LilvNode* uri = lilv_new_uri(world, DescribeEffect().lv2Uri);
     plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
     lilv_node_free(uri);
     for (const auto& preset : Presets())

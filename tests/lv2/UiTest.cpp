@@ -104,7 +104,7 @@ public:
         bool parent = true;
         bool touch = true;
         bool resize = true;
-        const char* pluginUri = GRAVLEN_LV2_URI;
+        const char* pluginUri = DescribeEffect().lv2Uri;
     };
 
     UiInstance(unsigned long parentWindow, const Options& options)
@@ -304,7 +304,7 @@ TEST_F(Lv2UiTest, TheBundleDescribesOneX11UiWhoseBinaryIsInTheBundle)
     const UiInfo info = FindUi();
     EXPECT_EQ(info.count, 1);
     EXPECT_TRUE(info.isX11);
-    EXPECT_EQ(info.uri, std::string(GRAVLEN_LV2_URI) + "#ui");
+    EXPECT_EQ(info.uri, std::string(DescribeEffect().lv2Uri) + "#ui");
     EXPECT_NE(info.binaryPath.find("/Gravlen.lv2/GravlenUI.so"), std::string::npos) << info.binaryPath;
 }
 
@@ -341,7 +341,7 @@ TEST_F(Lv2UiTest, RefusesWhatItCannotServe)
         const char* name;
         UiInstance::Options options;
     } cases[] = {
-        {"no parent window", {false, true, true, GRAVLEN_LV2_URI}},
+        {"no parent window", {false, true, true, DescribeEffect().lv2Uri}},
         {"another plug-in", {true, true, true, "urn:example:another-plugin"}},
     };
     for (const auto& c : cases)
@@ -399,7 +399,7 @@ TEST_F(Lv2UiTest, ATypedValueIsOneWriteInAGestureOfItsOwn)
     for (const bool offerTouch : {true, false})
     {
         SCOPED_TRACE(offerTouch ? "with ui:touch" : "without ui:touch");
-        ASSERT_NO_FATAL_FAILURE(Open({true, offerTouch, true, GRAVLEN_LV2_URI}));
+        ASSERT_NO_FATAL_FAILURE(Open({true, offerTouch, true, DescribeEffect().lv2Uri}));
         const uint32_t mix = ControlPortOf(kParamMix);
         // Double-click the Mix readout, type a value, Enter.
         host->Click(ui->Window(), 52, 395);

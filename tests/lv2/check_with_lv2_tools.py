@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Gravlen.lv2 as Debian's LV2 tools see it, checked against Gravlen.so as gravlen-host sees it.
 
-  check_with_lv2_tools.py describe BUNDLE_DIR SCHEMA_DIR URI HOST VST_MODULE
+  check_with_lv2_tools.py describe BUNDLE_DIR SCHEMA_DIR HOST VST_MODULE
       lv2ls lists the plug-in; lv2info shows it as a compressor with every parameter of the VST 2
       module as a control port (Bypass as the "enabled" port), four audio ports and the key's two
       side-chain inputs, the latency port and the module's programs as presets.
@@ -13,13 +13,14 @@
       the VST 2 module, at the defaults and at other settings. GStreamer starts every toggled port
       off, whatever its default, so the render sets enabled=true as a user must. GStreamer 1.22
       takes no plug-in with a side-chain input group: leaving Gravlen out for that reason passes.
-  check_with_lv2_tools.py apply BUNDLE_DIR URI HOST VST_MODULE WORK_DIR
+  check_with_lv2_tools.py apply BUNDLE_DIR HOST VST_MODULE WORK_DIR
       lv2apply renders a test file (with a silent key) at the defaults and at each preset (its port values read from
       the bundle's presets.ttl); gravlen-host renders the same file through the VST 2 module with
       the same program, in lv2apply's blocks of one frame: the outputs must be equal bit for bit.
 
 LV2_PATH is set to BUNDLE_DIR (plus SCHEMA_DIR where class labels are needed), so only this build's
-bundle is seen.
+bundle is seen. The plug-in's URI is the one its manifest states (the build writes it from the
+effect's description, whose test pins it).
 """
 import os
 import re
@@ -72,7 +73,17 @@ def lv2info_ports(text):
     return ports
 
 
-def describe(bundle_dir, schema_dir, uri, host, module):
+def bundle_uri(bundle_dir):
+    """The plug-in's URI: the subject of Gravlen.lv2/manifest.ttl that is an lv2:Plugin."""
+    with open(os.path.join(bundle_dir, "Gravlen.lv2", "manifest.ttl"), encoding="utf-8") as manifest:
+        text = manifest.read()
+    found = re.search(r"^<([^>#]+)>\s*\n?\s*a lv2:Plugin", text, re.MULTILINE)
+    check(found is not None, "the manifest names no lv2:Plugin")
+    return found.group(1) if found else ""
+
+
+def describe(bundle_dir, schema_dir, host, module):
+    uri = bundle_uri(bundle_dir)
     check(uri in run(["lv2ls"], lv2_env(bundle_dir)).split(), "lv2ls does not list " + uri)
     text = run(["lv2info", uri], lv2_env(bundle_dir, schema_dir))
     check(re.search(r"^\tName:\s+Gravlen$", text, re.M) is not None, "lv2info shows no name Gravlen")
@@ -171,7 +182,8 @@ def with_silent_key(source, dest):
     check(data[:4] == b"RIFF", source + " is not a WAV file")
 
 
-def apply(bundle_dir, uri, host, module, work):
+def apply(bundle_dir, host, module, work):
+    uri = bundle_uri(bundle_dir)
     os.makedirs(work, exist_ok=True)
     source = os.path.join(work, "input.wav")
     run([host, "generate", source, "--seconds", "1.5", "--rate", "44100", "--channels", "2", "--format", "float"])
@@ -242,7 +254,7 @@ def gstreamer(bundle_dir, host, module, work):
 
 
 def main(argv):
-    commands = {"describe": (describe, 5), "validate": (validate, 2), "apply": (apply, 5),
+    commands = {"describe": (describe, 4), "validate": (validate, 2), "apply": (apply, 4),
                 "gstreamer": (gstreamer, 4)}
     if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:
         print(__doc__)

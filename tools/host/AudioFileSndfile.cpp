@@ -289,6 +289,12 @@ bool ChooseOutputFormat(const std::string& path, int32_t channels, int32_t sampl
 std::unique_ptr<AudioFileWriter> OpenAudioFileWriter(const std::string& path, const OutputChoice& choice,
                                                      std::string& error)
 {
+    // IEEE float WAV through our own codec: libsndfile writes its fmt chunk without the cbSize
+    // field every format but PCM must have (readers such as sox warn about it); ours writes the
+    // 18-byte chunk and the fact chunk.
+    if ((choice.backendFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV &&
+        choice.format == SampleFormat::Float32)
+        return OpenWavWriter(path, choice.channels, choice.sampleRate, choice.format, error);
     SF_INFO sfInfo = {};
     sfInfo.channels = choice.channels;
     sfInfo.samplerate = choice.sampleRate;

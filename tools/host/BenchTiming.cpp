@@ -6,19 +6,23 @@
 namespace host
 {
 
-double TimeVst2Pass(BlockProcessor& processor, const StereoSignal& signal, int32_t block)
+double TimePass(HostedPlugin& plugin, const StereoSignal& signal, int32_t block)
 {
     const double* channels[2] = {signal.left.data(), signal.right.data()};
     const int64_t frames = signal.Frames();
     std::chrono::steady_clock::duration busy{};
-    for (int64_t offset = 0; offset < frames; offset += block)
-    {
-        const int32_t count = static_cast<int32_t>(std::min<int64_t>(block, frames - offset));
-        processor.LoadPlanar(channels, offset, count);
-        const auto start = std::chrono::steady_clock::now();
-        processor.Run(count);
-        busy += std::chrono::steady_clock::now() - start;
-    }
+    plugin.RunAudio(
+        [&]
+        {
+            for (int64_t offset = 0; offset < frames; offset += block)
+            {
+                const int32_t count = static_cast<int32_t>(std::min<int64_t>(block, frames - offset));
+                plugin.LoadPlanar(channels, offset, count);
+                const auto start = std::chrono::steady_clock::now();
+                plugin.Process(count);
+                busy += std::chrono::steady_clock::now() - start;
+            }
+        });
     return std::chrono::duration<double, std::nano>(busy).count() / static_cast<double>(frames);
 }
 

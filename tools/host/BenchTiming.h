@@ -1,6 +1,6 @@
 #pragma once
-// What every bench command measures the same way, whatever kind of module it times.
-#include "BlockProcessor.h"
+// What every bench measures the same way, whatever kind of module it times.
+#include "HostedPlugin.h"
 #include "TestSignal.h"
 
 #include <cstdint>
@@ -9,9 +9,9 @@
 namespace host
 {
 
-// One pass of signal through a VST 2 plug-in in blocks of block frames: the time spent in the
-// plug-in's process calls alone, in nanoseconds per frame.
-double TimeVst2Pass(BlockProcessor& processor, const StereoSignal& signal, int32_t block);
+// One pass of signal through a started plug-in in blocks of block frames: the time spent in its
+// process calls alone (with the changes it was planned to get), in nanoseconds per frame.
+double TimePass(HostedPlugin& plugin, const StereoSignal& signal, int32_t block);
 
 double Median(std::vector<double> values);
 

@@ -856,4 +856,11 @@ std::vector<ClapOutputEvent> ClapInstance::TakeOutputEvents()
     return taken;
 }
 
+int ReportClapViolations(const ClapInstance& instance)
+{
+    for (const std::string& violation : instance.Violations())
+        std::fprintf(stderr, "gravlen-host: CLAP rule broken: %s\n", violation.c_str());
+    return instance.Violations().empty() ? 0 : 1;
+}
+
 } // namespace host

@@ -285,4 +285,7 @@ private:
     bool quitting = false;
 };
 
+// Prints every rule the plug-in broke to stderr; 0 when none, else 1 (an exit status).
+int ReportClapViolations(const ClapInstance& instance);
+
 } // namespace host

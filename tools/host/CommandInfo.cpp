@@ -1,6 +1,9 @@
-// gravlen-host info PLUGIN: everything the plug-in tells a host about itself.
+// gravlen-host info PLUGIN: everything the plug-in tells a host about itself (the VST 2 listing
+// here; the other formats' in their own files).
 #include "CommandLine.h"
 #include "Commands.h"
+#include "FormatInfo.h"
+#include "HostedPlugin.h"
 #include "ParameterTools.h"
 #include "PluginInstance.h"
 
@@ -88,23 +91,9 @@ void PrintPins(PluginInstance& instance, int32_t opcode, int32_t count, const ch
 
 } // namespace
 
-int RunInfo(const std::vector<std::string>& args)
+int PrintVst2Info(const std::string& path, PluginInstance& plugin)
 {
-    ParsedArgs parsed;
-    std::string error;
-    if (!parsed.Parse(args, {}, error) || parsed.Positional().size() != 1)
-    {
-        std::fprintf(stderr, "gravlen-host info: %s\nusage: gravlen-host info PLUGIN\n",
-                     error.empty() ? "expected one plug-in" : error.c_str());
-        return kExitUsage;
-    }
-    const std::string& path = parsed.Positional()[0];
-    std::unique_ptr<PluginInstance> instance = PluginInstance::Load(path, error);
-    if (!instance)
-    {
-        std::fprintf(stderr, "gravlen-host: %s\n", error.c_str());
-        return kExitFailure;
-    }
+    PluginInstance* instance = &plugin;
     AEffect* effect = instance->Effect();
     std::printf("Plug-in            %s\n", path.c_str());
     std::printf("Entry point        %s\n", instance->Module().EntryName());
@@ -153,6 +142,25 @@ int RunInfo(const std::vector<std::string>& args)
         std::printf("(only the first %d parameters and programs are listed)\n", kMaxListedItems);
     instance->Close();
     return kExitOk;
+}
+
+int RunInfo(const std::vector<std::string>& args)
+{
+    ParsedArgs parsed;
+    std::string error;
+    if (!parsed.Parse(args, {}, error) || parsed.Positional().size() != 1)
+    {
+        std::fprintf(stderr, "gravlen-host info: %s\nusage: gravlen-host info PLUGIN\n",
+                     error.empty() ? "expected one plug-in" : error.c_str());
+        return kExitUsage;
+    }
+    std::unique_ptr<HostedPlugin> plugin = HostedPlugin::Load(parsed.Positional()[0], error);
+    if (!plugin)
+    {
+        std::fprintf(stderr, "gravlen-host: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    return plugin->PrintInfo();
 }
 
 } // namespace host

@@ -1,13 +1,12 @@
-// gravlen-host process PLUGIN IN OUT: renders an audio file through a plug-in, block by block,
-// as a host's offline render does.
+// gravlen-host process PLUGIN IN OUT: renders an audio file through a plug-in of any format the
+// host loads, block by block, as a host's offline render does.
 #include "AudioFile.h"
-#include "BlockProcessor.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "HostCallback.h"
+#include "HostedPlugin.h"
 #include "PendingOutput.h"
 #include "Platform.h"
-#include "PluginSetup.h"
 #include "Progress.h"
 
 #include <algorithm>
@@ -132,31 +131,31 @@ int RunProcess(const std::vector<std::string>& args)
         ~ExitGuard() { AllowExit(); }
     } exitGuard(untouched);
 
-    std::unique_ptr<PluginInstance> instance = PluginInstance::Load(pluginPath, error);
-    if (!instance)
+    std::unique_ptr<HostedPlugin> plugin = HostedPlugin::Load(pluginPath, error);
+    if (!plugin)
         return Fail(error);
-    SetupOptions setup;
+    HostedSetup setup;
     setup.sampleRate = inInfo.sampleRate;
-    setup.blockFrames = static_cast<int32_t>(block);
+    setup.maxFrames = static_cast<int32_t>(block);
+    setup.offline = true;
+    setup.precision = precision;
     setup.program = program;
     setup.presetName = parsed.Value("preset");
     setup.settings = parsed.Values("set");
     setup.verbose = !quiet;
-    if (!SetUpInstance(*instance, setup, error))
+    if (!plugin->Configure(setup, error))
         return Fail(error);
-    const std::string pluginName = DisplayName(*instance);
+    const std::string pluginName = plugin->Name();
 
-    const int64_t widest = std::max<int64_t>(
-        {inInfo.channels, ListedCount(instance->NumInputs()), ListedCount(instance->NumOutputs()), 2});
+    const int64_t widest = std::max<int64_t>({inInfo.channels, plugin->Inputs(), plugin->Outputs(), 2});
     if (block * widest > kMaxBufferSamples)
         return Fail("blocks of " + std::to_string(block) + " frames with " + std::to_string(widest) +
                     " channels need more than the " + std::to_string(kMaxBufferSamples) +
                     " samples a buffer may hold (block x channels); use --block " +
                     std::to_string(kMaxBufferSamples / widest) + " or less");
-    BlockProcessor processor;
-    if (!processor.Prepare(*instance, inInfo.channels, static_cast<int32_t>(block), precision, error))
+    if (!plugin->PrepareBuffers(inInfo.channels, error))
         return Fail(error);
-    const int32_t outChannels = processor.Map().OutputFileChannels();
+    const int32_t outChannels = plugin->OutputFileChannels();
     OutputChoice choice;
     if (!ChooseOutputFormat(outPath, outChannels, inInfo.sampleRate, outFormat, exactFormat, choice, error))
         return Fail(error);
@@ -168,10 +167,11 @@ int RunProcess(const std::vector<std::string>& args)
     if (!writer)
         return Fail(error);
     if (!quiet)
-        std::fprintf(stderr, "%s: %d in / %d out; %s: %d ch, %d Hz, %lld frames -> %s: %d ch, %s\n",
-                     pluginName.c_str(), instance->NumInputs(), instance->NumOutputs(), inPath.c_str(),
-                     inInfo.channels, inInfo.sampleRate, static_cast<long long>(inInfo.frames),
-                     outPath.c_str(), outChannels, choice.description.c_str());
+        std::fprintf(stderr, "%s (%s): %d in / %d out; %s: %d ch, %d Hz, %lld frames -> %s: %d ch, %s\n",
+                     pluginName.c_str(), plugin->Format(), plugin->Inputs(), plugin->Outputs(),
+                     inPath.c_str(), inInfo.channels, inInfo.sampleRate,
+                     static_cast<long long>(inInfo.frames), outPath.c_str(), outChannels,
+                     choice.description.c_str());
 
     std::vector<double> inBlock(static_cast<size_t>(block) * inInfo.channels);
     std::vector<double> outBlock(static_cast<size_t>(block) * outChannels);
@@ -179,42 +179,47 @@ int RunProcess(const std::vector<std::string>& args)
     const auto started = std::chrono::steady_clock::now();
     int64_t done = 0;
     int64_t nonFinite = 0;
-    instance->Resume();
     bool readFailed = false;
     bool writeFailed = false;
+    if (!plugin->Start(error))
+        return Fail(error + untouched);
     {
         ProcessLevelScope level(kVstProcessLevelOffline);
-        for (;;)
-        {
-            const int64_t got = reader->Read(inBlock.data(), block);
-            if (got < 0)
-                readFailed = true;
-            if (got <= 0)
-                break;
-            const int32_t frames = static_cast<int32_t>(got);
-            processor.LoadInterleaved(inBlock.data(), frames);
-            processor.Run(frames);
-            processor.StoreInterleaved(outBlock.data(), frames);
-            for (size_t i = 0; i < static_cast<size_t>(frames) * outChannels; ++i)
-                if (!std::isfinite(outBlock[i]))
-                {
-                    ++nonFinite;
-                    if (integerOutput)
-                        outBlock[i] = 0.0;
-                }
-            if (!writer->Write(outBlock.data(), frames))
+        plugin->RunAudio(
+            [&]
             {
-                writeFailed = true;
-                break;
-            }
-            done += frames;
-            progress.Update(done);
-        }
+                for (;;)
+                {
+                    const int64_t got = reader->Read(inBlock.data(), block);
+                    if (got < 0)
+                        readFailed = true;
+                    if (got <= 0)
+                        break;
+                    const int32_t frames = static_cast<int32_t>(got);
+                    plugin->LoadInterleaved(inBlock.data(), frames);
+                    plugin->Process(frames);
+                    plugin->StoreInterleaved(outBlock.data(), frames);
+                    for (size_t i = 0; i < static_cast<size_t>(frames) * outChannels; ++i)
+                        if (!std::isfinite(outBlock[i]))
+                        {
+                            ++nonFinite;
+                            if (integerOutput)
+                                outBlock[i] = 0.0;
+                        }
+                    if (!writer->Write(outBlock.data(), frames))
+                    {
+                        writeFailed = true;
+                        break;
+                    }
+                    done += frames;
+                    progress.Update(done);
+                }
+            });
     }
-    instance->Suspend();
+    plugin->Stop();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     progress.Finish();
-    instance->Close();
+    const int rulesStatus = plugin->Finish();
     std::string closeError;
     const bool closed = writer->Close(closeError);
     writer.reset();
@@ -239,6 +244,8 @@ int RunProcess(const std::vector<std::string>& args)
             message.replace(at, pending.TemporaryPath().size(), outPath);
         return Fail(message + untouched);
     }
+    if (rulesStatus != kExitOk)
+        return Fail(pluginName + " broke its format's rules (above); the output was not written" + untouched);
     if (nonFinite > 0 && !parsed.Has("allow-nonfinite"))
         return Fail(
             pluginName + " gave " + std::to_string(nonFinite) +

@@ -1,20 +1,28 @@
-// gravlen-instantiate: what a host pays to scan a VST 2 plug-in, one instance per process, for the
-// benchmark script. Loads the module, calls its entry point, opens the effect, asks for every
-// parameter's name, label and display text and every program's name, closes it and unloads the
-// module; the script measures the whole process from outside (wall time, peak memory) and this
-// prints the in-process part.
+// gravlen-instantiate: what a host pays to scan and start a plug-in, one instance per process, for
+// the benchmark script. The script measures the whole process from outside (wall time, peak
+// memory); this prints the in-process part.
 //
-//     gravlen-instantiate MODULE          instantiate_ms <t>
-//     gravlen-instantiate MODULE --open   also first_open_ms, later_open_ms (Windows: a real
-//                                         window, from effEditOpen until its first paint is done)
+//     gravlen-instantiate PLUGIN          a plug-in of any format gravlen-host loads: loads the
+//                                         module, creates and sets up one instance (48 kHz,
+//                                         blocks of 512), processes one block of silence, stops
+//                                         and destroys it: instantiate_ms <t>
+//     gravlen-instantiate MODULE --open   a VST 2 module: loads it, calls its entry point, opens
+//                                         the effect, asks for every parameter's name, label and
+//                                         display text and every program's name, and (Windows)
+//                                         opens its editor in a real window, from effEditOpen
+//                                         until its first paint is done: instantiate_ms,
+//                                         first_open_ms, later_open_ms
 //     gravlen-instantiate --none          loads nothing: the program's own floor
 //
 // Separate from gravlen-host so that its figures carry none of the host's start-up.
+#include "HostedPlugin.h"
 #include "VstInterface.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -162,6 +170,33 @@ void UnloadModule(Module module)
 // Editors on this platform are measured by the layout benchmark, window-less.
 void MeasureOpens(AEffect*) {}
 #endif
+
+// Load, instantiate, first block, destroy, through the host's interface for every format.
+int MeasureHosted(const std::string& path)
+{
+    const Clock::time_point start = Clock::now();
+    std::string error;
+    {
+        std::unique_ptr<host::HostedPlugin> plugin = host::HostedPlugin::Load(path, error);
+        host::HostedSetup setup;
+        setup.sampleRate = 48000.0;
+        setup.maxFrames = 512;
+        setup.precisionFallback = true;
+        if (!plugin || !plugin->Configure(setup, error) || !plugin->PrepareBuffers(2, error) ||
+            !plugin->Start(error))
+        {
+            std::fprintf(stderr, "gravlen-instantiate: %s: %s\n", path.c_str(), error.c_str());
+            return 1;
+        }
+        plugin->RunAudio([&] { plugin->Process(512); });
+        plugin->Stop();
+        if (plugin->Finish() != 0)
+            return 1;
+    }
+    std::printf("instantiate_ms %.3f\n", MsSince(start));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -170,10 +205,12 @@ int main(int argc, char** argv)
         return 0;
     if (argc < 2 || (argc == 3 && std::strcmp(argv[2], "--open") != 0) || argc > 3)
     {
-        std::fprintf(stderr, "usage: gravlen-instantiate MODULE [--open] | --none\n");
+        std::fprintf(stderr, "usage: gravlen-instantiate PLUGIN | MODULE --open | --none\n");
         return 2;
     }
-    const bool open = argc == 3;
+    if (argc == 2)
+        return MeasureHosted(argv[1]);
+    const bool open = true;
 
     const Clock::time_point start = Clock::now();
     Module module = LoadModule(argv[1]);

@@ -329,10 +329,13 @@ public:
             return false;
         }
         // More than two channels, or more than 16 bits of integer, call for the extensible
-        // header; readers of the plain one assume the old channel and bit rules there.
-        extensible = channels > 2 || (!isFloat && bits > 16);
+        // header; readers of the plain one assume the old channel and bit rules there. IEEE float
+        // keeps the plain 18-byte header with its cbSize at any channel count, as sox writes it:
+        // sox warns about the extensible one with a float subformat.
+        extensible = !isFloat && (channels > 2 || bits > 16);
+        // The header goes out at once (a file that is being written holds it, as libsndfile's do).
         std::vector<unsigned char> header = BuildHeader(sampleRate, 0);
-        if (std::fwrite(header.data(), 1, header.size(), file) != header.size())
+        if (std::fwrite(header.data(), 1, header.size(), file) != header.size() || std::fflush(file) != 0)
         {
             error = "cannot write " + path;
             return false;

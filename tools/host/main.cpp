@@ -1,9 +1,7 @@
-// gravlen-host: a command-line VST 2 host for any VST 2 plug-in.
-#include "ClapCommands.h"
+// gravlen-host: a command-line host for VST 2, VST 3, CLAP and (Linux) LV2 plug-ins of any maker.
 #include "CommandLine.h"
 #include "Commands.h"
 #include "GravlenVersion.h"
-#include "Vst3Commands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,12 +18,13 @@ const char* const kUsage =
     "\n"
     "usage:\n"
     "  gravlen-host --version\n"
-    "  gravlen-host info PLUGIN          (PLUGIN: a VST 2 module or a .clap)\n"
+    "  gravlen-host info PLUGIN          (PLUGIN: a VST 2 module, a .vst3, a .clap, an LV2 URI or .lv2)\n"
     "  gravlen-host process PLUGIN IN OUT [--program N | --preset NAME] [--set NAME=VALUE]...\n"
     "                       [--block N] [--precision 32|64] [--format same|16|24|32|float]\n"
     "                       [--allow-nonfinite] [--quiet]\n"
     "  gravlen-host bench PLUGIN [PLUGIN...] [--block N] [--seconds S] [--rounds R]\n"
-    "                     [--precision 32|64] [--set NAME=VALUE]...\n"
+    "                     [--precision 32|64] [--set NAME=VALUE]... [--set-on K:NAME=VALUE]...\n"
+    "                     [--events N [--swing]] [--floor]\n"
     "  gravlen-host bench --realtime PLUGIN [PLUGIN...] [--seconds S]\n"
     "  gravlen-host validate PLUGIN [--quick] [--only TEXT] [--in-process] [--timeout S]\n"
     "\n"
@@ -34,7 +33,8 @@ const char* const kUsage =
 
 void PrintUsage(std::FILE* to)
 {
-    std::fprintf(to, "gravlen-host %s: a command-line VST 2 host\n%s", kGravlenVersionText, kUsage);
+    std::fprintf(to, "gravlen-host %s: a command-line host for VST 2, VST 3, CLAP and LV2 plug-ins\n%s",
+                 kGravlenVersionText, kUsage);
 }
 
 int RunCommand(int argc, char** argv)
@@ -53,18 +53,12 @@ int RunCommand(int argc, char** argv)
     }
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
-    if (host::NamesVst3Plugin(command, args))
-        return command == "info" ? host::RunVst3Info(args)
-               : command == "process" ? host::RunVst3Process(args)
-                                      : host::RunVst3Bench(args);
-    // A .clap plug-in goes to the CLAP host; everything else is a VST 2 plug-in.
+    // info, process and bench take a plug-in of any format (HostedPlugin.h); validate and
+    // bench --realtime a VST 2 one.
     if (command == "info")
-        return host::NamesClapModule(args, false) ? host::RunClapInfo(args) : host::RunInfo(args);
+        return host::RunInfo(args);
     if (command == "process")
-        return host::NamesClapModule(args, false) ? host::RunClapProcess(args) : host::RunProcess(args);
-    if (command == "bench" && host::NamesClapModule(args, true) &&
-        std::find(args.begin(), args.end(), "--realtime") == args.end())
-        return host::RunClapBench(args);
+        return host::RunProcess(args);
     if (command == "bench")
         return host::RunBench(args);
     if (command == "validate")

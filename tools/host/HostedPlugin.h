@@ -1,0 +1,102 @@
+#pragma once
+// One plug-in as info, process and bench drive it, whatever its format: a VST 2 module, a VST 3
+// bundle or a CLAP module (and, where the build has lilv, an LV2 plug-in). The commands are
+// written once against this interface; each format's own calls live behind it.
+//
+// The order of use: Load (the module only), then PrintInfo, or Configure, PrepareBuffers,
+// Start, RunAudio with LoadInterleaved/LoadPlanar, Process and StoreInterleaved inside, Stop and
+// Finish. Everything but the work given to RunAudio runs on the main thread.
+#include "ChannelMap.h"
+#include "PluginInstance.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host
+{
+
+struct HostedSetup
+{
+    double sampleRate = 44100.0;
+    int32_t maxFrames = 512;
+    bool offline = false; // an offline render (process) rather than real time (bench)
+    Precision precision = Precision::Single;
+    // Without the precision asked for, the other one (bench, marked in its table); otherwise
+    // a VST 2 plug-in without it fails, and VST 3 and CLAP ones process at 32 bits.
+    bool precisionFallback = false;
+    long long program = -1;            // --program N, or -1
+    std::string presetName;            // --preset NAME, or empty
+    std::vector<std::string> settings; // --set NAME=VALUE, in order
+    bool skipMissingParameters = false;
+    bool verbose = false; // say on stderr what was chosen
+};
+
+// Parameter changes the bench sends with every block, spread over it, to the plug-ins whose
+// format carries them at their sample (VST 3, CLAP, LV2 has none).
+struct ChangePlan
+{
+    int32_t perBlock = 0;
+    bool moving = false; // between 40 % and 60 % of each range; otherwise each value it already has
+};
+
+class HostedPlugin
+{
+public:
+    // Loads the module path names (a .vst3 bundle or binary, a .clap, an LV2 plug-in URI or
+    // .lv2 bundle where supported, otherwise a VST 2 module); no instance yet. Null with error
+    // filled.
+    static std::unique_ptr<HostedPlugin> Load(const std::string& path, std::string& error);
+    virtual ~HostedPlugin() = default;
+
+    virtual const char* Format() const = 0; // "VST 2", "VST 3", "CLAP", "LV2"
+    // Everything the module tells a host about itself, on stdout; the exit status.
+    virtual int PrintInfo() = 0;
+
+    // Creates the instance and prepares it: rate and block size, program or preset, settings.
+    virtual bool Configure(const HostedSetup& setup, std::string& error) = 0;
+    // The plug-in's main audio channels once configured.
+    virtual int32_t Inputs() const = 0;
+    virtual int32_t Outputs() const = 0;
+    virtual std::string Name() = 0;
+    // Buffers for blocks of up to the set-up's frames in its precision, and the map from
+    // fileChannels file channels to the plug-in's.
+    virtual bool PrepareBuffers(int32_t fileChannels, std::string& error) = 0;
+    virtual Precision UsedPrecision() const = 0;
+    // False when the format has no sample-accurate changes.
+    virtual bool PlanChanges(const ChangePlan&) { return false; }
+
+    // Switches processing on and off.
+    virtual bool Start(std::string& error) = 0;
+    virtual void Stop() = 0;
+    // Runs work where the plug-in's audio calls belong and waits for it.
+    virtual void RunAudio(const std::function<void()>& work) { work(); }
+    // One block, inside RunAudio; nothing but the plug-in's processing call (and its planned
+    // changes) happens here, so it can be timed alone.
+    virtual void Process(int32_t frames) = 0;
+    // After Stop: what the host saw that breaks the format's rules, printed; the exit status.
+    virtual int Finish() { return 0; }
+
+    // Through the channel map, outside Process.
+    void LoadInterleaved(const double* interleaved, int32_t frames);
+    void LoadPlanar(const double* const* channels, int64_t offset, int32_t frames);
+    void StoreInterleaved(double* interleaved, int32_t frames) const;
+    int32_t OutputFileChannels() const { return map.OutputFileChannels(); }
+
+protected:
+    virtual void SetInput(int32_t input, int32_t frame, double value) = 0;
+    virtual double Output(int32_t output, int32_t frame) const = 0;
+    ChannelMap map;
+};
+
+// The implementations, one per format (HostedVst2.cpp, HostedVst3.cpp, HostedClap.cpp,
+// HostedLv2.cpp).
+std::unique_ptr<HostedPlugin> LoadHostedVst2(const std::string& path, std::string& error);
+std::unique_ptr<HostedPlugin> LoadHostedVst3(const std::string& path, std::string& error);
+std::unique_ptr<HostedPlugin> LoadHostedClap(const std::string& path, std::string& error);
+std::unique_ptr<HostedPlugin> LoadHostedLv2(const std::string& path, std::string& error);
+// Whether path names an LV2 plug-in (a URI or a .lv2 bundle) and this build hosts LV2.
+bool IsLv2Name(const std::string& path);
+
+} // namespace host
