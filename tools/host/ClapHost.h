@@ -102,6 +102,10 @@ public:
     // The same for input port `port` (a side chain's, say); the other ports read silence.
     void SetPortInput(uint32_t port, uint32_t channel, uint32_t frame, double value);
     uint32_t InputPortCount() const { return static_cast<uint32_t>(inputs.size()); }
+    uint32_t PortInputChannels(uint32_t port) const
+    {
+        return port < inputs.size() ? inputs[port].channel_count : 0;
+    }
     double Output(uint32_t channel, uint32_t frame) const;
     clap_process_status Process(ClapInstance& instance, uint32_t frames,
                                 const clap_event_param_value_t* events, uint32_t eventCount);
