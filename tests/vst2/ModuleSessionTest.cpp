@@ -637,3 +637,67 @@ TEST_F(ModuleSessionTest, BypassIsASwitchAndTheHostsBypassIsAStateOfItsOwn)
     Dispatch(e, effClose);
 }
 } // namespace
+
+namespace
+{
+// The key's pins: the third and fourth inputs, named so; a host that declares two inputs passes
+// two arrays and a host that passes null for the key gives silence, so that External then ducks
+// nothing; with all four given, a loud key ducks a quiet input.
+TEST_F(ModuleSessionTest, TheKeyIsTheThirdAndFourthInputAndSilenceWithoutIt)
+{
+    AEffect* e = Create();
+    ASSERT_NE(e, nullptr);
+    Start(e);
+    ASSERT_EQ(e->numInputs, 4);
+    for (int32_t pin : {2, 3})
+    {
+        VstPinProperties properties{};
+        ASSERT_EQ(Dispatch(e, effGetInputProperties, pin, 0, &properties), 1);
+        EXPECT_STREQ(properties.label, pin == 2 ? "Side Chain L" : "Side Chain R");
+    }
+    e->setParameter(e, kSideChain, 1.0f);
+    EXPECT_EQ(Text(e, effGetParamDisplay, kSideChain), "External");
+
+    constexpr int32_t kBlock = 512;
+    std::vector<float> quiet(kBlock), loud(kBlock), outL(kBlock), outR(kBlock);
+    // 40 blocks (the last one stays in outL, outR).
+    auto run = [&](float** inputs)
+    {
+        for (int32_t block = 0; block < 40; ++block)
+        {
+            for (int32_t i = 0; i < kBlock; ++i)
+            {
+                const double t = static_cast<double>(block * kBlock + i) / 48000.0;
+                quiet[i] = static_cast<float>(0.02 * std::sin(kTwoPi * 220.0 * t));
+                loud[i] = static_cast<float>(0.9 * std::sin(kTwoPi * 1000.0 * t));
+            }
+            float* outputs[2] = {outL.data(), outR.data()};
+            e->processReplacing(e, inputs, outputs, kBlock);
+        }
+    };
+    // Null arrays for the key: silence, no reduction (the output is the input).
+    float* nullKey[4] = {quiet.data(), quiet.data(), nullptr, nullptr};
+    run(nullKey);
+    for (int32_t i = 0; i < kBlock; ++i)
+        ASSERT_EQ(outL[i], quiet[i]) << i;
+    // The key given: ducked.
+    float* keyed[4] = {quiet.data(), quiet.data(), loud.data(), loud.data()};
+    run(keyed);
+    double ratio = 0.0;
+    for (int32_t i = 0; i < kBlock; ++i)
+        ratio =
+            std::max(ratio, static_cast<double>(std::fabs(outL[i]) / std::max(std::fabs(quiet[i]), 1e-6f)));
+    EXPECT_LT(ratio, 0.6) << "a loud key ducks the quiet input";
+    // A host that declares two inputs passes two arrays: the key is not read, and is silence.
+    VstSpeakerArrangement stereo{};
+    stereo.type = kSpeakerArrStereo;
+    stereo.numChannels = 2;
+    ASSERT_EQ(Dispatch(e, effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&stereo), &stereo), 1);
+    EXPECT_EQ(e->numInputs, 2);
+    float* two[2] = {quiet.data(), quiet.data()};
+    run(two);
+    for (int32_t i = 0; i < kBlock; ++i)
+        ASSERT_EQ(outL[i], quiet[i]) << i;
+    Dispatch(e, effClose);
+}
+} // namespace
