@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace vst3;
 
@@ -162,7 +163,7 @@ ParamValue Vst3Plugin::getParamNormalized(ParamID id)
 
 double Vst3Plugin::ControllerNormalized(int32_t index) const
 {
-    const double kept = controllerValues[index].load(std::memory_order_relaxed);
+    const double kept = controllerValues[index].load(std::memory_order_acquire);
     return std::isnan(kept) ? effect->HostParameterValue(index) : kept;
 }
 
@@ -175,16 +176,29 @@ void Vst3Plugin::ForgetControllerValues()
 void Vst3Plugin::ForgetControllerValue(int32_t index)
 {
     if (index >= 0 && index < effect->ParamCount())
-        controllerValues[index].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+        controllerValues[index].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_release);
 }
 
-// Each queue's last point is the value the effect now holds for its parameter. A set the host made
-// meanwhile (another value) stays the controller's until the processor takes that one too.
-void Vst3Plugin::SettleControllerValues(IParameterChanges* changes)
+void Vst3Plugin::HandKeptValuesToEffect()
 {
-    if (!changes)
-        return;
-    const int32 queues = changes->getParameterCount();
+    for (int32_t i = 0; i < effect->ParamCount(); ++i)
+    {
+        const double kept =
+            controllerValues[i].exchange(std::numeric_limits<double>::quiet_NaN(), std::memory_order_acq_rel);
+        if (!std::isnan(kept))
+            effect->SetParameterFromHost(i, kept);
+    }
+}
+
+// Each queue's last point is the value the effect now holds for its parameter; KeptWatch (the
+// header) says when a kept set gives way to it. A set the host made meanwhile (another value)
+// starts a new watch. Only the watched value is ever cleared: a newer set stays.
+void Vst3Plugin::SettleControllerValues(IParameterChanges* changes, int32_t frames)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const int32_t count = effect->ParamCount();
+    std::fill(blockLastPoint.begin(), blockLastPoint.end(), kNaN);
+    const int32 queues = changes ? changes->getParameterCount() : 0;
     for (int32 q = 0; q < queues; ++q)
     {
         IParamValueQueue* queue = changes->getParameterData(q);
@@ -193,23 +207,51 @@ void Vst3Plugin::SettleControllerValues(IParameterChanges* changes)
         int32 offset = 0;
         ParamValue value = 0.0;
         const int32_t index = IndexOfId(queue->getParameterId());
-        if (index < 0 || queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk ||
-            !std::isfinite(value))
+        if (index >= 0 && index < count &&
+            queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk && std::isfinite(value))
+            blockLastPoint[index] = IEffectParam::LimitNormalized(value);
+    }
+    // A float's rounding of a value in 0..1 is below this; a host that keeps floats sends such a copy.
+    const double same = std::numeric_limits<float>::epsilon();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        KeptWatch& watch = keptWatch[i];
+        double kept = controllerValues[i].load(std::memory_order_acquire);
+        if (std::isnan(kept))
+        {
+            watch.value = kNaN;
             continue;
-        // Usually the controller keeps no value (NaN): a plain read sees that without the
-        // exchange's locked instruction; a set racing it is the exchange's to settle.
-        double taken = IEffectParam::LimitNormalized(value);
-        if (controllerValues[index].load(std::memory_order_relaxed) != taken)
-            continue;
-        controllerValues[index].compare_exchange_strong(taken, std::numeric_limits<double>::quiet_NaN(),
-                                                        std::memory_order_relaxed);
+        }
+        if (std::memcmp(&kept, &watch.value, sizeof kept) != 0)
+            watch = KeptWatch{kept, 0, 0, false};
+        const double point = blockLastPoint[i];
+        bool expired = false;
+        if (!std::isnan(point))
+        {
+            watch.idleFrames = 0;
+            watch.matched = std::fabs(point - kept) <= same;
+            if (watch.matched)
+                watch.misses = 0;
+            else
+                expired = ++watch.misses >= 2;
+        }
+        else
+        {
+            watch.idleFrames = std::min(watch.idleFrames + frames, keptExpiryFrames);
+            expired = watch.matched || std::fabs(effect->HostParameterValue(i) - kept) <= same ||
+                      watch.idleFrames >= keptExpiryFrames;
+        }
+        if (expired && controllerValues[i].compare_exchange_strong(kept, kNaN, std::memory_order_release,
+                                                                   std::memory_order_relaxed))
+            watch.value = kNaN;
     }
 }
 
 // The host's controller-side set. While processing runs, the host delivers the same change to the
 // processor at its frame, so the effect takes it from process; the controller keeps the value
-// meanwhile, so that the host reads back what it set at once. Otherwise (no processing yet) it is
-// the effect's value at once, as a VST 2 host's setParameter.
+// meanwhile, so that the host reads back what it set at once (until the processor holds it, see
+// KeptWatch; when processing ends it becomes the effect's value). Otherwise (not processing) it
+// is the effect's value at once, as a VST 2 host's setParameter.
 // The program parameter switches programs here only; the same change in process is left alone.
 // The host is not told of that switch from inside its own call, which some hosts cannot take
 // (Ardour 7.3 holds its processing lock around this call, and its restartComponent takes that
@@ -243,9 +285,9 @@ tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue value)
         const int32_t index = IndexOfId(id);
         if (index < 0)
             return kInvalidArgument;
-        if (active.load(std::memory_order_relaxed))
+        if (active.load(std::memory_order_relaxed) && processing.load(std::memory_order_relaxed))
         {
-            controllerValues[index].store(IEffectParam::LimitNormalized(value), std::memory_order_relaxed);
+            controllerValues[index].store(IEffectParam::LimitNormalized(value), std::memory_order_release);
         }
         else
         {
@@ -260,14 +302,19 @@ tresult Vst3Plugin::setParamNormalized(ParamID id, ParamValue value)
     }
 }
 
+// The host's reference counting is a call into the host too: made outside the lock.
 tresult Vst3Plugin::setComponentHandler(IComponentHandler* newHandler)
 {
-    PluginLockGuard guard(effect->Lock());
     if (newHandler)
         newHandler->addRef();
-    if (handler)
-        handler->release();
-    handler = newHandler;
+    IComponentHandler* old = nullptr;
+    {
+        PluginLockGuard guard(effect->Lock());
+        old = handler;
+        handler = newHandler;
+    }
+    if (old)
+        old->release();
     return kResultOk;
 }
 
@@ -404,7 +451,8 @@ tresult Vst3Plugin::getUnitByBus(int32, int32, int32, int32, UnitID& unitId)
 // ---- State ------------------------------------------------------------------------------------------------
 
 // The program state of the VST 2 build, byte for byte. Exactly the bytes the state takes are read:
-// what follows in the stream is left for the host.
+// what follows in the stream is left for the host. The stream is the host's: read without the
+// plug-in lock (the parameters' layout it goes by never changes).
 bool Vst3Plugin::ReadStateBytes(IBStream* stream, StateChunk& chunk)
 {
     if (!stream)
@@ -417,15 +465,16 @@ bool Vst3Plugin::ReadStateBytes(IBStream* stream, StateChunk& chunk)
         chunk.ResizeZeroed(wanted);
         if (chunk.Size() != wanted)
             return false;
-        // Some hosts' streams answer a read at their end with an error rather than with no bytes:
-        // either way the stream ended, and what came is the state, whole or not.
+        // Some hosts' streams answer a short read at their end with an error, yet hand over the
+        // bytes they had: those are kept, and the stream has ended either way. What came is the
+        // state, whole or not.
         int32 read = 0;
         const bool ok =
             stream->read(static_cast<uint8_t*>(chunk.Data()) + have, wanted - have, &read) == kResultOk;
-        if (!ok || read < 0 || read > wanted - have)
+        if (read < 0 || read > wanted - have)
             read = 0;
         chunk.Resize(have + read, false);
-        if (read == 0)
+        if (read == 0 || !ok)
             break;
     }
     return true;
@@ -435,10 +484,10 @@ tresult Vst3Plugin::setState(IBStream* state)
 {
     try
     {
-        PluginLockGuard guard(effect->Lock());
         StateChunk chunk;
         if (!ReadStateBytes(state, chunk))
             return kResultFalse;
+        PluginLockGuard guard(effect->Lock());
         IEffectBase::StateLoad load(*effect);
         if (!LoadProgramState(*effect, chunk))
             return kResultFalse;
@@ -479,7 +528,7 @@ tresult Vst3Plugin::setComponentState(IBStream* state)
 {
     try
     {
-        PluginLockGuard guard(effect->Lock());
+        // Checked only, against the parameters' fixed ranges: no lock.
         StateChunk chunk;
         return ReadStateBytes(state, chunk) && CheckProgramState(*effect, chunk) ? kResultOk : kResultFalse;
     }

@@ -107,7 +107,6 @@ public:
         if (!obj)
             return kInvalidArgument;
         *obj = nullptr;
-        const EffectDescription& d = DescribeEffect();
         if (!SameUid(cid, ClassId()))
             return kInvalidArgument;
         Vst3Plugin* plugin = nullptr;

@@ -34,6 +34,10 @@ Vst3Plugin::Vst3Plugin(IEffectBase* ownEffect) : effect(ownEffect), description(
     queueHeads.resize(static_cast<size_t>(effect->ParamCount()) + 16);
     controllerValues = std::make_unique<std::atomic<double>[]>(static_cast<size_t>(effect->ParamCount()));
     ForgetControllerValues();
+    keptWatch.assign(static_cast<size_t>(effect->ParamCount()),
+                     KeptWatch{std::numeric_limits<double>::quiet_NaN(), 0, 0, false});
+    blockLastPoint.assign(static_cast<size_t>(effect->ParamCount()),
+                          std::numeric_limits<double>::quiet_NaN());
 }
 
 Vst3Plugin::~Vst3Plugin()
@@ -88,15 +92,22 @@ uint32 Vst3Plugin::release()
 
 tresult Vst3Plugin::initialize(FUnknown* context)
 {
-    // A host may initialize the one object as component and as controller: both count once.
-    PluginLockGuard guard(effect->Lock());
-    if (initializeCount++ > 0)
-        return kResultOk;
+    // A host may initialize the one object as component and as controller: both count once. The
+    // context's reference is taken and, when not kept, given back outside the lock, since
+    // either is a call into the host.
     if (context)
-    {
         context->addRef();
-        hostContext = context;
+    bool kept = false;
+    {
+        PluginLockGuard guard(effect->Lock());
+        if (initializeCount++ == 0)
+        {
+            hostContext = context;
+            kept = true;
+        }
     }
+    if (context && !kept)
+        context->release();
     return kResultOk;
 }
 
@@ -105,16 +116,22 @@ tresult Vst3Plugin::terminate()
     // A notice still on its way is of no use to a host that ends the object; its timer goes
     // before the lock is taken, since ending it is a call to the host.
     StopRestartTimers();
-    PluginLockGuard guard(effect->Lock());
-    if (initializeCount == 0)
-        return kResultOk;
-    if (--initializeCount > 0)
-        return kResultOk;
-    if (active.exchange(false))
-        effect->ActivationChanged(false);
-    if (hostContext)
-        hostContext->release();
-    hostContext = nullptr;
+    FUnknown* context = nullptr;
+    {
+        PluginLockGuard guard(effect->Lock());
+        if (initializeCount == 0)
+            return kResultOk;
+        if (--initializeCount > 0)
+            return kResultOk;
+        processing.store(false, std::memory_order_relaxed);
+        if (active.exchange(false))
+            effect->ActivationChanged(false);
+        HandKeptValuesToEffect();
+        context = hostContext;
+        hostContext = nullptr;
+    }
+    if (context)
+        context->release();
     return kResultOk;
 }
 
@@ -200,6 +217,12 @@ tresult Vst3Plugin::setActive(TBool state)
         if (!on)
             effect->Reset();
         active.store(on, std::memory_order_relaxed);
+        if (!on)
+        {
+            // A set the processor never took is the effect's from now on, as an inactive set is.
+            processing.store(false, std::memory_order_relaxed);
+            HandKeptValuesToEffect();
+        }
         return kResultOk;
     }
     catch (...)
@@ -286,8 +309,9 @@ void Vst3Plugin::Automate(int32_t index, double normalized)
 
 void Vst3Plugin::UpdateDisplay()
 {
-    // The base sends it after the plug-in lock is released, never from the audio thread.
-    ForgetControllerValues();
+    // The base sends it after the plug-in lock is released, never from the audio thread. What
+    // made it (a state load, a program switch) forgot the kept sets under the lock; a set the
+    // host made since is its newest and stays.
     if (handler)
         handler->restartComponent(kParamValuesChanged);
 }

@@ -181,8 +181,11 @@ private:
     bool LoadProgram(int32_t program, bool tellHost);
     // The controller's side of the host's sets while processing runs (see setParamNormalized):
     // after the block, a set the processor has now taken at its sample is read from the effect
-    // again. Audio thread.
-    void SettleControllerValues(vst3::IParameterChanges* changes);
+    // again, and one the host is not going to deliver expires (see KeptWatch). Audio thread.
+    void SettleControllerValues(vst3::IParameterChanges* changes, int32_t frames);
+    // Processing ends: every kept set becomes the effect's value, as a set made while inactive
+    // does, so read-back and state agree from then on. Any thread; never waits.
+    void HandKeptValuesToEffect();
     // What the controller answers for the effect's parameter index: the host's kept set, else the
     // effect's value. Any thread; takes no lock.
     double ControllerNormalized(int32_t index) const;
@@ -202,8 +205,10 @@ private:
     vst3::FUnknown* hostContext = nullptr;
     Vst3EditorView* view = nullptr;
     int32_t initializeCount = 0;
-    // Set by setActive; while processing runs the host's values reach the effect through process.
+    // Set by setActive and setProcessing; while both hold, the host's values reach the effect
+    // through process.
     std::atomic<bool> active{false};
+    std::atomic<bool> processing{false};
     // The key's aux input bus: whether the host switched it on, and its arrangement (stereo, or
     // mono feeding both sides of the detector). Set on the host's main thread while no audio
     // runs, read by process.
@@ -224,10 +229,35 @@ private:
     // the user-interface thread after the switch, taken by the audio thread.
     std::atomic<bool> valuesToReport{false};
     // Per parameter, the normalized value the host last gave setParamNormalized while the plug-in
-    // was active, which the processor takes later, at its sample; NaN when the effect's own value
-    // is the controller's. Written by the user-interface thread (set, forget) and by the audio
-    // thread (settle: only from the very value it took to NaN), read by getParamNormalized.
+    // was processing, which the processor takes later, at its sample; NaN when the effect's own
+    // value is the controller's. Written by the user-interface thread (set, forget, hand-over) and
+    // by the audio thread (settle: only from the very value it watched to NaN), read by
+    // getParamNormalized. A clear is released after the effect took the value, and the load
+    // acquires, so a reader that finds NaN reads the effect's new value.
     std::unique_ptr<std::atomic<double>[]> controllerValues;
+    // The audio thread's watch over one kept value (controllerValues), reset whenever that value
+    // changes. The kept value goes back to the effect's when
+    //  - a block's last point for the parameter is the kept value (or its float-rounded copy) and
+    //    the next block carries no further point for it: the processor holds it now;
+    //  - a block carries no point while the effect already holds the value (the host skipped a
+    //    change the processor had);
+    //  - two blocks carried points for the parameter and neither was the kept value (the host's
+    //    own automation took over, or it delivered something else);
+    //  - half a second of audio passed with no point for it at all (the host never delivers).
+    // Waiting one block after a matching point covers a host that sets v, u, v across blocks and
+    // delivers them one block behind: the first v does not end the watch, so the u that follows
+    // is not read back for a block. A host that delivers v, then u two blocks running, while the
+    // controller was last given v, reads back u: its processor runs with u.
+    struct KeptWatch
+    {
+        double value;
+        int32_t misses;
+        int32_t idleFrames;
+        bool matched;
+    };
+    std::vector<KeptWatch> keptWatch;
+    std::vector<double> blockLastPoint; // per parameter, this block's last point or NaN
+    int32_t keptExpiryFrames = 22050;
     int32_t maxBlockFrames = 0;
     // Audio thread: the block's merged changes, and the context and mode during process.
     std::vector<ParameterChange> blockChanges;

@@ -24,6 +24,8 @@ tresult Vst3Plugin::setupProcessing(ProcessSetup& setup)
         silence32.assign(static_cast<size_t>(setup.maxSamplesPerBlock), 0.0f);
         silence64.assign(static_cast<size_t>(setup.maxSamplesPerBlock), 0.0);
         maxBlockFrames = setup.maxSamplesPerBlock;
+        // Half a second of audio: a kept set no block delivered by then never comes (KeptWatch).
+        keptExpiryFrames = static_cast<int32_t>(std::clamp(setup.sampleRate * 0.5, 1.0, 1.0e9));
         processMode = setup.processMode;
         return kResultOk;
     }
@@ -33,8 +35,12 @@ tresult Vst3Plugin::setupProcessing(ProcessSetup& setup)
     }
 }
 
-tresult Vst3Plugin::setProcessing(TBool)
+// Some hosts call it on the audio thread: takes no lock and never waits.
+tresult Vst3Plugin::setProcessing(TBool state)
 {
+    processing.store(state != 0, std::memory_order_relaxed);
+    if (!state)
+        HandKeptValuesToEffect(); // the processor takes no more blocks to deliver them in
     return kResultOk;
 }
 
@@ -218,7 +224,7 @@ tresult Vst3Plugin::process(ProcessData& data)
             ProcessAudio<float>(data, changeCount);
         }
         processContext = nullptr;
-        SettleControllerValues(data.inputParameterChanges);
+        SettleControllerValues(data.inputParameterChanges, frames);
         ReportValuesAfterProgramSwitch(data.outputParameterChanges);
         return kResultOk;
     }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <numbers>
 #include <sstream>
@@ -623,17 +624,35 @@ TEST(Vst3Module, ParametersDescribeThemselvesAsInVst2)
 }
 
 // Whether the plug-in lock is free: another thread saves the state (which takes it) within a
-// bounded wait. Called from inside restartComponent.
-bool LockFreeFromAnotherThread(IComponent* component)
+// bounded wait. Called from inside the plug-in's calls to the host. A save still waiting for the
+// lock is kept, not waited for, so that a held lock fails the case instead of hanging it: the
+// probe is declared after the instance, and ends (waiting for those saves, which by then get the
+// lock) before the instance does.
+struct LockProbe
 {
-    auto saved = std::async(std::launch::async,
-                            [component]
-                            {
-                                vst3host::MemoryStream stream;
-                                return component->getState(&stream) == kResultOk;
-                            });
-    return saved.wait_for(std::chrono::seconds(10)) == std::future_status::ready && saved.get();
-}
+    IComponent* component = nullptr;
+    std::vector<std::future<bool>> late;
+    bool free = true;
+    int checks = 0;
+    void Check()
+    {
+        ++checks;
+        IComponent* target = component;
+        auto saved = std::async(std::launch::async,
+                                [target]
+                                {
+                                    vst3host::MemoryStream stream;
+                                    return target->getState(&stream) == kResultOk;
+                                });
+        if (saved.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+        {
+            free = free && saved.get();
+            return;
+        }
+        free = false;
+        late.push_back(std::move(saved));
+    }
+};
 
 TEST(Vst3Module, HostIsToldAfterProgramAndStateLoadsOutsideTheLock)
 {
@@ -644,18 +663,17 @@ TEST(Vst3Module, HostIsToldAfterProgramAndStateLoadsOutsideTheLock)
 
     struct Probe : vst3host::ComponentHandler
     {
-        IComponent* component = nullptr;
+        LockProbe lock;
         int restarts = 0;
-        bool lockWasFree = true;
         tresult restartComponent(int32 flags) override
         {
             ++restarts;
             EXPECT_EQ(flags, kParamValuesChanged);
-            lockWasFree = lockWasFree && LockFreeFromAnotherThread(component);
+            lock.Check();
             return kResultOk;
         }
     } probe;
-    probe.component = instance->Component();
+    probe.lock.component = instance->Component();
     instance->Controller()->setComponentHandler(&probe);
 
     // A program the host switches to is not told back from inside its own call (the view's
@@ -667,7 +685,7 @@ TEST(Vst3Module, HostIsToldAfterProgramAndStateLoadsOutsideTheLock)
     vst3host::MemoryStream stream(state);
     ASSERT_EQ(instance->Controller()->setState(&stream), kResultOk);
     EXPECT_EQ(probe.restarts, 2) << "controller state load";
-    EXPECT_TRUE(probe.lockWasFree);
+    EXPECT_TRUE(probe.lock.free);
 
     // Processing never tells the host anything.
     ASSERT_EQ(instance->Start(kRate, 256, kSample32), kResultOk);
@@ -679,6 +697,327 @@ TEST(Vst3Module, HostIsToldAfterProgramAndStateLoadsOutsideTheLock)
     EXPECT_EQ(probe.restarts, 2);
     instance->Stop();
     instance->Controller()->setComponentHandler(nullptr);
+}
+
+// Every call the plug-in makes into the host's objects while it reads a state or takes and gives
+// back references (the stream's reads, the component handler's and the host context's reference
+// counts) comes with the plug-in lock free.
+TEST(Vst3Module, StreamsAndReferencesAreCalledOutsideTheLock)
+{
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(instance->SaveState(state));
+    LockProbe probe;
+    probe.component = instance->Component();
+
+    struct ProbedStream : vst3host::MemoryStream
+    {
+        ProbedStream(std::vector<uint8_t> bytes, LockProbe& probe)
+            : MemoryStream(std::move(bytes)), probe(probe)
+        {
+        }
+        tresult read(void* buffer, int32 numBytes, int32* numBytesRead) override
+        {
+            probe.Check();
+            return MemoryStream::read(buffer, numBytes, numBytesRead);
+        }
+        LockProbe& probe;
+    };
+    void* found = nullptr;
+    ASSERT_EQ(instance->Controller()->queryInterface(IEditController::iid.bytes, &found), kResultOk);
+    auto* controller = static_cast<IEditController*>(found);
+    const std::pair<const char*, std::function<tresult(IBStream*)>> loads[] = {
+        {"component setState", [&](IBStream* s) { return instance->Component()->setState(s); }},
+        {"controller setState", [&](IBStream* s) { return controller->setState(s); }},
+        {"setComponentState", [&](IBStream* s) { return controller->setComponentState(s); }},
+    };
+    for (const auto& [what, load] : loads)
+    {
+        ProbedStream stream(state, probe);
+        const int before = probe.checks;
+        EXPECT_EQ(load(&stream), kResultOk) << what;
+        EXPECT_GT(probe.checks, before) << what;
+        EXPECT_TRUE(probe.free) << what << ": read the host's stream under the plug-in lock";
+    }
+    controller->release();
+
+    struct ProbedHandler : vst3host::ComponentHandler
+    {
+        explicit ProbedHandler(LockProbe& probe) : probe(probe) {}
+        uint32 addRef() override
+        {
+            probe.Check();
+            return ComponentHandler::addRef();
+        }
+        uint32 release() override
+        {
+            probe.Check();
+            return ComponentHandler::release();
+        }
+        LockProbe& probe;
+    } handler(probe);
+    int before = probe.checks;
+    ASSERT_EQ(instance->Controller()->setComponentHandler(&handler), kResultOk);
+    ASSERT_EQ(instance->Controller()->setComponentHandler(&instance->Handler()), kResultOk);
+    EXPECT_GE(probe.checks, before + 2);
+    EXPECT_TRUE(probe.free) << "the component handler's references under the plug-in lock";
+
+    struct ProbedContext : vst3host::HostApplication
+    {
+        explicit ProbedContext(LockProbe& probe) : probe(probe) {}
+        uint32 addRef() override
+        {
+            probe.Check();
+            return HostApplication::addRef();
+        }
+        uint32 release() override
+        {
+            probe.Check();
+            return HostApplication::release();
+        }
+        LockProbe& probe;
+    } context(probe);
+    static vst3host::HostApplication application;
+    before = probe.checks;
+    ASSERT_EQ(instance->Component()->terminate(), kResultOk);
+    ASSERT_EQ(instance->Component()->initialize(&context), kResultOk);
+    ASSERT_EQ(instance->Component()->initialize(&context), kResultOk); // as the controller too
+    ASSERT_EQ(instance->Component()->terminate(), kResultOk);
+    ASSERT_EQ(instance->Component()->terminate(), kResultOk);
+    EXPECT_GE(probe.checks, before + 2);
+    EXPECT_TRUE(probe.free) << "the host context's references under the plug-in lock";
+    ASSERT_EQ(instance->Component()->initialize(&application), kResultOk);
+}
+
+// A host's stream that answers the read that reaches its end (or a given position) with an error,
+// yet hands over the bytes it had, as some hosts' streams do; reads after that error still give
+// bytes, which the plug-in must not ask for.
+class ErrorAtStream : public vst3host::MemoryStream
+{
+public:
+    ErrorAtStream(std::vector<uint8_t> bytes, size_t errorAt)
+        : MemoryStream(std::move(bytes)), errorAt(errorAt)
+    {
+    }
+    tresult read(void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        readsAfterError += failed ? 1 : 0;
+        const int32 allowed =
+            failed ? numBytes : static_cast<int32>(std::min<int64_t>(numBytes, errorAt - position));
+        int32 got = 0;
+        const tresult result = MemoryStream::read(buffer, allowed, &got);
+        position += got;
+        if (numBytesRead)
+            *numBytesRead = got;
+        if (!failed && got < numBytes)
+        {
+            failed = true;
+            return kResultFalse;
+        }
+        return result;
+    }
+    int readsAfterError = 0;
+
+private:
+    int64_t errorAt;
+    int64_t position = 0;
+    bool failed = false;
+};
+
+TEST(Vst3Module, BytesAStreamDeliversWithAnErrorAreKept)
+{
+    auto source = NewGravlen();
+    ASSERT_TRUE(source);
+    for (ParamID id = 0; id < 5; ++id)
+        source->Controller()->setParamNormalized(id, id == 0 ? 1.0 : 0.1 + 0.2 * id);
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(source->SaveState(state));
+    ASSERT_EQ(state.size(), 48u);
+    const std::vector<uint8_t> headerless(state.begin() + 8, state.end()); // one value per parameter
+    const std::vector<double> loaded = NormalizedValues(*source);
+    auto fresh = NewGravlen();
+    ASSERT_TRUE(fresh);
+    const std::vector<double> untouched = NormalizedValues(*fresh);
+
+    struct Case
+    {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        size_t errorAt;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a state with its header, the error at its end", state, state.size(), true},
+        {"a headerless state, the error at its end", headerless, headerless.size(), true},
+        {"a state with its header, an error inside it", state, 20, false},
+        {"a headerless state, an error inside it", headerless, 17, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (int entry = 0; entry < 3; ++entry)
+        {
+            auto instance = NewGravlen();
+            ASSERT_TRUE(instance);
+            void* found = nullptr;
+            ASSERT_EQ(instance->Controller()->queryInterface(IEditController::iid.bytes, &found), kResultOk);
+            auto* controller = static_cast<IEditController*>(found);
+            ErrorAtStream stream(c.bytes, c.errorAt);
+            const tresult result = entry == 0   ? instance->Component()->setState(&stream)
+                                   : entry == 1 ? controller->setState(&stream)
+                                                : controller->setComponentState(&stream);
+            controller->release();
+            EXPECT_EQ(result == kResultOk, c.taken) << "entry " << entry;
+            EXPECT_EQ(stream.readsAfterError, 0) << "read on after the stream's error, entry " << entry;
+            if (entry < 2)
+            {
+                EXPECT_EQ(NormalizedValues(*instance), c.taken ? loaded : untouched) << "entry " << entry;
+            }
+        }
+    }
+}
+
+// The parameter the kept-set cases use (Compress).
+constexpr ParamID kKeptId = 1;
+
+// The value a state saved now holds for id, as the controller of another instance reads it.
+double StateValue(Vst3Instance& instance, ParamID id)
+{
+    vst3host::MemoryStream saved;
+    EXPECT_EQ(instance.Component()->getState(&saved), kResultOk);
+    auto fresh = NewGravlen();
+    EXPECT_EQ(fresh->LoadState(saved.Bytes()), kResultOk);
+    return fresh->Controller()->getParamNormalized(id);
+}
+
+// One 64-frame block straight to the processor with the given points at frame 0 and no
+// controller set: the processor's half of a host's parameter traffic.
+void ProcessPoints(Vst3Instance& instance, const std::vector<std::pair<ParamID, double>>& points)
+{
+    static std::vector<float> in(64, 0.25f), out(128);
+    float* ins[2] = {in.data(), in.data()};
+    float* outs[2] = {out.data(), out.data() + 64};
+    AudioBusBuffers inBus{2, 0, {ins}};
+    AudioBusBuffers outBus{2, 0, {outs}};
+    vst3host::ParameterChangeList changes;
+    for (const auto& [id, value] : points)
+        changes.Add(id, 0, value);
+    ProcessData data{};
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = 64;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    data.inputParameterChanges = &changes;
+    EXPECT_EQ(instance.Processor()->process(data), kResultOk);
+}
+
+// A set the controller keeps while processing never outlives what the processor holds: whatever
+// the host does next, the controller's read-back ends up as the value the state holds, which the
+// processor runs with; the host's set itself becomes the effect's value when processing ends
+// before any block delivered it.
+TEST(Vst3Module, AKeptSetEndsAsWhatTheProcessorHolds)
+{
+    const double kDefault = NewGravlen()->Controller()->getParamNormalized(kKeptId);
+    const double kRounded = static_cast<float>(0.9);
+    ASSERT_NE(kRounded, 0.9);
+    using Steps = std::function<void(Vst3Instance&, IEditController*)>;
+    auto idleBlocks = [](int count)
+    {
+        return [count](Vst3Instance& instance, IEditController*)
+        {
+            for (int i = 0; i < count; ++i)
+                ProcessPoints(instance, {});
+        };
+    };
+    const struct
+    {
+        const char* what;
+        Steps host;
+        double expected;
+    } cases[] = {
+        {"deactivated before delivering",
+         [](Vst3Instance& instance, IEditController*)
+         {
+             instance.Processor()->setProcessing(0);
+             instance.Component()->setActive(0);
+         },
+         0.9},
+        {"processing stopped before delivering",
+         [](Vst3Instance& instance, IEditController*) { instance.Processor()->setProcessing(0); }, 0.9},
+        {"delivered as a float-rounded copy",
+         [](Vst3Instance& instance, IEditController*)
+         {
+             ProcessPoints(instance, {{kKeptId, static_cast<float>(0.9)}});
+             ProcessPoints(instance, {});
+         },
+         kRounded},
+        {"overtaken by the host's automation",
+         [](Vst3Instance& instance, IEditController*)
+         {
+             ProcessPoints(instance, {{kKeptId, 0.2}});
+             ProcessPoints(instance, {{kKeptId, 0.2}});
+         },
+         0.2},
+        {"never delivered", idleBlocks(400), kDefault}, // 400 blocks of 64 frames: over half a second
+        {"the processor already held it",
+         [](Vst3Instance& instance, IEditController* controller)
+         {
+             ProcessPoints(instance, {{kKeptId, 0.9}});
+             ProcessPoints(instance, {});
+             controller->setParamNormalized(kKeptId, 0.9);
+             ProcessPoints(instance, {});
+         },
+         0.9},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto instance = NewGravlen();
+        ASSERT_TRUE(instance);
+        IEditController* controller = instance->Controller();
+        ASSERT_EQ(instance->Start(kRate, 64, kSample32), kResultOk);
+        ProcessPoints(*instance, {});
+        ASSERT_EQ(controller->setParamNormalized(kKeptId, 0.9), kResultOk);
+        EXPECT_EQ(controller->getParamNormalized(kKeptId), 0.9) << "read back at once";
+        c.host(*instance, controller);
+        EXPECT_NEAR(controller->getParamNormalized(kKeptId), c.expected, 1e-12);
+        EXPECT_EQ(controller->getParamNormalized(kKeptId), StateValue(*instance, kKeptId))
+            << "read-back and state";
+        // Processing again, with nothing delivered, changes neither.
+        instance->Stop();
+        ASSERT_EQ(instance->Activate(), kResultOk);
+        for (int block = 0; block < 4; ++block)
+            ProcessPoints(*instance, {});
+        EXPECT_NEAR(controller->getParamNormalized(kKeptId), c.expected, 1e-12) << "after processing again";
+        EXPECT_EQ(controller->getParamNormalized(kKeptId), StateValue(*instance, kKeptId))
+            << "state after processing again";
+        instance->Stop();
+    }
+}
+
+// A host that sets v, u, v between two blocks and delivers them one block each: the read-back
+// stays v throughout (never the u the processor holds for a block), then follows the processor.
+TEST(Vst3Module, SetsDeliveredABlockBehindReadBackTheNewest)
+{
+    auto instance = NewGravlen();
+    ASSERT_TRUE(instance);
+    IEditController* controller = instance->Controller();
+    ASSERT_EQ(instance->Start(kRate, 64, kSample32), kResultOk);
+    for (double value : {0.9, 0.2, 0.9})
+        ASSERT_EQ(controller->setParamNormalized(kKeptId, value), kResultOk);
+    for (double delivered : {0.9, 0.2, 0.9})
+    {
+        ProcessPoints(*instance, {{kKeptId, delivered}});
+        EXPECT_EQ(controller->getParamNormalized(kKeptId), 0.9)
+            << "after the block that delivered " << delivered;
+    }
+    ProcessPoints(*instance, {});
+    EXPECT_EQ(controller->getParamNormalized(kKeptId), 0.9);
+    EXPECT_EQ(StateValue(*instance, kKeptId), 0.9);
+    instance->Stop();
 }
 
 // A program switch the host makes as Ardour does (the controller's set, and the same change for
