@@ -833,8 +833,9 @@ TEST(Vst3Module, BytesAStreamDeliversWithAnErrorAreKept)
         source->Controller()->setParamNormalized(id, id == 0 ? 1.0 : 0.1 + 0.2 * id);
     std::vector<uint8_t> state;
     ASSERT_TRUE(source->SaveState(state));
-    ASSERT_EQ(state.size(), 48u);
-    const std::vector<uint8_t> headerless(state.begin() + 8, state.end()); // one value per parameter
+    // Header, value count and six values; without a header a state is the first layout's five.
+    ASSERT_EQ(state.size(), 60u);
+    const std::vector<uint8_t> headerless(state.begin() + 12, state.begin() + 12 + 5 * 8);
     const std::vector<double> loaded = NormalizedValues(*source);
     auto fresh = NewGravlen();
     ASSERT_TRUE(fresh);
