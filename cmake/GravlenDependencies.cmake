@@ -34,6 +34,31 @@ if(NOT PNG_FOUND)
     gravlen_missing(libpng libpng-dev)
 endif()
 
+# gravlen_png: the libpng the drawing kit decodes with. On Windows, where libpng is linked into
+# every binary, a plug-in module (any shared or module library) gets the read-only build
+# scripts/bootstrap makes beside the whole one, which leaves out the writer, zlib's deflate and
+# the read features the kit does not use; programs (the tests, some of which write PNG files, and
+# the host tool) and the static libraries they are made of compile and link with the whole one.
+# The read API the two builds share is the same, and a module that came to need a part the
+# read-only build lacks would fail to link.
+add_library(gravlen_png INTERFACE)
+if(WIN32)
+    set(readOnlyPng ${GRAVLEN_MINGW_PREFIX}/read-only)
+    if(NOT EXISTS ${readOnlyPng}/lib/libpng16.a OR NOT EXISTS ${readOnlyPng}/include/png.h)
+        message(FATAL_ERROR "No read-only MinGW libpng in ${readOnlyPng}: run scripts/bootstrap first")
+    endif()
+    add_library(gravlen_png_read_only STATIC IMPORTED)
+    set_target_properties(gravlen_png_read_only PROPERTIES
+        IMPORTED_LOCATION ${readOnlyPng}/lib/libpng16.a
+        INTERFACE_INCLUDE_DIRECTORIES ${readOnlyPng}/include
+        INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+    # Evaluated for the target that compiles or links: TYPE is that of the module or program.
+    set(isModule "$<IN_LIST:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY;SHARED_LIBRARY>")
+    target_link_libraries(gravlen_png INTERFACE "$<IF:${isModule},gravlen_png_read_only,PNG::PNG>")
+else()
+    target_link_libraries(gravlen_png INTERFACE PNG::PNG)
+endif()
+
 if(NOT WIN32)
     find_package(PkgConfig QUIET)
     if(NOT PkgConfig_FOUND)

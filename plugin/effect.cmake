@@ -1,6 +1,9 @@
 # gravlen_description: the effect's names, ids per format and parameter table, which every format
 # adapter reads; it depends on the framework only, so a DSP-only binary can link it.
 string(REGEX REPLACE "/+$" "" gravlenMakerPage "${makerPageUrl}")
+# The LV2 URI as the description builds it, for the tests and scripts that look the plug-in up.
+gravlen_read_identity(GRAVLEN_LV2_URI_PATH)
+set(GRAVLEN_LV2_URI "${gravlenMakerPage}${identity_GRAVLEN_LV2_URI_PATH}" CACHE INTERNAL "The plug-in's LV2 URI")
 add_library(gravlen_description STATIC ${CMAKE_CURRENT_LIST_DIR}/GravlenDescription.cpp)
 target_include_directories(gravlen_description PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(gravlen_description PUBLIC gravlen_framework PRIVATE gravlen_version)

@@ -27,18 +27,7 @@ gravlen_add_module(Gravlen_vst3
 # subcategories, and the class id a VST 3 class replacing a VST 2 plug-in takes ("VST", the VST 2
 # unique id, then the lower-case name, zero-padded to 16 bytes, as hosts print it on every
 # system). Hosts derive that id from the VST 2 id themselves, so no compatibility list is needed.
-set(identityFile ${CMAKE_CURRENT_LIST_DIR}/GravlenIdentity.h)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${identityFile})
-file(STRINGS ${identityFile} identityLines REGEX "^#define GRAVLEN_[A-Z0-9_]+ \"[^\"]*\"$")
-foreach(line IN LISTS identityLines)
-    string(REGEX MATCH "^#define (GRAVLEN_[A-Z0-9_]+) \"([^\"]*)\"$" matched "${line}")
-    set(identity_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
-endforeach()
-foreach(fact GRAVLEN_NAME GRAVLEN_VENDOR GRAVLEN_VST2_UNIQUE_ID GRAVLEN_VST3_SUBCATEGORIES)
-    if(NOT DEFINED identity_${fact})
-        message(FATAL_ERROR "${identityFile} does not define ${fact}")
-    endif()
-endforeach()
+gravlen_read_identity(GRAVLEN_NAME GRAVLEN_VENDOR GRAVLEN_VST2_UNIQUE_ID GRAVLEN_VST3_SUBCATEGORIES)
 set(GRAVLEN_VST3_NAME "${identity_GRAVLEN_NAME}")
 set(GRAVLEN_VST3_VENDOR "${identity_GRAVLEN_VENDOR}")
 string(TOLOWER "${identity_GRAVLEN_NAME}" lowerName)
