@@ -100,6 +100,8 @@ struct GravlenImageFile
     bool frameDeltas;
 };
 
+// The manifest's images (each drawn at every scale, some in parts: kGravlenImageFileCount files).
+inline constexpr int32_t kGravlenImageCount = @imageCount@;
 inline constexpr int32_t kGravlenImageFileCount = @fileCount@;
 inline constexpr GravlenImageFile kGravlenImageFiles[kGravlenImageFileCount] = {
 @fileRows@};

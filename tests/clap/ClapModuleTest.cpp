@@ -2,6 +2,7 @@
 // fails every test in which the plug-in makes a call the interface does not allow. The same
 // source runs natively and under Wine.
 #include "ClapModuleSupport.h"
+#include "GravlenDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@ using namespace claptest;
 namespace
 {
 
-constexpr uint32_t kParams = 6;
+// The parameters as the effect describes them: the module must show the same table.
+const uint32_t kParams = static_cast<uint32_t>(GravlenDescription().parameterCount);
 
 class ClapModuleTest : public ::testing::Test
 {
@@ -119,7 +121,8 @@ TEST_F(ClapModuleTest, StereoPortsEachWayASideChainInAndTheParameterTable)
         uint32_t flags;
     };
     const uint32_t automatable = CLAP_PARAM_IS_AUTOMATABLE;
-    const Row rows[kParams] = {
+    // The first five are pinned (hosts' automation knows them); a later one follows its description.
+    std::vector<Row> rows = {
         {"Bypass", 0, 1, 0, automatable | CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_BYPASS},
         {"Compress", 0, 100, 40, automatable},
         {"Mix", 0, 100, 70, automatable},
@@ -127,6 +130,14 @@ TEST_F(ClapModuleTest, StereoPortsEachWayASideChainInAndTheParameterTable)
         {"MakeUp", -24, 24, 0, automatable},
         {"Side Chain", 0, 1, 0, automatable | CLAP_PARAM_IS_STEPPED},
     };
+    for (int32_t i = static_cast<int32_t>(rows.size()); i < GravlenDescription().parameterCount; ++i)
+    {
+        const ParameterDescription& d = GravlenDescription().parameters[i];
+        rows.push_back(
+            {d.name, d.minValue, d.maxValue, d.defaultValue,
+             automatable |
+                 (d.kind == ParamKind::Double ? 0u : static_cast<uint32_t>(CLAP_PARAM_IS_STEPPED))});
+    }
     ASSERT_EQ(instance->Params()->count(instance->Plugin()), kParams);
     for (uint32_t i = 0; i < kParams; ++i)
     {
@@ -210,7 +221,20 @@ TEST_F(ClapModuleTest, FlushAppliesValuesWhileInactive)
 
 TEST_F(ClapModuleTest, StateIsTheVst2ProgramChunkAndRoundTripsExactly)
 {
-    const std::vector<double> values = {1.0, 12.345678901234567, 0.1, -23.999999999, 7.0 / 3.0, 1.0};
+    // A state of the five values every early state held; a later parameter takes its default.
+    const std::vector<double> early = {1.0, 12.345678901234567, 0.1, -23.999999999, 7.0 / 3.0};
+    std::vector<double> defaults = early;
+    for (uint32_t i = static_cast<uint32_t>(early.size()); i < kParams; ++i)
+        defaults.push_back(GravlenDescription().parameters[i].defaultValue);
+    ASSERT_TRUE(instance->LoadState(StateBytes(early)));
+    for (uint32_t i = 0; i < kParams; ++i)
+        EXPECT_EQ(Value(*instance, i), defaults[i]) << i;
+
+    // Today's state counts its values and comes back byte for byte, a later parameter off its
+    // default (the side chain's switch on External).
+    std::vector<double> values = early;
+    for (uint32_t i = static_cast<uint32_t>(early.size()); i < kParams; ++i)
+        values.push_back(GravlenDescription().parameters[i].maxValue);
     ASSERT_TRUE(instance->LoadState(CountedStateBytes(values)));
     std::vector<uint8_t> saved;
     ASSERT_TRUE(instance->SaveState(saved));
@@ -378,7 +402,10 @@ TEST_F(ClapModuleTest, EventsAtTheirFrameEqualTheSplitBlockReference)
 {
     constexpr int32_t n = 512;
     const Signal signal = TestSignal(4 * n);
-    const double targets[kParams] = {1.0, 93.0, 12.0, 9.5, -11.0, 1.0};
+    // A value off each parameter's default: the first five pinned, a later one its maximum.
+    std::vector<double> targets = {1.0, 93.0, 12.0, 9.5, -11.0};
+    for (uint32_t id = static_cast<uint32_t>(targets.size()); id < kParams; ++id)
+        targets.push_back(GravlenDescription().parameters[id].maxValue);
     for (uint32_t id = 0; id < kParams; ++id)
         for (int32_t k : {0, 1, 217, n - 1})
             for (bool use64 : {false, true})

@@ -146,9 +146,17 @@ template <class... Values> constexpr bool kPresetRowCompiles = requires(Values..
 {
     FactoryPreset("x", values...);
 };
-static_assert(kPresetRowCompiles<int, double, double, double, double, int>);
-static_assert(!kPresetRowCompiles<int, double, double, double, double>);
-static_assert(!kPresetRowCompiles<int, double, double, double, double, int, int>);
+// A row of Count values.
+template <std::size_t Count, class... Values> struct PresetRowOf : PresetRowOf<Count - 1, double, Values...>
+{
+};
+template <class... Values> struct PresetRowOf<0, Values...>
+{
+    static constexpr bool compiles = kPresetRowCompiles<Values...>;
+};
+static_assert(PresetRowOf<kGravlenParamCount>::compiles);
+static_assert(!PresetRowOf<kGravlenParamCount - 1>::compiles);
+static_assert(!PresetRowOf<kGravlenParamCount + 1>::compiles);
 
 TEST(GravlenDescription, FactoryPresetsAreTheTablesRows)
 {

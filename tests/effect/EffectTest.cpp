@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ TEST(GravlenIdentity, IsTheDeclaredPlugIn)
     EXPECT_EQ(e.UniqueId(), FourCharCode("Rzt7"));
     EXPECT_EQ(e.MakerId(), FourCharCode("Qn5d"));
     EXPECT_EQ(e.Version(), PackVersion(1, 0, 1));
-    EXPECT_EQ(e.ParamCount(), 6);
+    EXPECT_EQ(e.ParamCount(), DescribeEffect().parameterCount);
     EXPECT_EQ(e.PresetCount(), 6);
     EXPECT_FALSE(e.DoesStateChunks());
     EXPECT_FALSE(e.IsInstrument());
@@ -37,7 +38,9 @@ TEST(GravlenIdentity, IsTheDeclaredPlugIn)
     EXPECT_FALSE(e.LegalIO(1, 2));
 }
 
-TEST(GravlenIdentity, DeclaresItsSixParameters)
+// The parameters saved sessions and hosts' automation know are pinned; any later one is checked
+// against its row of the description.
+TEST(GravlenIdentity, DeclaresItsParameters)
 {
     struct Expected
     {
@@ -57,10 +60,21 @@ TEST(GravlenIdentity, DeclaresItsSixParameters)
         {"Side Chain", ParamKind::Bool, 0, 1, 1, 0, "", 0, "Internal"},
     };
     EffectRig rig;
-    ASSERT_EQ(rig.effect->ParamCount(), static_cast<int32_t>(std::size(expected)));
+    const EffectDescription& description = DescribeEffect();
+    ASSERT_GE(rig.effect->ParamCount(), static_cast<int32_t>(std::size(expected)));
     for (int32_t i = 0; i < rig.effect->ParamCount(); ++i)
     {
         const IEffectParam* p = rig.effect->ParamAt(i);
+        if (i >= static_cast<int32_t>(std::size(expected)))
+        {
+            const ParameterDescription& d = description.parameters[i];
+            EXPECT_STREQ(p->Name(), d.name);
+            EXPECT_EQ(p->Kind(), d.kind) << d.name;
+            EXPECT_EQ(p->Min(), d.minValue) << d.name;
+            EXPECT_EQ(p->Max(), d.maxValue) << d.name;
+            EXPECT_EQ(p->Value(), d.defaultValue) << d.name;
+            continue;
+        }
         const Expected& x = expected[i];
         EXPECT_STREQ(p->Name(), x.name);
         EXPECT_EQ(p->Kind(), x.kind) << x.name;
@@ -96,9 +110,9 @@ TEST(GravlenIdentity, DefinesTheSixFactoryPresetsInOrder)
         const IEffectPreset* preset = rig.effect->PresetAt(i);
         EXPECT_TRUE(preset->initialized);
         EXPECT_STREQ(preset->name, expected[i].name);
-        ASSERT_EQ(preset->state.Size(), 6 * 8);
+        ASSERT_EQ(preset->state.Size(), rig.effect->ParamCount() * 8);
         int32_t position = 0;
-        for (int32_t p = 0; p < 6; ++p)
+        for (int32_t p = 0; p < static_cast<int32_t>(std::size(expected[i].values)); ++p)
         {
             double stored = -1.0;
             position = preset->state.GetDouble(&stored, position);
@@ -421,7 +435,9 @@ TEST(GravlenPresets, DrumsPunchArrivesThroughSixParameterChangesInOrder)
     effect.NotifyAllParameters();
     effect.calls.clear();
     ASSERT_TRUE(effect.LoadPreset(4));
-    EXPECT_EQ(effect.calls, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    std::vector<int32_t> everyParameter(effect.ParamCount());
+    std::iota(everyParameter.begin(), everyParameter.end(), 0);
+    EXPECT_EQ(effect.calls, everyParameter);
     EXPECT_EQ(effect.CurrentPreset(), 4);
     EXPECT_FALSE(effect.IsBypassed());
     EXPECT_EQ(effect.Engine().bypass, 0.0);

@@ -109,7 +109,7 @@ TEST(LazyImages, NothingIsDecodedUntilTheFirstPaintWhichAudioNeverWaitsFor)
     std::vector<double> left(64, 0.0), right(64, 0.0);
     double* channels[4] = {left.data(), right.data(), nullptr, nullptr};
     vst->processDoubleReplacing(vst, channels, channels, 64);
-    EXPECT_EQ(BitmapCacheCount(), 8) << "every image is known by its header";
+    EXPECT_EQ(BitmapCacheCount(), kGravlenImageCount) << "every image is known by its header";
     EXPECT_EQ(BitmapCacheDecodedCount(), 0) << "but none is decoded";
 
     // Silence keeps flowing on the audio thread while the host opens the editor and the window
@@ -137,7 +137,7 @@ TEST(LazyImages, NothingIsDecodedUntilTheFirstPaintWhichAudioNeverWaitsFor)
     playing = false;
     audio.join();
     EXPECT_EQ(decodesThatSawNoAudio.load(), 0) << "the audio thread waited for the decode";
-    EXPECT_EQ(BitmapCacheDecodedCount(), 8);
+    EXPECT_EQ(BitmapCacheDecodedCount(), kGravlenImageCount);
 
     const std::unique_ptr<KitBitmap> reference = ReadReference("editor-opened.png");
     ASSERT_NE(reference, nullptr);
@@ -152,5 +152,5 @@ TEST(LazyImages, NothingIsDecodedUntilTheFirstPaintWhichAudioNeverWaitsFor)
     auto* secondGraphics = dynamic_cast<IGraphics*>(second->Editor());
     ASSERT_NE(secondGraphics, nullptr);
     EXPECT_EQ(secondGraphics->DecodeImages(), 0);
-    EXPECT_EQ(BitmapCacheCount(), 8);
+    EXPECT_EQ(BitmapCacheCount(), kGravlenImageCount);
 }

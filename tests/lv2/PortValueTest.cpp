@@ -94,11 +94,20 @@ TEST(Lv2PortLayout, PinsGravlensPortSymbolsAndStateKeys)
         const char* portSymbol;
         const char* stateKey;
         bool isEnable;
-    } pinned[] = {{"enabled", "#bypass", true}, {"compress", "#compress", false},
-                  {"mix", "#mix", false},       {"input", "#input", false},
-                  {"makeup", "#makeup", false}, {"sidechain", "#sidechain", false}};
-    ASSERT_EQ(layout.ControlCount(), std::size(pinned));
-    for (uint32_t i = 0; i < layout.ControlCount(); ++i)
+    } pinned[] = {{"enabled", "#bypass", true},
+                  {"compress", "#compress", false},
+                  {"mix", "#mix", false},
+                  {"input", "#input", false},
+                  {"makeup", "#makeup", false}};
+    // A later parameter's port and key are its symbol, pinned with it in the description's test.
+    ASSERT_EQ(layout.ControlCount(), static_cast<uint32_t>(DescribeEffect().parameterCount));
+    ASSERT_GE(layout.ControlCount(), std::size(pinned));
+    for (uint32_t i = std::size(pinned); i < layout.ControlCount(); ++i)
+    {
+        EXPECT_STREQ(layout.Control(i).symbol, DescribeEffect().parameters[i].symbol);
+        EXPECT_FALSE(layout.Control(i).isEnable);
+    }
+    for (uint32_t i = 0; i < std::size(pinned); ++i)
     {
         const Lv2ControlPort& port = layout.Control(i);
         EXPECT_EQ(port.param, static_cast<int32_t>(i));

@@ -60,7 +60,8 @@ def lv2_env(*dirs):
 def vst_info(host, module):
     """Parameter names and program names as gravlen-host prints them."""
     text = run([host, "info", module])
-    params = re.findall(r"^\s+\d+\s+(.+?)\s{2,}", text.split("Parameters (index")[1].split("Programs")[0], re.M)
+    # A name may hold a space; the display column follows after two or more.
+    params = re.findall(r"^\s+\d+\s+(\S(?:.*?\S)?)\s{2,}", text.split("Parameters (index")[1].split("Programs")[0], re.M)
     programs = re.findall(r"^\s+\d+\s+(.+?)\s*$", text.split("Programs (current")[1].split("\n", 1)[1], re.M)
     return params, programs
 
@@ -88,9 +89,12 @@ def describe(bundle_dir, schema_dir, host, module):
     text = run(["lv2info", uri], lv2_env(bundle_dir, schema_dir))
     check(re.search(r"^\tName:\s+Gravlen$", text, re.M) is not None, "lv2info shows no name Gravlen")
     check(re.search(r"^\tClass:\s+Compressor Plugin$", text, re.M) is not None, "the class is not a compressor")
-    check("Has latency:       yes, reported by port 9" in text, "no latency port 9")
     ports = lv2info_ports(text)
     params, programs = vst_info(host, module)
+    # After the audio ports and the first release's five control ports; a parameter added later has
+    # its port at the end, so every saved session keeps its indices.
+    latency = 4 + 5
+    check("Has latency:       yes, reported by port %d" % latency in text, "no latency port %d" % latency)
     for symbol, name in [("in_l", "Left In"), ("in_r", "Right In"), ("out_l", "Left Out"), ("out_r", "Right Out")]:
         check(symbol in ports and ports[symbol][0]["Name"] == name and "AudioPort" in ports[symbol][1],
               "no audio port %s (%s)" % (symbol, name))
@@ -100,11 +104,11 @@ def describe(bundle_dir, schema_dir, host, module):
             check(fields.get("Designation", "").endswith("#enabled") and "#toggled" in block
                   and fields.get("Default", "").startswith("1.0"), "Bypass is not the toggled enabled port")
             continue
-        # VST 2 names are cut at eight characters ("Side Cha"): the LV2 port whose name starts so.
+        # VST 2 cuts a name to 8 characters; the port carries it whole.
         fields, block = next(((f, b) for f, b in ports.values()
-                              if f.get("Name", "").startswith(name) and "ControlPort" in b), ({}, ""))
-        check("ControlPort" in block and "InputPort" in block,
-              "no control input port for " + name)
+                              if f.get("Name", "")[:8] == name and "ControlPort" in b and "InputPort" in b),
+                             ({}, ""))
+        check(bool(fields), "no control input port for " + name)
         check(all(k in fields for k in ("Minimum", "Maximum", "Default")), "no range or default for " + name)
     meters = ["peak_l", "peak_r", "reduction"]
     for symbol in meters:

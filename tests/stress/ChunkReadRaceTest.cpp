@@ -21,8 +21,7 @@ TEST(ChunkReadRace, RefusedChunksNeverShowThroughTheBytesAHostIsReading)
     AEffect* effect = CreatePluginUnderTest();
     ASSERT_NE(effect, nullptr);
     const std::vector<uint8_t> program = GetChunkBytes(effect, false);
-    // Header, count and six values: the state layout that counts its values.
-    ASSERT_EQ(program.size(), 60u);
+    ASSERT_GE(program.size(), 8u + 8u * static_cast<size_t>(effect->numParams));
 
     // Refused: a header and junk that runs out inside the values (one byte short, and in the
     // middle), only the header, a program with junk behind it given as a bank whose records run

@@ -8,6 +8,7 @@
 //    end-edit in order.
 //  - sample-rate, block-size and activation changes while blocks run: nothing races or hangs.
 // They run in every native test run and under ThreadSanitizer (preset linux-tsan).
+#include "BoundedCase.h"
 #include "PluginChecks.h"
 #include "PluginUnderTest.h"
 
@@ -34,8 +35,8 @@ namespace
 {
 constexpr int32_t kBlockFrames = 64;
 
-// A watchdog for threads that may deadlock: a test that hangs fails loudly instead of stopping
-// the run. The timeout is generous; it only has to end a real deadlock.
+// A latch for the threads a case starts: it waits until every one has finished. A deadlock is
+// bounded by the case's runner (RunBounded), which fails the case and goes on.
 class Watchdog
 {
 public:
@@ -46,16 +47,7 @@ public:
         if (--running == 0)
             done.set_value();
     }
-    // Returns once every watched thread has finished; ends the process on a deadlock.
-    void WaitOrDie(const char* what)
-    {
-        if (allDone.wait_for(std::chrono::seconds(120)) != std::future_status::ready)
-        {
-            std::fprintf(stderr, "deadlock: %s did not finish\n", what);
-            std::fflush(stderr);
-            std::_Exit(1);
-        }
-    }
+    void Wait() { allDone.wait(); }
 
 private:
     std::atomic<int> running;
@@ -63,9 +55,9 @@ private:
     std::future<void> allDone = done.get_future();
 };
 
-void JoinOrDie(std::vector<std::thread>& threads, Watchdog& watchdog, const char* what)
+void JoinAll(std::vector<std::thread>& threads, Watchdog& watchdog)
 {
-    watchdog.WaitOrDie(what);
+    watchdog.Wait();
     for (std::thread& t : threads)
         t.join();
 }
@@ -90,139 +82,145 @@ void FillBlock(int64_t block, std::vector<double>& left, std::vector<double>& ri
 
 TEST(RealTime, StateLoadsReachTheAudioWhole)
 {
-    AEffect* effect = CreatePluginUnderTest(kBlockFrames);
-    ASSERT_NE(effect, nullptr);
-    auto* gravlen = dynamic_cast<Gravlen*>(IEffectVST::FromEffect(effect)->Plugin());
-    ASSERT_NE(gravlen, nullptr);
+    RunBounded("state loads against the audio thread",
+               []
+               {
+                   AEffect* effect = CreatePluginUnderTest(kBlockFrames);
+                   ASSERT_NE(effect, nullptr);
+                   auto* gravlen = dynamic_cast<Gravlen*>(IEffectVST::FromEffect(effect)->Plugin());
+                   ASSERT_NE(gravlen, nullptr);
 
-    // The two settings the loads switch between: factory presets 0 and 1.
-    Gravlen::Targets targets[2];
-    for (int32_t p = 0; p < 2; ++p)
-    {
-        Gravlen scratch;
-        scratch.NotifyAllParameters();
-        ASSERT_TRUE(scratch.LoadPreset(p));
-        scratch.Engine(); // takes the settings over, as a block would
-        targets[p] = scratch.BlockTargets();
-    }
-    ASSERT_FALSE(SameTargets(targets[0], targets[1]));
+                   // The two settings the loads switch between: factory presets 0 and 1.
+                   Gravlen::Targets targets[2];
+                   for (int32_t p = 0; p < 2; ++p)
+                   {
+                       Gravlen scratch;
+                       scratch.NotifyAllParameters();
+                       ASSERT_TRUE(scratch.LoadPreset(p));
+                       scratch.Engine(); // takes the settings over, as a block would
+                       targets[p] = scratch.BlockTargets();
+                   }
+                   ASSERT_FALSE(SameTargets(targets[0], targets[1]));
 
-    // Chunks holding one or the other; the bank leaves program 0 current.
-    Dispatch(effect, effSetProgram, 0, 1);
-    const std::vector<uint8_t> programQ = GetChunkBytes(effect, false);
-    Dispatch(effect, effSetProgram, 0, 0);
-    const std::vector<uint8_t> programP = GetChunkBytes(effect, false);
-    const std::vector<uint8_t> bank = GetChunkBytes(effect, true);
-    ASSERT_FALSE(programP.empty());
-    ASSERT_FALSE(bank.empty());
+                   // Chunks holding one or the other; the bank leaves program 0 current.
+                   Dispatch(effect, effSetProgram, 0, 1);
+                   const std::vector<uint8_t> programQ = GetChunkBytes(effect, false);
+                   Dispatch(effect, effSetProgram, 0, 0);
+                   const std::vector<uint8_t> programP = GetChunkBytes(effect, false);
+                   const std::vector<uint8_t> bank = GetChunkBytes(effect, true);
+                   ASSERT_FALSE(programP.empty());
+                   ASSERT_FALSE(bank.empty());
 
-    // The reference: a fresh instance with the same history (opened, reset, switched on),
-    // driven with whichever settings the block under test ran with. It lives on the audio thread
-    // alone.
-    std::unique_ptr<Gravlen> reference(static_cast<Gravlen*>(CreateEffect()));
-    ASSERT_NE(reference, nullptr);
-    reference->NotifyAllParameters();
-    reference->Reset();
-    reference->ActivationChanged(true);
+                   // The reference: a fresh instance with the same history (opened, reset, switched on),
+                   // driven with whichever settings the block under test ran with. It lives on the audio
+                   // thread alone.
+                   std::unique_ptr<Gravlen> reference(static_cast<Gravlen*>(CreateEffect()));
+                   ASSERT_NE(reference, nullptr);
+                   reference->NotifyAllParameters();
+                   reference->Reset();
+                   reference->ActivationChanged(true);
 
-    std::atomic<bool> loaderDone{false};
-    std::atomic<bool> audioGaveUp{false};
-    std::atomic<int64_t> blocks{0};
-    int64_t loads = 0;
-    int64_t mixtures = 0;
-    int64_t mismatches = 0;
-    int64_t blocksWith[2] = {0, 0};
-    Watchdog watchdog(2);
+                   std::atomic<bool> loaderDone{false};
+                   std::atomic<bool> audioGaveUp{false};
+                   std::atomic<int64_t> blocks{0};
+                   int64_t loads = 0;
+                   int64_t mixtures = 0;
+                   int64_t mismatches = 0;
+                   int64_t blocksWith[2] = {0, 0};
+                   Watchdog watchdog(2);
 
-    std::vector<std::thread> threads;
-    threads.emplace_back(
-        [&]
-        {
-            std::vector<double> left(kBlockFrames), right(kBlockFrames);
-            std::vector<double> outLeft(kBlockFrames), outRight(kBlockFrames);
-            std::vector<double> refLeft(kBlockFrames), refRight(kBlockFrames);
-            int32_t referencePreset = 0;
-            for (int64_t n = 0; !loaderDone.load(); ++n)
-            {
-                FillBlock(n, left, right);
-                double* in[4] = {left.data(), right.data(), nullptr, nullptr};
-                double* out[2] = {outLeft.data(), outRight.data()};
-                effect->processDoubleReplacing(effect, in, out, kBlockFrames);
+                   std::vector<std::thread> threads;
+                   threads.emplace_back(
+                       [&]
+                       {
+                           std::vector<double> left(kBlockFrames), right(kBlockFrames);
+                           std::vector<double> outLeft(kBlockFrames), outRight(kBlockFrames);
+                           std::vector<double> refLeft(kBlockFrames), refRight(kBlockFrames);
+                           int32_t referencePreset = 0;
+                           for (int64_t n = 0; !loaderDone.load(); ++n)
+                           {
+                               FillBlock(n, left, right);
+                               double* in[4] = {left.data(), right.data(), nullptr, nullptr};
+                               double* out[2] = {outLeft.data(), outRight.data()};
+                               effect->processDoubleReplacing(effect, in, out, kBlockFrames);
 
-                const Gravlen::Targets used = gravlen->BlockTargets();
-                int32_t preset = -1;
-                for (int32_t p = 0; p < 2; ++p)
-                    if (SameTargets(used, targets[p]))
-                        preset = p;
-                if (preset < 0)
-                {
-                    std::printf(
-                        "block %lld ran with threshold %.17g mix %.17g makeup %.17g input %.17g bypass %d\n",
-                        static_cast<long long>(n), used.thresholdDb, used.mix, used.makeupGain,
-                        used.inputGain, used.bypassed ? 1 : 0);
-                    ++mixtures;
-                    break; // the histories part here; later blocks cannot be compared
-                }
-                ++blocksWith[preset];
-                if (preset != referencePreset)
-                {
-                    reference->LoadPreset(preset);
-                    referencePreset = preset;
-                }
-                double* refOut[2] = {refLeft.data(), refRight.data()};
-                reference->ProcessDoubleReplacing(in, refOut, kBlockFrames);
-                if (outLeft != refLeft || outRight != refRight)
-                {
-                    ++mismatches;
-                    break;
-                }
-                ++blocks;
-            }
-            audioGaveUp = true;
-            watchdog.Finished();
-        });
-    threads.emplace_back(
-        [&]
-        {
-            // Thousands of loads, and on until the audio thread has run through plenty of blocks.
-            for (int64_t n = 0; n < 4000 || (blocks.load() < 2000 && !audioGaveUp.load()); ++n)
-            {
-                switch (n % 5)
-                {
-                case 0:
-                    Dispatch(effect, effSetProgram, 0, 1);
-                    break;
-                case 1:
-                    SetChunkBytes(effect, false, programP);
-                    break;
-                case 2:
-                    Dispatch(effect, effSetProgram, 0, 0);
-                    break;
-                case 3:
-                    SetChunkBytes(effect, false, programQ);
-                    break;
-                default:
-                    SetChunkBytes(effect, true, bank);
-                    break;
-                }
-                ++loads;
-                if (n % 16 == 0)
-                    std::this_thread::yield();
-            }
-            loaderDone = true;
-            watchdog.Finished();
-        });
-    JoinOrDie(threads, watchdog, "state loads against the audio thread");
+                               const Gravlen::Targets used = gravlen->BlockTargets();
+                               int32_t preset = -1;
+                               for (int32_t p = 0; p < 2; ++p)
+                                   if (SameTargets(used, targets[p]))
+                                       preset = p;
+                               if (preset < 0)
+                               {
+                                   std::printf("block %lld ran with threshold %.17g mix %.17g makeup %.17g "
+                                               "input %.17g bypass %d\n",
+                                               static_cast<long long>(n), used.thresholdDb, used.mix,
+                                               used.makeupGain, used.inputGain, used.bypassed ? 1 : 0);
+                                   ++mixtures;
+                                   break; // the histories part here; later blocks cannot be compared
+                               }
+                               ++blocksWith[preset];
+                               if (preset != referencePreset)
+                               {
+                                   reference->LoadPreset(preset);
+                                   referencePreset = preset;
+                               }
+                               double* refOut[2] = {refLeft.data(), refRight.data()};
+                               reference->ProcessDoubleReplacing(in, refOut, kBlockFrames);
+                               if (outLeft != refLeft || outRight != refRight)
+                               {
+                                   ++mismatches;
+                                   break;
+                               }
+                               ++blocks;
+                           }
+                           audioGaveUp = true;
+                           watchdog.Finished();
+                       });
+                   threads.emplace_back(
+                       [&]
+                       {
+                           // Thousands of loads, and on until the audio thread has run through plenty of
+                           // blocks.
+                           for (int64_t n = 0; n < 4000 || (blocks.load() < 2000 && !audioGaveUp.load()); ++n)
+                           {
+                               switch (n % 5)
+                               {
+                               case 0:
+                                   Dispatch(effect, effSetProgram, 0, 1);
+                                   break;
+                               case 1:
+                                   SetChunkBytes(effect, false, programP);
+                                   break;
+                               case 2:
+                                   Dispatch(effect, effSetProgram, 0, 0);
+                                   break;
+                               case 3:
+                                   SetChunkBytes(effect, false, programQ);
+                                   break;
+                               default:
+                                   SetChunkBytes(effect, true, bank);
+                                   break;
+                               }
+                               ++loads;
+                               if (n % 16 == 0)
+                                   std::this_thread::yield();
+                           }
+                           loaderDone = true;
+                           watchdog.Finished();
+                       });
+                   JoinAll(threads, watchdog);
 
-    std::printf("state loads: %lld loads, %lld blocks compared (%lld with program 0, %lld with 1)\n",
-                static_cast<long long>(loads), static_cast<long long>(blocks.load()),
-                static_cast<long long>(blocksWith[0]), static_cast<long long>(blocksWith[1]));
-    EXPECT_EQ(mixtures, 0) << "a block ran with settings that are neither the old nor the new";
-    EXPECT_EQ(mismatches, 0) << "a block differs from the reference driven with its settings";
-    EXPECT_GE(loads, 4000);
-    EXPECT_GT(blocksWith[0], 0);
-    EXPECT_GT(blocksWith[1], 0);
-    ClosePluginUnderTest(effect);
+                   std::printf(
+                       "state loads: %lld loads, %lld blocks compared (%lld with program 0, %lld with 1)\n",
+                       static_cast<long long>(loads), static_cast<long long>(blocks.load()),
+                       static_cast<long long>(blocksWith[0]), static_cast<long long>(blocksWith[1]));
+                   EXPECT_EQ(mixtures, 0) << "a block ran with settings that are neither the old nor the new";
+                   EXPECT_EQ(mismatches, 0) << "a block differs from the reference driven with its settings";
+                   EXPECT_GE(loads, 4000);
+                   EXPECT_GT(blocksWith[0], 0);
+                   EXPECT_GT(blocksWith[1], 0);
+                   ClosePluginUnderTest(effect);
+               });
 }
 
 // Sample-rate, block-size and activation changes from another thread while blocks run, as real
@@ -230,63 +228,67 @@ TEST(RealTime, StateLoadsReachTheAudioWhole)
 // nothing races. A block that arrives while the channel buffers are being resized is skipped.
 TEST(RealTime, ResetsWhileTheAudioThreadRuns)
 {
-    AEffect* effect = CreatePluginUnderTest(kBlockFrames);
-    ASSERT_NE(effect, nullptr);
-    std::atomic<bool> resetsDone{false};
-    std::atomic<int64_t> blocks{0};
-    std::atomic<int64_t> nonFinite{0};
-    Watchdog watchdog(2);
+    RunBounded("resets against the audio thread",
+               []
+               {
+                   AEffect* effect = CreatePluginUnderTest(kBlockFrames);
+                   ASSERT_NE(effect, nullptr);
+                   std::atomic<bool> resetsDone{false};
+                   std::atomic<int64_t> blocks{0};
+                   std::atomic<int64_t> nonFinite{0};
+                   Watchdog watchdog(2);
 
-    std::vector<std::thread> threads;
-    threads.emplace_back(
-        [&]
-        {
-            std::vector<double> left(kBlockFrames), right(kBlockFrames);
-            std::vector<float> left32(kBlockFrames), right32(kBlockFrames);
-            for (int64_t n = 0; !resetsDone.load() || n < 1000; ++n)
-            {
-                FillBlock(n, left, right);
-                for (int32_t i = 0; i < kBlockFrames; ++i)
-                {
-                    left32[i] = static_cast<float>(left[i]);
-                    right32[i] = static_cast<float>(right[i]);
-                }
-                double* io[4] = {left.data(), right.data(), nullptr, nullptr};
-                float* io32[4] = {left32.data(), right32.data(), nullptr, nullptr};
-                if (n % 2 == 0)
-                    effect->processDoubleReplacing(effect, io, io, kBlockFrames);
-                else
-                    effect->processReplacing(effect, io32, io32, kBlockFrames);
-                for (int32_t i = 0; i < kBlockFrames; ++i)
-                    nonFinite += !std::isfinite(left[i]) + !std::isfinite(right[i]) +
-                                 !std::isfinite(left32[i]) + !std::isfinite(right32[i]);
-                ++blocks;
-            }
-            watchdog.Finished();
-        });
-    threads.emplace_back(
-        [&]
-        {
-            static constexpr float kRates[] = {44100.0f, 48000.0f, 96000.0f, 22050.0f};
-            static constexpr intptr_t kSizes[] = {64, 32, 256, 17, 1024};
-            for (int32_t n = 0; n < 2000; ++n)
-            {
-                Dispatch(effect, effSetSampleRate, 0, 0, nullptr, kRates[n % 4]);
-                Dispatch(effect, effSetBlockSize, 0, kSizes[n % 5]);
-                if (n % 7 == 0)
-                {
-                    Dispatch(effect, effMainsChanged, 0, 0);
-                    Dispatch(effect, effMainsChanged, 0, 1);
-                }
-            }
-            resetsDone = true;
-            watchdog.Finished();
-        });
-    JoinOrDie(threads, watchdog, "resets against the audio thread");
+                   std::vector<std::thread> threads;
+                   threads.emplace_back(
+                       [&]
+                       {
+                           std::vector<double> left(kBlockFrames), right(kBlockFrames);
+                           std::vector<float> left32(kBlockFrames), right32(kBlockFrames);
+                           for (int64_t n = 0; !resetsDone.load() || n < 1000; ++n)
+                           {
+                               FillBlock(n, left, right);
+                               for (int32_t i = 0; i < kBlockFrames; ++i)
+                               {
+                                   left32[i] = static_cast<float>(left[i]);
+                                   right32[i] = static_cast<float>(right[i]);
+                               }
+                               double* io[4] = {left.data(), right.data(), nullptr, nullptr};
+                               float* io32[4] = {left32.data(), right32.data(), nullptr, nullptr};
+                               if (n % 2 == 0)
+                                   effect->processDoubleReplacing(effect, io, io, kBlockFrames);
+                               else
+                                   effect->processReplacing(effect, io32, io32, kBlockFrames);
+                               for (int32_t i = 0; i < kBlockFrames; ++i)
+                                   nonFinite += !std::isfinite(left[i]) + !std::isfinite(right[i]) +
+                                                !std::isfinite(left32[i]) + !std::isfinite(right32[i]);
+                               ++blocks;
+                           }
+                           watchdog.Finished();
+                       });
+                   threads.emplace_back(
+                       [&]
+                       {
+                           static constexpr float kRates[] = {44100.0f, 48000.0f, 96000.0f, 22050.0f};
+                           static constexpr intptr_t kSizes[] = {64, 32, 256, 17, 1024};
+                           for (int32_t n = 0; n < 2000; ++n)
+                           {
+                               Dispatch(effect, effSetSampleRate, 0, 0, nullptr, kRates[n % 4]);
+                               Dispatch(effect, effSetBlockSize, 0, kSizes[n % 5]);
+                               if (n % 7 == 0)
+                               {
+                                   Dispatch(effect, effMainsChanged, 0, 0);
+                                   Dispatch(effect, effMainsChanged, 0, 1);
+                               }
+                           }
+                           resetsDone = true;
+                           watchdog.Finished();
+                       });
+                   JoinAll(threads, watchdog);
 
-    EXPECT_EQ(nonFinite.load(), 0);
-    EXPECT_GE(blocks.load(), 1000);
-    ClosePluginUnderTest(effect);
+                   EXPECT_EQ(nonFinite.load(), 0);
+                   EXPECT_GE(blocks.load(), 1000);
+                   ClosePluginUnderTest(effect);
+               });
 }
 
 // ---- A host that holds its own mutex around processing ----------------------------------------
@@ -328,107 +330,112 @@ intptr_t LockingHostCallback(AEffect* effect, int32_t opcode, int32_t index, int
 
 TEST(RealTime, AHostLockingAroundProcessingNeverDeadlocks)
 {
-    LockingHost host;
-    lockingHost = &host;
-    AEffect* effect = CreatePluginForHost(&LockingHostCallback);
-    ASSERT_NE(effect, nullptr);
-    Dispatch(effect, effOpen);
-    Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    Dispatch(effect, effSetBlockSize, 0, kBlockFrames);
-    Dispatch(effect, effMainsChanged, 0, 1);
-    IGraphics* graphics = EditorOf(effect);
-    ASSERT_NE(graphics, nullptr);
+    RunBounded("the editor or the program loads against the host's mutex",
+               []
+               {
+                   LockingHost host;
+                   lockingHost = &host;
+                   AEffect* effect = CreatePluginForHost(&LockingHostCallback);
+                   ASSERT_NE(effect, nullptr);
+                   Dispatch(effect, effOpen);
+                   Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+                   Dispatch(effect, effSetBlockSize, 0, kBlockFrames);
+                   Dispatch(effect, effMainsChanged, 0, 1);
+                   IGraphics* graphics = EditorOf(effect);
+                   ASSERT_NE(graphics, nullptr);
 
-    // The Compress knob: the first control bound to its parameter.
-    ControlRect knob{};
-    for (int32_t i = 0; i < graphics->ControlCount(); ++i)
-        if (graphics->ControlAt(i)->ParamIndex() == kParamCompress)
-        {
-            knob = graphics->ControlAt(i)->Rect();
-            break;
-        }
-    ASSERT_GT(knob.right, knob.left);
-    const int32_t x = (knob.left + knob.right) / 2;
-    const int32_t y = (knob.top + knob.bottom) / 2;
+                   // The Compress knob: the first control bound to its parameter.
+                   ControlRect knob{};
+                   for (int32_t i = 0; i < graphics->ControlCount(); ++i)
+                       if (graphics->ControlAt(i)->ParamIndex() == kParamCompress)
+                       {
+                           knob = graphics->ControlAt(i)->Rect();
+                           break;
+                       }
+                   ASSERT_GT(knob.right, knob.left);
+                   const int32_t x = (knob.left + knob.right) / 2;
+                   const int32_t y = (knob.top + knob.bottom) / 2;
 
-    constexpr int32_t kGestures = 300;
-    std::atomic<bool> stop{false};
-    Watchdog watchdog(2);
+                   constexpr int32_t kGestures = 300;
+                   std::atomic<bool> stop{false};
+                   Watchdog watchdog(2);
 
-    std::vector<std::thread> threads;
-    threads.emplace_back(
-        [&]
-        {
-            std::vector<float> left(kBlockFrames, 0.25f), right(kBlockFrames, -0.25f);
-            float* in[4] = {left.data(), right.data(), nullptr, nullptr};
-            while (!stop.load())
-            {
-                std::lock_guard<std::recursive_mutex> guard(host.mutex);
-                effect->processReplacing(effect, in, in, kBlockFrames);
-            }
-        });
-    threads.emplace_back(
-        [&]
-        {
-            MouseModifiers mods;
-            mods.left = true;
-            for (int32_t g = 0; g < kGestures; ++g)
-            {
-                graphics->HandleMouseDown(x, y, mods);
-                for (int32_t step = 1; step <= 8; ++step)
-                    graphics->HandleMouseDrag(x, y - (g % 2 ? step : -step) * 3, mods);
-                graphics->HandleMouseUp(x, y, mods);
-            }
-            watchdog.Finished();
-        });
-    threads.emplace_back(
-        [&]
-        {
-            for (int32_t n = 0; n < 4 * kGestures; ++n)
-            {
-                std::lock_guard<std::recursive_mutex> guard(host.mutex);
-                Dispatch(effect, effSetProgram, 0, n % 3);
-            }
-            watchdog.Finished();
-        });
-    // The audio thread runs until the other two are through; then the watchdog's wait ends.
-    watchdog.WaitOrDie("the editor or the program loads against the host's mutex");
-    stop = true;
-    for (std::thread& t : threads)
-        t.join();
+                   std::vector<std::thread> threads;
+                   threads.emplace_back(
+                       [&]
+                       {
+                           std::vector<float> left(kBlockFrames, 0.25f), right(kBlockFrames, -0.25f);
+                           float* in[4] = {left.data(), right.data(), nullptr, nullptr};
+                           while (!stop.load())
+                           {
+                               std::lock_guard<std::recursive_mutex> guard(host.mutex);
+                               effect->processReplacing(effect, in, in, kBlockFrames);
+                           }
+                       });
+                   threads.emplace_back(
+                       [&]
+                       {
+                           MouseModifiers mods;
+                           mods.left = true;
+                           for (int32_t g = 0; g < kGestures; ++g)
+                           {
+                               graphics->HandleMouseDown(x, y, mods);
+                               for (int32_t step = 1; step <= 8; ++step)
+                                   graphics->HandleMouseDrag(x, y - (g % 2 ? step : -step) * 3, mods);
+                               graphics->HandleMouseUp(x, y, mods);
+                           }
+                           watchdog.Finished();
+                       });
+                   threads.emplace_back(
+                       [&]
+                       {
+                           for (int32_t n = 0; n < 4 * kGestures; ++n)
+                           {
+                               std::lock_guard<std::recursive_mutex> guard(host.mutex);
+                               Dispatch(effect, effSetProgram, 0, n % 3);
+                           }
+                           watchdog.Finished();
+                       });
+                   // The audio thread runs until the other two are through; then the watchdog's wait ends.
+                   watchdog.Wait();
+                   stop = true;
+                   for (std::thread& t : threads)
+                       t.join();
 
-    // Every gesture: begin-edit, then automation, then end-edit, for the knob's parameter.
-    int32_t gestures = 0;
-    int32_t automations = 0;
-    bool inGesture = false;
-    bool ordered = true;
-    for (const auto& [opcode, index] : host.calls)
-    {
-        if (index != kParamCompress)
-            continue;
-        if (opcode == audioMasterBeginEdit)
-        {
-            ordered = ordered && !inGesture;
-            inGesture = true;
-        }
-        else if (opcode == audioMasterAutomate)
-        {
-            ordered = ordered && inGesture;
-            ++automations;
-        }
-        else if (opcode == audioMasterEndEdit)
-        {
-            ordered = ordered && inGesture;
-            inGesture = false;
-            ++gestures;
-        }
-    }
-    EXPECT_TRUE(ordered);
-    EXPECT_FALSE(inGesture);
-    EXPECT_EQ(gestures, kGestures);
-    EXPECT_GT(automations, 0);
-    EXPECT_GT(host.updates.load(), 0) << "program loads tell the host to read the parameters again";
-    Dispatch(effect, effClose);
-    lockingHost = nullptr;
+                   // Every gesture: begin-edit, then automation, then end-edit, for the knob's parameter.
+                   int32_t gestures = 0;
+                   int32_t automations = 0;
+                   bool inGesture = false;
+                   bool ordered = true;
+                   for (const auto& [opcode, index] : host.calls)
+                   {
+                       if (index != kParamCompress)
+                           continue;
+                       if (opcode == audioMasterBeginEdit)
+                       {
+                           ordered = ordered && !inGesture;
+                           inGesture = true;
+                       }
+                       else if (opcode == audioMasterAutomate)
+                       {
+                           ordered = ordered && inGesture;
+                           ++automations;
+                       }
+                       else if (opcode == audioMasterEndEdit)
+                       {
+                           ordered = ordered && inGesture;
+                           inGesture = false;
+                           ++gestures;
+                       }
+                   }
+                   EXPECT_TRUE(ordered);
+                   EXPECT_FALSE(inGesture);
+                   EXPECT_EQ(gestures, kGestures);
+                   EXPECT_GT(automations, 0);
+                   EXPECT_GT(host.updates.load(), 0)
+                       << "program loads tell the host to read the parameters again";
+                   Dispatch(effect, effClose);
+                   lockingHost = nullptr;
+               });
 }
 } // namespace

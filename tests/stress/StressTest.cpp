@@ -13,6 +13,7 @@
 // Nothing may be lost: every chunk the plug-in hands out, handed back, gives the same bytes; every
 // output sample is finite; every normalized value read back is inside 0..1.
 // GRAVLEN_STRESS_SECONDS sets the duration (default 2 s).
+#include "BoundedCase.h"
 #include "PluginChecks.h"
 #include "PluginUnderTest.h"
 
@@ -297,78 +298,76 @@ TEST(ThreadingStress, FourThreadsLoseNothing)
 // thread has stopped no value is left pending: the parameters hold the last values set.
 TEST(ThreadingStress, SetsNeverWaitAndNoneIsStranded)
 {
-    AEffect* effect = CreatePluginUnderTest(kMaxFrames);
-    ASSERT_NE(effect, nullptr);
-    IEffectBase* base = IEffectVST::FromEffect(effect)->Plugin();
-    constexpr int32_t kSets = 20000;
-    constexpr double kTolerance = 2e-3; // the parameters' steps
-    auto valueAt = [](int32_t n, int32_t param) { return ((n * (param + 3)) % 101) / 100.0; };
+    RunBounded("setParameter against the plug-in lock",
+               []
+               {
+                   AEffect* effect = CreatePluginUnderTest(kMaxFrames);
+                   ASSERT_NE(effect, nullptr);
+                   IEffectBase* base = IEffectVST::FromEffect(effect)->Plugin();
+                   constexpr int32_t kSets = 20000;
+                   constexpr double kTolerance = 2e-3; // the parameters' steps
+                   auto valueAt = [](int32_t n, int32_t param) { return ((n * (param + 3)) % 101) / 100.0; };
 
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> wrongReadBacks{0};
-    std::atomic<int64_t> saves{0};
-    auto setter = [&](int32_t firstParam, bool audio)
-    {
-        std::vector<float> buffer(2 * kMaxFrames, 0.1f);
-        float* channels[4] = {buffer.data(), buffer.data() + kMaxFrames, nullptr, nullptr};
-        for (int32_t n = 0; n < kSets; ++n)
-        {
-            for (int32_t param = firstParam; param < firstParam + 2; ++param)
-            {
-                const double v = valueAt(n, param);
-                effect->setParameter(effect, param, static_cast<float>(v));
-                if (std::fabs(effect->getParameter(effect, param) - v) > kTolerance)
-                    ++wrongReadBacks;
-            }
-            if (audio)
-                effect->processReplacing(effect, channels, channels, 64);
-        }
-    };
-    std::promise<void> settersDone;
-    std::future<void> settersFinished = settersDone.get_future();
-    std::thread state(
-        [&]
-        {
-            char text[256] = {};
-            for (int64_t n = 0; !stop.load(std::memory_order_relaxed); ++n)
-            {
-                if (n % 2 == 0)
-                {
-                    saves += !GetChunkBytes(effect, n % 4 == 0).empty();
-                    continue;
-                }
-                PluginLockGuard held(base->Lock());
-                for (int32_t param = 0; param < effect->numParams; ++param)
-                    Dispatch(effect, effGetParamDisplay, param, 0, text);
-                Dispatch(effect, effGetProgramName, 0, 0, text);
-            }
-        });
-    std::thread setters(
-        [&]
-        {
-            std::thread automation([&] { setter(3, false); });
-            setter(1, true);
-            automation.join();
-            settersDone.set_value();
-        });
-    // A hang detector, not a timing: only a set that waits forever misses it.
-    if (settersFinished.wait_for(std::chrono::seconds(300)) != std::future_status::ready)
-    {
-        std::fprintf(stderr, "setParameter waited for the plug-in lock\n");
-        std::_Exit(1);
-    }
-    setters.join();
-    stop = true;
-    state.join();
+                   std::atomic<bool> stop{false};
+                   std::atomic<int64_t> wrongReadBacks{0};
+                   std::atomic<int64_t> saves{0};
+                   auto setter = [&](int32_t firstParam, bool audio)
+                   {
+                       std::vector<float> buffer(2 * kMaxFrames, 0.1f);
+                       float* channels[4] = {buffer.data(), buffer.data() + kMaxFrames, nullptr, nullptr};
+                       for (int32_t n = 0; n < kSets; ++n)
+                       {
+                           for (int32_t param = firstParam; param < firstParam + 2; ++param)
+                           {
+                               const double v = valueAt(n, param);
+                               effect->setParameter(effect, param, static_cast<float>(v));
+                               if (std::fabs(effect->getParameter(effect, param) - v) > kTolerance)
+                                   ++wrongReadBacks;
+                           }
+                           if (audio)
+                               effect->processReplacing(effect, channels, channels, 64);
+                       }
+                   };
+                   std::thread state(
+                       [&]
+                       {
+                           char text[256] = {};
+                           for (int64_t n = 0; !stop.load(std::memory_order_relaxed); ++n)
+                           {
+                               if (n % 2 == 0)
+                               {
+                                   saves += !GetChunkBytes(effect, n % 4 == 0).empty();
+                                   continue;
+                               }
+                               PluginLockGuard held(base->Lock());
+                               for (int32_t param = 0; param < effect->numParams; ++param)
+                                   Dispatch(effect, effGetParamDisplay, param, 0, text);
+                               Dispatch(effect, effGetProgramName, 0, 0, text);
+                           }
+                       });
+                   std::thread setters(
+                       [&]
+                       {
+                           std::thread automation([&] { setter(3, false); });
+                           setter(1, true);
+                           automation.join();
+                       });
+                   // A set that waits forever for the plug-in lock hangs here; the case's runner bounds it.
+                   setters.join();
+                   stop = true;
+                   state.join();
 
-    EXPECT_EQ(wrongReadBacks.load(), 0);
-    EXPECT_GT(saves.load(), 0);
-    for (int32_t param = 1; param < 5; ++param)
-    {
-        const double last = valueAt(kSets - 1, param);
-        EXPECT_NEAR(base->ParamAt(param)->NormalizedValue(), last, kTolerance) << "parameter " << param;
-        EXPECT_NEAR(effect->getParameter(effect, param), last, kTolerance) << "parameter " << param;
-    }
-    ClosePluginUnderTest(effect);
+                   EXPECT_EQ(wrongReadBacks.load(), 0);
+                   EXPECT_GT(saves.load(), 0);
+                   for (int32_t param = 1; param < 5; ++param)
+                   {
+                       const double last = valueAt(kSets - 1, param);
+                       EXPECT_NEAR(base->ParamAt(param)->NormalizedValue(), last, kTolerance)
+                           << "parameter " << param;
+                       EXPECT_NEAR(effect->getParameter(effect, param), last, kTolerance)
+                           << "parameter " << param;
+                   }
+                   ClosePluginUnderTest(effect);
+               });
 }
 } // namespace

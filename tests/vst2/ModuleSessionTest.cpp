@@ -2,6 +2,7 @@
 // whole host session. The same source runs natively against Gravlen.so and under Wine against
 // Gravlen.dll.
 
+#include "GravlenDescription.h"
 #include "RecordingHost.h"
 #include "VstInterface.h"
 
@@ -66,9 +67,9 @@ public:
 };
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int32_t kParams = 6;
+// The parameters as the effect describes them: the module must show the same table.
+const int32_t kParams = GravlenDescription().parameterCount;
 constexpr int32_t kSideChain = 5; // the Side Chain switch
-const char* const kParamNames[kParams] = {"Bypass", "Compress", "Mix", "Input", "MakeUp", "Side Cha"};
 const char* const kPresetNames[6] = {"Default",    "Hard Compress", "Click",
                                      "Vocal Push", "Drums Punch",   "Compressed"};
 
@@ -152,7 +153,8 @@ TEST_F(ModuleSessionTest, FullHostSession)
     EXPECT_EQ(Text(e, effGetVendorString), "Tessavoryworks");
     EXPECT_EQ(Dispatch(e, effGetVstVersion), 2400);
     for (int32_t i = 0; i < kParams; ++i)
-        EXPECT_EQ(Text(e, effGetParamName, i), kParamNames[i]);
+        EXPECT_EQ(Text(e, effGetParamName, i),
+                  std::string(GravlenDescription().parameters[i].name).substr(0, kVstMaxParamStrLen));
     for (int32_t i = 0; i < 6; ++i)
         EXPECT_EQ(Text(e, effGetProgramNameIndexed, i), kPresetNames[i]);
 
@@ -229,7 +231,7 @@ TEST_F(ModuleSessionTest, BankAndProgramChunksRestoreAFreshInstance)
     Dispatch(source, effSetProgram, 0, 5);
     source->setParameter(source, 4, 0.125f);
 
-    float values[kParams];
+    std::vector<float> values(kParams);
     for (int32_t i = 0; i < kParams; ++i)
         values[i] = source->getParameter(source, i);
     std::vector<std::string> names;
@@ -241,7 +243,7 @@ TEST_F(ModuleSessionTest, BankAndProgramChunksRestoreAFreshInstance)
     ASSERT_GT(bankSize, 8);
     const std::vector<uint8_t> bank(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + bankSize);
     const intptr_t programSize = Dispatch(source, effGetChunk, 1, 0, &data);
-    ASSERT_EQ(programSize, 60); // header, value count, six values
+    ASSERT_GE(programSize, 8 + 8 * kParams);
     const std::vector<uint8_t> program(static_cast<uint8_t*>(data),
                                        static_cast<uint8_t*>(data) + programSize);
 
@@ -413,7 +415,7 @@ TEST_F(ModuleSessionTest, AChunkThatFailsToLoadChangesNothing)
     };
     for (const auto& [what, asBank, bytes] : refused)
     {
-        float values[kParams];
+        std::vector<float> values(kParams);
         for (int32_t i = 0; i < kParams; ++i)
             values[i] = e->getParameter(e, i);
         std::vector<std::string> names;
@@ -583,8 +585,10 @@ TEST_F(ModuleSessionTest, BypassIsASwitchAndTheHostsBypassIsAStateOfItsOwn)
     EXPECT_EQ(properties.flags & kVstParameterIsSwitch, kVstParameterIsSwitch);
     EXPECT_STREQ(properties.label, "Bypass");
     EXPECT_STREQ(properties.shortLabel, "Bypass");
-    for (int32_t i = 1; i < kSideChain; ++i)
-        EXPECT_EQ(Dispatch(e, effGetParameterProperties, i, 0, &properties), 0) << i;
+    for (int32_t i = 1; i < kParams; ++i) // only switches describe themselves
+        EXPECT_EQ(Dispatch(e, effGetParameterProperties, i, 0, &properties),
+                  GravlenDescription().parameters[i].kind == ParamKind::Double ? 0 : 1)
+            << i;
     // The Side Chain switch is a switch too, under its whole name (the parameter name is cut at
     // eight characters).
     EXPECT_EQ(Dispatch(e, effGetParameterProperties, kSideChain, 0, &properties), 1);

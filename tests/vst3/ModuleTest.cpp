@@ -2,6 +2,7 @@
 // the real VST 2 module: the factory and its class, the buses, renders bit-identical to the VST 2
 // build at every program and block size, changes at their frames against the split-block VST 2
 // reference, the state, the program list and what the host is told.
+#include "GravlenDescription.h"
 #include "PluginInstance.h"
 #include "Vst3Module.h"
 #include "Vst3Text.h"
@@ -37,6 +38,8 @@ constexpr double kRate = 44100.0;
 constexpr int32_t kFrames = 12000;
 constexpr ParamID kProgramId = 0x50524F47;
 constexpr int32_t kPrograms = 6;
+// The parameters as the effect describes them: the module must show the same table.
+const ParamID kParams = static_cast<ParamID>(GravlenDescription().parameterCount);
 constexpr const char* kPrintedClassId = "565354527A7437677261766C656E0000";
 
 // A class id as a host of this system prints it from the 16 bytes the factory handed over. A
@@ -353,7 +356,7 @@ TEST(Vst3Module, ChangesAtTheirFramesEqualTheSplitBlockReference)
 std::vector<double> NormalizedValues(Vst3Instance& instance)
 {
     std::vector<double> values;
-    for (ParamID id = 0; id < 6; ++id)
+    for (ParamID id = 0; id < kParams; ++id)
         values.push_back(instance.Controller()->getParamNormalized(id));
     return values;
 }
@@ -362,14 +365,17 @@ TEST(Vst3Module, StateRoundTripIsExactAndIsTheVst2ProgramChunk)
 {
     auto a = NewGravlen();
     ASSERT_TRUE(a);
-    for (ParamID id = 0; id < 6; ++id)
+    for (ParamID id = 0; id < kParams; ++id)
         a->Controller()->setParamNormalized(id, 0.123456789 + 0.17 * id);
     std::vector<uint8_t> state;
     ASSERT_TRUE(a->SaveState(state));
-    // The VST 2 program chunk: magic, the layout that counts its values, six, then the six values
-    // as doubles.
-    ASSERT_EQ(state.size(), 60u);
-    EXPECT_EQ(std::memcmp(state.data(), "\x74\x66\x66\x70\x00\x00\x02\x00\x06\x00\x00\x00", 12), 0);
+    // The VST 2 program chunk: magic, the layout that counts its values (the effect has more than
+    // the five every early state held), their count, then the values as doubles.
+    ASSERT_EQ(state.size(), 12u + 8u * kParams);
+    EXPECT_EQ(std::memcmp(state.data(), "\x74\x66\x66\x70\x00\x00\x02\x00", 8), 0);
+    uint32_t count = 0;
+    std::memcpy(&count, state.data() + 8, sizeof count);
+    EXPECT_EQ(count, kParams);
 
     auto b = NewGravlen();
     ASSERT_TRUE(b);
@@ -393,10 +399,11 @@ TEST(Vst3Module, DamagedOrForeignStatesAreRefusedAndChangeNothing)
     instance->Controller()->setParamNormalized(1, 0.9);
     std::vector<uint8_t> good;
     ASSERT_TRUE(instance->SaveState(good));
-    auto withDouble = [&good](size_t at, double value)
+    // The values end the state, one double per parameter.
+    auto withDouble = [&good](ParamID param, double value)
     {
         std::vector<uint8_t> bytes = good;
-        std::memcpy(bytes.data() + at, &value, sizeof value);
+        std::memcpy(bytes.data() + good.size() - 8 * (kParams - param), &value, sizeof value);
         return bytes;
     };
     struct Case
@@ -417,8 +424,8 @@ TEST(Vst3Module, DamagedOrForeignStatesAreRefusedAndChangeNothing)
         {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
         {"wrong magic", badMagic},
         {"unknown version", badVersion},
-        {"NaN value", withDouble(12 + 8, std::nan(""))},
-        {"infinite value", withDouble(12 + 16, INFINITY)},
+        {"NaN value", withDouble(1, std::nan(""))},
+        {"infinite value", withDouble(2, INFINITY)},
         {"text", std::vector<uint8_t>{'<', '?', 'x', 'm', 'l', ' ', 'v', 'e', 'r', 's', 'i', 'o', 'n'}},
     };
     for (const Case& c : cases)
@@ -452,7 +459,7 @@ TEST(Vst3Module, ProgramListNamesAndSwitching)
 
     // The program parameter: on the root unit, a list of the six names.
     const auto parameters = instance->Parameters();
-    ASSERT_EQ(parameters.size(), 7u);
+    ASSERT_EQ(parameters.size(), kParams + 1);
     const Vst3Parameter& program = parameters.back();
     EXPECT_EQ(program.id, kProgramId);
     EXPECT_NE(program.flags & ParameterInfo::kIsProgramChange, 0);
@@ -476,7 +483,7 @@ TEST(Vst3Module, ProgramListNamesAndSwitching)
         instance->Controller()->setParamNormalized(kProgramId, i / double(kPrograms - 1));
         EXPECT_DOUBLE_EQ(instance->Controller()->getParamNormalized(kProgramId), i / double(kPrograms - 1));
         vst2->Dispatch(effSetProgram, 0, i);
-        for (ParamID id = 0; id < 5; ++id)
+        for (ParamID id = 0; id < kParams; ++id)
             EXPECT_EQ(static_cast<float>(instance->Controller()->getParamNormalized(id)),
                       vst2->GetParameter(id))
                 << "program " << i << ", parameter " << id;
@@ -568,12 +575,12 @@ TEST(Vst3Module, ParametersDescribeThemselvesAsInVst2)
     auto vst2 = PluginInstance::Load(GRAVLEN_VST2_PATH, error);
     ASSERT_TRUE(vst2) << error;
     const auto parameters = instance->Parameters();
-    for (int32_t i = 0; i < 6; ++i)
+    for (int32_t i = 0; i < static_cast<int32_t>(kParams); ++i)
     {
         const Vst3Parameter& p = parameters[i];
         EXPECT_EQ(p.id, static_cast<ParamID>(i)) << "ids are the VST 2 indices";
-        // VST 2 cuts names at eight characters ("Side Cha").
-        EXPECT_EQ(p.title.substr(0, 8), vst2->ParameterName(i));
+        EXPECT_EQ(p.title, GravlenDescription().parameters[i].name);
+        EXPECT_EQ(p.title.substr(0, 8), vst2->ParameterName(i)) << "VST 2 names are cut to 8 characters";
         EXPECT_NE(p.flags & ParameterInfo::kCanAutomate, 0);
         EXPECT_EQ(static_cast<float>(p.defaultNormalized), vst2->GetParameter(i));
         // The same value texts, also for values that went through a 32-bit float.
@@ -619,7 +626,7 @@ TEST(Vst3Module, ParametersDescribeThemselvesAsInVst2)
     EXPECT_NE(controller->setParamNormalized(77, 0.5), kResultOk);
     EXPECT_NE(valueOf(77, "1", &normalized), kResultOk);
     ParameterInfo info{};
-    EXPECT_NE(controller->getParameterInfo(7, info), kResultOk);
+    EXPECT_NE(controller->getParameterInfo(static_cast<int32_t>(kParams) + 1, info), kResultOk);
     EXPECT_NE(controller->getParameterInfo(-1, info), kResultOk);
 }
 
