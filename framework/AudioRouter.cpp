@@ -50,7 +50,8 @@ void ClipRange(int32_t first, int32_t count, int32_t channels, int32_t* begin, i
 }
 } // namespace
 
-AudioRouter::AudioRouter(const char* channelText, AudioRouterClient& owner) : client(owner)
+AudioRouter::AudioRouter(const char* channelText, AudioRouterClient& owner, int32_t sideChainChannels)
+    : client(owner), sideChain(sideChainChannels)
 {
     const auto [maxInputs, maxOutputs] = ParseChannelConfigs(channelText ? channelText : "");
     CreateChannels(maxInputs, maxOutputs);
@@ -236,6 +237,12 @@ void AudioRouter::ConnectOutputs(int32_t first, int32_t count, bool connected)
     SetConnections(outputChannels, first, count, connected);
 }
 
+void AudioRouter::ConnectSideChain(bool connected)
+{
+    RoutingChange change(*this);
+    sideChain.SetConnected(connected);
+}
+
 // Dispatcher thread, under the plug-in lock; the audio thread is kept out by RoutingChange.
 void AudioRouter::SetBlockSize(int32_t frames)
 {
@@ -257,6 +264,8 @@ void AudioRouter::SetBlockSize(int32_t frames)
         resize(inputChannels.Get(i)->ownBuffer);
     for (int32_t i = 0; i < OutputCount(); ++i)
         resize(outputChannels.Get(i)->ownBuffer);
+    // A key that cannot be widened is silence; the main channels do not depend on it.
+    sideChain.SetBlockFrames(representable ? frames : 0);
     RepointDisconnected(inputChannels);
     RepointDisconnected(outputChannels);
     blockSize = frames;
@@ -423,7 +432,7 @@ template <class Sample> void AudioRouter::SilenceConnectedOutputs(Sample** outpu
 // writes the slots. Changes at or past the block's end are left for the next block.
 template <class Sample>
 void AudioRouter::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
-                               const ParameterChange* changes, int32_t changeCount)
+                               const ParameterChange* changes, int32_t changeCount, Sample** keys)
 {
     if (!changes)
         changeCount = 0;
@@ -481,10 +490,12 @@ void AudioRouter::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
                     end = std::min(end, std::max(changes[next].frame, offset + 1));
                 continuingBlock = offset > 0 && !startsAtChange;
                 AttachInputsAt(inputs, offset, end - offset);
+                sideChain.Attach(keys, offset, end - offset);
                 AttachOutputsAt(outputs, offset);
                 RenderPiece(outputs, end - offset, accumulate);
                 offset = end;
             }
+            sideChain.Detach();
             continuingBlock = false;
             client.LeaveBlock();
         }
@@ -496,11 +507,23 @@ void AudioRouter::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
 void AudioRouter::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
                                     const ParameterChange* changes, int32_t changeCount)
 {
-    ProcessBlock(inputs, outputs, frames, accumulate, changes, changeCount);
+    ProcessBlock<float>(inputs, outputs, frames, accumulate, changes, changeCount, nullptr);
 }
 
 void AudioRouter::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames,
                                      const ParameterChange* changes, int32_t changeCount)
 {
-    ProcessBlock(inputs, outputs, frames, false, changes, changeCount);
+    ProcessBlock<double>(inputs, outputs, frames, false, changes, changeCount, nullptr);
+}
+
+void AudioRouter::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
+                                    const ParameterChange* changes, int32_t changeCount, float** keys)
+{
+    ProcessBlock(inputs, outputs, frames, accumulate, changes, changeCount, keys);
+}
+
+void AudioRouter::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames,
+                                     const ParameterChange* changes, int32_t changeCount, double** keys)
+{
+    ProcessBlock(inputs, outputs, frames, false, changes, changeCount, keys);
 }

@@ -25,6 +25,7 @@ const Prefix kPrefixes[] = {
     {"pg", "http://lv2plug.in/ns/ext/port-groups#"},
     {"pprops", "http://lv2plug.in/ns/ext/port-props#"},
     {"pset", "http://lv2plug.in/ns/ext/presets#"},
+    {"rdf", "http://www.w3.org/1999/02/22-rdf-syntax-ns#"},
     {"rdfs", "http://www.w3.org/2000/01/rdf-schema#"},
     {"state", "http://lv2plug.in/ns/ext/state#"},
     {"ui", "http://lv2plug.in/ns/extensions/ui#"},
@@ -141,10 +142,26 @@ std::string AudioPortTurtle(const char* direction, uint32_t index, const Lv2Audi
                          ", lv2:AudioPort ;\n        lv2:index " + std::to_string(index) +
                          " ;\n        lv2:symbol " + Quoted(port.symbol) + " ;\n        lv2:name " +
                          Quoted(port.name);
+    if (port.isSideChain)
+        turtle += " ;\n        lv2:portProperty lv2:isSideChain";
     if (channelCount == 2)
         turtle += " ;\n        pg:group " + Uri(group) + " ;\n        lv2:designation " +
                   (channel == 0 ? "pg:left" : "pg:right");
     return turtle + "\n    ]";
+}
+
+// The side chain's stereo group: an input group of its own that is the side chain of the main
+// input group, so hosts offer it as the plug-in's key input rather than as more main inputs.
+std::string SideChainGroupUri(const char* pluginUri)
+{
+    return std::string(pluginUri) + "#sidechain_in";
+}
+
+std::string SideChainGroupTurtle(const std::string& group, const std::string& mainInputGroup)
+{
+    return "\n" + Uri(group) +
+           "\n    a pg:StereoGroup, pg:InputGroup ;\n    lv2:symbol \"sidechain_in\" ;\n" +
+           "    rdfs:label \"Side Chain\" ;\n    pg:sideChainOf " + Uri(mainInputGroup) + " .\n";
 }
 
 std::string GroupTurtle(const std::string& group, bool isInput)
@@ -182,6 +199,14 @@ bool ControlPortTurtle(const IEffectParam& param, const Lv2ControlPort& port, ui
         turtle += "        lv2:designation lv2:enabled ;\n";
     if (param.Kind() == ParamKind::Bool)
         turtle += "        lv2:portProperty lv2:toggled ;\n";
+    // A switch with texts of its own: generic UIs show them (the enable port is a plain toggle).
+    const bool ownTexts =
+        param.Kind() == ParamKind::Bool && !port.isEnable &&
+        (std::strcmp(param.DisplayTextFor(0), "off") != 0 || std::strcmp(param.DisplayTextFor(1), "on") != 0);
+    if (ownTexts)
+        turtle += "        lv2:scalePoint [ rdfs:label " + Quoted(param.DisplayTextFor(0)) +
+                  " ; rdf:value 0 ] , [ rdfs:label " + Quoted(param.DisplayTextFor(1)) +
+                  " ; rdf:value 1 ] ;\n";
     // A two-state port's values are the integers 0 and 1 (the range lv2:enabled has), which
     // every host also reads as a number; a Turtle true would not be.
     if (param.Kind() == ParamKind::Bool)
@@ -244,7 +269,8 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
 {
     std::set<std::string> symbols{"latency"};
     const Lv2Version version = Lv2VersionOf(effect.Version());
-    const bool isStereo = layout.AudioInputCount() == 2 && layout.AudioOutputCount() == 2;
+    const bool isStereo = layout.MainAudioInputCount() == 2 && layout.AudioOutputCount() == 2;
+    const bool stereoKey = isStereo && layout.SideChainInputCount() == 2;
     std::string maintainer = "[\n        foaf:name " + Quoted(effect.MakerName()) +
                              " ;\n        foaf:homepage " + Uri(names.makerPage);
     if (names.makerEmail && names.makerEmail[0] != 0)
@@ -286,24 +312,35 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
     };
     const std::string inputGroup = MainGroupUri(names.uri, true);
     const std::string outputGroup = MainGroupUri(names.uri, false);
-    for (uint32_t i = 0; i < layout.AudioInputCount(); ++i)
-        if (!add(AudioPortTurtle("InputPort", layout.FirstAudioInput() + i, layout.AudioInput(i), inputGroup,
-                                 i, isStereo ? 2 : 0),
-                 layout.AudioInput(i).symbol))
+    const std::string sideChainGroup = SideChainGroupUri(names.uri);
+    auto addInput = [&](uint32_t i)
+    {
+        const Lv2AudioPort& port = layout.AudioInput(i);
+        const bool key = port.isSideChain;
+        const uint32_t channel = key ? i - layout.MainAudioInputCount() : i;
+        const bool grouped = key ? stereoKey : isStereo;
+        return add(AudioPortTurtle("InputPort", layout.AudioInputPort(i), port,
+                                   key ? sideChainGroup : inputGroup, channel, grouped ? 2 : 0),
+                   port.symbol);
+    };
+    auto addControl = [&](uint32_t i)
+    {
+        const Lv2ControlPort& port = layout.Control(i);
+        std::string text;
+        return ControlPortTurtle(*effect.ParamAt(port.param), port, layout.ControlPort(i), text, error) &&
+               add(text, port.symbol);
+    };
+    for (uint32_t i = 0; i < layout.MainAudioInputCount(); ++i)
+        if (!addInput(i))
             return false;
     for (uint32_t i = 0; i < layout.AudioOutputCount(); ++i)
         if (!add(AudioPortTurtle("OutputPort", layout.FirstAudioOutput() + i, layout.AudioOutput(i),
                                  outputGroup, i, isStereo ? 2 : 0),
                  layout.AudioOutput(i).symbol))
             return false;
-    for (uint32_t i = 0; i < layout.ControlCount(); ++i)
-    {
-        const Lv2ControlPort& port = layout.Control(i);
-        std::string text;
-        if (!ControlPortTurtle(*effect.ParamAt(port.param), port, layout.FirstControl() + i, text, error) ||
-            !add(text, port.symbol))
+    for (uint32_t i = 0; i < layout.LeadingControlCount(); ++i)
+        if (!addControl(i))
             return false;
-    }
     ports +=
         " , [\n        a lv2:OutputPort, lv2:ControlPort ;\n        lv2:index " +
         std::to_string(layout.LatencyPort()) +
@@ -313,9 +350,17 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
     for (uint32_t i = 0; i < layout.MeterCount(); ++i)
         if (!add(MeterPortTurtle(layout.Meter(i), layout.FirstMeter() + i), layout.Meter(i).symbol))
             return false;
+    for (uint32_t i = layout.MainAudioInputCount(); i < layout.AudioInputCount(); ++i)
+        if (!addInput(i))
+            return false;
+    for (uint32_t i = layout.LeadingControlCount(); i < layout.ControlCount(); ++i)
+        if (!addControl(i))
+            return false;
     turtle += ports + " .\n";
     if (isStereo)
         turtle += GroupTurtle(inputGroup, true) + GroupTurtle(outputGroup, false);
+    if (stereoKey)
+        turtle += SideChainGroupTurtle(sideChainGroup, inputGroup);
     turtle += "\n" + Uri(project) + "\n    a doap:Project ;\n    doap:name " + Quoted(effect.EffectName()) +
               " ;\n    doap:homepage " + Uri(names.makerPage) + " ;\n    doap:maintainer " + maintainer +
               " .\n";

@@ -35,6 +35,8 @@ using Channels = std::vector<std::vector<double>>;
 
 // The state both builds exchange: the chunk header, then one little-endian double per parameter.
 std::vector<uint8_t> StateBytes(const std::vector<double>& values);
+// The state layout that counts its values, which the effect writes since it has six parameters.
+std::vector<uint8_t> CountedStateBytes(const std::vector<double>& values);
 
 // A CLAP render: blocks of blockFrames, 32-bit or 64-bit, events handed to the given block (the
 // block index -> events of that block, times inside it). Appends the host's violations.

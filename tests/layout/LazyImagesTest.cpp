@@ -115,7 +115,7 @@ TEST(LazyImages, NothingIsDecodedUntilTheFirstPaintWhichAudioNeverWaitsFor)
     vst->dispatcher(vst, effMainsChanged, 0, 1, nullptr, 0.0f);
     vst->setParameter(vst, kParamCompress, 0.4f);
     std::vector<double> left(64, 0.0), right(64, 0.0);
-    double* channels[] = {left.data(), right.data()};
+    double* channels[4] = {left.data(), right.data(), nullptr, nullptr};
     vst->processDoubleReplacing(vst, channels, channels, 64);
     EXPECT_EQ(BitmapCacheCount(), kGravlenImageCount) << "every image is known by its size";
     EXPECT_EQ(BitmapCacheDecodedCount(), 0) << "but none is decoded";
@@ -128,7 +128,7 @@ TEST(LazyImages, NothingIsDecodedUntilTheFirstPaintWhichAudioNeverWaitsFor)
         [&]
         {
             std::vector<double> l(64, 0.0), r(64, 0.0);
-            double* io[] = {l.data(), r.data()};
+            double* io[4] = {l.data(), r.data(), nullptr, nullptr};
             while (playing.load())
             {
                 vst->processDoubleReplacing(vst, io, io, 64);

@@ -165,10 +165,12 @@ TEST(Lv2Description, EveryParameterIsAControlPortWithTheEffectsRangeDefaultAndUn
     LilvNode* compressor = lilv_new_uri(w, LV2_CORE__CompressorPlugin);
     LilvNode* rdfType = lilv_new_uri(w, LILV_NS_RDF "type");
     EXPECT_TRUE(lilv_world_ask(w, lilv_plugin_get_uri(plugin), rdfType, compressor));
-    // Audio, controls, latency, then the meters (one peak per output and the reduction).
-    EXPECT_EQ(lilv_plugin_get_num_ports(plugin), 4u + fx.ParamCount() + 1 + fx.OutputCount() + 1);
+    // Audio, the first release's controls, latency, the meters (one peak per output and the
+    // reduction), then the key's two inputs and the side chain's switch.
+    const Lv2PortLayout layout(fx, DescribeEffect());
+    EXPECT_EQ(lilv_plugin_get_num_ports(plugin), 4u + fx.ParamCount() + 1 + fx.OutputCount() + 1 + 2);
     EXPECT_TRUE(lilv_plugin_has_latency(plugin));
-    EXPECT_EQ(lilv_plugin_get_latency_port_index(plugin), 4u + fx.ParamCount());
+    EXPECT_EQ(lilv_plugin_get_latency_port_index(plugin), 4u + layout.LeadingControlCount());
 
     LilvNode* unitProperty = lilv_new_uri(w, LV2_UNITS__unit);
     LilvNode* enabled = lilv_new_uri(w, LV2_CORE__enabled);
@@ -178,7 +180,8 @@ TEST(Lv2Description, EveryParameterIsAControlPortWithTheEffectsRangeDefaultAndUn
     {
         const IEffectParam& param = *fx.ParamAt(i);
         SCOPED_TRACE(param.Name());
-        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, 4 + i);
+        const LilvPort* port =
+            lilv_plugin_get_port_by_index(plugin, layout.ControlPort(static_cast<uint32_t>(i)));
         ASSERT_NE(port, nullptr);
         LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
         lilv_port_get_range(plugin, port, &def, &min, &max);

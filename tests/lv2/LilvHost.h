@@ -73,7 +73,10 @@ public:
     float Control(const char* symbol) const;
     // Runs frames through the plug-in in blocks of at most block frames; the output is interleaved.
     std::vector<float> Render(const std::vector<float>& interleavedInput, int32_t block);
-    void RunBlock(const float* left, const float* right, float* outLeft, float* outRight, uint32_t frames);
+    // The key's ports (sc_l, sc_r) take keyLeft and keyRight, null for none (a host that leaves
+    // the side chain unconnected).
+    void RunBlock(const float* left, const float* right, float* outLeft, float* outRight, uint32_t frames,
+                  const float* keyLeft = nullptr, const float* keyRight = nullptr);
     // Switches the instance off and on again, as a host's suspend and resume do (the constructor
     // leaves it on).
     void Deactivate();
@@ -97,6 +100,7 @@ private:
     LilvInstance* instance = nullptr;
     int32_t maxBlock;
     std::vector<float> controls; // one per port; audio ports' entries unused
+    uint32_t keyPorts[2] = {UINT32_MAX, UINT32_MAX};
     std::vector<std::vector<float>> audio;
     int32_t optionBlock = 0;
     LV2_Options_Option options[2] = {};

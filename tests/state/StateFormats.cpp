@@ -233,7 +233,7 @@ Values Lv2RestoredValues(const std::string& turtle, std::vector<float>* ports)
     host.RestoreState(state);
     lilv_state_free(state);
     ports->clear();
-    for (const char* symbol : {"enabled", "compress", "mix", "input", "makeup"})
+    for (const char* symbol : {"enabled", "compress", "mix", "input", "makeup", "sidechain"})
         ports->push_back(host.Control(symbol));
     StatePropertyTable table;
     const auto* iface = static_cast<const LV2_State_Interface*>(host.Extension(LV2_STATE__interface));
@@ -309,12 +309,35 @@ std::string FixturePath(const char* name)
     return LoaderPath(std::string(GRAVLEN_STATE_FIXTURES) + "/" + name);
 }
 
+Values Full(Values values)
+{
+    if (values.size() < static_cast<size_t>(kParams))
+        values.resize(static_cast<size_t>(kParams), 0.0);
+    return values;
+}
+
 Values DecodeState(const std::vector<uint8_t>& bytes)
 {
-    if (bytes.size() != 8 + 8 * static_cast<size_t>(kParams))
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), "\x74\x66\x66\x70", 4) != 0)
         return {};
-    Values values(kParams);
-    std::memcpy(values.data(), bytes.data() + 8, 8 * kParams);
+    int32_t version = 0;
+    std::memcpy(&version, bytes.data() + 4, 4);
+    if (version == 0x10000)
+    {
+        if (bytes.size() != 8 + 8 * static_cast<size_t>(kFirstLayoutParams))
+            return {};
+        Values values(kFirstLayoutParams);
+        std::memcpy(values.data(), bytes.data() + 8, 8 * kFirstLayoutParams);
+        return Full(values);
+    }
+    int32_t count = 0;
+    if (version != 0x20000 || bytes.size() < 12)
+        return {};
+    std::memcpy(&count, bytes.data() + 8, 4);
+    if (count < 0 || bytes.size() != 12 + 8 * static_cast<size_t>(count))
+        return {};
+    Values values(static_cast<size_t>(count));
+    std::memcpy(values.data(), bytes.data() + 12, 8 * static_cast<size_t>(count));
     return values;
 }
 } // namespace statetest

@@ -39,7 +39,7 @@ struct AudioFeed
             phase += 2.0 * 3.14159265358979 * 440.0 / 48000.0;
             left[i] = right[i] = static_cast<float>(level * std::sin(phase));
         }
-        float* inputs[] = {left.data(), right.data()};
+        float* inputs[4] = {left.data(), right.data(), nullptr, nullptr};
         float* outputs[] = {outLeft.data(), outRight.data()};
         effect->processReplacing(effect, inputs, outputs, static_cast<int32_t>(left.size()));
     }

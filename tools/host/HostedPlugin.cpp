@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include <algorithm>
+
 #include "ClapHost.h"
 #include "Vst3Module.h"
 
@@ -15,6 +17,24 @@ std::unique_ptr<HostedPlugin> HostedPlugin::Load(const std::string& path, std::s
     if (IsLv2Name(path))
         return LoadHostedLv2(path, error);
     return LoadHostedVst2(path, error);
+}
+
+bool HostedPlugin::UseKey(std::string& error)
+{
+    if (KeyChannels() > 0)
+        return true;
+    error = "the plug-in has no side-chain input for --key";
+    return false;
+}
+
+void HostedPlugin::LoadKeyInterleaved(const double* interleaved, int32_t keyChannels, int32_t frames)
+{
+    for (int32_t c = 0; c < KeyChannels(); ++c)
+    {
+        const int32_t source = std::min(c, keyChannels - 1);
+        for (int32_t i = 0; i < frames; ++i)
+            SetKeyInput(c, i, interleaved ? interleaved[static_cast<size_t>(i) * keyChannels + source] : 0.0);
+    }
 }
 
 void HostedPlugin::LoadInterleaved(const double* interleaved, int32_t frames)
