@@ -170,29 +170,15 @@ def read_samples(path):
     raise SystemExit(path + " has no data chunk")
 
 
-def with_silent_key(source, dest):
-    """A copy of a two-channel 32-bit float WAV with two silent channels after each frame: lv2apply
-    feeds a file's channels to every audio input in port order, the key's two last."""
-    with open(source, "rb") as f:
-        data = f.read()
-    samples = read_samples(source)
-    frames = len(samples) // 8
-    quad = b"".join(samples[i * 8:i * 8 + 8] + bytes(8) for i in range(frames))
-    fmt = (3).to_bytes(2, "little") + (4).to_bytes(2, "little") + (44100).to_bytes(4, "little") + \
-        (44100 * 16).to_bytes(4, "little") + (16).to_bytes(2, "little") + (32).to_bytes(2, "little")
-    body = b"WAVE" + b"fmt " + len(fmt).to_bytes(4, "little") + fmt + b"data" + len(quad).to_bytes(4, "little") + quad
-    with open(dest, "wb") as f:
-        f.write(b"RIFF" + len(body).to_bytes(4, "little") + body)
-    check(data[:4] == b"RIFF", source + " is not a WAV file")
-
-
 def apply(bundle_dir, host, module, work):
     uri = bundle_uri(bundle_dir)
     os.makedirs(work, exist_ok=True)
     source = os.path.join(work, "input.wav")
     run([host, "generate", source, "--seconds", "1.5", "--rate", "44100", "--channels", "2", "--format", "float"])
     keyed = os.path.join(work, "input-silent-key.wav")
-    with_silent_key(source, keyed)
+    # lv2apply feeds a file's channels to every audio input in port order, the key's two last.
+    run([os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "wav-add-silent-key"),
+         source, keyed])
     settings = preset_settings(bundle_dir)
     _, programs = vst_info(host, module)
     check(sorted(settings) == sorted(programs), "presets.ttl holds %s, the module %s" % (sorted(settings), programs))
