@@ -74,7 +74,7 @@ public:
     // Inserts the background (an IBitmapControl drawn by copy) at index 0.
     void SetBackground(const ImageSet& set);
     // Finds the image in the process-wide cache (by the id of its first 1x part), or caches it
-    // with the size from ReadResourceBitmapSize and no pixels yet. The editor remembers it for
+    // with no pixels yet and the set's frame size (ReadResourceBitmapSize's when it has none). The editor remembers it for
     // DecodeImages. The set's records must outlive the editor (they are constant tables).
     BitmapStrip LoadBitmapStrip(const ImageSet& set);
     // The same for an image stored as one resource at 1x only (enlarged at larger scales).

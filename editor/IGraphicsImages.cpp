@@ -1,5 +1,5 @@
-// Image loading of the core: strips laid out from the images' header sizes at construction,
-// pixels decoded by the first paint of a window.
+// Image loading of the core: strips laid out at construction from the sizes the image table gives
+// (else from the images' headers), pixels decoded by the first paint of a window.
 #include "BitmapCache.h"
 #include "IControl.h"
 #include "IGraphics.h"
@@ -55,10 +55,13 @@ BitmapStrip IGraphics::LoadStrip(const ImageSet& set, const char* ownName)
 
 CachedImage* IGraphics::CacheImage(const ImageSet& set)
 {
-    // The strip's size from its first part's header: frames of that part's size, as many as the
-    // whole strip has.
+    // The strip's size from the image table, else from its first part's header: frames of that
+    // part's size, as many as the whole strip has. Known sizes keep an editor's construction
+    // (which every instance a host makes pays, window or not) from touching the stored files.
     const ImagePart& first = set.single.parts[0];
     const int32_t frames = std::max(set.frames, 1);
+    if (set.frameWidth > 0 && set.frameHeight > 0)
+        return BitmapCacheAdd(new CachedImage(set.frameWidth, set.frameHeight * frames), first.resourceId);
     int32_t width = 0;
     int32_t height = 0;
     if (ReadResourceBitmapSize(first.resourceId, first.name, width, height))

@@ -28,4 +28,8 @@ struct ImageSet
     int32_t frames = 1;
     ImageForm single; // at 1x
     ImageForm twice;  // at 2x, resized for the scales between; without it the 1x image is enlarged
+    // One frame's size at 1x, as the image table knows it: laying out an editor then reads no
+    // stored file. 0 when unknown; the size is then read from the first part's header.
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
 };

@@ -5,9 +5,9 @@
 #include "AudioRouter.h"
 #include "SampleConversion.h"
 
-#include <cstdio>
-
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -15,6 +15,25 @@
 namespace
 {
 constexpr int32_t kSampleSize = static_cast<int32_t>(sizeof(double));
+
+// Reads a decimal number as the C "%d" conversion does (leading white space, an optional sign)
+// and moves `place` past it; false, with `place` and `value` untouched, when none is there or it
+// does not fit. std::from_chars instead of sscanf keeps the C library's scanner out of the binary.
+bool ScanInt(const char*& place, int& value)
+{
+    const char* p = place;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    const bool plus = *p == '+';
+    if (plus && *(p + 1) == '-')
+        return false;
+    const char* digits = plus ? p + 1 : p;
+    const auto scanned = std::from_chars(digits, digits + std::strlen(digits), value);
+    if (scanned.ec != std::errc())
+        return false;
+    place = scanned.ptr;
+    return true;
+}
 
 double* Samples(GrowableBuffer& buffer)
 {
@@ -31,7 +50,8 @@ void ClipRange(int32_t first, int32_t count, int32_t channels, int32_t* begin, i
 }
 } // namespace
 
-AudioRouter::AudioRouter(const char* channelText, AudioRouterClient& owner) : client(owner)
+AudioRouter::AudioRouter(const char* channelText, AudioRouterClient& owner, int32_t sideChainChannels)
+    : client(owner), sideChain(sideChainChannels)
 {
     const auto [maxInputs, maxOutputs] = ParseChannelConfigs(channelText ? channelText : "");
     CreateChannels(maxInputs, maxOutputs);
@@ -57,8 +77,12 @@ std::pair<int32_t, int32_t> AudioRouter::ParseChannelConfigs(const char* text)
     {
         int inputs = 0;
         int outputs = 0;
-        if (std::sscanf(place, "%d-%d", &inputs, &outputs) < 1)
-            inputs = 0;
+        const char* scan = place;
+        if (ScanInt(scan, inputs) && *scan == '-')
+        {
+            ++scan;
+            ScanInt(scan, outputs);
+        }
         maxInputs = std::max(maxInputs, static_cast<int32_t>(inputs));
         maxOutputs = std::max(maxOutputs, static_cast<int32_t>(outputs));
         auto* config = new (std::nothrow) ChannelConfig{inputs, outputs};
@@ -213,6 +237,12 @@ void AudioRouter::ConnectOutputs(int32_t first, int32_t count, bool connected)
     SetConnections(outputChannels, first, count, connected);
 }
 
+void AudioRouter::ConnectSideChain(bool connected)
+{
+    RoutingChange change(*this);
+    sideChain.SetConnected(connected);
+}
+
 // Dispatcher thread, under the plug-in lock; the audio thread is kept out by RoutingChange.
 void AudioRouter::SetBlockSize(int32_t frames)
 {
@@ -234,6 +264,8 @@ void AudioRouter::SetBlockSize(int32_t frames)
         resize(inputChannels.Get(i)->ownBuffer);
     for (int32_t i = 0; i < OutputCount(); ++i)
         resize(outputChannels.Get(i)->ownBuffer);
+    // A key that cannot be widened is silence; the main channels do not depend on it.
+    sideChain.SetBlockFrames(representable ? frames : 0);
     RepointDisconnected(inputChannels);
     RepointDisconnected(outputChannels);
     blockSize = frames;
@@ -400,7 +432,7 @@ template <class Sample> void AudioRouter::SilenceConnectedOutputs(Sample** outpu
 // writes the slots. Changes at or past the block's end are left for the next block.
 template <class Sample>
 void AudioRouter::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
-                               const ParameterChange* changes, int32_t changeCount)
+                               const ParameterChange* changes, int32_t changeCount, Sample** keys)
 {
     if (!changes)
         changeCount = 0;
@@ -458,10 +490,12 @@ void AudioRouter::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
                     end = std::min(end, std::max(changes[next].frame, offset + 1));
                 continuingBlock = offset > 0 && !startsAtChange;
                 AttachInputsAt(inputs, offset, end - offset);
+                sideChain.Attach(keys, offset, end - offset);
                 AttachOutputsAt(outputs, offset);
                 RenderPiece(outputs, end - offset, accumulate);
                 offset = end;
             }
+            sideChain.Detach();
             continuingBlock = false;
             client.LeaveBlock();
         }
@@ -473,11 +507,23 @@ void AudioRouter::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
 void AudioRouter::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
                                     const ParameterChange* changes, int32_t changeCount)
 {
-    ProcessBlock(inputs, outputs, frames, accumulate, changes, changeCount);
+    ProcessBlock<float>(inputs, outputs, frames, accumulate, changes, changeCount, nullptr);
 }
 
 void AudioRouter::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames,
                                      const ParameterChange* changes, int32_t changeCount)
 {
-    ProcessBlock(inputs, outputs, frames, false, changes, changeCount);
+    ProcessBlock<double>(inputs, outputs, frames, false, changes, changeCount, nullptr);
+}
+
+void AudioRouter::ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
+                                    const ParameterChange* changes, int32_t changeCount, float** keys)
+{
+    ProcessBlock(inputs, outputs, frames, accumulate, changes, changeCount, keys);
+}
+
+void AudioRouter::ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames,
+                                     const ParameterChange* changes, int32_t changeCount, double** keys)
+{
+    ProcessBlock(inputs, outputs, frames, false, changes, changeCount, keys);
 }

@@ -14,6 +14,7 @@
 #include "GrowableBuffer.h"
 #include "ParameterChange.h"
 #include "PointerList.h"
+#include "SideChainInputs.h"
 
 #include <atomic>
 #include <cstdint>
@@ -49,7 +50,9 @@ class AudioRouter
 public:
     // Parses the channel text ("inputs-outputs" pairs separated by spaces) and creates one
     // channel per input and output of the widest configuration, all disconnected, buffers empty.
-    AudioRouter(const char* channelText, AudioRouterClient& client);
+    // sideChainChannels more input channels form the key of an external side chain
+    // (SideChainInputs), apart from the main ones and their configurations.
+    AudioRouter(const char* channelText, AudioRouterClient& client, int32_t sideChainChannels = 0);
     ~AudioRouter();
     AudioRouter(const AudioRouter&) = delete;
     AudioRouter& operator=(const AudioRouter&) = delete;
@@ -74,6 +77,19 @@ public:
                            const ParameterChange* changes, int32_t changeCount);
     void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames, const ParameterChange* changes,
                             int32_t changeCount);
+    // The same with the key: one host array per key channel (a mono key passes one array for
+    // both; null, or a null array, is silence there).
+    void ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
+                           const ParameterChange* changes, int32_t changeCount, float** keys);
+    void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames, const ParameterChange* changes,
+                            int32_t changeCount, double** keys);
+    // The key: its channels, whether the host gives it (a routing change like ConnectInputs), and
+    // on the audio thread during a piece its samples (null for silence).
+    int32_t SideChainInputCount() const { return sideChain.Count(); }
+    const char* SideChainInputLabel(int32_t channel) const { return sideChain.Label(channel); }
+    void ConnectSideChain(bool connected);
+    bool IsSideChainConnected() const { return sideChain.Connected(); }
+    const double* SideChainInput(int32_t channel) const { return sideChain.Channel(channel); }
     uint64_t SilencedBlocks() const { return silencedBlocks.load(std::memory_order_relaxed); }
     bool ContinuesBlock() const { return continuingBlock; }
 
@@ -117,7 +133,7 @@ private:
     // The one block path of both sample types, with or without changes.
     template <class Sample>
     void ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
-                      const ParameterChange* changes, int32_t changeCount);
+                      const ParameterChange* changes, int32_t changeCount, Sample** keys);
     template <class Sample> void SilenceConnectedOutputs(Sample** outputs, int32_t frames);
 
     AudioRouterClient& client;
@@ -126,6 +142,7 @@ private:
     GrowableBuffer outputPointers{4096}; // double* per output channel
     PointerList<InputChannel> inputChannels;
     PointerList<OutputChannel> outputChannels;
+    SideChainInputs sideChain;
     int32_t blockSize = 0;
     // Frames every channel buffer really holds (blockSize unless a buffer could not grow); the
     // block paths never process more than this at a time.

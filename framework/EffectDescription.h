@@ -47,6 +47,8 @@ struct ParameterDescription
     const char* unit; // "%", "dB", "" for none
     double shape;     // normalized-to-real curve exponent (1 is linear)
     uint32_t flags;   // ParameterFlag bits
+    // A two-state parameter's texts for off and on, in this order; null for "off" and "on".
+    const char* const* valueTexts = nullptr;
 };
 
 // Everything the plug-in base is built from (IEffectBase's one constructor): the identity every
@@ -98,4 +100,7 @@ struct EffectDescription
     // kMaxMeterOutputs. Their symbols are as stable as the parameters'.
     const MeterDescription* meters = nullptr;
     int32_t meterCount = 0;
+    // Input channels of an external side chain (a key: another signal the effect listens to),
+    // beside the main inputs; 0 for none.
+    int32_t sideChainChannels = 0;
 };

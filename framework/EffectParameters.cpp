@@ -45,7 +45,9 @@ void EffectParameters::Define(const ParameterDescription* rows, int32_t count)
         const ParameterDescription& row = rows[i];
         IEffectParam* param = At(i);
         if (row.kind == ParamKind::Bool)
-            param->DefineBool(row.name, row.defaultValue >= 0.5, row.unit);
+            param->DefineBool(row.name, row.defaultValue >= 0.5, row.unit,
+                              row.valueTexts ? row.valueTexts[0] : "off",
+                              row.valueTexts ? row.valueTexts[1] : "on");
         else
             param->DefineDouble(row.name, row.defaultValue, row.minValue, row.maxValue, row.step, row.unit,
                                 row.shape);

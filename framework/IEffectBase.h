@@ -278,6 +278,29 @@ public:
     {
         router.ProcessDoubleBlock(inputs, outputs, frames, changes, changeCount);
     }
+
+    // ---- The key of an external side chain (SideChainInputs) ------------------------------------
+    // Channels beside the main inputs that the effect listens to; 0 for an effect without one.
+    int32_t SideChainInputCount() const { return router.SideChainInputCount(); }
+    const char* SideChainInputLabel(int32_t channel) const { return router.SideChainInputLabel(channel); }
+    // Whether the host gives the key (on at construction); a routing change like ConnectInputs.
+    void ConnectSideChain(bool connected) { router.ConnectSideChain(connected); }
+    bool IsSideChainConnected() const { return router.IsSideChainConnected(); }
+    // The blocks with the key: keys holds one host array per key channel (a mono key passes one
+    // array for both; null, or a null array, is silence there).
+    void ProcessFloatBlock(float** inputs, float** outputs, int32_t frames, bool accumulate,
+                           const ParameterChange* changes, int32_t changeCount, float** keys)
+    {
+        router.ProcessFloatBlock(inputs, outputs, frames, accumulate, changes, changeCount, keys);
+    }
+    void ProcessDoubleBlock(double** inputs, double** outputs, int32_t frames, const ParameterChange* changes,
+                            int32_t changeCount, double** keys)
+    {
+        router.ProcessDoubleBlock(inputs, outputs, frames, changes, changeCount, keys);
+    }
+    // Audio thread, inside ProcessDoubleReplacing: the key channel's samples for the frames being
+    // processed, or null for silence (no key given, or none connected).
+    const double* SideChainInput(int32_t channel) const { return router.SideChainInput(channel); }
     // Blocks that arrived while another thread changed the routing or the block size: their
     // connected outputs were silenced (the accumulating path leaves them as they are).
     uint64_t SilencedBlocks() const { return router.SilencedBlocks(); }
@@ -430,7 +453,7 @@ protected:
     int32_t tailSize = 0;
     IEditorLink* editor = nullptr;
     // The parts, each with one job; destroyed in the reverse order: parameters, presets, channels.
-    AudioRouter router{description.channels, *this};       // the channels, the buffers and the routing gate
+    AudioRouter router{description.channels, *this, description.sideChainChannels};       // the channels, the buffers and the routing gate
     PresetBank presetBank{description.presetCount, *this}; // the presets and the current one
     EffectParameters parameters{description, pluginLock, *this}; // with the hand-over to the audio side
 

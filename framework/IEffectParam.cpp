@@ -67,13 +67,14 @@ void IEffectParam::DefineDouble(const char* name, double initialValue, double mi
         this->shape = shape;
 }
 
-void IEffectParam::DefineBool(const char* name, bool defaultOn, const char* label)
+void IEffectParam::DefineBool(const char* name, bool defaultOn, const char* label, const char* offText,
+                              const char* onText)
 {
     if (kind == ParamKind::Unset)
         kind = ParamKind::Bool;
     DefineDouble(name, defaultOn ? 1.0 : 0.0, 0.0, 1.0, 1.0, label, 1.0);
-    AddDisplayText(0, "off");
-    AddDisplayText(1, "on");
+    AddDisplayText(0, offText);
+    AddDisplayText(1, onText);
 }
 
 void IEffectParam::AddDisplayText(int32_t value, const char* text)

@@ -38,7 +38,8 @@ class IEffectParam
 public:
     IEffectParam();
 
-    void DefineBool(const char* name, bool defaultOn, const char* label);
+    void DefineBool(const char* name, bool defaultOn, const char* label, const char* offText = "off",
+                    const char* onText = "on");
     void DefineDouble(const char* name, double initialValue, double min, double max, double step,
                       const char* label, double shape);
     void AddDisplayText(int32_t value, const char* text);

@@ -160,6 +160,8 @@ void Gravlen::ApplyTargets(const double* values)
         inputGain = GainFromDb(v[kParamInput]);
     if (changed(kParamMakeUp))
         engine.makeupGain = GainFromDb(v[kParamMakeUp]);
+    if (changed(kParamSideChain))
+        engine.externalKey = v[kParamSideChain] >= 0.5 ? 1.0 : 0.0;
     std::copy(v, v + kParamCount, appliedValues);
 }
 
@@ -219,6 +221,10 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
     const double* inRight = inputs[1];
     double* outLeft = outputs[0];
     double* outRight = outputs[1];
+    // The key, as the host delivers it (the input gain is the main signal's); null is silence,
+    // and a mono key arrives as the same array twice.
+    const double* keyLeft = SideChainInput(0);
+    const double* keyRight = SideChainInput(1);
 
     for (int32_t start = 0; start < frames; start += kChunkFrames)
     {
@@ -226,7 +232,9 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
         const size_t bytes = static_cast<size_t>(count) * sizeof(double);
         std::memcpy(left, inLeft + start, bytes);
         std::memcpy(right, inRight + start, bytes);
-        engine.ProcessBlock(kernels, left, right, count, reductionDb, &gainSmoother, gainTarget);
+        engine.ProcessBlock(kernels, left, right, keyLeft ? keyLeft + start : nullptr,
+                            keyRight ? keyRight + start : nullptr, count, reductionDb, &gainSmoother,
+                            gainTarget);
         MeasureMeters(kernels, left, right, reductionDb, count);
         MeasuredMeters(meterBlock, count);
         std::memcpy(outLeft + start, left, bytes);

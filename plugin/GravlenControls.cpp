@@ -27,9 +27,10 @@ void Gravlen::ApplyBypassToControls(bool parameterBypassed, bool hostBypassed)
         controls.reductionMeter->SetGrayed(isBypassed);
         controls.reductionMeter->SetBypassed(isBypassed);
     }
-    IControl* const levelControls[] = {controls.compressKnob, controls.mixKnob,      controls.compressReadout,
-                                       controls.mixReadout,   controls.inputSlider,  controls.makeupSlider,
-                                       controls.inputReadout, controls.makeupReadout};
+    IControl* const levelControls[] = {
+        controls.compressKnob, controls.mixKnob,       controls.compressReadout,
+        controls.mixReadout,   controls.inputSlider,   controls.makeupSlider,
+        controls.inputReadout, controls.makeupReadout, controls.sideChainSwitch};
     for (IControl* control : levelControls)
     {
         if (control != nullptr)

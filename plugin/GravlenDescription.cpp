@@ -22,6 +22,7 @@ constexpr uint32_t kAutomatable = kParameterAutomatable;
 constexpr uint32_t kSwitch = kParameterAutomatable | kParameterStepped;
 
 const char* const kClapFeatures[] = {"audio-effect", "compressor", "stereo", nullptr};
+const char* const kSideChainTexts[] = {"Internal", "External"};
 
 // The id a VST 3 class replacing a VST 2 plug-in carries, in the order hosts print it: "VST", the
 // four characters of the VST 2 unique id, then the lower-case name, zero-padded to 16 bytes.
@@ -47,6 +48,8 @@ const ParameterDescription kGravlenParameters[kGravlenParamCount] = {
     {"Mix", "mix", kParamMix, ParamKind::Double, 70.0, 0.0, 100.0, 1.0, "%", 1.0, kAutomatable},
     {"Input", "input", kParamInput, ParamKind::Double, 0.0, -24.0, 24.0, 0.1, "dB", 1.0, kAutomatable},
     {"MakeUp", "makeup", kParamMakeUp, ParamKind::Double, 0.0, -24.0, 24.0, 0.1, "dB", 1.0, kAutomatable},
+    {"Side Chain", "sidechain", kParamSideChain, ParamKind::Bool, 0.0, 0.0, 1.0, 1.0, "", 1.0, kSwitch,
+     kSideChainTexts},
 };
 
 // The output level of each channel, then the compressor's gain change as the reduction meter shows
@@ -95,6 +98,8 @@ const EffectDescription& GravlenDescription()
         .valuesInUncountedStates = 5,
         .meters = kGravlenMeters,
         .meterCount = kGravlenMeterCount,
+        // The key of the side chain, stereo.
+        .sideChainChannels = 2,
     };
     return description;
 }

@@ -98,4 +98,9 @@ void BuildGravlenEditor(IGraphics& g, IEffectBase* plugin, GravlenEditorControls
     controls.makeupReadout = Add(g, new ControlDigits(plugin, kMakeupReadout, kParamMakeUp, sliderText));
     Link(controls.inputSlider, controls.inputReadout);
     Link(controls.makeupSlider, controls.makeupReadout);
+
+    // Under the Mix knob, clear of every other control: Internal (frame 1) or External (frame 2).
+    const BitmapStrip sideChain = g.LoadBitmapStrip(kSideChainImage);
+    controls.sideChainSwitch = Add(g, new ISwitchControl(plugin, kSideChainPos.x, kSideChainPos.y,
+                                                         kParamSideChain, sideChain, kAlphaOver));
 }

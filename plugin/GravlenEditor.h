@@ -33,6 +33,7 @@ struct GravlenEditorControls
     ControlSliderKnob* makeupSlider = nullptr;
     ControlDigits* inputReadout = nullptr;
     ControlDigits* makeupReadout = nullptr;
+    IControl* sideChainSwitch = nullptr; // greys with the level controls while bypassed
 };
 
 // The text style of the knob readouts (size 13) and of the slider readouts (size 11).

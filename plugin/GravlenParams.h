@@ -10,7 +10,8 @@ enum GravlenParam : int32_t
     kParamMix = 2,
     kParamInput = 3,
     kParamMakeUp = 4,
-    kGravlenParamCount = 5
+    kParamSideChain = 5, // 0 the detector hears the input, 1 the external key
+    kGravlenParamCount = 6
 };
 
 constexpr int32_t kGravlenPresetCount = 6;

@@ -24,13 +24,13 @@ requires(sizeof...(Values) == kGravlenParamCount) constexpr GravlenFactoryPreset
 
 // clang-format off
 inline constexpr GravlenFactoryPreset kGravlenFactoryPresets[] = {
-    //             name             Bypass Compress  Mix  Input MakeUp
-    FactoryPreset("Default",        0,      40.0,   70.0, 0.0,   0.0),
-    FactoryPreset("Hard Compress",  0,      72.0,   71.0, 0.0,   6.1),
-    FactoryPreset("Click",          0,      60.0,   99.0, 0.0,  10.0),
-    FactoryPreset("Vocal Push",     0,      40.0,   85.0, 0.9,   9.0),
-    FactoryPreset("Drums Punch",    0,      31.0,   94.0, 1.0,   9.1),
-    FactoryPreset("Compressed",     0,     100.0,   71.0, 0.0,   6.8),
+    //             name             Bypass Compress  Mix  Input MakeUp SideChain
+    FactoryPreset("Default",        0,      40.0,   70.0, 0.0,   0.0,  0),
+    FactoryPreset("Hard Compress",  0,      72.0,   71.0, 0.0,   6.1,  0),
+    FactoryPreset("Click",          0,      60.0,   99.0, 0.0,  10.0,  0),
+    FactoryPreset("Vocal Push",     0,      40.0,   85.0, 0.9,   9.0,  0),
+    FactoryPreset("Drums Punch",    0,      31.0,   94.0, 1.0,   9.1,  0),
+    FactoryPreset("Compressed",     0,     100.0,   71.0, 0.0,   6.8,  0),
 };
 // clang-format on
 static_assert(std::size(kGravlenFactoryPresets) == kGravlenPresetCount, "one row per factory preset");

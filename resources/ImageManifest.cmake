@@ -1,6 +1,7 @@
 # Reads the image manifest (images.json) and writes what the build takes from it:
 #   gravlen.rc            the Windows resource script, every stored file as a resource of type "PNG"
-#   GravlenImages.h       each image's ImageSet (k<symbol>Image) and the table of stored files
+#   GravlenImages.h       each image's ImageSet (k<symbol>Image, with its frame size at 1x) and the
+#                         table of stored files
 #   EmbeddedImageTable.cpp  elsewhere, the table of the byte arrays compiled into the library
 # gravlen_read_image_manifest(<json> <out dir>) sets GRAVLEN_IMAGE_FILES (the stored files below
 # img/) and GRAVLEN_IMAGE_IDS (their resource ids, in the same order) in the caller's scope.
@@ -74,7 +75,7 @@ function(gravlen_read_image_manifest manifest outDir)
                 message(FATAL_ERROR "${manifest}: the editor draws images stored at 1x and 2x only, not ${factor}x")
             endif()
         endforeach()
-        string(APPEND imageSets "inline constexpr ImageSet k${symbol}Image = {${frames}, ${single}, ${twice}};\n")
+        string(APPEND imageSets "inline constexpr ImageSet k${symbol}Image = {${frames}, ${single}, ${twice}, ${width}, ${height}};\n")
     endforeach()
     list(LENGTH files fileCount)
 

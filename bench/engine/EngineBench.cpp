@@ -154,6 +154,41 @@ void BM_EngineProcessBlock(benchmark::State& state)
     SetFrameCounter(state, block);
 }
 
+// The side chain's cost: range(1) 0 listens to the engine's own input (no key passed), 1 to a
+// key that carries the same signal (so the reductions, and with them the work after the
+// detector, are the same as with 0), 2 to no key at all (silence: no reduction). The key is read
+// from arrays of its own, as from a host's key bus.
+void BM_EngineSideChain(benchmark::State& state)
+{
+    const int source = static_cast<int>(state.range(1));
+    state.SetLabel(source == 0 ? "internal" : source == 1 ? "external, same signal" : "external, no key");
+    BlockFeeder feeder(static_cast<Condition>(state.range(0)));
+    CompressorEngine engine = MakeEffectEngine();
+    engine.externalKey = source == 0 ? 0.0 : 1.0;
+    engine.StartAtTargets();
+    double reductions[kBlock];
+    for (auto _ : state)
+    {
+        feeder.Next();
+        // The key: the block the feeder just copied, read in place from the whole signal.
+        const size_t at = feeder.position - kBlock;
+        const double* keyLeft = source == 1 ? &feeder.signal.left[at] : nullptr;
+        const double* keyRight = source == 1 ? &feeder.signal.right[at] : nullptr;
+        if (source == 0)
+        {
+            engine.ProcessBlock(BestEngineKernels(), feeder.left, feeder.right, kBlock, reductions);
+        }
+        else
+        {
+            engine.ProcessBlock(BestEngineKernels(), feeder.left, feeder.right, keyLeft, keyRight, kBlock,
+                                reductions);
+        }
+        benchmark::DoNotOptimize(feeder.left);
+        benchmark::DoNotOptimize(reductions);
+    }
+    SetFrameCounter(state);
+}
+
 // The same while the threshold, mix and make-up targets swap at every block, as automation does:
 // the four smoothers glide through every frame.
 void BM_EngineProcessBlockGliding(benchmark::State& state)
@@ -302,12 +337,24 @@ void BlockConditions(benchmark::internal::Benchmark* b)
         }
     }
 }
+void SideChainSources(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"condition", "source"});
+    for (Condition c : {Condition::Music, Condition::FullScaleSquare})
+    {
+        for (int source : {0, 1, 2})
+        {
+            b->Args({static_cast<int>(c), source});
+        }
+    }
+}
 } // namespace
 
 // condition: 0 music-like program, 1 digital silence, 2 decay into the subnormal range,
 // 3 full-scale square wave.
 BENCHMARK(BM_EngineProcessFrame)->Apply(Conditions);
 BENCHMARK(BM_EngineProcessBlock)->Apply(BlockConditions);
+BENCHMARK(BM_EngineSideChain)->Apply(SideChainSources);
 BENCHMARK(BM_EngineProcessBlockGliding)
     ->ArgNames({"block", "baseline"})
     ->Args({512, 0})

@@ -32,7 +32,7 @@ void BM_ProcessReplacing32(benchmark::State& state)
     const int32_t frames = static_cast<int32_t>(state.range(0));
     e->dispatcher(e, effSetBlockSize, 0, frames, nullptr, 0.0f);
     std::vector<float> l(frames, 0.25f), r(frames, -0.25f), ol(frames), orr(frames);
-    float* in[2] = {l.data(), r.data()};
+    float* in[4] = {l.data(), r.data(), nullptr, nullptr};
     float* out[2] = {ol.data(), orr.data()};
     for (auto _ : state)
     {
@@ -50,7 +50,7 @@ void BM_ProcessDoubleReplacing(benchmark::State& state)
     const int32_t frames = static_cast<int32_t>(state.range(0));
     e->dispatcher(e, effSetBlockSize, 0, frames, nullptr, 0.0f);
     std::vector<double> l(frames, 0.25), r(frames, -0.25), ol(frames), orr(frames);
-    double* in[2] = {l.data(), r.data()};
+    double* in[4] = {l.data(), r.data(), nullptr, nullptr};
     double* out[2] = {ol.data(), orr.data()};
     for (auto _ : state)
     {

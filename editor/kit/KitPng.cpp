@@ -2,10 +2,10 @@
 //
 // libpng reports errors by longjmp to the setjmp in ReadSize or DecodeRows. Those functions and
 // everything they call between setjmp and return hold only plain C data, so a longjmp can never
-// skip a C++ destructor; the structs and the bitmap are made and freed by their callers.
+// skip a C++ destructor; the structs and the bitmap are made and freed by their callers. Every
+// libpng call goes through KitPngLibrary.h's table; without libpng no image decodes.
 #include "KitPng.h"
-
-#include <png.h>
+#include "KitPngLibrary.h"
 
 #include <csetjmp>
 #include <cstring>
@@ -16,6 +16,18 @@ namespace
 
 constexpr size_t kSignatureBytes = 8;
 
+// Reached only through a reader, and a reader is made only once the functions are there.
+const KitPngFunctions& Png()
+{
+    return *KitPngFunctionsBound();
+}
+
+// What png_jmpbuf gives, through the table.
+jmp_buf& JumpBuffer(png_structp png)
+{
+    return *Png().png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf));
+}
+
 struct MemoryReader
 {
     const png_byte* data;
@@ -25,16 +37,19 @@ struct MemoryReader
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
 {
-    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    auto* reader = static_cast<MemoryReader*>(Png().png_get_io_ptr(png));
     if (count > reader->size - reader->position)
-        png_error(png, "truncated"); // does not return
+    {
+        Png().png_error(png, "truncated"); // does not return
+        return;
+    }
     std::memcpy(out, reader->data + reader->position, count);
     reader->position += count;
 }
 
 void OnError(png_structp png, png_const_charp)
 {
-    png_longjmp(png, 1);
+    Png().png_longjmp(png, 1);
 }
 
 void OnWarning(png_structp, png_const_charp)
@@ -46,13 +61,13 @@ void OnWarning(png_structp, png_const_charp)
 // The header's size, with the decoder's limits. No object with a destructor lives in this frame.
 bool ReadSize(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height)
 {
-    if (setjmp(png_jmpbuf(png)))
+    if (setjmp(JumpBuffer(png)))
         return false;
-    png_set_user_limits(png, kKitMaxWidth, kKitMaxHeight);
+    Png().png_set_user_limits(png, kKitMaxWidth, kKitMaxHeight);
     // Reads the chunks before the first image data, which holds the pixels; nothing is inflated.
-    png_read_info(png, info);
-    *width = png_get_image_width(png, info);
-    *height = png_get_image_height(png, info);
+    Png().png_read_info(png, info);
+    *width = Png().png_get_image_width(png, info);
+    *height = Png().png_get_image_height(png, info);
     return *width > 0 && *height > 0 && *width <= static_cast<png_uint_32>(kKitMaxWidth) &&
            *height <= static_cast<png_uint_32>(kKitMaxHeight);
 }
@@ -62,40 +77,40 @@ bool ReadSize(png_structp png, png_infop info, png_uint_32* width, png_uint_32* 
 // deletes it on failure. No object with a destructor lives in this frame.
 bool DecodeRows(png_structp png, png_infop info, KitMemBitmap** bitmap)
 {
-    if (setjmp(png_jmpbuf(png)))
+    if (setjmp(JumpBuffer(png)))
         return false;
 
-    png_set_user_limits(png, kKitMaxWidth, kKitMaxHeight);
+    Png().png_set_user_limits(png, kKitMaxWidth, kKitMaxHeight);
     // Every image-data chunk's CRC is still checked, and it covers the same bytes; zlib's own
     // checksum over the inflated pixels would cost another tenth of the decode of a large strip.
-    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-    png_read_info(png, info);
+    Png().png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    Png().png_read_info(png, info);
 
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0, interlace = 0;
-    png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    Png().png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
     if (width == 0 || height == 0 || width > static_cast<png_uint_32>(kKitMaxWidth) ||
         height > static_cast<png_uint_32>(kKitMaxHeight))
         return false;
 
     // Every form becomes 8-bit B, G, R, A bytes, our 0xAARRGGBB in memory.
-    const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    const bool hasTrns = Png().png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     if (colorType == PNG_COLOR_TYPE_PALETTE)
-        png_set_palette_to_rgb(png);
+        Png().png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
-        png_set_expand_gray_1_2_4_to_8(png);
+        Png().png_set_expand_gray_1_2_4_to_8(png);
     if (hasTrns)
-        png_set_tRNS_to_alpha(png);
+        Png().png_set_tRNS_to_alpha(png);
     if (bitDepth == 16)
-        png_set_scale_16(png); // rounds 16 to 8 bits; stripping would keep only the high byte
+        Png().png_set_scale_16(png); // rounds 16 to 8 bits; stripping would keep only the high byte
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(png);
+        Png().png_set_gray_to_rgb(png);
     if (!(colorType & PNG_COLOR_MASK_ALPHA) && !hasTrns)
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_bgr(png);
-    const int passes = png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4u)
+        Png().png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    Png().png_set_bgr(png);
+    const int passes = Png().png_set_interlace_handling(png);
+    Png().png_read_update_info(png, info);
+    if (Png().png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4u)
         return false;
 
     *bitmap = new (std::nothrow) KitMemBitmap(static_cast<int32_t>(width), static_cast<int32_t>(height));
@@ -105,26 +120,32 @@ bool DecodeRows(png_structp png, png_infop info, KitMemBitmap** bitmap)
     // Each Adam7 pass revisits the rows and fills in its own pixels; a plain image has one pass.
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y)
-            png_read_row(png, reinterpret_cast<png_bytep>((*bitmap)->Row(static_cast<int32_t>(y))), nullptr);
-    png_read_end(png, nullptr);
+            Png().png_read_row(png, reinterpret_cast<png_bytep>((*bitmap)->Row(static_cast<int32_t>(y))),
+                               nullptr);
+    Png().png_read_end(png, nullptr);
     return true;
 }
 
 // A read struct and its info struct over the bytes of one file; both null when the bytes are
-// no PNG file or libpng has no memory.
+// no PNG file, libpng is missing or has no memory.
 struct PngReader
 {
     PngReader(const void* data, size_t size) : memory{static_cast<const png_byte*>(data), size, 0}
     {
-        if (!data || size < kSignatureBytes || png_sig_cmp(memory.data, 0, kSignatureBytes) != 0)
+        if (!data || size < kSignatureBytes || !KitPngFunctionsBound() ||
+            Png().png_sig_cmp(memory.data, 0, kSignatureBytes) != 0)
             return;
-        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+        png = Png().png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
         if (png)
-            info = png_create_info_struct(png);
+            info = Png().png_create_info_struct(png);
         if (info)
-            png_set_read_fn(png, &memory, ReadFromMemory);
+            Png().png_set_read_fn(png, &memory, ReadFromMemory);
     }
-    ~PngReader() { png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr); }
+    ~PngReader()
+    {
+        if (png)
+            Png().png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
     PngReader(const PngReader&) = delete;
     PngReader& operator=(const PngReader&) = delete;
 

@@ -5,21 +5,23 @@
 // from two threads at once; a mutex per font serialises its own use. Glyphs are laid out on a
 // baseline at the top of the line plus the ascender and rendered as 8-bit gray coverage
 // (1-bit for non-antialiased quality), combined by taking the larger coverage where glyphs meet.
-// The bytes of the text are Latin-1 code points.
+// The bytes of the text are Latin-1 code points. The libraries are bound when the first font is
+// made (KitFontLibraries.h); without them no font is made, so no text is measured or drawn.
+#include "KitFontLibraries.h"
 #include "KitSystemFont.h"
 #include "KitSystemText.h"
-
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_SYNTHESIS_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <mutex>
 #include <new>
 
 namespace
 {
+
+// Reached only through a font, and a font is made only once the functions are bound.
+const KitFontFunctions& Fn()
+{
+    return *KitFontFunctionsBound();
+}
 
 constexpr int kNonAntialiasedQuality = 3; // the logical-font value of non-antialiased text
 constexpr int kBoldWeight = 700;
@@ -41,9 +43,9 @@ struct FreeTypeFont
     ~FreeTypeFont()
     {
         if (face)
-            FT_Done_Face(face);
+            Fn().FT_Done_Face(face);
         if (library)
-            FT_Done_FreeType(library);
+            Fn().FT_Done_FreeType(library);
     }
 };
 
@@ -58,42 +60,42 @@ std::mutex& FontconfigMutex()
 bool MatchFace(const KitFontDesc& fontDesc, FcChar8** file, int* index, int* weight, int* slant)
 {
     std::lock_guard<std::mutex> hold(FontconfigMutex());
-    FcPattern* pattern = FcPatternCreate();
+    FcPattern* pattern = Fn().FcPatternCreate();
     if (!pattern)
         return false;
     char face[sizeof(fontDesc.face) + 1] = {};
     for (size_t i = 0; i < sizeof(fontDesc.face) && fontDesc.face[i]; ++i)
         face[i] = fontDesc.face[i];
     if (face[0])
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
+        Fn().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
     // A family that is not installed falls back to the closest sans face, not to a serif default.
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddInteger(pattern, FC_WEIGHT,
-                        fontDesc.weight >= kBoldWeight ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, fontDesc.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    Fn().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    Fn().FcPatternAddInteger(pattern, FC_WEIGHT,
+                             fontDesc.weight >= kBoldWeight ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    Fn().FcPatternAddInteger(pattern, FC_SLANT, fontDesc.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    Fn().FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    Fn().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    Fn().FcDefaultSubstitute(pattern);
 
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = Fn().FcFontMatch(nullptr, pattern, &result);
+    Fn().FcPatternDestroy(pattern);
     if (!match)
         return false;
     FcChar8* path = nullptr;
-    bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
+    bool found = Fn().FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
     if (found)
     {
-        *file = FcStrCopy(path);
+        *file = Fn().FcStrCopy(path);
         found = *file != nullptr;
     }
-    if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch)
+    if (Fn().FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch)
         *index = 0;
-    if (FcPatternGetInteger(match, FC_WEIGHT, 0, weight) != FcResultMatch)
+    if (Fn().FcPatternGetInteger(match, FC_WEIGHT, 0, weight) != FcResultMatch)
         *weight = FC_WEIGHT_REGULAR;
-    if (FcPatternGetInteger(match, FC_SLANT, 0, slant) != FcResultMatch)
+    if (Fn().FcPatternGetInteger(match, FC_SLANT, 0, slant) != FcResultMatch)
         *slant = FC_SLANT_ROMAN;
-    FcPatternDestroy(match);
+    Fn().FcPatternDestroy(match);
     return found;
 }
 
@@ -106,9 +108,9 @@ bool SetSize(FT_Face face, int height)
     FT_Size_RequestRec request = {};
     request.type = height < 0 ? FT_SIZE_REQUEST_TYPE_NOMINAL : FT_SIZE_REQUEST_TYPE_REAL_DIM;
     request.height = static_cast<FT_Long>(height < 0 ? -height : height) * 64;
-    if (FT_Request_Size(face, &request) == 0)
+    if (Fn().FT_Request_Size(face, &request) == 0)
         return true;
-    return face->num_fixed_sizes > 0 && FT_Select_Size(face, 0) == 0;
+    return face->num_fixed_sizes > 0 && Fn().FT_Select_Size(face, 0) == 0;
 }
 
 FT_Int32 LoadFlags(const FreeTypeFont& font)
@@ -120,13 +122,13 @@ FT_Int32 LoadFlags(const FreeTypeFont& font)
 // (or bitmap) and its advance afterwards.
 bool LoadGlyph(FreeTypeFont& font, unsigned char byte, FT_UInt* glyphIndex)
 {
-    *glyphIndex = FT_Get_Char_Index(font.face, byte);
-    if (FT_Load_Glyph(font.face, *glyphIndex, LoadFlags(font)) != 0)
+    *glyphIndex = Fn().FT_Get_Char_Index(font.face, byte);
+    if (Fn().FT_Load_Glyph(font.face, *glyphIndex, LoadFlags(font)) != 0)
         return false;
     if (font.synthOblique)
-        FT_GlyphSlot_Oblique(font.face->glyph);
+        Fn().FT_GlyphSlot_Oblique(font.face->glyph);
     if (font.synthBold)
-        FT_GlyphSlot_Embolden(font.face->glyph);
+        Fn().FT_GlyphSlot_Embolden(font.face->glyph);
     return true;
 }
 
@@ -135,7 +137,7 @@ FT_Pos Kerning(FreeTypeFont& font, FT_UInt previous, FT_UInt current)
     if (!previous || !FT_HAS_KERNING(font.face))
         return 0;
     FT_Vector delta = {};
-    if (FT_Get_Kerning(font.face, previous, current, FT_KERNING_DEFAULT, &delta) != 0)
+    if (Fn().FT_Get_Kerning(font.face, previous, current, FT_KERNING_DEFAULT, &delta) != 0)
         return 0;
     return delta.x;
 }
@@ -206,17 +208,17 @@ void DrawDecorations(FreeTypeFont& font, int32_t x0, int32_t x1, int32_t baselin
     const FT_Fixed scale = font.face->size->metrics.y_scale;
     const int32_t thickness = [&]
     {
-        const int32_t t = RoundPos(FT_MulFix(font.face->underline_thickness, scale));
+        const int32_t t = RoundPos(Fn().FT_MulFix(font.face->underline_thickness, scale));
         return t > 0 ? t : 1;
     }();
     if (font.underline)
-        FillLine(x0, x1, baseline - RoundPos(FT_MulFix(font.face->underline_position, scale)), thickness, box,
-                 coverage);
+        FillLine(x0, x1, baseline - RoundPos(Fn().FT_MulFix(font.face->underline_position, scale)), thickness,
+                 box, coverage);
     if (font.strikeOut)
     {
-        auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(font.face, FT_SFNT_OS2));
+        auto* os2 = static_cast<TT_OS2*>(Fn().FT_Get_Sfnt_Table(font.face, FT_SFNT_OS2));
         const int32_t height = os2 && os2->yStrikeoutPosition > 0
-                                   ? RoundPos(FT_MulFix(os2->yStrikeoutPosition, scale))
+                                   ? RoundPos(Fn().FT_MulFix(os2->yStrikeoutPosition, scale))
                                    : font.ascenderPx / 3;
         FillLine(x0, x1, baseline - height, thickness, box, coverage);
     }
@@ -226,16 +228,18 @@ void DrawDecorations(FreeTypeFont& font, int32_t x0, int32_t x1, int32_t baselin
 
 void* KitCreateSystemFont(const KitFontDesc& fontDesc)
 {
+    if (!KitFontFunctionsBound())
+        return nullptr;
     FcChar8* file = nullptr;
     int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
     if (!MatchFace(fontDesc, &file, &index, &weight, &slant))
         return nullptr;
 
     auto* font = new (std::nothrow) FreeTypeFont;
-    bool ok = font && FT_Init_FreeType(&font->library) == 0 &&
-              FT_New_Face(font->library, reinterpret_cast<const char*>(file), index, &font->face) == 0 &&
+    bool ok = font && Fn().FT_Init_FreeType(&font->library) == 0 &&
+              Fn().FT_New_Face(font->library, reinterpret_cast<const char*>(file), index, &font->face) == 0 &&
               SetSize(font->face, fontDesc.height);
-    FcStrFree(file);
+    Fn().FcStrFree(file);
     if (!ok)
     {
         delete font;
@@ -296,7 +300,7 @@ bool KitSystemRenderCoverage(void* systemFont, const char* text, int length, con
         previous = glyph;
         FT_GlyphSlot slot = font->face->glyph;
         const FT_Pos advance = slot->advance.x;
-        if (FT_Render_Glyph(slot, mode) == 0)
+        if (Fn().FT_Render_Glyph(slot, mode) == 0)
             MergeGlyph(slot->bitmap, RoundPos(pen) + slot->bitmap_left, baseline - slot->bitmap_top, box,
                        coverage);
         pen += advance;

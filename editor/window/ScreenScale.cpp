@@ -1,5 +1,6 @@
 #include "ScreenScale.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,9 +53,13 @@ double ScaleFromX11Settings(const char* resources, const char* gdkScale)
 {
     if (const char* dpiText = resources ? ResourceValue(resources, "Xft.dpi") : nullptr)
     {
-        char* end = nullptr;
-        const double dpi = std::strtod(dpiText, &end);
-        if (end != dpiText && dpi > 0.0 && dpi < 10000.0)
+        // from_chars rather than strtod: it reads the same whatever the process locale says the
+        // decimal point is, and on Windows it avoids linking a second number scanner.
+        const char* lineEnd = std::strchr(dpiText, '\n');
+        double dpi = 0.0;
+        const auto scanned =
+            std::from_chars(dpiText, lineEnd ? lineEnd : dpiText + std::strlen(dpiText), dpi);
+        if (scanned.ec == std::errc() && dpi > 0.0 && dpi < 10000.0)
             return ScaleForDpi(dpi);
     }
     if (gdkScale && *gdkScale)

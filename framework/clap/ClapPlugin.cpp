@@ -237,8 +237,8 @@ void ClapPlugin::OnMainThread()
 // ---- Process ------------------------------------------------------------------------------------
 
 template <class Sample>
-void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t frames,
-                                   const clap_input_events_t* in)
+void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, Sample* const (&key)[2],
+                                   uint32_t frames, const clap_input_events_t* in)
 {
     const uint32_t eventCount = in && in->size ? in->size(in) : 0;
     uint32_t next = 0;
@@ -247,6 +247,7 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t f
     const int32_t outputCount = effect->OutputCount();
     Sample* pieceInputs[kMaxChannels] = {};
     Sample* pieceOutputs[kMaxChannels] = {};
+    Sample* pieceKey[2] = {};
     std::fill(passedValues.begin(), passedValues.end(), std::numeric_limits<double>::quiet_NaN());
     // Stretches of at most kMaxChangesPerStretch changes: one in the usual block.
     do
@@ -282,6 +283,9 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t f
         }
         for (int32_t c = 0; c < inputCount && c < kMaxChannels; ++c)
             pieceInputs[c] = inputs[c] + start;
+        // A missing key channel stays null: the base gives the effect silence there.
+        for (int c = 0; c < 2; ++c)
+            pieceKey[c] = key[c] ? key[c] + start : nullptr;
         for (int32_t c = 0; c < outputCount && c < kMaxChannels; ++c)
             pieceOutputs[c] = outputs[c] + start;
         const int32_t count = static_cast<int32_t>(changes.size());
@@ -294,10 +298,10 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t f
         }
         else if constexpr (sizeof(Sample) == sizeof(float))
             effect->ProcessFloatBlock(pieceInputs, pieceOutputs, static_cast<int32_t>(end - start), false,
-                                      changes.data(), count);
+                                      changes.data(), count, pieceKey);
         else
             effect->ProcessDoubleBlock(pieceInputs, pieceOutputs, static_cast<int32_t>(end - start),
-                                       changes.data(), count);
+                                       changes.data(), count, pieceKey);
         start = end;
     } while (next < eventCount || start < frames);
 }
@@ -316,6 +320,34 @@ bool IsSilent(const clap_audio_buffer_t& buffer, uint32_t frames)
 template <class Sample> bool AllPresent(Sample* const* channels, uint32_t count)
 {
     return std::all_of(channels, channels + count, [](const Sample* p) { return p != nullptr; });
+}
+
+// The key's two channels from the side-chain port, in the main port's sample type: a mono key on
+// both sides; null for a port the host leaves out or gives no buffers of that type.
+template <class Sample>
+void KeyChannels(const clap_process_t& process, Sample* (&key)[2],
+                 Sample** (*channelsOf)(const clap_audio_buffer_t&))
+{
+    key[0] = key[1] = nullptr;
+    if (process.audio_inputs_count < 2)
+        return;
+    const clap_audio_buffer_t& port = process.audio_inputs[1];
+    Sample** channels = channelsOf(port);
+    if (port.channel_count < 1 || !channels ||
+        !AllPresent(channels, std::min<uint32_t>(port.channel_count, 2)))
+        return;
+    key[0] = channels[0];
+    key[1] = channels[port.channel_count >= 2 ? 1 : 0];
+}
+
+float** Data32(const clap_audio_buffer_t& buffer)
+{
+    return buffer.data32;
+}
+
+double** Data64(const clap_audio_buffer_t& buffer)
+{
+    return buffer.data64;
 }
 } // namespace
 
@@ -343,12 +375,24 @@ clap_process_status ClapPlugin::Process(const clap_process_t* process)
                        AllPresent(out.data64, out.channel_count);
     if (!use32 && !use64)
         return CLAP_PROCESS_ERROR;
-    // Read before processing: the host may process in place.
-    const bool inputSilent = IsSilent(in, frames);
+    // Read before processing: the host may process in place. A sounding key keeps the plug-in
+    // awake: the detector follows it even while the main input is silent.
+    const bool keyed = effect->SideChainInputCount() >= 2;
+    const bool keySilent =
+        !keyed || process->audio_inputs_count < 2 || IsSilent(process->audio_inputs[1], frames);
+    const bool inputSilent = IsSilent(in, frames) && keySilent;
     if (use32)
-        ProcessWithEvents(in.data32, out.data32, frames, process->in_events);
+    {
+        float* key[2];
+        KeyChannels(*process, key, Data32);
+        ProcessWithEvents(in.data32, out.data32, key, frames, process->in_events);
+    }
     else
-        ProcessWithEvents(in.data64, out.data64, frames, process->in_events);
+    {
+        double* key[2];
+        KeyChannels(*process, key, Data64);
+        ProcessWithEvents(in.data64, out.data64, key, frames, process->in_events);
+    }
     transport = nullptr;
 
     if (!inputSilent || !IsSilent(out, frames))
@@ -536,9 +580,12 @@ void ClapPlugin::TransportState(TransportInfo* info)
 
 // ---- audio-ports, render ------------------------------------------------------------------------
 
+// The main port each way, and an input port for the side chain's key (not main).
 uint32_t ClapPlugin::AudioPortCount(bool isInput) const
 {
-    return (isInput ? effect->InputCount() : effect->OutputCount()) > 0 ? 1 : 0;
+    if (isInput)
+        return (effect->InputCount() > 0 ? 1 : 0) + (effect->SideChainInputCount() > 0 ? 1 : 0);
+    return effect->OutputCount() > 0 ? 1 : 0;
 }
 
 bool ClapPlugin::AudioPortInfo(uint32_t index, bool isInput, clap_audio_port_info_t* info) const
@@ -547,6 +594,17 @@ bool ClapPlugin::AudioPortInfo(uint32_t index, bool isInput, clap_audio_port_inf
     if (!info || index >= AudioPortCount(isInput))
         return false;
     *info = clap_audio_port_info_t{};
+    if (isInput && index == 1)
+    {
+        info->id = 1;
+        std::snprintf(info->name, sizeof info->name, "%s", "Side Chain");
+        info->flags = CLAP_AUDIO_PORT_SUPPORTS_64BITS;
+        info->channel_count = static_cast<uint32_t>(effect->SideChainInputCount());
+        info->port_type = info->channel_count == 2 ? CLAP_PORT_STEREO
+                                                   : (info->channel_count == 1 ? CLAP_PORT_MONO : nullptr);
+        info->in_place_pair = CLAP_INVALID_ID;
+        return true;
+    }
     info->id = 0;
     std::snprintf(info->name, sizeof info->name, "%s", isInput ? "Main In" : "Main Out");
     info->flags = CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS;

@@ -136,7 +136,8 @@ private:
     };
     void SendPresetReport(const PresetReport& report);
     template <class Sample>
-    void ProcessWithEvents(Sample** inputs, Sample** outputs, uint32_t frames, const clap_input_events_t* in);
+    void ProcessWithEvents(Sample** inputs, Sample** outputs, Sample* const (&key)[2], uint32_t frames,
+                           const clap_input_events_t* in);
 
     clap_plugin_t record{};
     const clap_host_t* host;

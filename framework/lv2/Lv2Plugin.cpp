@@ -107,16 +107,27 @@ Lv2Plugin::~Lv2Plugin() = default;
 void Lv2Plugin::ConnectPort(uint32_t port, void* data)
 {
     float* buffer = static_cast<float*>(data);
-    if (port < layout.FirstAudioOutput())
-        audioInputs[port - layout.FirstAudioInput()] = buffer;
-    else if (port < layout.FirstControl())
-        audioOutputs[port - layout.FirstAudioOutput()] = buffer;
-    else if (port < layout.LatencyPort())
-        controlPorts[port - layout.FirstControl()] = buffer;
-    else if (port == layout.LatencyPort())
+    const Lv2PortRef ref = layout.Find(port);
+    switch (ref.kind)
+    {
+    case Lv2PortKind::AudioInput:
+        audioInputs[ref.slot] = buffer;
+        break;
+    case Lv2PortKind::AudioOutput:
+        audioOutputs[ref.slot] = buffer;
+        break;
+    case Lv2PortKind::Control:
+        controlPorts[ref.slot] = buffer;
+        break;
+    case Lv2PortKind::Latency:
         latencyPort = buffer;
-    else if (port < layout.PortCount())
-        meterPorts[port - layout.FirstMeter()] = buffer;
+        break;
+    case Lv2PortKind::Meter:
+        meterPorts[ref.slot] = buffer;
+        break;
+    case Lv2PortKind::None:
+        break;
+    }
 }
 
 void Lv2Plugin::Activate()
@@ -166,8 +177,10 @@ void Lv2Plugin::Run(uint32_t frames)
         if (latencyPort)
             *latencyPort = static_cast<float>(effect->Latency());
         const int32_t count = static_cast<int32_t>(std::min<uint32_t>(frames, INT32_MAX));
+        // The key may be left unconnected (null): the base then gives the effect silence there.
+        const auto mainInputsEnd = audioInputs.begin() + layout.MainAudioInputCount();
         const bool inputsPresent =
-            std::none_of(audioInputs.begin(), audioInputs.end(), [](const float* p) { return p == nullptr; });
+            std::none_of(audioInputs.begin(), mainInputsEnd, [](const float* p) { return p == nullptr; });
         if (!inputsPresent)
         {
             effect->ProcessFloatBlock(nullptr, nullptr, 0, false, portChanges.data(), changeCount);
@@ -183,8 +196,9 @@ void Lv2Plugin::Run(uint32_t frames)
             effect->ProcessFloatBlock(nullptr, nullptr, 0, false, portChanges.data(), changeCount);
             return;
         }
+        // The main inputs, then the key's ports.
         effect->ProcessFloatBlock(audioInputs.data(), audioOutputs.data(), count, false, portChanges.data(),
-                                  changeCount);
+                                  changeCount, audioInputs.data() + layout.MainAudioInputCount());
         // What the effect measured over this run (one block, or the pieces it was split into).
         MeterValues block;
         if (MeterFeed* meters = effect->Meters())

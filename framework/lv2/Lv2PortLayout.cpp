@@ -14,6 +14,7 @@ namespace
 Lv2AudioPort AudioPort(bool isInput, uint32_t channel, uint32_t count)
 {
     Lv2AudioPort port{};
+    port.isSideChain = false;
     const char* direction = isInput ? "in" : "out";
     const char* title = isInput ? "In" : "Out";
     if (count == 2)
@@ -31,6 +32,24 @@ Lv2AudioPort AudioPort(bool isInput, uint32_t channel, uint32_t count)
         std::snprintf(port.symbol, sizeof port.symbol, "%s_%u", direction,
                       static_cast<unsigned>(channel + 1));
         std::snprintf(port.name, sizeof port.name, "%s %u", title, static_cast<unsigned>(channel + 1));
+    }
+    return port;
+}
+
+// The key's channels: "sc_l", "sc_r" ("Side Chain Left", ...), or numbered.
+Lv2AudioPort SideChainPort(uint32_t channel, uint32_t count)
+{
+    Lv2AudioPort port{};
+    port.isSideChain = true;
+    if (count == 2)
+    {
+        std::snprintf(port.symbol, sizeof port.symbol, "sc_%s", channel == 0 ? "l" : "r");
+        std::snprintf(port.name, sizeof port.name, "Side Chain %s", channel == 0 ? "Left" : "Right");
+    }
+    else
+    {
+        std::snprintf(port.symbol, sizeof port.symbol, "sc_%u", static_cast<unsigned>(channel + 1));
+        std::snprintf(port.name, sizeof port.name, "Side Chain %u", static_cast<unsigned>(channel + 1));
     }
     return port;
 }
@@ -55,15 +74,24 @@ void SymbolFromName(const char* name, int32_t index, char (&symbol)[kPortSymbolS
 Lv2PortLayout::Lv2PortLayout(const IEffectBase& effect, const EffectDescription& description)
 {
     const uint32_t inputCount = static_cast<uint32_t>(effect.InputCount());
+    const uint32_t keyCount = static_cast<uint32_t>(effect.SideChainInputCount());
     const uint32_t outputCount = static_cast<uint32_t>(effect.OutputCount());
+    mainInputs = inputCount;
     for (uint32_t i = 0; i < inputCount; ++i)
         inputs.push_back(AudioPort(true, i, inputCount));
+    for (uint32_t i = 0; i < keyCount; ++i)
+        inputs.push_back(SideChainPort(i, keyCount));
     for (uint32_t i = 0; i < outputCount; ++i)
         outputs.push_back(AudioPort(false, i, outputCount));
 
     valid = description.parameters && description.parameterCount == effect.ParamCount();
     if (!valid)
         return;
+    // The parameters of the first release (those its states held without counting them) have
+    // their ports before the latency and meters; later ones follow every other port.
+    const int32_t first = description.valuesInUncountedStates;
+    leadingControls = static_cast<uint32_t>(first > 0 ? std::min(first, description.parameterCount)
+                                                      : description.parameterCount);
     for (int32_t i = 0; i < description.parameterCount; ++i)
     {
         const ParameterDescription& row = description.parameters[i];
@@ -94,6 +122,25 @@ Lv2PortLayout::Lv2PortLayout(const IEffectBase& effect, const EffectDescription&
         std::snprintf(port.name, sizeof port.name, "%s", row.name);
         meters.push_back(port);
     }
+}
+
+Lv2PortRef Lv2PortLayout::Find(uint32_t port) const
+{
+    if (port < FirstAudioOutput())
+        return {Lv2PortKind::AudioInput, port - FirstAudioInput()};
+    if (port < FirstControl())
+        return {Lv2PortKind::AudioOutput, port - FirstAudioOutput()};
+    if (port < LatencyPort())
+        return {Lv2PortKind::Control, port - FirstControl()};
+    if (port == LatencyPort())
+        return {Lv2PortKind::Latency, 0};
+    if (port < FirstSideChainInput())
+        return {Lv2PortKind::Meter, port - FirstMeter()};
+    if (port < FirstLateControl())
+        return {Lv2PortKind::AudioInput, mainInputs + (port - FirstSideChainInput())};
+    if (port < PortCount())
+        return {Lv2PortKind::Control, leadingControls + (port - FirstLateControl())};
+    return {};
 }
 
 float PortValueFromParam(const Lv2ControlPort& port, double paramValue)

@@ -1,6 +1,9 @@
 #pragma once
-// How a plug-in's channels and parameters appear as LV2 ports: the audio inputs, then the audio
-// outputs, then one control input per parameter in index order, then the latency output. The
+// How a plug-in's channels and parameters appear as LV2 ports: the main audio inputs, then the
+// audio outputs, then one control input per parameter in index order, then the latency output,
+// the meter outputs, the side chain's audio inputs and the controls of the parameters added
+// after the first release (past EffectDescription::valuesInUncountedStates): each came at the end,
+// so that sessions keep the port numbers they hold. The
 // Turtle description and the running plug-in both take their port numbers, symbols and names
 // from here, so the two cannot disagree. Symbols come from the effect's description, never from
 // display names: sessions hold them.
@@ -16,6 +19,24 @@ struct Lv2AudioPort
 {
     char symbol[kPortSymbolSize];
     char name[kPortSymbolSize];
+    bool isSideChain; // an input of the side chain (the key)
+};
+
+// What a port number is, and which one of its kind (its slot in the layout's lists).
+enum class Lv2PortKind
+{
+    None,
+    AudioInput,
+    AudioOutput,
+    Control,
+    Latency,
+    Meter,
+};
+
+struct Lv2PortRef
+{
+    Lv2PortKind kind = Lv2PortKind::None;
+    uint32_t slot = 0;
 };
 
 struct Lv2ControlPort
@@ -56,16 +77,32 @@ public:
     Lv2PortLayout(const IEffectBase& effect, const EffectDescription& description);
     bool Valid() const { return valid; }
 
+    // Every audio input, the main ones first (in the effect's channel order: main, then key).
     uint32_t AudioInputCount() const { return static_cast<uint32_t>(inputs.size()); }
+    uint32_t MainAudioInputCount() const { return mainInputs; }
+    uint32_t SideChainInputCount() const { return AudioInputCount() - mainInputs; }
     uint32_t AudioOutputCount() const { return static_cast<uint32_t>(outputs.size()); }
     uint32_t ControlCount() const { return static_cast<uint32_t>(controls.size()); }
+    uint32_t LeadingControlCount() const { return leadingControls; }
     uint32_t FirstAudioInput() const { return 0; }
-    uint32_t FirstAudioOutput() const { return AudioInputCount(); }
-    uint32_t FirstControl() const { return AudioInputCount() + AudioOutputCount(); }
-    uint32_t LatencyPort() const { return FirstControl() + ControlCount(); }
+    uint32_t FirstAudioOutput() const { return MainAudioInputCount(); }
+    uint32_t FirstControl() const { return FirstAudioOutput() + AudioOutputCount(); }
+    uint32_t LatencyPort() const { return FirstControl() + LeadingControlCount(); }
     uint32_t MeterCount() const { return static_cast<uint32_t>(meters.size()); }
     uint32_t FirstMeter() const { return LatencyPort() + 1; }
-    uint32_t PortCount() const { return FirstMeter() + MeterCount(); }
+    uint32_t FirstSideChainInput() const { return FirstMeter() + MeterCount(); }
+    uint32_t FirstLateControl() const { return FirstSideChainInput() + SideChainInputCount(); }
+    uint32_t PortCount() const { return FirstLateControl() + (ControlCount() - LeadingControlCount()); }
+    // The port numbers of audio input i and control c, and what a port number is.
+    uint32_t AudioInputPort(uint32_t i) const
+    {
+        return i < mainInputs ? FirstAudioInput() + i : FirstSideChainInput() + (i - mainInputs);
+    }
+    uint32_t ControlPort(uint32_t c) const
+    {
+        return c < leadingControls ? FirstControl() + c : FirstLateControl() + (c - leadingControls);
+    }
+    Lv2PortRef Find(uint32_t port) const;
 
     const Lv2AudioPort& AudioInput(uint32_t i) const { return inputs[i]; }
     const Lv2AudioPort& AudioOutput(uint32_t i) const { return outputs[i]; }
@@ -77,6 +114,8 @@ private:
     std::vector<Lv2AudioPort> outputs;
     std::vector<Lv2ControlPort> controls;
     std::vector<Lv2MeterPort> meters;
+    uint32_t mainInputs = 0;
+    uint32_t leadingControls = 0;
     bool valid = false;
 };
 

@@ -10,21 +10,55 @@
 
 namespace
 {
-const char* const kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
-                              "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
-                              "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
-                              "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
-                              "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-                              "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
-                              "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
-                              "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
-                              "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-                              "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                              "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
-                              "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
-                              "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
-                              "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
-                              "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
+struct Prefix
+{
+    const char* name;
+    const char* iri;
+};
+const Prefix kPrefixes[] = {
+    {"atom", "http://lv2plug.in/ns/ext/atom#"},
+    {"bufsz", "http://lv2plug.in/ns/ext/buf-size#"},
+    {"doap", "http://usefulinc.com/ns/doap#"},
+    {"foaf", "http://xmlns.com/foaf/0.1/"},
+    {"lv2", "http://lv2plug.in/ns/lv2core#"},
+    {"opts", "http://lv2plug.in/ns/ext/options#"},
+    {"pg", "http://lv2plug.in/ns/ext/port-groups#"},
+    {"pprops", "http://lv2plug.in/ns/ext/port-props#"},
+    {"pset", "http://lv2plug.in/ns/ext/presets#"},
+    {"rdf", "http://www.w3.org/1999/02/22-rdf-syntax-ns#"},
+    {"rdfs", "http://www.w3.org/2000/01/rdf-schema#"},
+    {"state", "http://lv2plug.in/ns/ext/state#"},
+    {"ui", "http://lv2plug.in/ns/extensions/ui#"},
+    {"units", "http://lv2plug.in/ns/extensions/units#"},
+    {"urid", "http://lv2plug.in/ns/ext/urid#"},
+    {"xsd", "http://www.w3.org/2001/XMLSchema#"},
+};
+
+// Whether the document names anything as prefix:local. A prefixed name always follows a
+// delimiter (space, bracket, comma, "^^"); a match inside a word or a literal only costs an
+// unused declaration.
+bool UsesPrefix(const std::string& body, const char* name)
+{
+    const std::string term = std::string(name) + ":";
+    for (size_t at = body.find(term); at != std::string::npos; at = body.find(term, at + 1))
+    {
+        const unsigned char before = at == 0 ? ' ' : static_cast<unsigned char>(body[at - 1]);
+        if (!std::isalnum(before) && before != '_' && before != '-')
+            return true;
+    }
+    return false;
+}
+
+// The document with the prefixes it uses declared before it. Hosts parse every file of the
+// bundle they read while they scan and instantiate; unused declarations are work for nothing.
+std::string WithPrefixes(const std::string& body)
+{
+    std::string turtle;
+    for (const Prefix& prefix : kPrefixes)
+        if (UsesPrefix(body, prefix.name))
+            turtle += std::string("@prefix ") + prefix.name + ": <" + prefix.iri + "> .\n";
+    return turtle + "\n" + body;
+}
 
 std::string Decimal(double value)
 {
@@ -108,10 +142,26 @@ std::string AudioPortTurtle(const char* direction, uint32_t index, const Lv2Audi
                          ", lv2:AudioPort ;\n        lv2:index " + std::to_string(index) +
                          " ;\n        lv2:symbol " + Quoted(port.symbol) + " ;\n        lv2:name " +
                          Quoted(port.name);
+    if (port.isSideChain)
+        turtle += " ;\n        lv2:portProperty lv2:isSideChain";
     if (channelCount == 2)
         turtle += " ;\n        pg:group " + Uri(group) + " ;\n        lv2:designation " +
                   (channel == 0 ? "pg:left" : "pg:right");
     return turtle + "\n    ]";
+}
+
+// The side chain's stereo group: an input group of its own that is the side chain of the main
+// input group, so hosts offer it as the plug-in's key input rather than as more main inputs.
+std::string SideChainGroupUri(const char* pluginUri)
+{
+    return std::string(pluginUri) + "#sidechain_in";
+}
+
+std::string SideChainGroupTurtle(const std::string& group, const std::string& mainInputGroup)
+{
+    return "\n" + Uri(group) +
+           "\n    a pg:StereoGroup, pg:InputGroup ;\n    lv2:symbol \"sidechain_in\" ;\n" +
+           "    rdfs:label \"Side Chain\" ;\n    pg:sideChainOf " + Uri(mainInputGroup) + " .\n";
 }
 
 std::string GroupTurtle(const std::string& group, bool isInput)
@@ -149,6 +199,14 @@ bool ControlPortTurtle(const IEffectParam& param, const Lv2ControlPort& port, ui
         turtle += "        lv2:designation lv2:enabled ;\n";
     if (param.Kind() == ParamKind::Bool)
         turtle += "        lv2:portProperty lv2:toggled ;\n";
+    // A switch with texts of its own: generic UIs show them (the enable port is a plain toggle).
+    const bool ownTexts =
+        param.Kind() == ParamKind::Bool && !port.isEnable &&
+        (std::strcmp(param.DisplayTextFor(0), "off") != 0 || std::strcmp(param.DisplayTextFor(1), "on") != 0);
+    if (ownTexts)
+        turtle += "        lv2:scalePoint [ rdfs:label " + Quoted(param.DisplayTextFor(0)) +
+                  " ; rdf:value 0 ] , [ rdfs:label " + Quoted(param.DisplayTextFor(1)) +
+                  " ; rdf:value 1 ] ;\n";
     // A two-state port's values are the integers 0 and 1 (the range lv2:enabled has), which
     // every host also reads as a number; a Turtle true would not be.
     if (param.Kind() == ParamKind::Bool)
@@ -190,9 +248,8 @@ std::string StateKeyUri(const char* pluginUri, const char* paramSymbol)
 
 std::string ManifestTurtle(const IEffectBase& effect, const Lv2BundleNames& names)
 {
-    std::string turtle = kPrefixes;
-    turtle += Uri(names.uri) + "\n    a lv2:Plugin ;\n    lv2:binary " + Uri(names.binary) +
-              " ;\n    rdfs:seeAlso " + Uri(names.pluginFile) + " .\n";
+    std::string turtle = Uri(names.uri) + "\n    a lv2:Plugin ;\n    lv2:binary " + Uri(names.binary) +
+                         " ;\n    rdfs:seeAlso " + Uri(names.pluginFile) + " .\n";
     for (int32_t i = 0; i < effect.PresetCount(); ++i)
     {
         if (!effect.PresetAt(i)->initialized)
@@ -204,7 +261,7 @@ std::string ManifestTurtle(const IEffectBase& effect, const Lv2BundleNames& name
     if (names.uiBinary && names.uiFile)
         turtle += "\n" + Uri(UiUriOf(names.uri)) + "\n    a ui:X11UI ;\n    ui:binary " +
                   Uri(names.uiBinary) + " ;\n    rdfs:seeAlso " + Uri(names.uiFile) + " .\n";
-    return turtle;
+    return WithPrefixes(turtle);
 }
 
 bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const Lv2BundleNames& names,
@@ -212,15 +269,15 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
 {
     std::set<std::string> symbols{"latency"};
     const Lv2Version version = Lv2VersionOf(effect.Version());
-    const bool isStereo = layout.AudioInputCount() == 2 && layout.AudioOutputCount() == 2;
+    const bool isStereo = layout.MainAudioInputCount() == 2 && layout.AudioOutputCount() == 2;
+    const bool stereoKey = isStereo && layout.SideChainInputCount() == 2;
     std::string maintainer = "[\n        foaf:name " + Quoted(effect.MakerName()) +
                              " ;\n        foaf:homepage " + Uri(names.makerPage);
     if (names.makerEmail && names.makerEmail[0] != 0)
         maintainer += " ;\n        foaf:mbox " + Uri(std::string("mailto:") + names.makerEmail);
     maintainer += "\n    ]";
     const std::string project = std::string(names.uri) + "#project";
-    turtle = kPrefixes;
-    turtle += Uri(names.uri) + "\n    a lv2:Plugin, " + names.pluginClass + ", doap:Project ;\n";
+    turtle = Uri(names.uri) + "\n    a lv2:Plugin, " + names.pluginClass + ", doap:Project ;\n";
     turtle += "    doap:name " + Quoted(effect.EffectName()) + " ;\n";
     turtle += "    doap:shortdesc " +
               Quoted(effect.Description().summary ? effect.Description().summary : "") + " ;\n";
@@ -255,24 +312,35 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
     };
     const std::string inputGroup = MainGroupUri(names.uri, true);
     const std::string outputGroup = MainGroupUri(names.uri, false);
-    for (uint32_t i = 0; i < layout.AudioInputCount(); ++i)
-        if (!add(AudioPortTurtle("InputPort", layout.FirstAudioInput() + i, layout.AudioInput(i), inputGroup,
-                                 i, isStereo ? 2 : 0),
-                 layout.AudioInput(i).symbol))
+    const std::string sideChainGroup = SideChainGroupUri(names.uri);
+    auto addInput = [&](uint32_t i)
+    {
+        const Lv2AudioPort& port = layout.AudioInput(i);
+        const bool key = port.isSideChain;
+        const uint32_t channel = key ? i - layout.MainAudioInputCount() : i;
+        const bool grouped = key ? stereoKey : isStereo;
+        return add(AudioPortTurtle("InputPort", layout.AudioInputPort(i), port,
+                                   key ? sideChainGroup : inputGroup, channel, grouped ? 2 : 0),
+                   port.symbol);
+    };
+    auto addControl = [&](uint32_t i)
+    {
+        const Lv2ControlPort& port = layout.Control(i);
+        std::string text;
+        return ControlPortTurtle(*effect.ParamAt(port.param), port, layout.ControlPort(i), text, error) &&
+               add(text, port.symbol);
+    };
+    for (uint32_t i = 0; i < layout.MainAudioInputCount(); ++i)
+        if (!addInput(i))
             return false;
     for (uint32_t i = 0; i < layout.AudioOutputCount(); ++i)
         if (!add(AudioPortTurtle("OutputPort", layout.FirstAudioOutput() + i, layout.AudioOutput(i),
                                  outputGroup, i, isStereo ? 2 : 0),
                  layout.AudioOutput(i).symbol))
             return false;
-    for (uint32_t i = 0; i < layout.ControlCount(); ++i)
-    {
-        const Lv2ControlPort& port = layout.Control(i);
-        std::string text;
-        if (!ControlPortTurtle(*effect.ParamAt(port.param), port, layout.FirstControl() + i, text, error) ||
-            !add(text, port.symbol))
+    for (uint32_t i = 0; i < layout.LeadingControlCount(); ++i)
+        if (!addControl(i))
             return false;
-    }
     ports +=
         " , [\n        a lv2:OutputPort, lv2:ControlPort ;\n        lv2:index " +
         std::to_string(layout.LatencyPort()) +
@@ -282,9 +350,17 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
     for (uint32_t i = 0; i < layout.MeterCount(); ++i)
         if (!add(MeterPortTurtle(layout.Meter(i), layout.FirstMeter() + i), layout.Meter(i).symbol))
             return false;
+    for (uint32_t i = layout.MainAudioInputCount(); i < layout.AudioInputCount(); ++i)
+        if (!addInput(i))
+            return false;
+    for (uint32_t i = layout.LeadingControlCount(); i < layout.ControlCount(); ++i)
+        if (!addControl(i))
+            return false;
     turtle += ports + " .\n";
     if (isStereo)
         turtle += GroupTurtle(inputGroup, true) + GroupTurtle(outputGroup, false);
+    if (stereoKey)
+        turtle += SideChainGroupTurtle(sideChainGroup, inputGroup);
     turtle += "\n" + Uri(project) + "\n    a doap:Project ;\n    doap:name " + Quoted(effect.EffectName()) +
               " ;\n    doap:homepage " + Uri(names.makerPage) + " ;\n    doap:maintainer " + maintainer +
               " .\n";
@@ -303,12 +379,13 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
                   "\n    a lv2:Parameter ;\n    rdfs:label " + Quoted(effect.ParamAt(port.param)->Name()) +
                   " ;\n    rdfs:range atom:Double .\n";
     }
+    turtle = WithPrefixes(turtle);
     return true;
 }
 
 std::string PresetsTurtle(IEffectBase& effect, const Lv2PortLayout& layout, const Lv2BundleNames& names)
 {
-    std::string turtle = kPrefixes;
+    std::string turtle;
     for (int32_t i = 0; i < effect.PresetCount(); ++i)
     {
         if (!effect.PresetAt(i)->initialized || !effect.LoadPreset(i))
@@ -331,7 +408,7 @@ std::string PresetsTurtle(IEffectBase& effect, const Lv2PortLayout& layout, cons
         }
         turtle += ports + " ;\n    state:state [\n" + state + "\n    ] .\n\n";
     }
-    return turtle;
+    return WithPrefixes(turtle);
 }
 
 std::string UiTurtle(const Lv2PortLayout& layout, const Lv2BundleNames& names)
@@ -341,14 +418,14 @@ std::string UiTurtle(const Lv2PortLayout& layout, const Lv2BundleNames& names)
     // The UI embeds itself in the host's window and needs nothing else of it: no access to the
     // plug-in instance, so the host may run the audio in another process. The meter ports are
     // the ones it must hear of; hosts send the input ports' values anyway.
-    std::string turtle = kPrefixes;
-    turtle += Uri(UiUriOf(names.uri)) + "\n    a ui:X11UI ;\n    ui:binary " + Uri(names.uiBinary) +
-              " ;\n    lv2:requiredFeature ui:parent ;\n"
-              "    lv2:optionalFeature ui:resize, ui:touch, ui:idleInterface ;\n"
-              "    lv2:extensionData ui:idleInterface";
+    std::string turtle = Uri(UiUriOf(names.uri)) + "\n    a ui:X11UI ;\n    ui:binary " +
+                         Uri(names.uiBinary) +
+                         " ;\n    lv2:requiredFeature ui:parent ;\n"
+                         "    lv2:optionalFeature ui:resize, ui:touch, ui:idleInterface ;\n"
+                         "    lv2:extensionData ui:idleInterface";
     for (uint32_t i = 0; i < layout.MeterCount(); ++i)
         turtle += std::string(i == 0 ? " ;\n    ui:portNotification " : " , ") + "[\n        ui:plugin " +
                   Uri(names.uri) + " ;\n        lv2:symbol " + Quoted(layout.Meter(i).symbol) +
                   " ;\n        ui:protocol ui:floatProtocol\n    ]";
-    return turtle + " .\n";
+    return WithPrefixes(turtle + " .\n");
 }

@@ -108,16 +108,17 @@ void Lv2Ui::PortEvent(uint32_t port, uint32_t bufferSize, uint32_t format, const
     std::memcpy(&value, buffer, sizeof value);
     if (!std::isfinite(value))
         return;
-    if (port >= layout.FirstControl() && port < layout.LatencyPort())
+    const Lv2PortRef ref = layout.Find(port);
+    if (ref.kind == Lv2PortKind::Control)
     {
-        ControlPortEvent(port - layout.FirstControl(), value);
+        ControlPortEvent(ref.slot, value);
         return;
     }
-    if (port < layout.FirstMeter() || port >= layout.PortCount())
+    if (ref.kind != Lv2PortKind::Meter)
         return;
     // What was shown so far runs up to now, then the new level takes over.
     StepMeters();
-    const Lv2MeterPort& meter = layout.Meter(port - layout.FirstMeter());
+    const Lv2MeterPort& meter = layout.Meter(ref.slot);
     if (meter.meter < kMaxMeterOutputs)
         levels.value[meter.meter] = MeterFromPortDb(meter.kind, value);
 }
@@ -173,7 +174,7 @@ int32_t Lv2Ui::ControlOfParam(int32_t index) const
 void Lv2Ui::WritePort(uint32_t control, float value)
 {
     portValues[control] = value;
-    write(controller, layout.FirstControl() + control, sizeof value, 0, &value);
+    write(controller, layout.ControlPort(control), sizeof value, 0, &value);
 }
 
 // A gesture reaches the host's touch only once it changes something: a click that moves nothing
@@ -193,7 +194,7 @@ void Lv2Ui::EndEdit(int32_t index)
     const bool touched = gesture[control] == GestureState::Touched;
     gesture[control] = GestureState::None;
     if (touched && touch)
-        touch->touch(touch->handle, layout.FirstControl() + control, false);
+        touch->touch(touch->handle, layout.ControlPort(control), false);
 }
 
 void Lv2Ui::Automate(int32_t index, double)
@@ -210,7 +211,7 @@ void Lv2Ui::Automate(int32_t index, double)
     {
         gesture[control] = GestureState::Touched;
         if (touch)
-            touch->touch(touch->handle, layout.FirstControl() + control, true);
+            touch->touch(touch->handle, layout.ControlPort(control), true);
     }
     WritePort(static_cast<uint32_t>(control), value);
     if (single)

@@ -47,7 +47,8 @@ IEffectVST::IEffectVST(audioMasterCallback hostCallback, IEffectBase* plugin)
     effect.getParameter = &IEffectVST::VSTGetParameter;
     effect.numPrograms = plugin->PresetCount();
     effect.numParams = plugin->ParamCount();
-    effect.numInputs = plugin->InputCount();
+    // The main inputs, then the key's (the side chain's pins follow the main ones).
+    effect.numInputs = HostInputCount();
     effect.numOutputs = plugin->OutputCount();
     effect.flags = effFlagsCanReplacing | effFlagsCanDoubleReplacing;
     if (plugin->LegalIO(1, -1))
@@ -62,8 +63,8 @@ IEffectVST::IEffectVST(audioMasterCallback hostCallback, IEffectBase* plugin)
 
     editRect = ERect{};
     inputArrangement = VstSpeakerArrangement{};
-    inputArrangement.type = ArrangementTypeFor(plugin->InputCount());
-    inputArrangement.numChannels = plugin->InputCount();
+    inputArrangement.type = ArrangementTypeFor(HostInputCount());
+    inputArrangement.numChannels = HostInputCount();
     outputArrangement = VstSpeakerArrangement{};
     outputArrangement.type = ArrangementTypeFor(plugin->OutputCount());
     outputArrangement.numChannels = plugin->OutputCount();
@@ -127,9 +128,10 @@ void IEffectVST::InitForHost()
         // pins whatever the configurations say.
         plugin->ConnectInputs(2, plugin->InputCount() - 2, false);
         plugin->ConnectOutputs(2, plugin->OutputCount() - 2, true);
+        plugin->ConnectSideChain(false);
     }
-    effect.numInputs = plugin->InputCount();
-    inputArrangement.numChannels = plugin->InputCount();
+    effect.numInputs = HostInputCount();
+    inputArrangement.numChannels = HostInputCount();
     effect.numOutputs = plugin->OutputCount();
     outputArrangement.numChannels = plugin->OutputCount();
     plugin->InitForHost();
@@ -137,6 +139,20 @@ void IEffectVST::InitForHost()
 }
 
 // ---- Audio callbacks ----------------------------------------------------------------------------
+
+int32_t IEffectVST::HostInputCount() const
+{
+    return plugin->InputCount() + (plugin->IsSideChainConnected() ? plugin->SideChainInputCount() : 0);
+}
+
+// The key's arrays in the host's input list: after the main inputs, while the host passes them
+// (a host that said it passes only the main inputs passes none); a null array is silence.
+template <class Sample> Sample** IEffectVST::KeyArrays(Sample** inputs) const
+{
+    if (!inputs || plugin->SideChainInputCount() == 0 || !plugin->IsSideChainConnected())
+        return nullptr;
+    return inputs + plugin->InputCount();
+}
 
 // Inside the routing's audio bracket: the connections do not change while this runs.
 bool IEffectVST::HostArraysPresent(const void* inputs, const void* outputs) const
@@ -175,7 +191,7 @@ void IEffectVST::RenderFloatBlock(float** inputs, float** outputs, int32_t frame
             return;
         // A block kept out by a routing or block-size change still goes to the base, which
         // silences the outputs the host passed instead of leaving them as they were.
-        plugin->ProcessFloatBlock(inputs, outputs, frames, accumulate);
+        plugin->ProcessFloatBlock(inputs, outputs, frames, accumulate, nullptr, 0, KeyArrays(inputs));
     }
     catch (...)
     {
@@ -189,7 +205,7 @@ void IEffectVST::RenderDoubleBlock(double** inputs, double** outputs, int32_t fr
         IEffectBase::AudioBlock block(*plugin);
         if (frames <= 0 || (block.Entered() && !HostArraysPresent(inputs, outputs)))
             return;
-        plugin->ProcessDoubleBlock(inputs, outputs, frames);
+        plugin->ProcessDoubleBlock(inputs, outputs, frames, nullptr, 0, KeyArrays(inputs));
     }
     catch (...)
     {

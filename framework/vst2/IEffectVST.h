@@ -110,6 +110,9 @@ private:
     intptr_t CanDo(const char* text);
     intptr_t PinProperties(bool isInput, int32_t index, VstPinProperties* properties) const;
     intptr_t SetSpeakerArrangement(const VstSpeakerArrangement* inputs, const VstSpeakerArrangement* outputs);
+    // The inputs the host passes arrays for: the main ones, and the key's while connected.
+    int32_t HostInputCount() const;
+    template <class Sample> Sample** KeyArrays(Sample** inputs) const;
     intptr_t VendorSpecific(int32_t index, intptr_t value, void* ptr, float opt);
     intptr_t ParameterProperties(int32_t index, VstParameterProperties* properties) const;
     // The host's threads, without the plug-in lock (see VSTDispatcher).

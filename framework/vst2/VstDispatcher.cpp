@@ -427,15 +427,17 @@ intptr_t IEffectVST::CanDo(const char* text)
 
 intptr_t IEffectVST::PinProperties(bool isInput, int32_t index, VstPinProperties* properties) const
 {
-    const int32_t count = isInput ? plugin->InputCount() : plugin->OutputCount();
+    const int32_t count = isInput ? HostInputCount() : plugin->OutputCount();
     if (!properties || index < 0 || index >= count)
         return 0;
     // Pairs of channels form stereo pins: the even one below the last is the pair's first.
     properties->flags = kVstPinIsActive;
     if (index % 2 == 0 && index < count - 1)
         properties->flags |= kVstPinIsStereo;
-    const char* label =
-        isInput ? plugin->InputChannelAt(index)->label.Get() : plugin->OutputChannelAt(index)->label.Get();
+    const char* label = !isInput ? plugin->OutputChannelAt(index)->label.Get()
+                        : index >= plugin->InputCount()
+                            ? plugin->SideChainInputLabel(index - plugin->InputCount())
+                            : plugin->InputChannelAt(index)->label.Get();
     if (label[0] != '\0')
         std::snprintf(properties->label, sizeof(properties->label), "%s", label);
     else
@@ -463,9 +465,14 @@ intptr_t IEffectVST::SetSpeakerArrangement(const VstSpeakerArrangement* inputs,
 {
     if (inputs)
     {
+        // The key's pins are given only with the main ones and all of the key's.
+        const int32_t all = plugin->InputCount() + plugin->SideChainInputCount();
         const int32_t n = std::clamp(inputs->numChannels, 0, plugin->InputCount());
         plugin->ConnectInputs(0, n, true);
         plugin->ConnectInputs(n, plugin->InputCount() - n, false);
+        if (plugin->SideChainInputCount() > 0)
+            plugin->ConnectSideChain(inputs->numChannels >= all);
+        effect.numInputs = HostInputCount();
     }
     if (outputs)
     {

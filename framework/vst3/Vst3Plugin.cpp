@@ -147,18 +147,43 @@ tresult Vst3Plugin::setIoMode(int32)
     return kResultOk;
 }
 
+// The main buses, and for an effect with a side chain an aux input bus for its key.
 int32 Vst3Plugin::getBusCount(int32 type, int32 dir)
 {
-    return type == kAudio && (dir == kInput || dir == kOutput) ? 1 : 0;
+    if (type != kAudio)
+        return 0;
+    if (dir == kInput)
+        return HasKeyBus() ? 2 : 1;
+    return dir == kOutput ? 1 : 0;
+}
+
+bool Vst3Plugin::HasKeyBus() const
+{
+    return effect->SideChainInputCount() >= 2;
+}
+
+bool Vst3Plugin::IsKeyBus(int32 type, int32 dir, int32 index) const
+{
+    return type == kAudio && dir == kInput && index == kKeyBus && HasKeyBus();
 }
 
 tresult Vst3Plugin::getBusInfo(int32 type, int32 dir, int32 index, BusInfo& bus)
 {
-    if (type != kAudio || (dir != kInput && dir != kOutput) || index != 0)
+    const bool key = IsKeyBus(type, dir, index);
+    if (!key && (type != kAudio || (dir != kInput && dir != kOutput) || index != 0))
         return kInvalidArgument;
     bus = BusInfo{};
     bus.mediaType = kAudio;
     bus.direction = dir;
+    if (key)
+    {
+        // Off until the host switches it on (activateBus): hosts then offer it as a side chain.
+        bus.channelCount = keyArrangement.load(std::memory_order_relaxed) == kArrMono ? 1 : 2;
+        CopyToString16(bus.name, 128, "Side Chain");
+        bus.busType = kAux;
+        bus.flags = 0;
+        return kResultOk;
+    }
     bus.channelCount = 2;
     CopyToString16(bus.name, 128, dir == kInput ? "Input" : "Output");
     bus.busType = kMain;
@@ -171,9 +196,14 @@ tresult Vst3Plugin::getRoutingInfo(RoutingInfo&, RoutingInfo&)
     return kNotImplemented;
 }
 
-tresult Vst3Plugin::activateBus(int32 type, int32 dir, int32 index, TBool)
+tresult Vst3Plugin::activateBus(int32 type, int32 dir, int32 index, TBool state)
 {
-    // The main buses are always there; the effect has no others.
+    // The main buses are always there; the key is heard only while its bus is on.
+    if (IsKeyBus(type, dir, index))
+    {
+        keyBusActive.store(state != 0, std::memory_order_relaxed);
+        return kResultOk;
+    }
     return type == kAudio && (dir == kInput || dir == kOutput) && index == 0 ? kResultOk : kInvalidArgument;
 }
 
@@ -204,14 +234,29 @@ tresult Vst3Plugin::setActive(TBool state)
 tresult Vst3Plugin::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
                                        int32 numOuts)
 {
-    // Stereo in, stereo out; anything else is refused and stereo stays.
-    if (numIns != 1 || numOuts != 1 || !inputs || !outputs)
+    // Stereo in, stereo out, and a stereo or mono key; anything else is refused and what was
+    // there stays.
+    const int32 buses = HasKeyBus() ? 2 : 1;
+    if (numIns < 1 || numIns > buses || numOuts != 1 || !inputs || !outputs)
         return kResultFalse;
-    return inputs[0] == kArrStereo && outputs[0] == kArrStereo ? kResultTrue : kResultFalse;
+    if (inputs[0] != kArrStereo || outputs[0] != kArrStereo)
+        return kResultFalse;
+    if (numIns == 2)
+    {
+        if (inputs[1] != kArrStereo && inputs[1] != kArrMono)
+            return kResultFalse;
+        keyArrangement.store(inputs[1], std::memory_order_relaxed);
+    }
+    return kResultTrue;
 }
 
 tresult Vst3Plugin::getBusArrangement(int32 dir, int32 index, SpeakerArrangement& arr)
 {
+    if (IsKeyBus(kAudio, dir, index))
+    {
+        arr = keyArrangement.load(std::memory_order_relaxed);
+        return kResultOk;
+    }
     if ((dir != kInput && dir != kOutput) || index != 0)
         return kInvalidArgument;
     arr = kArrStereo;

@@ -209,6 +209,14 @@ private:
     // through process.
     std::atomic<bool> active{false};
     std::atomic<bool> processing{false};
+    // The key's aux input bus: whether the host switched it on, and its arrangement (stereo, or
+    // mono feeding both sides of the detector). Set on the host's main thread while no audio
+    // runs, read by process.
+    static constexpr vst3::int32 kKeyBus = 1;
+    std::atomic<bool> keyBusActive{false};
+    std::atomic<vst3::SpeakerArrangement> keyArrangement{vst3::kArrStereo};
+    bool HasKeyBus() const;
+    bool IsKeyBus(vst3::int32 type, vst3::int32 dir, vst3::int32 index) const;
     // A program switch the host made through setParamNormalized, not yet told back to it.
     std::atomic<bool> restartPending{false};
     // ScheduleRestartDelivery's timers; user-interface thread. The run loop is held while its

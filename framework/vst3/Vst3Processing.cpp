@@ -159,20 +159,32 @@ template <class Sample> void Vst3Plugin::ProcessAudio(ProcessData& data, int32_t
             silentInputs[c] = (in.silenceFlags >> c) & 1 ? const_cast<Sample*>(silence.data()) : inputs[c];
         inputs = silentInputs;
     }
-    // A block without changes takes the plain path, which splits nothing.
+    // The key: from the aux bus while the host has it on, a mono key on both sides; null
+    // (silence) otherwise.
+    Sample* key[2] = {};
+    if (HasKeyBus() && keyBusActive.load(std::memory_order_relaxed) && data.numInputs >= 2)
+    {
+        const AudioBusBuffers& bus = data.inputs[kKeyBus];
+        Sample** channels = reinterpret_cast<Sample**>(bus.channelBuffers32);
+        if (bus.numChannels >= 1 && channels)
+        {
+            const int32_t second = bus.numChannels >= 2 ? 1 : 0;
+            for (int c = 0; c < 2; ++c)
+            {
+                const int32_t from = c == 0 ? 0 : second;
+                const bool silent =
+                    ((bus.silenceFlags >> from) & 1) != 0 && frames <= static_cast<int32_t>(silence.size());
+                key[c] = silent ? const_cast<Sample*>(silence.data()) : channels[from];
+            }
+        }
+    }
     if constexpr (sizeof(Sample) == sizeof(float))
     {
-        if (changeCount > 0)
-            effect->ProcessFloatBlock(inputs, outputs, frames, false, blockChanges.data(), changeCount);
-        else
-            effect->ProcessFloatBlock(inputs, outputs, frames, false);
+        effect->ProcessFloatBlock(inputs, outputs, frames, false, blockChanges.data(), changeCount, key);
     }
     else
     {
-        if (changeCount > 0)
-            effect->ProcessDoubleBlock(inputs, outputs, frames, blockChanges.data(), changeCount);
-        else
-            effect->ProcessDoubleBlock(inputs, outputs, frames);
+        effect->ProcessDoubleBlock(inputs, outputs, frames, blockChanges.data(), changeCount, key);
     }
     // Tell the host which outputs came out exactly silent.
     out.silenceFlags = 0;

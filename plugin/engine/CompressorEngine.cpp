@@ -10,6 +10,9 @@ namespace
 {
 // Frames per pass of ProcessBlock: the stage buffers live on the stack (7 KB).
 constexpr int kStageFrames = 128;
+
+// The key of a chunk when none is connected.
+constexpr double kSilentKey[kStageFrames] = {};
 } // namespace
 
 CompressorEngine::CompressorEngine() = default;
@@ -27,6 +30,7 @@ void CompressorEngine::SetSampleRate(double newSampleRate)
     makeupSmoother.SetSampleRate(newSampleRate);
     thresholdSmoother.SetSampleRate(newSampleRate);
     mixSmoother.SetSampleRate(newSampleRate);
+    keySmoother.SetSampleRate(newSampleRate);
 }
 
 void CompressorEngine::StartAtTargets()
@@ -35,15 +39,22 @@ void CompressorEngine::StartAtTargets()
     makeupSmoother.value = makeupGain;
     mixSmoother.value = mix;
     bypassSmoother.value = bypass;
+    keySmoother.value = externalKey;
 }
 
 void CompressorEngine::ProcessFrame(double& left, double& right)
+{
+    ProcessFrame(left, right, 0.0, 0.0);
+}
+
+void CompressorEngine::ProcessFrame(double& left, double& right, double keyLeft, double keyRight)
 {
     const double inLeft = left;
     const double inRight = right;
     double square = 0.0;
     double share = 0.0;
-    DetectorInput(inLeft, inRight, detector.coefficient, square, share);
+    KeyedDetectorInput(inLeft, inRight, keyLeft, keyRight, KeyShareStep(keySmoother, externalKey),
+                       detector.coefficient, square, share);
     detector.value = DetectorStep(detector.value, square, share);
     // One frame at a time the branches pay: silence needs no logarithm and no reduction no
     // exponential. Both shortcuts give exactly what the functions give (-96 dB, and exp(0) = 1).
@@ -72,6 +83,15 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
                                     double* gainReductionDbOut, OnePoleSmoother* inputGain,
                                     double inputGainTarget)
 {
+    ProcessBlock(kernels, left, right, nullptr, nullptr, frames, gainReductionDbOut, inputGain,
+                 inputGainTarget);
+}
+
+void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, double* right,
+                                    const double* keyLeft, const double* keyRight, int frames,
+                                    double* gainReductionDbOut, OnePoleSmoother* inputGain,
+                                    double inputGainTarget)
+{
     if (frames <= 0)
     {
         return;
@@ -84,6 +104,8 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
     OnePoleSmoother mixer = mixSmoother;
     OnePoleSmoother makeup = makeupSmoother;
     OnePoleSmoother bypasser = bypassSmoother;
+    OnePoleSmoother keyer = keySmoother;
+    const double keyTarget = externalKey;
     // Without an input-gain stage, one that sits on unity and is never applied.
     OnePoleSmoother gainer = inputGain ? *inputGain : OnePoleSmoother{sampleRate, 0.0, 1.0, -5.0};
     const double gainTarget = inputGain ? inputGainTarget : gainer.value;
@@ -150,8 +172,28 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
             kernels.scale(l, r, gainer.value, count);
         }
 
-        // (a) Detector: its inputs side by side, then the serial recurrence.
-        kernels.detectorInputs(l, r, detector.coefficient, work, share, count);
+        // (a) Detector: its inputs side by side, then the serial recurrence. A settled key
+        // smoother returns its value on every Step: on 0 the detector hears the engine's own
+        // input, on 1 the key, each through the same pass; in between the two are blended frame
+        // by frame.
+        const double* kl = keyLeft != nullptr ? keyLeft + start : kSilentKey;
+        const double* kr = keyRight != nullptr ? keyRight + start : kSilentKey;
+        if (keyer.value == keyTarget && keyer.value == 0.0)
+        {
+            kernels.detectorInputs(l, r, detector.coefficient, work, share, count);
+        }
+        else if (keyer.value == keyTarget && keyer.value == 1.0)
+        {
+            kernels.detectorInputs(kl, kr, detector.coefficient, work, share, count);
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                KeyedDetectorInput(l[i], r[i], kl[i], kr[i], KeyShareStep(keyer, keyTarget),
+                                   detector.coefficient, work[i], share[i]);
+            }
+        }
         for (int i = 0; i < count; ++i)
         {
             meanSquare = DetectorStep(meanSquare, work[i], share[i]);
@@ -210,6 +252,7 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
     mixSmoother = mixer;
     makeupSmoother = makeup;
     bypassSmoother = bypasser;
+    keySmoother = keyer;
     envelope.value = envelopeDb;
     if (inputGain != nullptr)
     {

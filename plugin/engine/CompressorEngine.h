@@ -3,6 +3,10 @@
 // (mono-sum) side chain, parallel dry/compressed mixing, make-up gain and a click-free bypass.
 // Works in place on one stereo frame at a time, in double precision. Depends on nothing.
 //
+// The detector listens either to the frame it compresses or to a key (an external side chain:
+// another signal that decides the reduction of this one), chosen by `externalKey`; the switch
+// between the two glides like the other settings.
+//
 // Not thread-safe: the owner calls ProcessFrame/ProcessBlock and SetSampleRate and writes the
 // configuration fields only while holding its own lock. No call allocates or blocks.
 #include "EnvelopeFollower.h"
@@ -27,8 +31,12 @@ public:
     // keep what they hold. For the start of processing, not for a change while it runs.
     void StartAtTargets();
 
-    // Audio thread. Compresses one frame in place.
+    // Audio thread. Compresses one frame in place. With the external key chosen the detector
+    // hears a silent key.
     void ProcessFrame(double& left, double& right);
+    // The same with the frame of the key; the key is only read (and only listened to while
+    // `externalKey` is, or glides from or to, 1). For a mono key pass its sample twice.
+    void ProcessFrame(double& left, double& right, double keyLeft, double keyRight);
 
     // Audio thread. Compresses frames frames of left and right in place, with exactly the results
     // of as many ProcessFrame calls. When gainReductionDbOut is not null it receives each frame's
@@ -41,6 +49,13 @@ public:
     void ProcessBlock(const EngineKernels& kernels, double* left, double* right, int frames,
                       double* gainReductionDbOut = nullptr, OnePoleSmoother* inputGain = nullptr,
                       double inputGainTarget = 1.0);
+    // The same with frames frames of the key beside them, with exactly the results of as many
+    // four-sample ProcessFrame calls. A null key channel is silence (no key connected); a mono
+    // key passes the same array twice. The key is taken as it is (the input gain is the main
+    // signal's); its arrays are read, never written, and may be any arrays but left and right.
+    void ProcessBlock(const EngineKernels& kernels, double* left, double* right, const double* keyLeft,
+                      const double* keyRight, int frames, double* gainReductionDbOut = nullptr,
+                      OnePoleSmoother* inputGain = nullptr, double inputGainTarget = 1.0);
 
     // ---- Fields, in this order ------------------------------------------------------------------
     double sampleRate = 44100.0;
@@ -63,6 +78,11 @@ public:
     OnePoleSmoother makeupSmoother{44100.0, 20.0, 0.0, -5.0};
     OnePoleSmoother thresholdSmoother{44100.0, 20.0, 0.0, -5.0};
     OnePoleSmoother mixSmoother{44100.0, 20.0, 0.0, -5.0};
+    // Configuration: what the detector listens to, 0 the engine's own input, 1 the key.
+    double externalKey = 0.0;
+    // Smooths externalKey: the share of the key in the detector's input. Settled on 0 the engine
+    // reads no key at all and computes exactly what it computes without one.
+    OnePoleSmoother keySmoother{44100.0, 20.0, 0.0, -5.0};
 
     // Level reported for an RMS at or below levelFloor.
     static constexpr double kSilenceDb = -96.0;

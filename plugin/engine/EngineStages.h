@@ -20,19 +20,73 @@ inline constexpr double kDbPerNeperOfPower = 4.342944819032518; // 10 / ln 10, c
 // 10^(dB / 20) = exp(dB x ln 10 / 20).
 inline constexpr double kNepersPerDb = 0.11512925464970228; // ln 10 / 20, correctly rounded
 
-// Detector input of one frame: the square of the mid magnitude and the share of the distance
+// Detector input of one frame: the square of a mid magnitude and the share of the distance
 // the mean square covers towards it. A non-finite square (NaN or infinite input, or a square
 // beyond the double range) gets a share of 0 and leaves the mean square as it was: once inside
 // it would stay infinite or NaN for good and silence or poison every later frame. That frame's
 // output still carries the non-finite sample.
-[[gnu::always_inline]] static inline void DetectorInput(double left, double right, double coefficient,
-                                                        double& square, double& share)
+[[gnu::always_inline]] static inline void DetectorInputOfMid(double mid, double coefficient, double& square,
+                                                             double& share)
 {
-    const double mid = (std::fabs(left) + std::fabs(right)) * 0.5;
     const double midSquare = mid * mid;
     const bool usable = midSquare <= DBL_MAX; // false for NaN
     square = usable ? midSquare : 0.0;
     share = usable ? coefficient : 0.0;
+}
+
+// The mid magnitude the detector listens to: (|L| + |R|) / 2.
+[[gnu::always_inline]] static inline double MidMagnitude(double left, double right)
+{
+    return (std::fabs(left) + std::fabs(right)) * 0.5;
+}
+
+[[gnu::always_inline]] static inline void DetectorInput(double left, double right, double coefficient,
+                                                        double& square, double& share)
+{
+    DetectorInputOfMid(MidMagnitude(left, right), coefficient, square, share);
+}
+
+// One step of the key smoother, which lands on its target once within kKeyShareLanding of it.
+// A plain one-pole glide towards 0 would land only when the share falls below the subnormal
+// bound, some 350 ms after the switch, reading and blending both sources all that while. The
+// landing moves the detector's input by a millionth of the difference between the two sources
+// at most, once, far below anything the 30 ms detector lets through. A switch takes about 55 ms
+// to land.
+inline constexpr double kKeyShareLanding = 1e-6;
+[[gnu::always_inline]] static inline double KeyShareStep(OnePoleSmoother& smoother, double target)
+{
+    const double share = smoother.Step(target);
+    if (share != target && std::fabs(target - share) < kKeyShareLanding)
+    {
+        smoother.value = target;
+    }
+    return smoother.value;
+}
+
+// The detector input of a frame while the side chain moves between the engine's own input and
+// the key: keyShare (0..1, from the key smoother) of the key's mid magnitude and the rest of the
+// own one, so that switching the source glides instead of stepping the level. At a share of
+// exactly 0 or 1 only one source is read, as DetectorInput reads it: a settled switch computes
+// exactly what the engine computes without a key, and a non-finite sample on the source not
+// listened to cannot reach the detector through a zero weight (0 x inf is NaN).
+[[gnu::always_inline]] static inline void KeyedDetectorInput(double left, double right, double keyLeft,
+                                                             double keyRight, double keyShare,
+                                                             double coefficient, double& square,
+                                                             double& share)
+{
+    if (keyShare == 0.0)
+    {
+        DetectorInput(left, right, coefficient, square, share);
+        return;
+    }
+    if (keyShare == 1.0)
+    {
+        DetectorInput(keyLeft, keyRight, coefficient, square, share);
+        return;
+    }
+    const double mid =
+        (1.0 - keyShare) * MidMagnitude(left, right) + keyShare * MidMagnitude(keyLeft, keyRight);
+    DetectorInputOfMid(mid, coefficient, square, share);
 }
 
 // The mean-square recurrence, updated on every frame. With a share of 0 it returns meanSquare

@@ -10,17 +10,6 @@
 namespace claptest
 {
 
-std::string ModulePath(const char* buildPath)
-{
-    std::string path = buildPath;
-#if defined(_WIN32)
-    if (!path.empty() && path[0] == '/')
-        path = "Z:" + path;
-    std::replace(path.begin(), path.end(), '/', '\\');
-#endif
-    return path;
-}
-
 Signal TestSignal(int32_t frames)
 {
     Signal s;
@@ -50,6 +39,18 @@ std::vector<uint8_t> StateBytes(const std::vector<double>& values)
         std::memcpy(b, &v, 8); // little-endian on every platform we build for
         bytes.insert(bytes.end(), b, b + 8);
     }
+    return bytes;
+}
+
+std::vector<uint8_t> CountedStateBytes(const std::vector<double>& values)
+{
+    std::vector<uint8_t> bytes = {0x74, 0x66, 0x66, 0x70, 0x00, 0x00, 0x02, 0x00};
+    const auto count = static_cast<int32_t>(values.size());
+    uint8_t c[4];
+    std::memcpy(c, &count, 4);
+    bytes.insert(bytes.end(), c, c + 4);
+    const std::vector<uint8_t> rest = StateBytes(values);
+    bytes.insert(bytes.end(), rest.begin() + 8, rest.end());
     return bytes;
 }
 
@@ -127,7 +128,7 @@ Channels RenderVst2(const Signal& signal, int32_t blockFrames, int32_t program, 
     for (int32_t start = 0; start < frames; start += blockFrames)
     {
         const int32_t n = std::min(blockFrames, frames - start);
-        void* ins[2];
+        void* ins[4] = {};
         void* outs[2];
         for (int c = 0; c < 2; ++c)
         {

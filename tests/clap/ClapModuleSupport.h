@@ -3,6 +3,7 @@
 // signal, and renders through the CLAP build (the strict host) and through the VST 2 build.
 #include "ClapHost.h"
 #include "ClapPresetIndex.h"
+#include "LoaderPath.h"
 #include "PluginInstance.h"
 
 #include <memory>
@@ -12,15 +13,13 @@
 namespace claptest
 {
 
-// A build path as this platform's loader takes it (under Wine, the Unix root is drive Z:).
-std::string ModulePath(const char* buildPath);
 inline std::string ClapPath()
 {
-    return ModulePath(GRAVLEN_CLAP_PATH);
+    return LoaderPath(GRAVLEN_CLAP_PATH);
 }
 inline std::string Vst2Path()
 {
-    return ModulePath(GRAVLEN_VST2_PATH);
+    return LoaderPath(GRAVLEN_VST2_PATH);
 }
 
 constexpr double kSampleRate = 48000.0;
@@ -36,6 +35,8 @@ using Channels = std::vector<std::vector<double>>;
 
 // The state both builds exchange: the chunk header, then one little-endian double per parameter.
 std::vector<uint8_t> StateBytes(const std::vector<double>& values);
+// The state layout that counts its values, which the effect writes since it has six parameters.
+std::vector<uint8_t> CountedStateBytes(const std::vector<double>& values);
 
 // A CLAP render: blocks of blockFrames, 32-bit or 64-bit, events handed to the given block (the
 // block index -> events of that block, times inside it). Appends the host's violations.

@@ -87,12 +87,12 @@ TEST_F(ClapModuleTest, DescriptorAndFeatures)
     EXPECT_EQ(instance->ExtensionNames(), extensions);
 }
 
-TEST_F(ClapModuleTest, OneStereoPortEachWayAndTheParameterTable)
+TEST_F(ClapModuleTest, StereoPortsEachWayASideChainInAndTheParameterTable)
 {
     const clap_plugin_audio_ports_t& ports = *instance->AudioPorts();
     for (bool isInput : {true, false})
     {
-        ASSERT_EQ(ports.count(instance->Plugin(), isInput), 1u);
+        ASSERT_EQ(ports.count(instance->Plugin(), isInput), isInput ? 2u : 1u);
         clap_audio_port_info_t info{};
         ASSERT_TRUE(ports.get(instance->Plugin(), 0, isInput, &info));
         EXPECT_EQ(info.id, 0u);
@@ -101,8 +101,17 @@ TEST_F(ClapModuleTest, OneStereoPortEachWayAndTheParameterTable)
         EXPECT_EQ(info.flags,
                   static_cast<uint32_t>(CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS));
         EXPECT_EQ(info.in_place_pair, 0u);
-        EXPECT_FALSE(ports.get(instance->Plugin(), 1, isInput, &info));
+        EXPECT_FALSE(ports.get(instance->Plugin(), isInput ? 2 : 1, isInput, &info));
     }
+    // The key: a second input port, stereo, not the main one, in place with nothing.
+    clap_audio_port_info_t key{};
+    ASSERT_TRUE(ports.get(instance->Plugin(), 1, true, &key));
+    EXPECT_EQ(key.id, 1u);
+    EXPECT_STREQ(key.name, "Side Chain");
+    EXPECT_EQ(key.channel_count, 2u);
+    EXPECT_STREQ(key.port_type, CLAP_PORT_STEREO);
+    EXPECT_EQ(key.flags, static_cast<uint32_t>(CLAP_AUDIO_PORT_SUPPORTS_64BITS));
+    EXPECT_EQ(key.in_place_pair, CLAP_INVALID_ID);
     EXPECT_EQ(instance->Latency()->get(instance->Plugin()), 0u);
 
     struct Row
@@ -119,6 +128,7 @@ TEST_F(ClapModuleTest, OneStereoPortEachWayAndTheParameterTable)
         {"Mix", 0, 100, 70, automatable},
         {"Input", -24, 24, 0, automatable},
         {"MakeUp", -24, 24, 0, automatable},
+        {"Side Chain", 0, 1, 0, automatable | CLAP_PARAM_IS_STEPPED},
     };
     for (int32_t i = static_cast<int32_t>(rows.size()); i < GravlenDescription().parameterCount; ++i)
     {
@@ -213,18 +223,22 @@ TEST_F(ClapModuleTest, StateIsTheVst2ProgramChunkAndRoundTripsExactly)
 {
     // A state of the five values every early state held; a later parameter takes its default.
     const std::vector<double> early = {1.0, 12.345678901234567, 0.1, -23.999999999, 7.0 / 3.0};
-    std::vector<double> values = early;
+    std::vector<double> defaults = early;
     for (uint32_t i = static_cast<uint32_t>(early.size()); i < kParams; ++i)
-        values.push_back(GravlenDescription().parameters[i].defaultValue);
+        defaults.push_back(GravlenDescription().parameters[i].defaultValue);
     ASSERT_TRUE(instance->LoadState(StateBytes(early)));
     for (uint32_t i = 0; i < kParams; ++i)
-        EXPECT_EQ(Value(*instance, i), values[i]) << i;
+        EXPECT_EQ(Value(*instance, i), defaults[i]) << i;
+
+    // Today's state counts its values and comes back byte for byte, a later parameter off its
+    // default (the side chain's switch on External).
+    std::vector<double> values = early;
+    for (uint32_t i = static_cast<uint32_t>(early.size()); i < kParams; ++i)
+        values.push_back(GravlenDescription().parameters[i].maxValue);
+    ASSERT_TRUE(instance->LoadState(CountedStateBytes(values)));
     std::vector<uint8_t> saved;
     ASSERT_TRUE(instance->SaveState(saved));
-    if (kParams == static_cast<uint32_t>(GravlenDescription().valuesInUncountedStates))
-    {
-        EXPECT_EQ(saved, StateBytes(values)) << "today's layout, byte for byte";
-    }
+    EXPECT_EQ(saved, CountedStateBytes(values));
 
     other = NewInstance();
     const int rescans = other->rescanCalls();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -42,11 +43,13 @@ template <class Sample> std::vector<Sample> Signal(int32_t frames, int32_t seed)
     return signal;
 }
 
+// The main input and, on the side chain, a key of other bursts (heard once Side Chain is External).
 template <class Sample> struct Block
 {
-    std::vector<Sample> left, right, outLeft, outRight;
+    std::vector<Sample> left, right, keyLeft, keyRight, outLeft, outRight;
     explicit Block(int32_t seed)
         : left(Signal<Sample>(kFrames, seed)), right(Signal<Sample>(kFrames, seed + 41)),
+          keyLeft(Signal<Sample>(kFrames, seed + 150)), keyRight(Signal<Sample>(kFrames, seed + 29)),
           outLeft(kFrames, Sample(9)), outRight(kFrames, Sample(9))
     {
     }
@@ -57,7 +60,8 @@ void Process(IEffectBase& effect, Block<double>& b, int32_t from, int32_t to,
 {
     double* in[2] = {b.left.data() + from, b.right.data() + from};
     double* out[2] = {b.outLeft.data() + from, b.outRight.data() + from};
-    effect.ProcessDoubleBlock(in, out, to - from, changes, count);
+    double* key[2] = {b.keyLeft.data() + from, b.keyRight.data() + from};
+    effect.ProcessDoubleBlock(in, out, to - from, changes, count, key);
 }
 
 void Process(IEffectBase& effect, Block<float>& b, int32_t from, int32_t to,
@@ -65,7 +69,8 @@ void Process(IEffectBase& effect, Block<float>& b, int32_t from, int32_t to,
 {
     float* in[2] = {b.left.data() + from, b.right.data() + from};
     float* out[2] = {b.outLeft.data() + from, b.outRight.data() + from};
-    effect.ProcessFloatBlock(in, out, to - from, false, changes, count);
+    float* key[2] = {b.keyLeft.data() + from, b.keyRight.data() + from};
+    effect.ProcessFloatBlock(in, out, to - from, false, changes, count, key);
 }
 
 template <class Sample> bool SameBits(const std::vector<Sample>& a, const std::vector<Sample>& b)
@@ -81,8 +86,9 @@ void LetTheNextHolderFollow(IEffectBase& effect)
 
 template <class Sample> void ExpectChangesAtTheirFrames()
 {
-    // A value for every parameter that differs from its default.
-    const double values[kGravlenParamCount] = {1.0, 85.0, 30.0, 7.5, -4.2};
+    // A value for every parameter that differs from its default; the side chain's switch turns
+    // the detector to the key.
+    const double values[kGravlenParamCount] = {1.0, 85.0, 30.0, 7.5, -4.2, 1.0};
     for (int32_t index = 0; index < kGravlenParamCount; ++index)
         for (int32_t frame : {0, 1, 173, kFrames - 1})
         {
@@ -105,6 +111,17 @@ template <class Sample> void ExpectChangesAtTheirFrames()
             Process(*changed, atFrame, 0, kFrames, &change, 1);
             EXPECT_TRUE(SameBits(reference.outLeft, atFrame.outLeft));
             EXPECT_TRUE(SameBits(reference.outRight, atFrame.outRight));
+            if (index == kParamSideChain)
+            {
+                // The switch is heard from its frame on (the glide's first step at n - 1).
+                auto unchanged = OpenedEffect();
+                Block<Sample> warm(0), same(kFrames);
+                Process(*unchanged, warm, 0, kFrames);
+                Process(*unchanged, same, 0, kFrames);
+                EXPECT_FALSE(SameBits(same.outLeft, atFrame.outLeft));
+                EXPECT_TRUE(
+                    std::equal(same.outLeft.begin(), same.outLeft.begin() + frame, atFrame.outLeft.begin()));
+            }
 
             // And it stays changed: the next block and the parameter agree too.
             LetTheNextHolderFollow(*changed);
@@ -178,7 +195,7 @@ TEST(ChangeAtFrame, ValuesAreLimitedAndNonsenseIsIgnored)
 // a real change among them still sounds at its frame, the repeats after it at its frame included.
 TEST(ChangeAtFrame, ChangesThatRepeatTheValuesSplitNothing)
 {
-    const double defaults[kGravlenParamCount] = {0.0, 40.0, 70.0, 0.0, 0.0};
+    const double defaults[kGravlenParamCount] = {0.0, 40.0, 70.0, 0.0, 0.0, 0.0};
     std::vector<ParameterChange> repeats;
     for (int32_t k = 0; k < 32; ++k)
         repeats.push_back({k * kFrames / 32, 1 + k % 4, defaults[1 + k % 4]});

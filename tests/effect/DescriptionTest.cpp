@@ -32,6 +32,7 @@ TEST(GravlenDescription, PinsEveryParameterSymbolAndId)
         {"Mix", "mix", 2, ParamKind::Double, kParameterAutomatable},
         {"Input", "input", 3, ParamKind::Double, kParameterAutomatable},
         {"MakeUp", "makeup", 4, ParamKind::Double, kParameterAutomatable},
+        {"Side Chain", "sidechain", 5, ParamKind::Bool, kParameterAutomatable | kParameterStepped},
     };
     const EffectDescription& d = DescribeEffect();
     ASSERT_EQ(&d, &GravlenDescription());
@@ -111,6 +112,33 @@ TEST(GravlenDescription, IsWhatTheEffectDeclares)
         EXPECT_EQ(param.Step(), row.step);
         EXPECT_EQ(param.Shape(), row.shape);
     }
+}
+
+// The side chain's switch shows its own texts everywhere a value text is asked for, takes them
+// typed, and its default is the internal side chain; the key's channels follow the main ones.
+TEST(GravlenDescription, SideChainIsASwitchWithItsOwnTexts)
+{
+    std::unique_ptr<IEffectBase> effect(CreateEffect());
+    ASSERT_NE(effect, nullptr);
+    const IEffectParam& param = *effect->ParamAt(kParamSideChain);
+    EXPECT_EQ(param.Value(), 0.0);
+    EXPECT_STREQ(param.FormatValue(0.0, false, true).Get(), "Internal");
+    EXPECT_STREQ(param.FormatValue(1.0, false, true).Get(), "External");
+    EXPECT_STREQ(param.FormatValue(1.0, true, true).Get(), "External");
+    EXPECT_STREQ(param.DisplayLabel(), "");
+    int32_t value = -1;
+    EXPECT_TRUE(param.MapDisplayText("External", &value));
+    EXPECT_EQ(value, 1);
+    EXPECT_FALSE(param.MapDisplayText("on", &value)) << "only its own texts";
+    // Bypass keeps its own.
+    EXPECT_STREQ(effect->ParamAt(kParamBypass)->FormatValue(1.0, false, true).Get(), "on");
+    EXPECT_EQ(effect->InputCount(), 2);
+    EXPECT_EQ(effect->SideChainInputCount(), 2);
+    EXPECT_STREQ(effect->SideChainInputLabel(0), "Side Chain L");
+    EXPECT_STREQ(effect->SideChainInputLabel(1), "Side Chain R");
+    EXPECT_EQ(effect->OutputCount(), 2);
+    for (const GravlenFactoryPreset& preset : kGravlenFactoryPresets)
+        EXPECT_EQ(preset.values[kParamSideChain], 0.0) << preset.name;
 }
 
 // A preset row must give exactly one value per parameter: a short or long row does not compile.

@@ -38,8 +38,8 @@ TEST(GravlenIdentity, IsTheDeclaredPlugIn)
     EXPECT_FALSE(e.LegalIO(1, 2));
 }
 
-// The first five parameters are pinned (saved sessions and hosts' automation know them); any
-// later one is checked against its row of the description.
+// The parameters saved sessions and hosts' automation know are pinned; any later one is checked
+// against its row of the description.
 TEST(GravlenIdentity, DeclaresItsParameters)
 {
     struct Expected
@@ -57,14 +57,15 @@ TEST(GravlenIdentity, DeclaresItsParameters)
         {"Mix", ParamKind::Double, 0, 100, 1, 70, "%", 0, "70"},
         {"Input", ParamKind::Double, -24, 24, 0.1, 0, "dB", 1, "0.0"},
         {"MakeUp", ParamKind::Double, -24, 24, 0.1, 0, "dB", 1, "0.0"},
+        {"Side Chain", ParamKind::Bool, 0, 1, 1, 0, "", 0, "Internal"},
     };
     EffectRig rig;
     const EffectDescription& description = DescribeEffect();
-    ASSERT_GE(rig.effect->ParamCount(), 5);
+    ASSERT_GE(rig.effect->ParamCount(), static_cast<int32_t>(std::size(expected)));
     for (int32_t i = 0; i < rig.effect->ParamCount(); ++i)
     {
         const IEffectParam* p = rig.effect->ParamAt(i);
-        if (i >= 5)
+        if (i >= static_cast<int32_t>(std::size(expected)))
         {
             const ParameterDescription& d = description.parameters[i];
             EXPECT_STREQ(p->Name(), d.name);
@@ -87,6 +88,7 @@ TEST(GravlenIdentity, DeclaresItsParameters)
         EXPECT_STREQ(p->FormatCurrentValue().Get(), x.text);
     }
     EXPECT_STREQ(rig.effect->ParamAt(0)->DisplayTextFor(1), "on");
+    EXPECT_STREQ(rig.effect->ParamAt(5)->DisplayTextFor(1), "External");
 }
 
 TEST(GravlenIdentity, DefinesTheSixFactoryPresetsInOrder)
@@ -94,12 +96,13 @@ TEST(GravlenIdentity, DefinesTheSixFactoryPresetsInOrder)
     struct Expected
     {
         const char* name;
-        double values[5];
+        double values[6];
     };
+    // Every factory preset listens to its own input.
     const Expected expected[] = {
-        {"Default", {0, 40, 70, 0, 0}},         {"Hard Compress", {0, 72, 71, 0, 6.1}},
-        {"Click", {0, 60, 99, 0, 10}},          {"Vocal Push", {0, 40, 85, 0.9, 9}},
-        {"Drums Punch", {0, 31, 94, 1.0, 9.1}}, {"Compressed", {0, 100, 71, 0, 6.8}},
+        {"Default", {0, 40, 70, 0, 0, 0}},         {"Hard Compress", {0, 72, 71, 0, 6.1, 0}},
+        {"Click", {0, 60, 99, 0, 10, 0}},          {"Vocal Push", {0, 40, 85, 0.9, 9, 0}},
+        {"Drums Punch", {0, 31, 94, 1.0, 9.1, 0}}, {"Compressed", {0, 100, 71, 0, 6.8, 0}},
     };
     EffectRig rig;
     for (int32_t i = 0; i < 6; ++i)
@@ -109,7 +112,7 @@ TEST(GravlenIdentity, DefinesTheSixFactoryPresetsInOrder)
         EXPECT_STREQ(preset->name, expected[i].name);
         ASSERT_EQ(preset->state.Size(), rig.effect->ParamCount() * 8);
         int32_t position = 0;
-        for (int32_t p = 0; p < 5; ++p) // a later parameter's preset values are its own test's
+        for (int32_t p = 0; p < static_cast<int32_t>(std::size(expected[i].values)); ++p)
         {
             double stored = -1.0;
             position = preset->state.GetDouble(&stored, position);
@@ -182,7 +185,7 @@ TEST(GravlenParameters, GainsAndMixBecomeLinearTargets)
 
     // An index outside the parameters changes nothing.
     const double mix = rig.effect->Engine().mix;
-    rig.effect->ParameterChanged(5);
+    rig.effect->ParameterChanged(kGravlenParamCount);
     rig.effect->ParameterChanged(-1);
     EXPECT_EQ(rig.effect->Engine().mix, mix);
 }
@@ -192,7 +195,7 @@ TEST(GravlenParameters, BypassSwitchesAtHalfAndGreysTheLevelControls)
     EffectRig rig;
     IGraphics* graphics = rig.Graphics();
     ASSERT_NE(graphics, nullptr);
-    ASSERT_EQ(graphics->ControlCount(), 15);
+    ASSERT_EQ(graphics->ControlCount(), 16);
 
     rig.SetNormalized(kParamBypass, 0.4999f);
     EXPECT_FALSE(rig.effect->IsBypassed());
@@ -201,9 +204,10 @@ TEST(GravlenParameters, BypassSwitchesAtHalfAndGreysTheLevelControls)
     rig.SetNormalized(kParamBypass, 0.5f);
     EXPECT_TRUE(rig.effect->IsBypassed());
     EXPECT_EQ(rig.effect->Engine().bypass, 1.0);
-    // Meters (4, 5), knobs (7, 8), readouts (9, 10, 13, 14) and sliders (11, 12) grey out; the
-    // background, link areas, mascot and bypass switch (0, 1, 2, 3, 6) stay.
-    for (int32_t i = 0; i < 15; ++i)
+    // Meters (4, 5), knobs (7, 8), readouts (9, 10, 13, 14), sliders (11, 12) and the side-chain
+    // switch (15) grey out; the background, link areas, mascot and bypass switch (0, 1, 2, 3, 6)
+    // stay.
+    for (int32_t i = 0; i < 16; ++i)
     {
         const bool levelControl = i == 4 || i == 5 || i >= 7;
         EXPECT_EQ(graphics->ControlAt(i)->IsGrayed(), levelControl) << "control " << i;
@@ -213,7 +217,7 @@ TEST(GravlenParameters, BypassSwitchesAtHalfAndGreysTheLevelControls)
 
     rig.SetNormalized(kParamBypass, 0.0f);
     EXPECT_FALSE(rig.effect->IsBypassed());
-    for (int32_t i = 0; i < 15; ++i)
+    for (int32_t i = 0; i < 16; ++i)
     {
         EXPECT_FALSE(graphics->ControlAt(i)->IsGrayed()) << "control " << i;
     }
@@ -228,7 +232,7 @@ TEST(GravlenParameters, HostBypassIsAStateOfItsOwnAndGreysTheWholeFace)
     EffectRig rig;
     IGraphics* graphics = rig.Graphics();
     ASSERT_NE(graphics, nullptr);
-    ASSERT_EQ(graphics->ControlCount(), 15);
+    ASSERT_EQ(graphics->ControlCount(), 16);
     struct Case
     {
         bool host;
@@ -415,7 +419,7 @@ TEST(GravlenAudio, MetersFollowTheOutputAndTheMixScaledReduction)
     EXPECT_EQ(dry.ReductionMeter()->DisplayDb(), 0.0);
 }
 
-TEST(GravlenPresets, DrumsPunchArrivesThroughFiveParameterChangesInOrder)
+TEST(GravlenPresets, DrumsPunchArrivesThroughSixParameterChangesInOrder)
 {
     struct Recorder : Gravlen
     {
@@ -441,6 +445,7 @@ TEST(GravlenPresets, DrumsPunchArrivesThroughFiveParameterChangesInOrder)
     EXPECT_DOUBLE_EQ(effect.Engine().mix, 0.94);
     EXPECT_DOUBLE_EQ(effect.InputGain(), std::pow(10.0, 1.0 / 20.0));
     EXPECT_DOUBLE_EQ(effect.Engine().makeupGain, std::pow(10.0, 9.1 / 20.0));
+    EXPECT_EQ(effect.Engine().externalKey, 0.0);
 }
 
 // A new sample rate retunes the coefficients of the engine, the input-gain smoother and the

@@ -40,7 +40,13 @@ INSTANTIATE_TEST_SUITE_P(IEffectBase, ChannelText,
                                          ChannelTextCase{"1-1  2-2", {{1, 1}, {2, 2}, {2, 2}}, 2, 2},
                                          ChannelTextCase{"", {{0, 0}}, 0, 0},
                                          ChannelTextCase{"1-2", {{1, 2}}, 1, 2},
-                                         ChannelTextCase{"x-1 3", {{0, 0}, {3, 0}}, 3, 0}));
+                                         ChannelTextCase{"x-1 3", {{0, 0}, {3, 0}}, 3, 0},
+                                         // Numbers read as C's %d reads them: signs, leading white
+                                         // space, and a pair that stops where it stops scanning.
+                                         ChannelTextCase{"+2-+2", {{2, 2}}, 2, 2},
+                                         ChannelTextCase{"-1--1 \t2-2", {{-1, -1}, {2, 2}}, 2, 2},
+                                         ChannelTextCase{"2-x 1 -2", {{2, 0}, {1, 0}, {-2, 0}}, 2, 0},
+                                         ChannelTextCase{"+-1-1 99999999999-1", {{0, 0}, {0, 0}}, 0, 0}));
 
 TEST(IEffectBase, LegalIOMatchesAConfigurationWithNegativeAsAny)
 {

@@ -27,7 +27,7 @@ bool ProcessIsFinite(AEffect* effect)
     std::vector<double> in(2 * kFrames), out(2 * kFrames, 0.0);
     for (int32_t i = 0; i < kFrames; ++i)
         in[i] = in[kFrames + i] = std::sin(0.1 * i);
-    double* inputs[2] = {in.data(), in.data() + kFrames};
+    double* inputs[4] = {in.data(), in.data() + kFrames, nullptr, nullptr};
     double* outputs[2] = {out.data(), out.data() + kFrames};
     effect->processDoubleReplacing(effect, inputs, outputs, kFrames);
     for (double v : out)

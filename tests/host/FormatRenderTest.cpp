@@ -43,6 +43,56 @@ std::vector<std::string> OtherFormats()
     return formats;
 }
 
+// --key feeds the side chain in every format: a loud key ducks a quiet input alike, bit for bit,
+// as a stereo or a mono file; without the switch on External the key changes nothing.
+TEST(HostFormats, TheKeyDucksAlikeInEveryFormat)
+{
+    const std::string prefix = ProcessTempPrefix() + "key-";
+    const std::string in = prefix + "in.wav";
+    const std::string key = prefix + "key.wav";
+    const std::string monoKey = prefix + "mono-key.wav";
+    ASSERT_EQ(Host({"generate", in, "--seconds", "1", "--format", "float", "--peak", "-36"}).exitCode, 0);
+    ASSERT_EQ(Host({"generate", key, "--seconds", "1", "--format", "float", "--peak", "-3"}).exitCode, 0);
+    ASSERT_EQ(Host({"generate", monoKey, "--seconds", "1", "--format", "float", "--channels", "1"}).exitCode,
+              0);
+    // The switch by each format's own means: VST 2 names are cut at eight characters, LV2 ports
+    // take numbers.
+    auto external = [](const std::string& module)
+    {
+        if (module == GravlenPath())
+            return std::string("Side Cha=External");
+        return std::string(module == GRAVLEN_LV2_BUNDLE ? "Side Chain=1" : "Side Chain=External");
+    };
+    std::vector<std::string> modules = OtherFormats();
+    modules.insert(modules.begin(), GravlenPath());
+    for (const std::string& keyFile : {key, monoKey})
+    {
+        std::string reference;
+        for (const std::string& module : modules)
+        {
+            SCOPED_TRACE(module + " with " + keyFile);
+            const std::string out = prefix + "out.wav";
+            const ProgramResult r = Host({"process", module, in, out, "--quiet", "--format", "float", "--key",
+                                          keyFile, "--set", external(module)});
+            ASSERT_EQ(r.exitCode, 0) << Describe(r);
+            const std::string samples = Samples(out);
+            ASSERT_FALSE(samples.empty());
+            if (reference.empty())
+                reference = samples;
+            EXPECT_EQ(samples, reference) << "differs from the VST 2 build";
+        }
+        // Its own input: the key is not heard, and the quiet input passes as it is.
+        const std::string own = prefix + "own.wav";
+        const ProgramResult r =
+            Host({"process", GravlenPath(), in, own, "--quiet", "--format", "float", "--key", keyFile});
+        ASSERT_EQ(r.exitCode, 0) << Describe(r);
+        EXPECT_NE(Samples(own), reference) << "the key ducked nothing";
+    }
+    const ProgramResult noKey =
+        Host({"process", GravlenPath(), in, prefix + "x.wav", "--quiet", "--key", prefix + "missing.wav"});
+    EXPECT_NE(noKey.exitCode, 0);
+}
+
 TEST(HostFormats, EveryFormatRendersAsTheVst2Build)
 {
     const std::string prefix = ProcessTempPrefix() + "formats-";

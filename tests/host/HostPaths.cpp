@@ -100,9 +100,9 @@ std::vector<PluginUnderTest> PluginsUnderTest()
          GravlenPath(),
          "Gravlen",
          "Tessavoryworks",
-         {"Bypass", "Compress", "Mix", "Input", "MakeUp"},
+         {"Bypass", "Compress", "Mix", "Input", "MakeUp", "Side Cha"},
          {"Default", "Hard Compress", "Click", "Vocal Push", "Drums Punch", "Compressed"},
-         2,
+         4, // the main inputs, then the key's
          2,
          true},
         {"ZamComp",

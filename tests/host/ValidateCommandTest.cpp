@@ -207,14 +207,15 @@ TEST(Validate, HangsAndCrashesEndWithinTheLimitWithEveryCheckReported)
 
 TEST(Validate, FindsAnAudioThreadThatWaitsForTheDispatcher)
 {
-    // The locking module's program switch holds the lock its processReplacing needs for 1 ms.
+    // The locking module's program switch holds the lock its processReplacing needs for 1 ms, so
+    // most blocks wait whatever the machine's load: the verdict must come out the same every time.
     const ProgramResult result =
         Validate(TestModulePath("host_test_locking"), {"--only", "audio-never-waits", "--quick"});
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
     const std::string line = LineOf(result.out, "threads/audio-never-waits");
     EXPECT_NE(line.find("FAIL  the audio thread waits while the dispatcher is busy"), std::string::npos)
         << result.out;
-    for (const char* figure : {"quiet p99 ", "p99.9 ", "hammered p99 ", "max "})
+    for (const char* figure : {"quiet median ", "p99.9 ", "hammered median ", "max ", " blocks of 128, "})
         EXPECT_NE(line.find(figure), std::string::npos) << figure << "\n" << line;
 }
 

@@ -136,7 +136,7 @@ protected:
     void PlayTone(double seconds)
     {
         std::vector<float> left(512), right(512), outLeft(512), outRight(512);
-        float* inputs[] = {left.data(), right.data()};
+        float* inputs[4] = {left.data(), right.data(), nullptr, nullptr};
         float* outputs[] = {outLeft.data(), outRight.data()};
         const double amplitude = std::pow(10.0, -3.0 / 20.0);
         const int32_t blocks = static_cast<int32_t>(seconds * 44100.0 / 512.0);

@@ -79,6 +79,8 @@ const Row kLayout[] = {
     {Kind::Slider, {160, 433, 297, 502}, kParamMakeUp, kBlendAlphaOver},
     {Kind::Digits, {117, 432, 142, 441}, kParamInput, kBlendAlphaOver},
     {Kind::Digits, {169, 432, 194, 441}, kParamMakeUp, kBlendAlphaOver},
+    // Under the Mix knob, meeting no other control.
+    {Kind::Switch, {88, 404, 200, 424}, kParamSideChain, kBlendAlphaOver},
 };
 
 class Layout : public ::testing::Test
@@ -89,7 +91,7 @@ protected:
     LayoutRig rig;
 };
 
-TEST_F(Layout, FifteenControlsInDrawingOrderWithTheirPlacesParametersAndBlends)
+TEST_F(Layout, SixteenControlsInDrawingOrderWithTheirPlacesParametersAndBlends)
 {
     ASSERT_EQ(static_cast<int32_t>(std::size(kLayout)), rig.graphics->ControlCount());
     for (int32_t i = 0; i < rig.graphics->ControlCount(); ++i)

@@ -1,4 +1,4 @@
-// Gravlen's images as a host meets them: an instance whose editor never shows has decoded
+// Gravlen's images as a host meets them: an instance whose editor never shows has read and decoded
 // nothing; the first paint decodes every image, on the window's thread and outside the plug-in
 // lock, so audio running meanwhile never waits; and it shows exactly the picture the editor has
 // always shown on opening.
@@ -33,6 +33,7 @@ std::atomic<int64_t> audioBlocks{0};
 // While set, every decode first waits for the audio thread to get this many more blocks through.
 std::atomic<int64_t> blocksDuringDecode{0};
 std::atomic<int32_t> decodesThatSawNoAudio{0};
+std::atomic<int32_t> headersRead{0};
 
 constexpr auto kHangTimeout = std::chrono::seconds(20);
 
@@ -57,6 +58,13 @@ public:
                 ++decodesThatSawNoAudio;
         }
         return IGraphicsOffscreen::LoadResourceBitmap(resourceId, name);
+    }
+
+    bool ReadResourceBitmapSize(int32_t resourceId, const char* name, int32_t& width,
+                                int32_t& height) override
+    {
+        ++headersRead;
+        return IGraphicsOffscreen::ReadResourceBitmapSize(resourceId, name, width, height);
     }
 };
 
@@ -107,10 +115,11 @@ TEST(LazyImages, NothingIsDecodedUntilTheFirstPaintWhichAudioNeverWaitsFor)
     vst->dispatcher(vst, effMainsChanged, 0, 1, nullptr, 0.0f);
     vst->setParameter(vst, kParamCompress, 0.4f);
     std::vector<double> left(64, 0.0), right(64, 0.0);
-    double* channels[] = {left.data(), right.data()};
+    double* channels[4] = {left.data(), right.data(), nullptr, nullptr};
     vst->processDoubleReplacing(vst, channels, channels, 64);
-    EXPECT_EQ(BitmapCacheCount(), kGravlenImageCount) << "every image is known by its header";
+    EXPECT_EQ(BitmapCacheCount(), kGravlenImageCount) << "every image is known by its size";
     EXPECT_EQ(BitmapCacheDecodedCount(), 0) << "but none is decoded";
+    EXPECT_EQ(headersRead.load(), 0) << "the sizes come from the image table, no stored file is read";
 
     // Silence keeps flowing on the audio thread while the host opens the editor and the window
     // paints for the first time.
@@ -119,7 +128,7 @@ TEST(LazyImages, NothingIsDecodedUntilTheFirstPaintWhichAudioNeverWaitsFor)
         [&]
         {
             std::vector<double> l(64, 0.0), r(64, 0.0);
-            double* io[] = {l.data(), r.data()};
+            double* io[4] = {l.data(), r.data(), nullptr, nullptr};
             while (playing.load())
             {
                 vst->processDoubleReplacing(vst, io, io, 64);

@@ -157,6 +157,31 @@ std::vector<double> MeterSignal(int32_t frames, uint32_t seed)
     return out;
 }
 
+// The audio and the editor as the plug-in runs them: frames in blocks of blockSize, each measured
+// in windows of at most kMeterWindowFrames as the effect measures them (window(begin, end) per
+// window), and draw() at the first block boundary after each 25th of a second, where the editor's
+// tick comes.
+template <typename Window, typename Draw>
+void RunBlocksAndDraws(size_t frames, int32_t blockSize, Window&& window, Draw&& draw)
+{
+    size_t at = 0;
+    size_t nextDraw = kSamplesPerDraw;
+    size_t blockEnd = 0;
+    while (at < frames)
+    {
+        if (at == blockEnd)
+            blockEnd = std::min(frames, at + static_cast<size_t>(blockSize));
+        const size_t end = std::min(blockEnd, at + static_cast<size_t>(kMeterWindowFrames));
+        window(at, end);
+        at = end;
+        if (at == blockEnd && at >= nextDraw)
+        {
+            nextDraw += kSamplesPerDraw;
+            draw();
+        }
+    }
+}
+
 // Blocks of these sizes, measured in windows of at most kMeterWindowFrames as the effect measures
 // them, the meter advanced once per window at the tick, against the per-sample follower: at every
 // draw (25 a second) the drawn frames differ by at most one.
@@ -169,34 +194,28 @@ TEST(MeterBallistics, PeakShowsWithinOneFrameOfAPerSampleFollower)
         PerSampleMeter reference(0.0, 5000.0, ControlPeakMeter::floorDb);
         double held = ControlPeakMeter::floorLevel;
         int32_t largestDifference = 0;
-        size_t at = 0;
-        size_t nextDraw = kSamplesPerDraw;
-        size_t blockEnd = 0;
-        while (at < signal.size())
-        {
-            if (at == blockEnd)
-                blockEnd = std::min(signal.size(), at + static_cast<size_t>(blockSize));
-            const size_t end = std::min(blockEnd, at + static_cast<size_t>(kMeterWindowFrames));
-            double blockPeak = 0.0;
-            for (size_t i = at; i < end; ++i)
+        RunBlocksAndDraws(
+            signal.size(), blockSize,
+            [&](size_t begin, size_t end)
             {
-                const double magnitude = std::fabs(signal[i]);
-                blockPeak = magnitude > blockPeak ? magnitude : blockPeak;
-                held = magnitude > held ? magnitude : held;
-                held = std::clamp(held, ControlPeakMeter::floorLevel, 1.0);
-                reference.follower.Step(20.0 * std::log10(held));
-            }
-            rig.meter->Advance(blockPeak, static_cast<int64_t>(end - at));
-            at = end;
-            if (at == blockEnd && at >= nextDraw) // the editor's tick comes between blocks
+                double blockPeak = 0.0;
+                for (size_t i = begin; i < end; ++i)
+                {
+                    const double magnitude = std::fabs(signal[i]);
+                    blockPeak = magnitude > blockPeak ? magnitude : blockPeak;
+                    held = magnitude > held ? magnitude : held;
+                    held = std::clamp(held, ControlPeakMeter::floorLevel, 1.0);
+                    reference.follower.Step(20.0 * std::log10(held));
+                }
+                rig.meter->Advance(blockPeak, static_cast<int64_t>(end - begin));
+            },
+            [&]
             {
-                nextDraw += kSamplesPerDraw;
                 const int32_t shown = rig.DrawnFrame();
                 held = ControlPeakMeter::floorLevel;
                 largestDifference = std::max(
                     largestDifference, std::abs(shown - rig.meter->FrameForDb(reference.follower.value)));
-            }
-        }
+            });
         EXPECT_LE(largestDifference, 1) << "blocks of " << blockSize;
     }
 }
@@ -210,34 +229,28 @@ TEST(MeterBallistics, ReductionShowsWithinOneFrameOfAPerSampleFollower)
         PerSampleMeter reference(5000.0, 0.0, 0.0);
         double held = 0.0;
         int32_t largestDifference = 0;
-        size_t at = 0;
-        size_t nextDraw = kSamplesPerDraw;
-        size_t blockEnd = 0;
-        while (at < signal.size())
-        {
-            if (at == blockEnd)
-                blockEnd = std::min(signal.size(), at + static_cast<size_t>(blockSize));
-            const size_t end = std::min(blockEnd, at + static_cast<size_t>(kMeterWindowFrames));
-            double deepest = 0.0;
-            for (size_t i = at; i < end; ++i)
+        RunBlocksAndDraws(
+            signal.size(), blockSize,
+            [&](size_t begin, size_t end)
             {
-                const double db = -30.0 * std::min(1.0, std::fabs(signal[i])); // NaN stays NaN
-                deepest = db < deepest ? db : deepest;
-                held = db < held ? db : held;
-                held = std::clamp(held, ControlReductionMeter::floorDb, 0.0);
-                reference.follower.Step(held);
-            }
-            rig.meter->Advance(deepest, static_cast<int64_t>(end - at));
-            at = end;
-            if (at == blockEnd && at >= nextDraw)
+                double deepest = 0.0;
+                for (size_t i = begin; i < end; ++i)
+                {
+                    const double db = -30.0 * std::min(1.0, std::fabs(signal[i])); // NaN stays NaN
+                    deepest = db < deepest ? db : deepest;
+                    held = db < held ? db : held;
+                    held = std::clamp(held, ControlReductionMeter::floorDb, 0.0);
+                    reference.follower.Step(held);
+                }
+                rig.meter->Advance(deepest, static_cast<int64_t>(end - begin));
+            },
+            [&]
             {
-                nextDraw += kSamplesPerDraw;
                 const int32_t shown = rig.DrawnFrame();
                 held = 0.0;
                 largestDifference = std::max(
                     largestDifference, std::abs(shown - rig.meter->FrameForDb(reference.follower.value)));
-            }
-        }
+            });
         EXPECT_LE(largestDifference, 1) << "blocks of " << blockSize;
     }
 }

@@ -114,41 +114,11 @@ std::string StateKey(const char* symbol)
     return std::string(DescribeEffect().lv2Uri) + "#" + symbol;
 }
 
-// Property tables for the state interface, as a host keeps them.
-struct Property
+StateProperty DoubleProperty(double v)
 {
-    LV2_URID type;
-    std::vector<uint8_t> bytes;
-};
-using PropertyTable = std::map<LV2_URID, Property>;
-
-Property DoubleProperty(double v)
-{
-    Property p{Urids().Map(LV2_ATOM__Double), std::vector<uint8_t>(sizeof v)};
+    StateProperty p{Urids().Map(LV2_ATOM__Double), std::vector<uint8_t>(sizeof v)};
     std::memcpy(p.bytes.data(), &v, sizeof v);
     return p;
-}
-
-LV2_State_Status Store(LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type,
-                       uint32_t)
-{
-    const auto* bytes = static_cast<const uint8_t*>(value);
-    (*static_cast<PropertyTable*>(handle))[key] = Property{type, std::vector<uint8_t>(bytes, bytes + size)};
-    return LV2_STATE_SUCCESS;
-}
-
-const void* Retrieve(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
-{
-    const PropertyTable& table = *static_cast<const PropertyTable*>(handle);
-    const auto found = table.find(key);
-    if (found == table.end())
-        return nullptr;
-    *size = found->second.bytes.size();
-    *type = found->second.type;
-    *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-    // A property of no bytes is still there (null would say it is missing).
-    static const uint8_t kNoBytes = 0;
-    return found->second.bytes.empty() ? &kNoBytes : found->second.bytes.data();
 }
 
 const LV2_State_Interface& StateInterface(const Lv2Host& host)
@@ -158,21 +128,21 @@ const LV2_State_Interface& StateInterface(const Lv2Host& host)
     return *static_cast<const LV2_State_Interface*>(iface);
 }
 
-PropertyTable SaveTable(const Lv2Host& host)
+StatePropertyTable SaveTable(const Lv2Host& host)
 {
-    PropertyTable table;
-    EXPECT_EQ(StateInterface(host).save(host.Handle(), Store, &table, 0, host.Features().data()),
+    StatePropertyTable table;
+    EXPECT_EQ(StateInterface(host).save(host.Handle(), StoreStateProperty, &table, 0, host.Features().data()),
               LV2_STATE_SUCCESS);
     return table;
 }
 
-LV2_State_Status RestoreTable(const Lv2Host& host, const PropertyTable& table)
+LV2_State_Status RestoreTable(const Lv2Host& host, const StatePropertyTable& table)
 {
-    return StateInterface(host).restore(host.Handle(), Retrieve, const_cast<PropertyTable*>(&table), 0,
-                                        host.Features().data());
+    return StateInterface(host).restore(host.Handle(), RetrieveStateProperty,
+                                        const_cast<StatePropertyTable*>(&table), 0, host.Features().data());
 }
 
-double SavedValue(const PropertyTable& table, const char* symbol)
+double SavedValue(const StatePropertyTable& table, const char* symbol)
 {
     const auto found = table.find(Urids().Map(StateKey(symbol).c_str()));
     double v = std::numeric_limits<double>::quiet_NaN();
@@ -195,10 +165,12 @@ TEST(Lv2Description, EveryParameterIsAControlPortWithTheEffectsRangeDefaultAndUn
     LilvNode* compressor = lilv_new_uri(w, LV2_CORE__CompressorPlugin);
     LilvNode* rdfType = lilv_new_uri(w, LILV_NS_RDF "type");
     EXPECT_TRUE(lilv_world_ask(w, lilv_plugin_get_uri(plugin), rdfType, compressor));
-    // Audio, controls, latency, then the meters (one peak per output and the reduction).
-    EXPECT_EQ(lilv_plugin_get_num_ports(plugin), 4u + fx.ParamCount() + 1 + fx.OutputCount() + 1);
+    // Audio, the first release's controls, latency, the meters (one peak per output and the
+    // reduction), then the key's two inputs and the side chain's switch.
+    const Lv2PortLayout layout(fx, DescribeEffect());
+    EXPECT_EQ(lilv_plugin_get_num_ports(plugin), 4u + fx.ParamCount() + 1 + fx.OutputCount() + 1 + 2);
     EXPECT_TRUE(lilv_plugin_has_latency(plugin));
-    EXPECT_EQ(lilv_plugin_get_latency_port_index(plugin), 4u + fx.ParamCount());
+    EXPECT_EQ(lilv_plugin_get_latency_port_index(plugin), 4u + layout.LeadingControlCount());
 
     LilvNode* unitProperty = lilv_new_uri(w, LV2_UNITS__unit);
     LilvNode* enabled = lilv_new_uri(w, LV2_CORE__enabled);
@@ -208,7 +180,8 @@ TEST(Lv2Description, EveryParameterIsAControlPortWithTheEffectsRangeDefaultAndUn
     {
         const IEffectParam& param = *fx.ParamAt(i);
         SCOPED_TRACE(param.Name());
-        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, 4 + i);
+        const LilvPort* port =
+            lilv_plugin_get_port_by_index(plugin, layout.ControlPort(static_cast<uint32_t>(i)));
         ASSERT_NE(port, nullptr);
         LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
         lilv_port_get_range(plugin, port, &def, &min, &max);
@@ -433,10 +406,10 @@ TEST(Lv2Audio, SurvivesUnusualHosts)
 
     Lv2Host noMap(World(), kRate, kMaxBlock, false);
     ASSERT_TRUE(noMap.Ok());
-    PropertyTable table;
+    StatePropertyTable table;
     const LV2_State_Interface& state = StateInterface(noMap);
-    EXPECT_NE(state.save(noMap.Handle(), Store, &table, 0, nullptr), LV2_STATE_SUCCESS);
-    EXPECT_NE(state.restore(noMap.Handle(), Retrieve, &table, 0, nullptr), LV2_STATE_SUCCESS);
+    EXPECT_NE(state.save(noMap.Handle(), StoreStateProperty, &table, 0, nullptr), LV2_STATE_SUCCESS);
+    EXPECT_NE(state.restore(noMap.Handle(), RetrieveStateProperty, &table, 0, nullptr), LV2_STATE_SUCCESS);
     EXPECT_EQ(FirstDifference(noMap.Render(input, 512), defaults), -1);
 }
 
@@ -450,7 +423,7 @@ TEST(Lv2State, ExactValuesSurviveSaveAndRestoreThroughLilv)
     const double makeup = 1.0 / 7.0;
     Lv2Host source(World(), kRate, 1024);
     ASSERT_TRUE(source.Ok());
-    PropertyTable table = SaveTable(source);
+    StatePropertyTable table = SaveTable(source);
     table[Urids().Map(StateKey("compress").c_str())] = DoubleProperty(compress);
     table[Urids().Map(StateKey("makeup").c_str())] = DoubleProperty(makeup);
     ASSERT_EQ(RestoreTable(source, table), LV2_STATE_SUCCESS);
@@ -466,7 +439,7 @@ TEST(Lv2State, ExactValuesSurviveSaveAndRestoreThroughLilv)
     lilv_state_free(saved);
     EXPECT_EQ(restored.Control("compress"), static_cast<float>(compress));
 
-    const PropertyTable again = SaveTable(restored);
+    const StatePropertyTable again = SaveTable(restored);
     EXPECT_EQ(SavedValue(again, "compress"), compress);
     EXPECT_EQ(SavedValue(again, "makeup"), makeup);
     EXPECT_EQ(SavedValue(again, "mix"), 70.0);
@@ -490,11 +463,11 @@ TEST(Lv2State, AMissingKeyLoadsTheRestAndKeepsThatParametersDefault)
     host.SetControl("makeup", 4.4f);
     std::vector<float> l(256, 0.1f), r(256, 0.1f), ol(256), or_(256);
     host.RunBlock(l.data(), r.data(), ol.data(), or_.data(), 256);
-    PropertyTable table = SaveTable(host);
+    StatePropertyTable table = SaveTable(host);
     table[Urids().Map(StateKey("mix").c_str())] = DoubleProperty(12.5);
     table.erase(Urids().Map(StateKey("makeup").c_str()));
     ASSERT_EQ(RestoreTable(host, table), LV2_STATE_SUCCESS);
-    const PropertyTable after = SaveTable(host);
+    const StatePropertyTable after = SaveTable(host);
     EXPECT_EQ(SavedValue(after, "compress"), 63.0);
     EXPECT_EQ(SavedValue(after, "mix"), 12.5);
     EXPECT_EQ(SavedValue(after, "makeup"), 0.0) << "the default, not the 4.4 it held";
@@ -509,27 +482,28 @@ TEST(Lv2State, MalformedOrForeignStateIsRefusedWithoutChange)
     struct Case
     {
         const char* what;
-        void (*spoil)(PropertyTable&, LV2_URID compress, LV2_URID bypass);
+        void (*spoil)(StatePropertyTable&, LV2_URID compress, LV2_URID bypass);
     } const cases[] = {
-        {"empty", [](PropertyTable& t, LV2_URID, LV2_URID) { t.clear(); }},
+        {"empty", [](StatePropertyTable& t, LV2_URID, LV2_URID) { t.clear(); }},
         {"another plug-in's keys",
-         [](PropertyTable& t, LV2_URID, LV2_URID)
+         [](StatePropertyTable& t, LV2_URID, LV2_URID)
          {
-             PropertyTable foreign;
+             StatePropertyTable foreign;
              for (const auto& entry : t)
                  foreign[Urids().Map(("urn:other:" + std::to_string(entry.first)).c_str())] = entry.second;
              t = foreign;
          }},
         {"a float, not a double",
-         [](PropertyTable& t, LV2_URID c, LV2_URID)
+         [](StatePropertyTable& t, LV2_URID c, LV2_URID)
          {
              const float f = 20.0f;
-             t[c] = Property{Urids().Map(LV2_ATOM__Float), std::vector<uint8_t>(4)};
+             t[c] = StateProperty{Urids().Map(LV2_ATOM__Float), std::vector<uint8_t>(4)};
              std::memcpy(t[c].bytes.data(), &f, 4);
          }},
-        {"a double of four bytes", [](PropertyTable& t, LV2_URID c, LV2_URID) { t[c].bytes.resize(4); }},
-        {"not a number", [](PropertyTable& t, LV2_URID c, LV2_URID) { t[c] = DoubleProperty(std::nan("")); }},
-        {"infinite", [](PropertyTable& t, LV2_URID c, LV2_URID) { t[c] = DoubleProperty(HUGE_VAL); }},
+        {"a double of four bytes", [](StatePropertyTable& t, LV2_URID c, LV2_URID) { t[c].bytes.resize(4); }},
+        {"not a number",
+         [](StatePropertyTable& t, LV2_URID c, LV2_URID) { t[c] = DoubleProperty(std::nan("")); }},
+        {"infinite", [](StatePropertyTable& t, LV2_URID c, LV2_URID) { t[c] = DoubleProperty(HUGE_VAL); }},
     };
     const std::vector<float> input = TestSignal();
     for (const Case& c : cases)
@@ -546,14 +520,14 @@ TEST(Lv2State, MalformedOrForeignStateIsRefusedWithoutChange)
         // Both settle on the port values, then the host is handed the spoilt state.
         host.Render(Slice(input, 0, 512), 512);
         twin.Render(Slice(input, 0, 512), 512);
-        const PropertyTable before = SaveTable(host);
-        PropertyTable spoilt = before;
+        const StatePropertyTable before = SaveTable(host);
+        StatePropertyTable spoilt = before;
         for (auto& entry : spoilt)
             if (entry.first == compress)
                 entry.second = DoubleProperty(12.0); // a valid change that must not be taken either
         c.spoil(spoilt, compress, bypass);
         EXPECT_NE(RestoreTable(host, spoilt), LV2_STATE_SUCCESS);
-        const PropertyTable after = SaveTable(host);
+        const StatePropertyTable after = SaveTable(host);
         EXPECT_EQ(SavedValue(after, "compress"), 63.0);
         EXPECT_EQ(SavedValue(after, "makeup"), 4.4);
         EXPECT_EQ(SavedValue(after, "bypass"), 0.0);
@@ -581,7 +555,7 @@ TEST(Lv2State, RandomStatesAreTakenWholeOrNotAtAll)
     int32_t taken = 0;
     for (int32_t round = 0; round < 3000; ++round)
     {
-        PropertyTable table;
+        StatePropertyTable table;
         for (const char* symbol : symbols)
         {
             if (next() % 8 == 0)
@@ -597,7 +571,7 @@ TEST(Lv2State, RandomStatesAreTakenWholeOrNotAtAll)
                 const uint64_t bits = next();
                 std::memcpy(&v, &bits, sizeof v); // anything, NaN and infinities included
             }
-            Property p = DoubleProperty(v);
+            StateProperty p = DoubleProperty(v);
             if (next() % 16 == 0)
                 p.type = types[next() % 4];
             if (next() % 16 == 0)
@@ -606,9 +580,9 @@ TEST(Lv2State, RandomStatesAreTakenWholeOrNotAtAll)
         }
         if (next() % 4 == 0)
             table[Urids().Map("urn:other:key")] = DoubleProperty(1.0);
-        const PropertyTable before = SaveTable(host);
+        const StatePropertyTable before = SaveTable(host);
         const bool ok = RestoreTable(host, table) == LV2_STATE_SUCCESS;
-        const PropertyTable after = SaveTable(host);
+        const StatePropertyTable after = SaveTable(host);
         for (int32_t i = 0; i < 5; ++i)
         {
             const double v = SavedValue(after, symbols[i]);
@@ -657,7 +631,7 @@ TEST(Lv2State, SaveDuringRunTakesOneMomentsValues)
     int32_t torn = 0;
     while (running || saves == 0)
     {
-        const PropertyTable table = SaveTable(host);
+        const StatePropertyTable table = SaveTable(host);
         torn += SavedValue(table, "compress") == SavedValue(table, "mix") ? 0 : 1;
         ++saves;
     }

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
+#include <lv2/core/lv2.h>
 #include <lv2/port-groups/port-groups.h>
 #include <lv2/ui/ui.h>
 #include <lv2/units/units.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -82,6 +84,67 @@ TEST_F(Lv2Described, TheAudioPortsFormOneStereoGroupEachWay)
         for (LilvNode* n : {node, type, stereo})
             lilv_node_free(n);
     }
+}
+
+// The key: two inputs marked as side chain, in a stereo input group that is the side chain of the
+// main input group; its switch is a toggle whose values carry the switch's texts.
+TEST_F(Lv2Described, TheKeyIsAStereoSideChainGroupOfTheMainInput)
+{
+    const LilvNode* uri = lilv_plugin_get_uri(plugin);
+    const std::string mainInput = Value(w, uri, LV2_PORT_GROUPS__mainInput);
+    LilvNode* isSideChain = lilv_new_uri(w, LV2_CORE_PREFIX "isSideChain");
+    LilvNode* input = lilv_new_uri(w, LV2_CORE__InputPort);
+    LilvNode* audio = lilv_new_uri(w, LV2_CORE__AudioPort);
+    std::string keyGroup;
+    const struct
+    {
+        uint32_t index;
+        const char* symbol;
+        const char* designation;
+    } ports[] = {{13, "sc_l", LV2_PORT_GROUPS__left}, {14, "sc_r", LV2_PORT_GROUPS__right}};
+    for (const auto& p : ports)
+    {
+        SCOPED_TRACE(p.index);
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, p.index);
+        ASSERT_NE(port, nullptr);
+        EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, port)), p.symbol);
+        EXPECT_TRUE(lilv_port_is_a(plugin, port, input));
+        EXPECT_TRUE(lilv_port_is_a(plugin, port, audio));
+        EXPECT_TRUE(lilv_port_has_property(plugin, port, isSideChain));
+        EXPECT_EQ(PortValue(plugin, port, w, LV2_CORE__designation), p.designation);
+        keyGroup = PortValue(plugin, port, w, LV2_PORT_GROUPS__group);
+        EXPECT_NE(keyGroup, mainInput);
+    }
+    LilvNode* group = lilv_new_uri(w, keyGroup.c_str());
+    EXPECT_EQ(Value(w, group, LV2_PORT_GROUPS__sideChainOf), mainInput);
+    LilvNode* type = lilv_new_uri(w, LILV_NS_RDF "type");
+    LilvNode* stereo = lilv_new_uri(w, LV2_PORT_GROUPS__StereoGroup);
+    LilvNode* inputGroup = lilv_new_uri(w, LV2_PORT_GROUPS__InputGroup);
+    EXPECT_TRUE(lilv_world_ask(w, group, type, stereo));
+    EXPECT_TRUE(lilv_world_ask(w, group, type, inputGroup));
+
+    // No other port is a side chain.
+    for (uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i)
+        if (i != 13 && i != 14)
+            EXPECT_FALSE(
+                lilv_port_has_property(plugin, lilv_plugin_get_port_by_index(plugin, i), isSideChain))
+                << i;
+
+    const LilvPort* toggle = lilv_plugin_get_port_by_index(plugin, 15);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, toggle)), "sidechain");
+    LilvScalePoints* points = lilv_port_get_scale_points(plugin, toggle);
+    std::map<float, std::string> texts;
+    LILV_FOREACH(scale_points, i, points)
+    {
+        const LilvScalePoint* point = lilv_scale_points_get(points, i);
+        texts[lilv_node_as_float(lilv_scale_point_get_value(point))] =
+            lilv_node_as_string(lilv_scale_point_get_label(point));
+    }
+    lilv_scale_points_free(points);
+    EXPECT_EQ(texts, (std::map<float, std::string>{{0.0f, "Internal"}, {1.0f, "External"}}));
+    for (LilvNode* n : {isSideChain, input, audio, group, type, stereo, inputGroup})
+        lilv_node_free(n);
 }
 
 TEST_F(Lv2Described, MeterPortsFollowEveryOtherPortInDecibels)

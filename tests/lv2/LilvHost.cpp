@@ -121,8 +121,17 @@ Lv2Host::Lv2Host(const Lv2World& w, double sampleRate, int32_t block, bool withM
     instance = lilv_plugin_instantiate(plugin, sampleRate, featureList.data());
     if (!instance)
         return;
+    // Audio ports are connected per block (RunBlock); until then, and the key for good unless a
+    // block brings one, they hold no buffer.
+    LilvNode* audioClass = lilv_new_uri(world.World(), LV2_CORE__AudioPort);
     for (uint32_t i = 0; i < ports; ++i)
-        lilv_instance_connect_port(instance, i, &controls[i]);
+    {
+        const bool isAudio = lilv_port_is_a(plugin, lilv_plugin_get_port_by_index(plugin, i), audioClass);
+        lilv_instance_connect_port(instance, i, isAudio ? nullptr : &controls[i]);
+    }
+    lilv_node_free(audioClass);
+    keyPorts[0] = PortIndex("sc_l");
+    keyPorts[1] = PortIndex("sc_r");
     lilv_instance_activate(instance);
 }
 
@@ -166,16 +175,21 @@ float Lv2Host::Control(const char* symbol) const
 void Lv2Host::DisconnectControls()
 {
     for (uint32_t i = 4; i < controls.size(); ++i)
-        lilv_instance_connect_port(instance, i, nullptr);
+        if (i != keyPorts[0] && i != keyPorts[1])
+            lilv_instance_connect_port(instance, i, nullptr);
 }
 
 void Lv2Host::RunBlock(const float* left, const float* right, float* outLeft, float* outRight,
-                       uint32_t frames)
+                       uint32_t frames, const float* keyLeft, const float* keyRight)
 {
     lilv_instance_connect_port(instance, 0, const_cast<float*>(left));
     lilv_instance_connect_port(instance, 1, const_cast<float*>(right));
     lilv_instance_connect_port(instance, 2, outLeft);
     lilv_instance_connect_port(instance, 3, outRight);
+    if (keyPorts[0] != UINT32_MAX)
+        lilv_instance_connect_port(instance, keyPorts[0], const_cast<float*>(keyLeft));
+    if (keyPorts[1] != UINT32_MAX)
+        lilv_instance_connect_port(instance, keyPorts[1], const_cast<float*>(keyRight));
     lilv_instance_run(instance, frames);
 }
 
@@ -256,4 +270,28 @@ const void* Lv2Host::Extension(const char* uri) const
 LV2_Handle Lv2Host::Handle() const
 {
     return lilv_instance_get_handle(instance);
+}
+
+LV2_State_Status StoreStateProperty(LV2_State_Handle handle, uint32_t key, const void* value, size_t size,
+                                    uint32_t type, uint32_t)
+{
+    const auto* bytes = static_cast<const uint8_t*>(value);
+    (*static_cast<StatePropertyTable*>(handle))[key] =
+        StateProperty{type, std::vector<uint8_t>(bytes, bytes + size)};
+    return LV2_STATE_SUCCESS;
+}
+
+const void* RetrieveStateProperty(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type,
+                                  uint32_t* flags)
+{
+    const StatePropertyTable& table = *static_cast<const StatePropertyTable*>(handle);
+    const auto found = table.find(key);
+    if (found == table.end())
+        return nullptr;
+    *size = found->second.bytes.size();
+    *type = found->second.type;
+    *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+    // A property of no bytes is still there (null would say it is missing).
+    static const uint8_t kNoBytes = 0;
+    return found->second.bytes.empty() ? &kNoBytes : found->second.bytes.data();
 }

@@ -4,9 +4,11 @@
 // presets and saves and restores state through lilv's state functions.
 #include <lilv/lilv.h>
 #include <lv2/options/options.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,20 @@ private:
 };
 
 UridTable& Urids();
+
+// A state as a host keeps it between save and restore: each property's type and bytes by key.
+struct StateProperty
+{
+    LV2_URID type;
+    std::vector<uint8_t> bytes;
+};
+using StatePropertyTable = std::map<LV2_URID, StateProperty>;
+// The store and retrieve callbacks of a save and a restore into and out of the table the
+// handle points at. Every property retrieved is plain old data and portable.
+LV2_State_Status StoreStateProperty(LV2_State_Handle table, uint32_t key, const void* value, size_t size,
+                                    uint32_t type, uint32_t flags);
+const void* RetrieveStateProperty(LV2_State_Handle table, uint32_t key, size_t* size, uint32_t* type,
+                                  uint32_t* flags);
 
 // The bundle loaded into a lilv world of its own (no other plug-in is seen).
 class Lv2World
@@ -57,7 +73,10 @@ public:
     float Control(const char* symbol) const;
     // Runs frames through the plug-in in blocks of at most block frames; the output is interleaved.
     std::vector<float> Render(const std::vector<float>& interleavedInput, int32_t block);
-    void RunBlock(const float* left, const float* right, float* outLeft, float* outRight, uint32_t frames);
+    // The key's ports (sc_l, sc_r) take keyLeft and keyRight, null for none (a host that leaves
+    // the side chain unconnected).
+    void RunBlock(const float* left, const float* right, float* outLeft, float* outRight, uint32_t frames,
+                  const float* keyLeft = nullptr, const float* keyRight = nullptr);
     // Switches the instance off and on again, as a host's suspend and resume do (the constructor
     // leaves it on).
     void Deactivate();
@@ -81,6 +100,7 @@ private:
     LilvInstance* instance = nullptr;
     int32_t maxBlock;
     std::vector<float> controls; // one per port; audio ports' entries unused
+    uint32_t keyPorts[2] = {UINT32_MAX, UINT32_MAX};
     std::vector<std::vector<float>> audio;
     int32_t optionBlock = 0;
     LV2_Options_Option options[2] = {};

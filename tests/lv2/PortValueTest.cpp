@@ -118,6 +118,46 @@ TEST(Lv2PortLayout, PinsGravlensPortSymbolsAndStateKeys)
     }
 }
 
+// Sessions hold port numbers: each addition came at the end (the meters after the latency, then
+// the side chain's key and its switch), so every earlier port keeps its number.
+TEST(Lv2PortLayout, PinsEveryPortNumber)
+{
+    std::unique_ptr<IEffectBase> effect(CreateEffect());
+    ASSERT_NE(effect, nullptr);
+    const Lv2PortLayout layout(*effect, DescribeEffect());
+    ASSERT_TRUE(layout.Valid());
+    const struct
+    {
+        uint32_t port;
+        Lv2PortKind kind;
+        uint32_t slot;
+    } pinned[] = {
+        {0, Lv2PortKind::AudioInput, 0},  {1, Lv2PortKind::AudioInput, 1},  {2, Lv2PortKind::AudioOutput, 0},
+        {3, Lv2PortKind::AudioOutput, 1}, {4, Lv2PortKind::Control, 0},     {5, Lv2PortKind::Control, 1},
+        {6, Lv2PortKind::Control, 2},     {7, Lv2PortKind::Control, 3},     {8, Lv2PortKind::Control, 4},
+        {9, Lv2PortKind::Latency, 0},     {10, Lv2PortKind::Meter, 0},      {11, Lv2PortKind::Meter, 1},
+        {12, Lv2PortKind::Meter, 2},      {13, Lv2PortKind::AudioInput, 2}, {14, Lv2PortKind::AudioInput, 3},
+        {15, Lv2PortKind::Control, 5},
+    };
+    ASSERT_EQ(layout.PortCount(), std::size(pinned));
+    for (const auto& p : pinned)
+    {
+        SCOPED_TRACE(p.port);
+        const Lv2PortRef ref = layout.Find(p.port);
+        EXPECT_EQ(ref.kind, p.kind);
+        EXPECT_EQ(ref.slot, p.slot);
+        if (p.kind == Lv2PortKind::Control)
+            EXPECT_EQ(layout.ControlPort(p.slot), p.port);
+        if (p.kind == Lv2PortKind::AudioInput)
+            EXPECT_EQ(layout.AudioInputPort(p.slot), p.port);
+    }
+    EXPECT_EQ(layout.Find(16).kind, Lv2PortKind::None);
+    EXPECT_STREQ(layout.AudioInput(2).symbol, "sc_l");
+    EXPECT_STREQ(layout.AudioInput(3).symbol, "sc_r");
+    EXPECT_TRUE(layout.AudioInput(3).isSideChain);
+    EXPECT_FALSE(layout.AudioInput(1).isSideChain);
+}
+
 // A table that does not match the effect's parameters gives no layout to run with.
 TEST(Lv2PortLayout, RefusesATableOfAnotherLength)
 {

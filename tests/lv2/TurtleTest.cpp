@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -91,6 +93,63 @@ TEST(Lv2Turtle, ADescriptionThatWouldBeWrongIsRefusedWithTheReason)
             EXPECT_NE(turtle.find("lv2:designation lv2:enabled"), std::string::npos);
             EXPECT_NE(turtle.find("lv2:minorVersion 2004 ;\n    lv2:microVersion 12"), std::string::npos);
         }
+    }
+}
+
+// The prefixes a document declares, and the ones its terms use (a name followed by ':' after a
+// delimiter, outside the declarations and the IRIs in angle brackets).
+std::set<std::string> Declared(const std::string& turtle)
+{
+    std::set<std::string> names;
+    for (size_t at = turtle.find("@prefix "); at != std::string::npos; at = turtle.find("@prefix ", at + 1))
+        names.insert(turtle.substr(at + 8, turtle.find(':', at) - at - 8));
+    return names;
+}
+std::set<std::string> Used(const std::string& turtle)
+{
+    std::set<std::string> names;
+    bool inIri = false;
+    for (size_t i = 0; i < turtle.size(); ++i)
+    {
+        const char c = turtle[i];
+        if (c == '<' || c == '>')
+            inIri = c == '<';
+        if (inIri || !std::isalpha(static_cast<unsigned char>(c)) ||
+            (i > 0 && (std::isalnum(static_cast<unsigned char>(turtle[i - 1])) || turtle[i - 1] == '@' ||
+                       turtle[i - 1] == '"')))
+            continue;
+        size_t end = i;
+        while (end < turtle.size() && std::isalnum(static_cast<unsigned char>(turtle[end])))
+            ++end;
+        if (end < turtle.size() && turtle[end] == ':' && turtle.compare(i, end - i, "prefix") != 0)
+            names.insert(turtle.substr(i, end - i));
+        i = end;
+    }
+    return names;
+}
+
+// Hosts parse the bundle's files while they scan and instantiate: each declares the prefixes
+// its terms use, and no other.
+TEST(Lv2Turtle, EveryFileDeclaresExactlyThePrefixesItUses)
+{
+    DescribedEffect described("Time", "ms", "time", "bypass");
+    const Lv2PortLayout layout(described.effect, described.description);
+    ASSERT_TRUE(layout.Valid());
+    Lv2BundleNames names = kNames;
+    names.uiBinary = "DescribedUI.so";
+    names.uiFile = "DescribedUI.ttl";
+    names.makerEmail = "support@maker.example";
+    std::string plugin, error;
+    ASSERT_TRUE(PluginTurtle(described.effect, layout, names, plugin, error)) << error;
+    const std::pair<const char*, std::string> files[] = {
+        {"manifest", ManifestTurtle(described.effect, names)},
+        {"plugin", plugin},
+        {"ui", UiTurtle(layout, names)},
+    };
+    for (const auto& [file, turtle] : files)
+    {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(Declared(turtle), Used(turtle));
     }
 }
 } // namespace

@@ -1,6 +1,6 @@
-// The effect a build later, with the Side Chain switch added as its sixth parameter (id 5, off by
-// default), built on the framework from the product's table and that one row: today's saved
-// states, program and bank, load into it with every value as today and the new switch off.
+// The effect since the Side Chain switch came as its sixth parameter (id 5, off by default), built
+// on the framework from the product's table: the states saved before it, program and bank, load
+// with every value as then and the new switch off.
 #include "StateFormats.h"
 
 #include "EffectFactory.h"
@@ -23,8 +23,8 @@ struct WithSideChain
         const EffectDescription& today = DescribeEffect();
         for (int32_t i = 0; i < today.parameterCount; ++i)
             rows.push_back(today.parameters[i]);
-        rows.push_back({"Side Chain", "side_chain", 5, ParamKind::Bool, 0.0, 0.0, 1.0, 1.0, "", 1.0,
-                        kParameterAutomatable | kParameterStepped});
+        EXPECT_EQ(rows.size(), 6u);
+        EXPECT_STREQ(rows.back().symbol, "sidechain");
         description = today;
         description.parameters = rows.data();
         description.parameterCount = static_cast<int32_t>(rows.size());

@@ -1,6 +1,8 @@
 #include "StateFormats.h"
 
 #include "ClapHost.h"
+#include "EffectFactory.h"
+#include "LoaderPath.h"
 #include "PluginInstance.h"
 #include "Vst3HostObjects.h"
 #include "Vst3Module.h"
@@ -23,17 +25,6 @@ namespace statetest
 {
 namespace
 {
-std::string ModulePath(const char* buildPath)
-{
-    std::string path = buildPath;
-#if defined(_WIN32)
-    if (!path.empty() && path[0] == '/')
-        path = "Z:" + path;
-    std::replace(path.begin(), path.end(), '/', '\\');
-#endif
-    return path;
-}
-
 void Put(std::vector<uint8_t>& bytes, const void* value, size_t size)
 {
     const auto* p = static_cast<const uint8_t*>(value);
@@ -46,7 +37,7 @@ public:
     explicit Vst2Format(bool asBank) : asBank(asBank)
     {
         std::string error;
-        instance = host::PluginInstance::Load(ModulePath(GRAVLEN_VST2_PATH), error);
+        instance = host::PluginInstance::Load(LoaderPath(GRAVLEN_VST2_PATH), error);
         if (instance)
             instance->Open();
     }
@@ -104,7 +95,7 @@ public:
     {
         std::string error;
         static std::shared_ptr<host::Vst3Module> module =
-            host::Vst3Module::Load(ModulePath(GRAVLEN_VST3_BUNDLE), error);
+            host::Vst3Module::Load(LoaderPath(GRAVLEN_VST3_BUNDLE), error);
         if (module && module->FirstAudioEffect())
             instance = host::Vst3Instance::Create(module, *module->FirstAudioEffect(), error);
     }
@@ -146,7 +137,7 @@ public:
     {
         std::string error;
         static std::shared_ptr<host::ClapModule> module =
-            host::ClapModule::Load(ModulePath(GRAVLEN_CLAP_PATH), error);
+            host::ClapModule::Load(LoaderPath(GRAVLEN_CLAP_PATH), error);
         if (module)
             instance = host::ClapInstance::Create(module, "", error);
     }
@@ -163,37 +154,10 @@ private:
 };
 
 #if defined(GRAVLEN_STATE_LV2)
-struct Property
-{
-    LV2_URID type;
-    std::vector<uint8_t> bytes;
-};
-using PropertyTable = std::map<LV2_URID, Property>;
 
 std::string StateKey(const std::string& symbol)
 {
-    return std::string(GRAVLEN_LV2_URI) + "#" + symbol;
-}
-
-LV2_State_Status Store(LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type,
-                       uint32_t)
-{
-    const auto* bytes = static_cast<const uint8_t*>(value);
-    (*static_cast<PropertyTable*>(handle))[key] = Property{type, std::vector<uint8_t>(bytes, bytes + size)};
-    return LV2_STATE_SUCCESS;
-}
-
-const void* Retrieve(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
-{
-    const PropertyTable& table = *static_cast<const PropertyTable*>(handle);
-    const auto found = table.find(key);
-    if (found == table.end())
-        return nullptr;
-    *size = found->second.bytes.size();
-    *type = found->second.type;
-    *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-    static const uint8_t kNoBytes = 0;
-    return found->second.bytes.empty() ? &kNoBytes : found->second.bytes.data();
+    return std::string(DescribeEffect().lv2Uri) + "#" + symbol;
 }
 
 const Lv2World& World()
@@ -211,17 +175,18 @@ public:
     bool LoadBytes(const std::vector<uint8_t>&) override { return false; }
     bool LoadLv2(const Lv2State& state) override
     {
-        PropertyTable table;
+        StatePropertyTable table;
         for (const Lv2Property& p : state)
             table[Urids().Map(StateKey(p.symbol).c_str())] =
-                Property{Urids().Map(p.isFloat ? LV2_ATOM__Float : LV2_ATOM__Double), p.bytes};
-        return Interface().restore(host.Handle(), Retrieve, &table, 0, host.Features().data()) ==
+                StateProperty{Urids().Map(p.isFloat ? LV2_ATOM__Float : LV2_ATOM__Double), p.bytes};
+        return Interface().restore(host.Handle(), RetrieveStateProperty, &table, 0, host.Features().data()) ==
                LV2_STATE_SUCCESS;
     }
     Values Saved() override
     {
-        PropertyTable table;
-        if (Interface().save(host.Handle(), Store, &table, 0, host.Features().data()) != LV2_STATE_SUCCESS)
+        StatePropertyTable table;
+        if (Interface().save(host.Handle(), StoreStateProperty, &table, 0, host.Features().data()) !=
+            LV2_STATE_SUCCESS)
             return {};
         Values values;
         for (const char* symbol : kSymbols)
@@ -268,11 +233,12 @@ Values Lv2RestoredValues(const std::string& turtle, std::vector<float>* ports)
     host.RestoreState(state);
     lilv_state_free(state);
     ports->clear();
-    for (const char* symbol : {"enabled", "compress", "mix", "input", "makeup"})
+    for (const char* symbol : {"enabled", "compress", "mix", "input", "makeup", "sidechain"})
         ports->push_back(host.Control(symbol));
-    PropertyTable table;
+    StatePropertyTable table;
     const auto* iface = static_cast<const LV2_State_Interface*>(host.Extension(LV2_STATE__interface));
-    if (iface->save(host.Handle(), Store, &table, 0, host.Features().data()) != LV2_STATE_SUCCESS)
+    if (iface->save(host.Handle(), StoreStateProperty, &table, 0, host.Features().data()) !=
+        LV2_STATE_SUCCESS)
         return {};
     Values values;
     for (const char* symbol : kSymbols)
@@ -340,15 +306,38 @@ std::vector<uint8_t> FileBytes(const std::string& path)
 
 std::string FixturePath(const char* name)
 {
-    return ModulePath((std::string(GRAVLEN_STATE_FIXTURES) + "/" + name).c_str());
+    return LoaderPath(std::string(GRAVLEN_STATE_FIXTURES) + "/" + name);
+}
+
+Values Full(Values values)
+{
+    if (values.size() < static_cast<size_t>(kParams))
+        values.resize(static_cast<size_t>(kParams), 0.0);
+    return values;
 }
 
 Values DecodeState(const std::vector<uint8_t>& bytes)
 {
-    if (bytes.size() != 8 + 8 * static_cast<size_t>(kParams))
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), "\x74\x66\x66\x70", 4) != 0)
         return {};
-    Values values(kParams);
-    std::memcpy(values.data(), bytes.data() + 8, 8 * kParams);
+    int32_t version = 0;
+    std::memcpy(&version, bytes.data() + 4, 4);
+    if (version == 0x10000)
+    {
+        if (bytes.size() != 8 + 8 * static_cast<size_t>(kFirstLayoutParams))
+            return {};
+        Values values(kFirstLayoutParams);
+        std::memcpy(values.data(), bytes.data() + 8, 8 * kFirstLayoutParams);
+        return Full(values);
+    }
+    int32_t count = 0;
+    if (version != 0x20000 || bytes.size() < 12)
+        return {};
+    std::memcpy(&count, bytes.data() + 8, 4);
+    if (count < 0 || bytes.size() != 12 + 8 * static_cast<size_t>(count))
+        return {};
+    Values values(static_cast<size_t>(count));
+    std::memcpy(values.data(), bytes.data() + 12, 8 * static_cast<size_t>(count));
     return values;
 }
 } // namespace statetest

@@ -11,8 +11,12 @@
 namespace statetest
 {
 using Values = std::vector<double>;
-constexpr int32_t kParams = 5; // Bypass, Compress, Mix, Input, MakeUp
-const char* const kSymbols[kParams] = {"bypass", "compress", "mix", "input", "makeup"};
+constexpr int32_t kParams = 6; // Bypass, Compress, Mix, Input, MakeUp, Side Chain
+const char* const kSymbols[kParams] = {"bypass", "compress", "mix", "input", "makeup", "sidechain"};
+// The parameters of the first layout (states that do not count their values): the first five.
+constexpr int32_t kFirstLayoutParams = 5;
+// values, and the parameters they lack at their defaults (the Side Chain switch: 0, Internal).
+Values Full(Values values);
 
 std::vector<uint8_t> StateBytes(const Values& values, int32_t version = 0x10000);
 
@@ -59,7 +63,9 @@ std::vector<uint8_t> BareBytes(const Values& values);
 std::vector<uint8_t> FileBytes(const std::string& path);
 // A committed fixture's path, as this platform's file functions take it.
 std::string FixturePath(const char* name);
-Values DecodeState(const std::vector<uint8_t>& bytes); // the values of a first-layout state
+// Every parameter's value in a program state of either layout (a first-layout state gives the
+// Side Chain switch its default); empty for anything else.
+Values DecodeState(const std::vector<uint8_t>& bytes);
 
 #if defined(GRAVLEN_STATE_LV2)
 // A state lilv wrote as Turtle, restored by lilv into a fresh instance as a host restores a

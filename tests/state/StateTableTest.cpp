@@ -78,8 +78,12 @@ std::vector<StateCase> Cases()
         {"counted, all five", Counted(kGood, 5), Lv2Of(kGood), kGood},
         {"counted, three: the rest take their defaults", Counted({1, 63.5, 12.25}, 3),
          Lv2Of({1, 63.5, 12.25}), Values{1, 63.5, 12.25, 0, 0}},
-        {"counted, seven: the unknown two are skipped", Counted({1, 63.5, 12.25, -3.7, 5.1, kNaN, 9}, 7),
-         std::nullopt, kGood},
+        {"counted, seven: the unknown one is skipped", Counted({1, 63.5, 12.25, -3.7, 5.1, 1, kNaN}, 7),
+         std::nullopt, Values{1, 63.5, 12.25, -3.7, 5.1, 1}},
+        {"counted, six: the Side Chain switch on", Counted({1, 63.5, 12.25, -3.7, 5.1, 1}, 6),
+         Lv2Of({1, 63.5, 12.25, -3.7, 5.1, 1}), Values{1, 63.5, 12.25, -3.7, 5.1, 1}},
+        {"counted, six: a switch at 0.5 is on", Counted({1, 63.5, 12.25, -3.7, 5.1, 0.5}, 6),
+         Lv2Of({1, 63.5, 12.25, -3.7, 5.1, 0.5}), Values{1, 63.5, 12.25, -3.7, 5.1, 1}},
         {"counted, cut", Counted({1, 63.5, 12.25}, 5), std::nullopt, std::nullopt},
         {"counted, negative count", Counted(kGood, -1), std::nullopt, std::nullopt},
         {"counted, huge count", Counted(kGood, 0x7FFFFFFF), std::nullopt, std::nullopt},
@@ -129,11 +133,12 @@ TEST(StateTable, EveryFormatTakesOrRefusesEachStateAlike)
                 continue;
             SCOPED_TRACE(c.what + " through " + name);
             ASSERT_TRUE(format->Prepare(kBefore));
-            ASSERT_EQ(format->Saved(), kBefore);
+            ASSERT_EQ(format->Saved(), Full(kBefore));
 
+            // A state without the Side Chain switch (every first-layout state) leaves it Internal.
             const bool taken = format->TakesBytes() ? format->LoadBytes(c.bytes) : format->LoadLv2(*c.lv2);
             EXPECT_EQ(taken, c.loads.has_value());
-            EXPECT_EQ(format->Saved(), c.loads ? *c.loads : kBefore);
+            EXPECT_EQ(format->Saved(), Full(c.loads ? *c.loads : kBefore));
             ++runs;
         }
     }
@@ -151,7 +156,7 @@ TEST(StateTable, Vst3ReadsExactlyItsStateFromTheStream)
         bytes.insert(bytes.end(), {'n', 'e', 'x', 't'});
         EXPECT_TRUE(vst3->LoadBytes(bytes));
         EXPECT_EQ(vst3->StreamPosition(), static_cast<int64_t>(state.size()));
-        EXPECT_EQ(vst3->Saved(), kGood);
+        EXPECT_EQ(vst3->Saved(), Full(kGood));
     }
 }
 } // namespace

@@ -190,7 +190,7 @@ FormatUnderTest Lv2Format()
     {
         const Lv2PortLayout& layout = plugin->Layout();
         for (uint32_t c = 0; c < layout.AudioInputCount(); ++c)
-            plugin->ConnectPort(layout.FirstAudioInput() + c, in[c]);
+            plugin->ConnectPort(layout.AudioInputPort(c), in[c]);
         for (uint32_t c = 0; c < layout.AudioOutputCount(); ++c)
             plugin->ConnectPort(layout.FirstAudioOutput() + c, out[c]);
         plugin->Run(kFrames);
@@ -234,7 +234,8 @@ void RunAgainstBlockSizeChanges(FormatUnderTest& format)
     {
         std::fill(left32.begin(), left32.end(), kSentinel);
         std::fill(right32.begin(), right32.end(), kSentinel);
-        float* inputs32[2] = {in32.data(), in32.data()};
+        // The main inputs, then the key's, left unconnected (null) as a host without a key leaves them.
+        float* inputs32[4] = {in32.data(), in32.data(), nullptr, nullptr};
         float* outputs32[2] = {left32.data(), right32.data()};
         format.process32(inputs32, outputs32);
         stale += CountSentinels(left32) + CountSentinels(right32);
@@ -243,7 +244,7 @@ void RunAgainstBlockSizeChanges(FormatUnderTest& format)
         {
             std::fill(left64.begin(), left64.end(), kSentinel);
             std::fill(right64.begin(), right64.end(), kSentinel);
-            double* inputs64[2] = {in64.data(), in64.data()};
+            double* inputs64[4] = {in64.data(), in64.data(), nullptr, nullptr};
             double* outputs64[2] = {left64.data(), right64.data()};
             format.process64(inputs64, outputs64);
             stale += CountSentinels(left64) + CountSentinels(right64);

@@ -140,7 +140,7 @@ TEST(RealTime, StateLoadsReachTheAudioWhole)
                            for (int64_t n = 0; !loaderDone.load(); ++n)
                            {
                                FillBlock(n, left, right);
-                               double* in[2] = {left.data(), right.data()};
+                               double* in[4] = {left.data(), right.data(), nullptr, nullptr};
                                double* out[2] = {outLeft.data(), outRight.data()};
                                effect->processDoubleReplacing(effect, in, out, kBlockFrames);
 
@@ -252,8 +252,8 @@ TEST(RealTime, ResetsWhileTheAudioThreadRuns)
                                    left32[i] = static_cast<float>(left[i]);
                                    right32[i] = static_cast<float>(right[i]);
                                }
-                               double* io[2] = {left.data(), right.data()};
-                               float* io32[2] = {left32.data(), right32.data()};
+                               double* io[4] = {left.data(), right.data(), nullptr, nullptr};
+                               float* io32[4] = {left32.data(), right32.data(), nullptr, nullptr};
                                if (n % 2 == 0)
                                    effect->processDoubleReplacing(effect, io, io, kBlockFrames);
                                else
@@ -365,7 +365,7 @@ TEST(RealTime, AHostLockingAroundProcessingNeverDeadlocks)
                        [&]
                        {
                            std::vector<float> left(kBlockFrames, 0.25f), right(kBlockFrames, -0.25f);
-                           float* in[2] = {left.data(), right.data()};
+                           float* in[4] = {left.data(), right.data(), nullptr, nullptr};
                            while (!stop.load())
                            {
                                std::lock_guard<std::recursive_mutex> guard(host.mutex);

@@ -89,7 +89,7 @@ public:
             {
             case 0:
             {
-                float* inputs[2] = {in32.data(), in32.data() + kMaxFrames};
+                float* inputs[4] = {in32.data(), in32.data() + kMaxFrames, nullptr, nullptr};
                 float* outputs[2] = {out32.data(), out32.data() + kMaxFrames};
                 effect->processReplacing(effect, inputs, outputs, frames);
                 bad = CountNonFinite(out32, frames);
@@ -97,7 +97,7 @@ public:
             }
             case 1:
             {
-                double* inputs[2] = {in64.data(), in64.data() + kMaxFrames};
+                double* inputs[4] = {in64.data(), in64.data() + kMaxFrames, nullptr, nullptr};
                 double* outputs[2] = {out64.data(), out64.data() + kMaxFrames};
                 effect->processDoubleReplacing(effect, inputs, outputs, frames);
                 bad = CountNonFinite(out64, frames);
@@ -106,7 +106,7 @@ public:
             default:
             {
                 std::fill(out32.begin(), out32.end(), 0.0f);
-                float* inputs[2] = {in32.data(), in32.data() + kMaxFrames};
+                float* inputs[4] = {in32.data(), in32.data() + kMaxFrames, nullptr, nullptr};
                 float* outputs[2] = {out32.data(), out32.data() + kMaxFrames};
                 effect->process(effect, inputs, outputs, frames);
                 bad = CountNonFinite(out32, frames);
@@ -314,7 +314,7 @@ TEST(ThreadingStress, SetsNeverWaitAndNoneIsStranded)
                    auto setter = [&](int32_t firstParam, bool audio)
                    {
                        std::vector<float> buffer(2 * kMaxFrames, 0.1f);
-                       float* channels[2] = {buffer.data(), buffer.data() + kMaxFrames};
+                       float* channels[4] = {buffer.data(), buffer.data() + kMaxFrames, nullptr, nullptr};
                        for (int32_t n = 0; n < kSets; ++n)
                        {
                            for (int32_t param = firstParam; param < firstParam + 2; ++param)

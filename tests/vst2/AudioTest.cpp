@@ -28,7 +28,7 @@ protected:
         {
         }
         std::vector<std::vector<T>> data;
-        T* pointers[2];
+        T* pointers[4] = {};
     };
 };
 
@@ -162,9 +162,9 @@ TEST(AudioCallbackBoundary, ExceptionsFromTheEffectNeverReachTheHost)
     AEffect* e = plugin.Effect();
     std::vector<float> in(16, 1.0f), out(16, 0.0f);
     std::vector<double> din(16, 1.0), dout(16, 0.0);
-    float* inputs[2] = {in.data(), in.data()};
+    float* inputs[4] = {in.data(), in.data(), nullptr, nullptr};
     float* outputs[2] = {out.data(), out.data()};
-    double* dinputs[2] = {din.data(), din.data()};
+    double* dinputs[4] = {din.data(), din.data(), nullptr, nullptr};
     double* doutputs[2] = {dout.data(), dout.data()};
 
     EXPECT_NO_THROW(e->setParameter(e, kMix, 0.25f));

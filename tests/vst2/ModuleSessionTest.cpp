@@ -1,6 +1,7 @@
 // The real plug-in module, reached only through its exported entry points, driven through a
 // whole host session. The same source runs natively against Gravlen.so and under Wine against
 // Gravlen.dll.
+
 #include "GravlenDescription.h"
 #include "RecordingHost.h"
 #include "VstInterface.h"
@@ -68,6 +69,7 @@ public:
 constexpr double kTwoPi = 6.283185307179586;
 // The parameters as the effect describes them: the module must show the same table.
 const int32_t kParams = GravlenDescription().parameterCount;
+constexpr int32_t kSideChain = 5; // the Side Chain switch
 const char* const kPresetNames[6] = {"Default",    "Hard Compress", "Click",
                                      "Vocal Push", "Drums Punch",   "Compressed"};
 
@@ -128,7 +130,7 @@ TEST_F(ModuleSessionTest, MainAndVSTPluginMainGiveEquivalentRecords)
         EXPECT_EQ(e->flags, a->flags);
         EXPECT_EQ(e->numParams, kParams);
         EXPECT_EQ(e->numPrograms, 6);
-        EXPECT_EQ(e->numInputs, 2);
+        EXPECT_EQ(e->numInputs, 4); // the main inputs, then the key's
         EXPECT_EQ(e->numOutputs, 2);
         EXPECT_EQ(e->dispatcher, a->dispatcher);
         EXPECT_EQ(e->processReplacing, a->processReplacing);
@@ -174,10 +176,10 @@ TEST_F(ModuleSessionTest, FullHostSession)
             inL[i] = inR[i] = static_cast<float>(s);
             dinL[i] = dinR[i] = s;
         }
-        float* in[2] = {inL.data(), inR.data()};
+        float* in[4] = {inL.data(), inR.data(), nullptr, nullptr};
         float* out[2] = {outL.data(), outR.data()};
         e->processReplacing(e, in, out, frames);
-        double* din[2] = {dinL.data(), dinR.data()};
+        double* din[4] = {dinL.data(), dinR.data(), nullptr, nullptr};
         double* dout[2] = {doutL.data(), doutR.data()};
         e->processDoubleReplacing(e, din, dout, frames);
         for (int32_t i = 0; i < frames; ++i)
@@ -446,7 +448,7 @@ public:
     {
         for (int32_t i = 0; i < kFrames; ++i, ++t)
             inL[i] = inR[i] = 0.9 * std::sin(kTwoPi * 1000.0 * static_cast<double>(t) / 48000.0);
-        double* in[2] = {inL.data(), inR.data()};
+        double* in[4] = {inL.data(), inR.data(), nullptr, nullptr};
         double* out[2] = {outL.data(), outR.data()};
         e->processDoubleReplacing(e, in, out, kFrames);
         double error = 0.0;
@@ -493,7 +495,7 @@ TEST_F(ModuleSessionTest, TheFirstBlockAfterAnActivationRunsAtItsSettings)
         std::vector<double> outL(kFrames), outR(kFrames);
         if (doublePrecision)
         {
-            double* in[2] = {inL.data(), inR.data()};
+            double* in[4] = {inL.data(), inR.data(), nullptr, nullptr};
             double* out[2] = {outL.data(), outR.data()};
             e->processDoubleReplacing(e, in, out, kFrames);
         }
@@ -501,7 +503,7 @@ TEST_F(ModuleSessionTest, TheFirstBlockAfterAnActivationRunsAtItsSettings)
         {
             std::vector<float> fl(inL.begin(), inL.end()), fr(inR.begin(), inR.end()), ol(kFrames),
                 orr(kFrames);
-            float* in[2] = {fl.data(), fr.data()};
+            float* in[4] = {fl.data(), fr.data(), nullptr, nullptr};
             float* out[2] = {ol.data(), orr.data()};
             e->processReplacing(e, in, out, kFrames);
             outL.assign(ol.begin(), ol.end());
@@ -554,7 +556,7 @@ TEST_F(ModuleSessionTest, TheFirstBlockAfterAnActivationRunsAtItsSettings)
         std::vector<double> silence(kFrames, 0.0), outL(kFrames), outR(kFrames);
         for (int32_t i = 0; i < 20; ++i)
         {
-            double* in[2] = {silence.data(), silence.data()};
+            double* in[4] = {silence.data(), silence.data(), nullptr, nullptr};
             double* out[2] = {outL.data(), outR.data()};
             running->processDoubleReplacing(running, in, out, kFrames);
         }
@@ -587,6 +589,11 @@ TEST_F(ModuleSessionTest, BypassIsASwitchAndTheHostsBypassIsAStateOfItsOwn)
         EXPECT_EQ(Dispatch(e, effGetParameterProperties, i, 0, &properties),
                   GravlenDescription().parameters[i].kind == ParamKind::Double ? 0 : 1)
             << i;
+    // The Side Chain switch is a switch too, under its whole name (the parameter name is cut at
+    // eight characters).
+    EXPECT_EQ(Dispatch(e, effGetParameterProperties, kSideChain, 0, &properties), 1);
+    EXPECT_EQ(properties.flags & kVstParameterIsSwitch, kVstParameterIsSwitch);
+    EXPECT_STREQ(properties.label, "Side Chain");
 
     // A loud sine, compressed; then the host's bypass button.
     SineRun run(e);
@@ -631,6 +638,70 @@ TEST_F(ModuleSessionTest, BypassIsASwitchAndTheHostsBypassIsAStateOfItsOwn)
     EXPECT_NEAR(run.Blocks(20), restoredRun.Blocks(20), 1e-6);
     EXPECT_EQ(host.Count(audioMasterAutomate), 0);
     Dispatch(restored, effClose);
+    Dispatch(e, effClose);
+}
+} // namespace
+
+namespace
+{
+// The key's pins: the third and fourth inputs, named so; a host that declares two inputs passes
+// two arrays and a host that passes null for the key gives silence, so that External then ducks
+// nothing; with all four given, a loud key ducks a quiet input.
+TEST_F(ModuleSessionTest, TheKeyIsTheThirdAndFourthInputAndSilenceWithoutIt)
+{
+    AEffect* e = Create();
+    ASSERT_NE(e, nullptr);
+    Start(e);
+    ASSERT_EQ(e->numInputs, 4);
+    for (int32_t pin : {2, 3})
+    {
+        VstPinProperties properties{};
+        ASSERT_EQ(Dispatch(e, effGetInputProperties, pin, 0, &properties), 1);
+        EXPECT_STREQ(properties.label, pin == 2 ? "Side Chain L" : "Side Chain R");
+    }
+    e->setParameter(e, kSideChain, 1.0f);
+    EXPECT_EQ(Text(e, effGetParamDisplay, kSideChain), "External");
+
+    constexpr int32_t kBlock = 512;
+    std::vector<float> quiet(kBlock), loud(kBlock), outL(kBlock), outR(kBlock);
+    // 40 blocks (the last one stays in outL, outR).
+    auto run = [&](float** inputs)
+    {
+        for (int32_t block = 0; block < 40; ++block)
+        {
+            for (int32_t i = 0; i < kBlock; ++i)
+            {
+                const double t = static_cast<double>(block * kBlock + i) / 48000.0;
+                quiet[i] = static_cast<float>(0.02 * std::sin(kTwoPi * 220.0 * t));
+                loud[i] = static_cast<float>(0.9 * std::sin(kTwoPi * 1000.0 * t));
+            }
+            float* outputs[2] = {outL.data(), outR.data()};
+            e->processReplacing(e, inputs, outputs, kBlock);
+        }
+    };
+    // Null arrays for the key: silence, no reduction (the output is the input).
+    float* nullKey[4] = {quiet.data(), quiet.data(), nullptr, nullptr};
+    run(nullKey);
+    for (int32_t i = 0; i < kBlock; ++i)
+        ASSERT_EQ(outL[i], quiet[i]) << i;
+    // The key given: ducked.
+    float* keyed[4] = {quiet.data(), quiet.data(), loud.data(), loud.data()};
+    run(keyed);
+    double ratio = 0.0;
+    for (int32_t i = 0; i < kBlock; ++i)
+        ratio =
+            std::max(ratio, static_cast<double>(std::fabs(outL[i]) / std::max(std::fabs(quiet[i]), 1e-6f)));
+    EXPECT_LT(ratio, 0.6) << "a loud key ducks the quiet input";
+    // A host that declares two inputs passes two arrays: the key is not read, and is silence.
+    VstSpeakerArrangement stereo{};
+    stereo.type = kSpeakerArrStereo;
+    stereo.numChannels = 2;
+    ASSERT_EQ(Dispatch(e, effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&stereo), &stereo), 1);
+    EXPECT_EQ(e->numInputs, 2);
+    float* two[2] = {quiet.data(), quiet.data()};
+    run(two);
+    for (int32_t i = 0; i < kBlock; ++i)
+        ASSERT_EQ(outL[i], quiet[i]) << i;
     Dispatch(e, effClose);
 }
 } // namespace

@@ -4,6 +4,7 @@
 // reference, the state, the program list and what the host is told.
 #include "GravlenDescription.h"
 #include "PluginInstance.h"
+#include "UnitsHost.h"
 #include "Vst3Module.h"
 #include "Vst3Text.h"
 
@@ -148,8 +149,8 @@ public:
             for (; next < changes.size() && changes[next].frame <= done; ++next)
                 instance->SetParameter(changes[next].index, changes[next].value);
             const int32_t end = next < changes.size() ? changes[next].frame : frames;
-            void* inPiece[2] = {static_cast<char*>(in[0]) + done * sampleBytes,
-                                static_cast<char*>(in[1]) + done * sampleBytes};
+            void* inPiece[4] = {static_cast<char*>(in[0]) + done * sampleBytes,
+                                static_cast<char*>(in[1]) + done * sampleBytes, nullptr, nullptr};
             void* outPiece[2] = {static_cast<char*>(out[0]) + done * sampleBytes,
                                  static_cast<char*>(out[1]) + done * sampleBytes};
             instance->Process(precision, inPiece, outPiece, 2, end - done);
@@ -252,36 +253,61 @@ TEST(Vst3Module, FactoryAndClassComeFromTheDescription)
         EXPECT_NE(json.str().find(fact), std::string::npos) << fact;
 }
 
-TEST(Vst3Module, StereoBusesOnlyAndBothSampleSizes)
+TEST(Vst3Module, StereoMainBusesAKeyBusAndBothSampleSizes)
 {
     auto instance = NewGravlen();
     ASSERT_TRUE(instance);
     EXPECT_TRUE(instance->IsSingleComponent());
-    EXPECT_EQ(instance->BusChannels(kInput), std::vector<int32_t>{2});
+    EXPECT_EQ(instance->BusChannels(kInput), (std::vector<int32_t>{2, 2}));
     EXPECT_EQ(instance->BusChannels(kOutput), std::vector<int32_t>{2});
     EXPECT_EQ(instance->Component()->getBusCount(kEvent, kInput), 0);
+    // The key: an aux input bus, off until the host activates it.
+    BusInfo key{};
+    ASSERT_EQ(instance->Component()->getBusInfo(kAudio, kInput, 1, key), kResultOk);
+    EXPECT_EQ(key.busType, static_cast<int32>(kAux));
+    EXPECT_EQ(key.flags & kDefaultActive, 0u);
+    char keyName[128];
+    CopyToString8(keyName, sizeof keyName, key.name);
+    EXPECT_STREQ(keyName, "Side Chain");
+    BusInfo none{};
+    EXPECT_NE(instance->Component()->getBusInfo(kAudio, kInput, 2, none), kResultOk);
+    EXPECT_NE(instance->Component()->getBusInfo(kAudio, kOutput, 1, none), kResultOk);
+    for (TBool state : {1, 0})
+        EXPECT_EQ(instance->Component()->activateBus(kAudio, kInput, 1, state), kResultOk);
+    EXPECT_NE(instance->Component()->activateBus(kAudio, kInput, 2, 1), kResultOk);
+    EXPECT_NE(instance->Component()->activateBus(kEvent, kInput, 0, 1), kResultOk);
+
     IAudioProcessor* processor = instance->Processor();
     struct Arrangement
     {
-        SpeakerArrangement in, out;
+        SpeakerArrangement in, key, out;
         int32 ins, outs;
         tresult expected;
+        SpeakerArrangement keyAfter; // the key's arrangement the host then reads
     };
     SpeakerArrangement surround = 0x3F;
-    for (const Arrangement& a : {Arrangement{kArrStereo, kArrStereo, 1, 1, kResultTrue},
-                                 Arrangement{kArrMono, kArrMono, 1, 1, kResultFalse},
-                                 Arrangement{kArrMono, kArrStereo, 1, 1, kResultFalse},
-                                 Arrangement{surround, surround, 1, 1, kResultFalse},
-                                 Arrangement{kArrStereo, kArrStereo, 2, 1, kResultFalse},
-                                 Arrangement{kArrStereo, kArrStereo, 0, 1, kResultFalse}})
+    for (const Arrangement& a :
+         {Arrangement{kArrStereo, kArrStereo, kArrStereo, 2, 1, kResultTrue, kArrStereo},
+          Arrangement{kArrStereo, kArrMono, kArrStereo, 2, 1, kResultTrue, kArrMono},
+          Arrangement{kArrStereo, surround, kArrStereo, 2, 1, kResultFalse, kArrMono},
+          Arrangement{kArrStereo, kArrStereo, kArrStereo, 1, 1, kResultTrue, kArrMono},
+          Arrangement{kArrMono, kArrMono, kArrMono, 2, 1, kResultFalse, kArrMono},
+          Arrangement{kArrMono, kArrStereo, kArrStereo, 1, 1, kResultFalse, kArrMono},
+          Arrangement{surround, kArrStereo, surround, 2, 1, kResultFalse, kArrMono},
+          Arrangement{kArrStereo, kArrStereo, kArrStereo, 3, 1, kResultFalse, kArrMono},
+          Arrangement{kArrStereo, kArrStereo, kArrStereo, 0, 1, kResultFalse, kArrMono},
+          Arrangement{kArrStereo, kArrStereo, kArrStereo, 2, 1, kResultTrue, kArrStereo}})
     {
-        SpeakerArrangement ins[2] = {a.in, a.in};
+        SpeakerArrangement ins[3] = {a.in, a.key, a.key};
         SpeakerArrangement outs[2] = {a.out, a.out};
         EXPECT_EQ(processor->setBusArrangements(ins, a.ins, outs, a.outs), a.expected)
-            << a.in << "/" << a.out;
+            << a.in << "/" << a.key << "/" << a.out;
         SpeakerArrangement kept = 0;
         EXPECT_EQ(processor->getBusArrangement(kOutput, 0, kept), kResultOk);
         EXPECT_EQ(kept, kArrStereo);
+        EXPECT_EQ(processor->getBusArrangement(kInput, 1, kept), kResultOk);
+        EXPECT_EQ(kept, a.keyAfter) << a.in << "/" << a.key;
+        EXPECT_EQ(instance->BusChannels(kInput)[1], a.keyAfter == kArrMono ? 1 : 2);
     }
     EXPECT_EQ(processor->canProcessSampleSize(kSample32), kResultTrue);
     EXPECT_EQ(processor->canProcessSampleSize(kSample64), kResultTrue);
@@ -344,14 +370,13 @@ TEST(Vst3Module, StateRoundTripIsExactAndIsTheVst2ProgramChunk)
         a->Controller()->setParamNormalized(id, 0.123456789 + 0.17 * id);
     std::vector<uint8_t> state;
     ASSERT_TRUE(a->SaveState(state));
-    // The VST 2 program chunk: magic, layout version, then the values as doubles (counted once
-    // the effect has more than the five every early state held).
-    ASSERT_GE(state.size(), 8u + 8u * kParams);
-    EXPECT_EQ(std::memcmp(state.data(), "\x74\x66\x66\x70\x00\x00", 6), 0);
-    if (kParams == static_cast<ParamID>(GravlenDescription().valuesInUncountedStates))
-    {
-        EXPECT_EQ(state.size(), 8u + 8u * kParams);
-    }
+    // The VST 2 program chunk: magic, the layout that counts its values (the effect has more than
+    // the five every early state held), their count, then the values as doubles.
+    ASSERT_EQ(state.size(), 12u + 8u * kParams);
+    EXPECT_EQ(std::memcmp(state.data(), "\x74\x66\x66\x70\x00\x00\x02\x00", 8), 0);
+    uint32_t count = 0;
+    std::memcpy(&count, state.data() + 8, sizeof count);
+    EXPECT_EQ(count, kParams);
 
     auto b = NewGravlen();
     ASSERT_TRUE(b);
@@ -570,6 +595,12 @@ TEST(Vst3Module, ParametersDescribeThemselvesAsInVst2)
     EXPECT_EQ(bypass.title, "Bypass");
     EXPECT_EQ(bypass.stepCount, 1);
     EXPECT_NE(bypass.flags & ParameterInfo::kIsBypass, 0);
+    const Vst3Parameter& sideChain = parameters[5];
+    EXPECT_EQ(sideChain.title, "Side Chain");
+    EXPECT_EQ(sideChain.stepCount, 1);
+    EXPECT_EQ(sideChain.flags & ParameterInfo::kIsBypass, 0);
+    EXPECT_EQ(instance->ValueText(5, 0.0), "Internal");
+    EXPECT_EQ(instance->ValueText(5, 1.0), "External");
 
     // Text to value, as VST 2's: display texts exactly, else the leading number.
     IEditController* controller = instance->Controller();
@@ -587,6 +618,8 @@ TEST(Vst3Module, ParametersDescribeThemselvesAsInVst2)
     EXPECT_EQ(valueOf(1, "500", &normalized), kResultOk);
     EXPECT_DOUBLE_EQ(normalized, 1.0);
     EXPECT_EQ(valueOf(kProgramId, "no such program", &normalized), kResultFalse);
+    EXPECT_EQ(valueOf(5, "External", &normalized), kResultOk);
+    EXPECT_EQ(normalized, 1.0);
 
     // Unknown ids are errors, never a crash.
     String128 text = {};
@@ -808,8 +841,9 @@ TEST(Vst3Module, BytesAStreamDeliversWithAnErrorAreKept)
         source->Controller()->setParamNormalized(id, id == 0 ? 1.0 : 0.1 + 0.2 * id);
     std::vector<uint8_t> state;
     ASSERT_TRUE(source->SaveState(state));
-    ASSERT_EQ(state.size(), 48u);
-    const std::vector<uint8_t> headerless(state.begin() + 8, state.end()); // one value per parameter
+    // Header, value count and six values; without a header a state is the first layout's five.
+    ASSERT_EQ(state.size(), 60u);
+    const std::vector<uint8_t> headerless(state.begin() + 12, state.begin() + 12 + 5 * 8);
     const std::vector<double> loaded = NormalizedValues(*source);
     auto fresh = NewGravlen();
     ASSERT_TRUE(fresh);
@@ -1081,34 +1115,15 @@ TEST(Vst3Module, AProgramTheHostPicksReportsItsValuesFromTheNextBlock)
 // host ends the object before hearing of leaves no timer behind.
 TEST(Vst3Module, AProgramSwitchWithNoViewIsToldFromTheHostsRunLoop)
 {
-    struct LoopHost : vst3host::ComponentHandler, IUnitHandler
+    struct LoopHost : vst3test::UnitsHost
     {
         tresult queryInterface(const TUID iid, void** obj) override
         {
-            if (obj && SameUid(iid, IUnitHandler::iid))
-            {
-                *obj = static_cast<IUnitHandler*>(this);
-                return kResultOk;
-            }
             if (obj && SameUid(iid, IRunLoop::iid))
                 return loop.queryInterface(iid, obj);
-            return vst3host::ComponentHandler::queryInterface(iid, obj);
-        }
-        uint32 addRef() override { return 1; }
-        uint32 release() override { return 1; }
-        tresult restartComponent(int32 flags) override
-        {
-            told.push_back("restart " + std::to_string(flags));
-            return vst3host::ComponentHandler::restartComponent(flags);
-        }
-        tresult notifyUnitSelection(UnitID) override { return kResultOk; }
-        tresult notifyProgramListChange(ProgramListID listId, int32 programIndex) override
-        {
-            told.push_back("program list " + std::to_string(listId) + " " + std::to_string(programIndex));
-            return kResultOk;
+            return UnitsHost::queryInterface(iid, obj);
         }
         vst3host::RunLoop loop;
-        std::vector<std::string> told;
     } host;
     auto instance = NewGravlen();
     ASSERT_TRUE(instance);

@@ -2,6 +2,7 @@
 // as a child of the host's HWND at its fixed size, a drag on a knob reaches the host as begin,
 // perform and end edit on the user-interface thread, and what the screen shows is what the VST 2
 // build's editor shows.
+#include "UnitsHost.h"
 #include "Vst3Module.h"
 #include "WinTestSupport.h"
 
@@ -139,32 +140,7 @@ TEST_F(Vst3ViewWin, ADragIsBeginPerformEndOnTheUserInterfaceThread)
 // program, once, and never as an edit.
 TEST_F(Vst3ViewWin, AProgramSwitchIsToldFromTheMessageLoopAndIsNoEdit)
 {
-    struct UnitsHost : vst3host::ComponentHandler, IUnitHandler
-    {
-        tresult queryInterface(const TUID iid, void** obj) override
-        {
-            if (obj && SameUid(iid, IUnitHandler::iid))
-            {
-                *obj = static_cast<IUnitHandler*>(this);
-                return kResultOk;
-            }
-            return vst3host::ComponentHandler::queryInterface(iid, obj);
-        }
-        uint32 addRef() override { return 1; }
-        uint32 release() override { return 1; }
-        tresult restartComponent(int32 flags) override
-        {
-            told.push_back("restart " + std::to_string(flags));
-            return vst3host::ComponentHandler::restartComponent(flags);
-        }
-        tresult notifyUnitSelection(UnitID) override { return kResultOk; }
-        tresult notifyProgramListChange(ProgramListID listId, int32 programIndex) override
-        {
-            told.push_back("program list " + std::to_string(listId) + " " + std::to_string(programIndex));
-            return kResultOk;
-        }
-        std::vector<std::string> told;
-    } units;
+    vst3test::UnitsHost units;
     ASSERT_EQ(instance->Controller()->setComponentHandler(&units), kResultOk);
     for (bool withView : {true, false})
     {

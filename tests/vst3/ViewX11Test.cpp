@@ -3,6 +3,7 @@
 // drag on a knob reaches the host as begin, perform and end edit on the user-interface thread,
 // and what the server shows is what the VST 2 build's editor shows at the same settings.
 #include "PngArtifact.h"
+#include "UnitsHost.h"
 #include "Vst3Module.h"
 #include "X11TestSupport.h"
 
@@ -213,33 +214,7 @@ TEST_F(Vst3ViewX11, ADragIsBeginPerformEndOnTheUserInterfaceThread)
 // call: the values to re-read, then the program list's current program, and never as an edit.
 TEST_F(Vst3ViewX11, AProgramSwitchIsToldFromTheRunLoopAndIsNoEdit)
 {
-    // A host whose component handler is also its unit handler, as most hosts' are.
-    struct UnitsHost : vst3host::ComponentHandler, IUnitHandler
-    {
-        tresult queryInterface(const TUID iid, void** obj) override
-        {
-            if (obj && SameUid(iid, IUnitHandler::iid))
-            {
-                *obj = static_cast<IUnitHandler*>(this);
-                return kResultOk;
-            }
-            return vst3host::ComponentHandler::queryInterface(iid, obj);
-        }
-        uint32 addRef() override { return 1; }
-        uint32 release() override { return 1; }
-        tresult restartComponent(int32 flags) override
-        {
-            told.push_back("restart " + std::to_string(flags));
-            return vst3host::ComponentHandler::restartComponent(flags);
-        }
-        tresult notifyUnitSelection(UnitID) override { return kResultOk; }
-        tresult notifyProgramListChange(ProgramListID listId, int32 programIndex) override
-        {
-            told.push_back("program list " + std::to_string(listId) + " " + std::to_string(programIndex));
-            return kResultOk;
-        }
-        std::vector<std::string> told;
-    } units;
+    vst3test::UnitsHost units;
     ASSERT_NE(Open(), 0u);
     ASSERT_EQ(instance->Controller()->setComponentHandler(&units), kResultOk);
     for (int32_t program : {1, 2, 3, 4, 5, 0})

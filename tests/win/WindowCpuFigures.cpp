@@ -104,7 +104,7 @@ void FeedAudio(void* context)
         feed->phase += 2.0 * 3.14159265358979 * 440.0 / 48000.0;
         feed->left[i] = feed->right[i] = static_cast<float>(level * std::sin(feed->phase));
     }
-    float* inputs[] = {feed->left.data(), feed->right.data()};
+    float* inputs[4] = {feed->left.data(), feed->right.data(), nullptr, nullptr};
     float* outputs[] = {feed->outLeft.data(), feed->outRight.data()};
     feed->effect->processReplacing(feed->effect, inputs, outputs, frames);
 }

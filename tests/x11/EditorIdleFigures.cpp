@@ -13,41 +13,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <X11/Xlib.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
 constexpr auto kHostPeriod = std::chrono::microseconds(33333); // about 30 Hz
-
-double ProcessCpuSeconds()
-{
-    rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double OtherCpuSeconds(int pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string field;
-    std::vector<std::string> fields;
-    while (stat >> field)
-        fields.push_back(field);
-    if (fields.size() < 15)
-        return 0.0;
-    return (std::atof(fields[13].c_str()) + std::atof(fields[14].c_str())) /
-           static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 struct Share
 {

@@ -109,6 +109,7 @@ protected:
             below.bottom + static_cast<int32_t>(scale) + index * itemHeight + itemHeight / 2, &x, &y, &child);
     }
 
+    // Three items, "off" (checked), "on" and "auto".
     static void AddItems(PopupMenu& menu)
     {
         for (const char* text : {"off", "on", "auto"})
@@ -150,14 +151,7 @@ protected:
 TEST_F(PopupMenuX11, KeyboardChoosesTheThirdItem)
 {
     PopupMenu menu;
-    for (const char* text : {"off", "on", "auto"})
-    {
-        auto* item = new PopupMenuItem;
-        item->text.SetText(text, 32);
-        if (menu.items.Count() == 0)
-            item->flags = kPopupItemChecked;
-        menu.items.Add(item);
-    }
+    AddItems(menu);
     PopupMenu* result = nullptr;
     {
         User user(

@@ -119,7 +119,7 @@ int main(int argc, char** argv)
     std::printf("second close %ld\n", static_cast<long>(Dispatch(effect, effEditClose)));
 
     std::vector<float> left(512, 0.25f), right(512, -0.25f);
-    float* channels[2] = {left.data(), right.data()};
+    float* channels[4] = {left.data(), right.data(), nullptr, nullptr};
     effect->processReplacing(effect, channels, channels, 512);
     std::printf("audio %s\n", left[0] == left[0] ? "ok" : "not finite");
     Dispatch(effect, effMainsChanged, 0, 0);

@@ -12,40 +12,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <X11/Xlib.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-double ProcessCpuSeconds()
-{
-    rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Processor time of another process (the X server) from /proc, in seconds.
-double OtherCpuSeconds(int pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string field;
-    std::vector<std::string> fields;
-    while (stat >> field)
-        fields.push_back(field);
-    if (fields.size() < 15)
-        return 0.0;
-    return (std::atof(fields[13].c_str()) + std::atof(fields[14].c_str())) /
-           static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 struct AudioFeed
 {
@@ -64,7 +39,7 @@ struct AudioFeed
             phase += 2.0 * 3.14159265358979 * 440.0 / 48000.0;
             left[i] = right[i] = static_cast<float>(level * std::sin(phase));
         }
-        float* inputs[] = {left.data(), right.data()};
+        float* inputs[4] = {left.data(), right.data(), nullptr, nullptr};
         float* outputs[] = {outLeft.data(), outRight.data()};
         effect->processReplacing(effect, inputs, outputs, static_cast<int32_t>(left.size()));
     }

@@ -59,7 +59,7 @@ void PlayTone(AEffect* module, Reference& reference, TestHost& host, double seco
 {
     const double amplitude = std::pow(10.0, -3.0 / 20.0);
     double left[441], right[441];
-    double* inputs[] = {left, right};
+    double* inputs[4] = {left, right, nullptr, nullptr};
     double* outputs[] = {left, right};
     const int32_t blocks = static_cast<int32_t>(seconds * 100.0);
     for (int32_t b = 0; b < blocks; ++b)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -366,4 +368,25 @@ std::unique_ptr<KitMemBitmap> TestHost::Screenshot(unsigned long target) const
 std::string ArtifactPath(const char* name)
 {
     return std::string(X11_ARTIFACT_DIR) + "/" + name;
+}
+
+double ProcessCpuSeconds()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double OtherCpuSeconds(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    std::vector<std::string> fields;
+    while (stat >> field)
+        fields.push_back(field);
+    if (fields.size() < 15)
+        return 0.0;
+    return (std::atof(fields[13].c_str()) + std::atof(fields[14].c_str())) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
 }

@@ -128,3 +128,8 @@ private:
 
 // Artifacts (screenshots) land here.
 std::string ArtifactPath(const char* name);
+
+// Processor time, user and system, in seconds: this process's, and another's (the X server's)
+// read from /proc (0 when it cannot be read). The figures programs take their shares from these.
+double ProcessCpuSeconds();
+double OtherCpuSeconds(int pid);

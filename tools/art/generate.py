@@ -37,6 +37,7 @@ import knob  # noqa: E402
 import meters  # noqa: E402
 import paint  # noqa: E402
 import pngio  # noqa: E402
+import sidechain  # noqa: E402
 import slider  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -52,6 +53,7 @@ BUILDERS = {
     "reduction.png": meters.Reduction,
     "slider.png": slider.Strip,
     "volume.png": meters.Volume,
+    "sidechain.png": sidechain.Strip,
 }
 
 

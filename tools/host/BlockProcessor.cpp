@@ -86,44 +86,19 @@ void BlockProcessor::FillInputs(double value, int32_t frames)
 void BlockProcessor::LoadInterleaved(const double* interleaved, int32_t frames)
 {
     const int32_t stride = map.fileChannels;
-    for (int32_t c = 0; c < inputs; ++c)
-    {
-        const int32_t source = map.inputSource[c];
-        for (int32_t i = 0; i < frames; ++i)
-        {
-            double value = 0.0;
-            if (source >= 0)
-                value = interleaved[static_cast<size_t>(i) * stride + source];
-            else if (source == ChannelMap::kMixdown)
-            {
-                for (int32_t k = 0; k < stride; ++k)
-                    value += interleaved[static_cast<size_t>(i) * stride + k];
-                value /= stride;
-            }
-            SetInput(c, i, value);
-        }
-    }
+    FeedInputs(
+        map, inputs, frames,
+        [&](int32_t channel, int32_t frame)
+        { return interleaved[static_cast<size_t>(frame) * stride + channel]; },
+        [this](int32_t input, int32_t frame, double value) { SetInput(input, frame, value); });
 }
 
 void BlockProcessor::LoadPlanar(const double* const* channels, int64_t offset, int32_t frames)
 {
-    for (int32_t c = 0; c < inputs; ++c)
-    {
-        const int32_t source = map.inputSource[c];
-        for (int32_t i = 0; i < frames; ++i)
-        {
-            double value = 0.0;
-            if (source >= 0)
-                value = channels[source][offset + i];
-            else if (source == ChannelMap::kMixdown)
-            {
-                for (int32_t k = 0; k < map.fileChannels; ++k)
-                    value += channels[k][offset + i];
-                value /= map.fileChannels;
-            }
-            SetInput(c, i, value);
-        }
-    }
+    FeedInputs(
+        map, inputs, frames,
+        [&](int32_t channel, int32_t frame) { return channels[channel][offset + frame]; },
+        [this](int32_t input, int32_t frame, double value) { SetInput(input, frame, value); });
 }
 
 void BlockProcessor::Run(int32_t frames)
@@ -140,13 +115,8 @@ double BlockProcessor::Output(int32_t output, int32_t frame) const
 
 void BlockProcessor::StoreInterleaved(double* interleaved, int32_t frames) const
 {
-    const int32_t stride = map.OutputFileChannels();
-    for (int32_t c = 0; c < stride; ++c)
-    {
-        const int32_t source = map.outputSource[c];
-        for (int32_t i = 0; i < frames; ++i)
-            interleaved[static_cast<size_t>(i) * stride + c] = source >= 0 ? Output(source, i) : 0.0;
-    }
+    StoreOutputsInterleaved(map, interleaved, frames,
+                            [this](int32_t output, int32_t frame) { return Output(output, frame); });
 }
 
 } // namespace host

@@ -10,6 +10,7 @@
 // Outputs: the output file has two channels for a plug-in with two outputs, otherwise the input
 // file's channel count; its channels take the plug-in's outputs one to one, a mono plug-in
 // output fills every file channel, and file channels without an output are silent.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,5 +33,43 @@ struct ChannelMap
 };
 
 ChannelMap MapChannels(int32_t fileChannels, int32_t pluginInputs, int32_t pluginOutputs);
+
+// Gives the first `inputs` plug-in inputs `frames` frames of the file through
+// set(input, frame, value); sample(channel, frame) reads the file. Inlined so a block's copy
+// stays a plain loop.
+template <typename Sample, typename Set>
+void FeedInputs(const ChannelMap& map, int32_t inputs, int32_t frames, Sample&& sample, Set&& set)
+{
+    for (int32_t c = 0; c < inputs; ++c)
+    {
+        const int32_t source = map.inputSource[c];
+        for (int32_t i = 0; i < frames; ++i)
+        {
+            double value = 0.0;
+            if (source >= 0)
+                value = sample(source, i);
+            else if (source == ChannelMap::kMixdown)
+            {
+                for (int32_t k = 0; k < map.fileChannels; ++k)
+                    value += sample(k, i);
+                value /= map.fileChannels;
+            }
+            set(c, i, value);
+        }
+    }
+}
+
+// Writes `frames` frames of the output file, interleaved, from output(output, frame).
+template <typename Output>
+void StoreOutputsInterleaved(const ChannelMap& map, double* interleaved, int32_t frames, Output&& output)
+{
+    const int32_t stride = map.OutputFileChannels();
+    for (int32_t c = 0; c < stride; ++c)
+    {
+        const int32_t source = map.outputSource[c];
+        for (int32_t i = 0; i < frames; ++i)
+            interleaved[static_cast<size_t>(i) * stride + c] = source >= 0 ? output(source, i) : 0.0;
+    }
+}
 
 } // namespace host

@@ -757,6 +757,17 @@ void ClapPortBuffers::SetInput(uint32_t channel, uint32_t frame, double value)
         port.channels32[channel][frame] = static_cast<float>(value);
 }
 
+void ClapPortBuffers::SetPortInput(uint32_t port, uint32_t channel, uint32_t frame, double value)
+{
+    if (port >= inputs.size() || channel >= inputs[port].channel_count || frame >= maxFrames)
+        return;
+    Port& p = inputPorts[port];
+    if (use64)
+        p.channels64[channel][frame] = value;
+    else
+        p.channels32[channel][frame] = static_cast<float>(value);
+}
+
 double ClapPortBuffers::Output(uint32_t channel, uint32_t frame) const
 {
     if (channel >= outputs[mainOutput].channel_count || frame >= maxFrames)

@@ -99,6 +99,13 @@ public:
     uint32_t MainOutputChannels() const { return outputs.empty() ? 0 : outputs[mainOutput].channel_count; }
     // Sample j of channel c of the main input / output, in double.
     void SetInput(uint32_t channel, uint32_t frame, double value);
+    // The same for input port `port` (a side chain's, say); the other ports read silence.
+    void SetPortInput(uint32_t port, uint32_t channel, uint32_t frame, double value);
+    uint32_t InputPortCount() const { return static_cast<uint32_t>(inputs.size()); }
+    uint32_t PortInputChannels(uint32_t port) const
+    {
+        return port < inputs.size() ? inputs[port].channel_count : 0;
+    }
     double Output(uint32_t channel, uint32_t frame) const;
     clap_process_status Process(ClapInstance& instance, uint32_t frames,
                                 const clap_event_param_value_t* events, uint32_t eventCount);

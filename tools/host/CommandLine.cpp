@@ -120,7 +120,7 @@ bool ParseProcessOptions(const std::vector<std::string>& args, ParsedArgs& parse
 {
     const std::vector<OptionRule> rules = {{"program", true}, {"preset", true},          {"set", true},
                                            {"block", true},   {"precision", true},       {"format", true},
-                                           {"quiet", false},  {"allow-nonfinite", false}};
+                                           {"quiet", false},  {"allow-nonfinite", false}, {"key", true}};
     return parsed.Parse(args, rules, error) && parsed.Positional().size() == 3 &&
            parsed.Integer("block", 1, 1 << 20, 512, block, error) &&
            parsed.Integer("program", 0, 1 << 30, -1, program, error);

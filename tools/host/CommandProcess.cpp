@@ -23,7 +23,7 @@ namespace
 const char* const kUsage =
     "usage: gravlen-host process PLUGIN IN OUT [--program N | --preset NAME] [--set NAME=VALUE]...\n"
     "                            [--block N] [--precision 32|64] [--format same|16|24|32|float]\n"
-    "                            [--allow-nonfinite] [--quiet]\n";
+    "                            [--key KEY] [--allow-nonfinite] [--quiet]\n";
 // The largest buffer a render allocates, in samples (block frames times channels, 128 MiB of
 // doubles): enough for any sane block, and a bound on what absurd options can ask for.
 constexpr int64_t kMaxBufferSamples = int64_t{1} << 24;
@@ -155,6 +155,23 @@ int RunProcess(const std::vector<std::string>& args)
                     std::to_string(kMaxBufferSamples / widest) + " or less");
     if (!plugin->PrepareBuffers(inInfo.channels, error))
         return Fail(error);
+    // The key of the plug-in's side chain, read beside the input at its rate; silence after its
+    // end (a mono key feeds both sides of a stereo one).
+    std::unique_ptr<AudioFileReader> keyReader;
+    AudioFileInfo keyInfo{};
+    if (parsed.Has("key"))
+    {
+        const std::string keyPath = parsed.Value("key");
+        keyReader = OpenAudioFileReader(keyPath, error);
+        if (!keyReader)
+            return Fail(error);
+        keyInfo = keyReader->Info();
+        if (keyInfo.sampleRate != inInfo.sampleRate)
+            return Fail(keyPath + ": the key's sample rate " + std::to_string(keyInfo.sampleRate) +
+                        " Hz is not the input's " + std::to_string(inInfo.sampleRate) + " Hz");
+        if (!plugin->UseKey(error))
+            return Fail(pluginPath + ": " + error);
+    }
     const int32_t outChannels = plugin->OutputFileChannels();
     OutputChoice choice;
     if (!ChooseOutputFormat(outPath, outChannels, inInfo.sampleRate, outFormat, exactFormat, choice, error))
@@ -174,6 +191,7 @@ int RunProcess(const std::vector<std::string>& args)
                      choice.description.c_str());
 
     std::vector<double> inBlock(static_cast<size_t>(block) * inInfo.channels);
+    std::vector<double> keyBlock(keyReader ? static_cast<size_t>(block) * keyInfo.channels : 0);
     std::vector<double> outBlock(static_cast<size_t>(block) * outChannels);
     ProgressBar progress(inInfo.frames, !quiet && IsTerminal(stderr));
     const auto started = std::chrono::steady_clock::now();
@@ -197,6 +215,12 @@ int RunProcess(const std::vector<std::string>& args)
                         break;
                     const int32_t frames = static_cast<int32_t>(got);
                     plugin->LoadInterleaved(inBlock.data(), frames);
+                    if (keyReader)
+                    {
+                        const int64_t keyed = std::max<int64_t>(keyReader->Read(keyBlock.data(), frames), 0);
+                        std::fill(keyBlock.begin() + keyed * keyInfo.channels, keyBlock.end(), 0.0);
+                        plugin->LoadKeyInterleaved(keyBlock.data(), keyInfo.channels, frames);
+                    }
                     plugin->Process(frames);
                     plugin->StoreInterleaved(outBlock.data(), frames);
                     for (size_t i = 0; i < static_cast<size_t>(frames) * outChannels; ++i)

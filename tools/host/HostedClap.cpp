@@ -211,6 +211,15 @@ protected:
     {
         buffers.SetInput(static_cast<uint32_t>(input), static_cast<uint32_t>(frame), value);
     }
+    // The key: the second input port (a non-main one).
+    int32_t KeyChannels() const override
+    {
+        return buffers.InputPortCount() >= 2 ? static_cast<int32_t>(buffers.PortInputChannels(1)) : 0;
+    }
+    void SetKeyInput(int32_t channel, int32_t frame, double value) override
+    {
+        buffers.SetPortInput(1, static_cast<uint32_t>(channel), static_cast<uint32_t>(frame), value);
+    }
     double Output(int32_t output, int32_t frame) const override
     {
         return buffers.Output(static_cast<uint32_t>(output), static_cast<uint32_t>(frame));

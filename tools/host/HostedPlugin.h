@@ -78,6 +78,15 @@ public:
     // After Stop: what the host saw that breaks the format's rules, printed; the exit status.
     virtual int Finish() { return 0; }
 
+    // The key of an external side chain (--key): the channels the plug-in takes one in (0 for
+    // none), and switching them on before Start (a VST 3 aux bus is off until the host
+    // activates it). False with error filled when the plug-in has no side chain.
+    virtual int32_t KeyChannels() const { return Inputs() - map.mainInputs; }
+    virtual bool UseKey(std::string& error);
+    // The key's frames, interleaved with keyChannels channels, outside Process: channel c of the
+    // plug-in's key takes file channel c, a mono file feeds every one.
+    void LoadKeyInterleaved(const double* interleaved, int32_t keyChannels, int32_t frames);
+
     // Through the channel map, outside Process.
     void LoadInterleaved(const double* interleaved, int32_t frames);
     void LoadPlanar(const double* const* channels, int64_t offset, int32_t frames);
@@ -86,6 +95,11 @@ public:
 
 protected:
     virtual void SetInput(int32_t input, int32_t frame, double value) = 0;
+    // Sample frame of key channel `channel`: by default the plug-in's inputs after its main ones.
+    virtual void SetKeyInput(int32_t channel, int32_t frame, double value)
+    {
+        SetInput(map.mainInputs + channel, frame, value);
+    }
     virtual double Output(int32_t output, int32_t frame) const = 0;
     ChannelMap map;
 };

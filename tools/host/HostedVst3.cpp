@@ -198,9 +198,32 @@ public:
         return true;
     }
 
+    // The key on the first aux input bus, switched on with the main ones.
+    int32_t KeyChannels() const override
+    {
+        const std::vector<int32_t> ins = instance->BusChannels(kInput);
+        return ins.size() >= 2 ? std::clamp(ins[1], 0, 64) : 0;
+    }
+    bool UseKey(std::string& error) override
+    {
+        if (!HostedPlugin::UseKey(error))
+            return false;
+        const size_t frames = static_cast<size_t>(maxFrames);
+        const int32_t channels = KeyChannels();
+        keyData64.assign(wide ? frames * channels : 0, 0.0);
+        keyData32.assign(wide ? 0 : frames * channels, 0.0f);
+        keyPtr.clear();
+        for (int32_t c = 0; c < channels; ++c)
+            keyPtr.push_back(wide ? static_cast<void*>(keyData64.data() + c * frames)
+                                  : static_cast<void*>(keyData32.data() + c * frames));
+        instance->SetAuxInput(keyPtr.data());
+        keyed = true;
+        return true;
+    }
+
     bool Start(std::string& error) override
     {
-        if (instance->Activate() != kResultOk)
+        if (instance->Activate(keyed) != kResultOk)
         {
             error = "the plug-in refused to start processing";
             return false;
@@ -244,8 +267,19 @@ protected:
         return wide ? static_cast<const double*>(outPtr[output])[frame]
                     : static_cast<const float*>(outPtr[output])[frame];
     }
+    void SetKeyInput(int32_t channel, int32_t frame, double value) override
+    {
+        if (wide)
+            static_cast<double*>(keyPtr[channel])[frame] = value;
+        else
+            static_cast<float*>(keyPtr[channel])[frame] = static_cast<float>(value);
+    }
 
 private:
+    bool keyed = false;
+    std::vector<double> keyData64;
+    std::vector<float> keyData32;
+    std::vector<void*> keyPtr;
     struct Change
     {
         ParamID id;

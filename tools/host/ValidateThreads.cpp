@@ -107,8 +107,8 @@ CheckOutcome AudioNeverWaits(Validation& validation)
         if (!AudioThreadWaits(figures))
             return CheckOutcome::Pass(DescribeRealtime(figures));
     }
-    return CheckOutcome::Fail("the audio thread waits while the dispatcher is busy (hammered p99.9 over 10x "
-                              "the quiet one and above 200 us, twice): " +
+    return CheckOutcome::Fail("the audio thread waits while the dispatcher is busy (a tenth of its blocks or "
+                              "more, twice): " +
                               DescribeRealtime(figures));
 }
 

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "FormatInfo.h"
 #include "Vst3Module.h"
+#include "Vst3Text.h"
 
 #include <cstdio>
 
@@ -73,6 +74,19 @@ int PrintVst3Info(const std::string& path, const std::shared_ptr<Vst3Module>& mo
                                           : "processor with a separate controller");
     std::printf("audio in:     %s channels\naudio out:    %s channels\n",
                 buses(instance->BusChannels(kInput)).c_str(), buses(instance->BusChannels(kOutput)).c_str());
+    // Each bus by name and kind: a side chain's key comes as an aux input bus, off by default.
+    for (int32_t direction : {kInput, kOutput})
+        for (int32_t i = 0; i < static_cast<int32_t>(instance->BusChannels(direction).size()); ++i)
+        {
+            BusInfo bus{};
+            if (instance->Component()->getBusInfo(kAudio, direction, i, bus) != kResultOk)
+                continue;
+            char busName[128];
+            CopyToString8(busName, sizeof busName, bus.name);
+            std::printf("  %s bus %d:  \"%s\", %d channel(s), %s, %s\n", direction == kInput ? "in " : "out",
+                        i, busName, bus.channelCount, bus.busType == kMain ? "main" : "aux",
+                        (bus.flags & kDefaultActive) != 0 ? "active by default" : "inactive by default");
+        }
     std::printf("latency:      %u samples\ntail:         %u samples\n",
                 instance->Processor()->getLatencySamples(), instance->Processor()->getTailSamples());
     std::printf("64-bit:       %s\n",

@@ -319,13 +319,13 @@ tresult Vst3Instance::Setup(double rate, int32_t maxBlock, int32_t size, int32_t
     return kResultOk;
 }
 
-tresult Vst3Instance::Activate()
+tresult Vst3Instance::Activate(bool withAuxInputs)
 {
     for (int32_t direction : {kInput, kOutput})
     {
         const int32_t buses = static_cast<int32_t>(BusChannels(direction).size());
         for (int32_t i = 0; i < buses; ++i)
-            component->activateBus(kAudio, direction, i, i == 0 ? 1 : 0);
+            component->activateBus(kAudio, direction, i, i == 0 || (withAuxInputs && direction == kInput) ? 1 : 0);
     }
     if (const tresult result = component->setActive(1); result != kResultOk)
         return result;
@@ -412,6 +412,8 @@ tresult Vst3Instance::Process(void** inputs, void** outputs, int32_t frames, uin
             buffer = AudioBusBuffers{};
             buffer.numChannels = buses[i].channels;
             void** arrays = (i == 0 && main) ? main : buses[i].arrays.data();
+            if (i == 1 && &buses == &inputBuses && auxInput)
+                arrays = auxInput;
             if (sampleSize == kSample64)
                 buffer.channelBuffers64 = reinterpret_cast<double**>(arrays);
             else

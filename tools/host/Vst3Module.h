@@ -101,8 +101,12 @@ public:
     // setupProcessing and the buffers of the buses the host does not feed.
     vst3::tresult Setup(double sampleRate, int32_t maxBlock, int32_t sampleSize,
                         int32_t processMode = vst3::kRealtime);
-    // Activates the main buses, then setActive(1) and setProcessing(1).
-    vst3::tresult Activate();
+    // Activates the main buses (and with withAuxInputs every other input bus too: a side chain the
+    // host feeds), then setActive(1) and setProcessing(1).
+    vst3::tresult Activate(bool withAuxInputs = false);
+    // The channel arrays (float** or double**, as the main ones) the first aux input bus reads
+    // from the next block on; null gives it silence. Not owned: they must live while in use.
+    void SetAuxInput(void** arrays) { auxInput = arrays; }
     // setProcessing(0), setActive(0). Safe to call when not started.
     void Stop();
     bool IsStarted() const { return started; }
@@ -141,6 +145,7 @@ private:
     vst3::IComponent* component = nullptr;
     vst3::IAudioProcessor* processor = nullptr;
     vst3::IEditController* controller = nullptr;
+    void** auxInput = nullptr;
     vst3::IConnectionPoint* componentConnection = nullptr;
     vst3::IConnectionPoint* controllerConnection = nullptr;
     bool singleComponent = false;
