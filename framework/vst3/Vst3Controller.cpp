@@ -507,6 +507,9 @@ tresult Vst3Plugin::getState(IBStream* state)
     {
         if (!state)
             return kInvalidArgument;
+        // A set the host made through the controller and has not yet delivered to the processor
+        // is what the host shows and believes it saves: it becomes the effect's value first.
+        HandKeptValuesToEffect();
         StateChunk chunk;
         {
             PluginLockGuard guard(effect->Lock());

@@ -970,6 +970,7 @@ TEST(Vst3Module, AKeptSetEndsAsWhatTheProcessorHolds)
              ProcessPoints(instance, {{kKeptId, 0.2}});
          },
          0.2},
+        {"saved before delivering", [](Vst3Instance&, IEditController*) {}, 0.9},
         {"never delivered", idleBlocks(400), kDefault}, // 400 blocks of 64 frames: over half a second
         {"the processor already held it",
          [](Vst3Instance& instance, IEditController* controller)
