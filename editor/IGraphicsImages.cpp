@@ -87,7 +87,7 @@ void IGraphics::RememberImage(CachedImage* image, const ImageSet& set, const cha
     for (int32_t i = 0; i < images.Count(); ++i)
         if (images.Get(i)->image == image)
             return;
-    auto* entry = new EditorImage{image, set, image};
+    auto* entry = new EditorImage{image, set, image, ImagePart{}, std::string()};
     entry->set.frames = std::max(set.frames, 1);
     if (ownName)
     {
