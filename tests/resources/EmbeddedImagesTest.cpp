@@ -17,13 +17,13 @@ namespace
 TEST(EmbeddedImages, TableHoldsEveryImageByteIdenticalToItsFile)
 {
     const std::span<const EmbeddedImage> table = EmbeddedImageTable();
-    const std::vector<ImageSpec>& specs = AllImageFiles();
-    ASSERT_EQ(specs.size(), table.size());
-    for (std::size_t i = 0; i < specs.size(); ++i)
+    const std::vector<StoredImage>& storedImages = AllImageFiles();
+    ASSERT_EQ(storedImages.size(), table.size());
+    for (std::size_t i = 0; i < storedImages.size(); ++i)
     {
-        SCOPED_TRACE(specs[i].fileName);
-        EXPECT_EQ(specs[i].resourceId, table[i].resourceId);
-        const std::vector<std::uint8_t> file = ReadImageFile(specs[i].fileName);
+        SCOPED_TRACE(storedImages[i].fileName);
+        EXPECT_EQ(storedImages[i].resourceId, table[i].resourceId);
+        const std::vector<std::uint8_t> file = ReadImageFile(storedImages[i].fileName);
         ASSERT_FALSE(file.empty());
         ASSERT_EQ(file.size(), table[i].sizeBytes);
         EXPECT_EQ(0, std::memcmp(file.data(), table[i].data, file.size()));
@@ -34,7 +34,7 @@ TEST(EmbeddedImages, RegistrationGivesTheKitEveryImage)
 {
     RegisterEmbeddedImages();
     RegisterEmbeddedImages(); // a second call replaces the same entries
-    for (const ImageSpec& imageInfo : AllImageFiles())
+    for (const StoredImage& imageInfo : AllImageFiles())
     {
         SCOPED_TRACE(imageInfo.fileName);
         const void* data = nullptr;

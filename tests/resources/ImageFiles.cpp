@@ -7,11 +7,11 @@
 
 #include <cstdio>
 
-const std::vector<ImageSpec>& AllImageFiles()
+const std::vector<StoredImage>& AllImageFiles()
 {
-    static const std::vector<ImageSpec> images = []
+    static const std::vector<StoredImage> images = []
     {
-        std::vector<ImageSpec> all;
+        std::vector<StoredImage> all;
         for (const GravlenImageFile& f : kGravlenImageFiles)
             all.push_back({f.resourceId, f.imageId, f.fileName, f.scale, f.firstFrame, f.frames, f.width,
                            f.height, f.channels, f.frameDeltas});
@@ -98,25 +98,25 @@ RgbaImage DecodeRgba(const std::vector<std::uint8_t>& png)
 RgbaImage DecodeStrip(const std::string& fileName, int scale, int* frames)
 {
     int imageId = -1;
-    for (const ImageSpec& spec : AllImageFiles())
-        if (spec.scale == 1 && spec.firstFrame == 0 && fileName == spec.fileName)
-            imageId = spec.imageId;
+    for (const StoredImage& stored : AllImageFiles())
+        if (stored.scale == 1 && stored.firstFrame == 0 && fileName == stored.fileName)
+            imageId = stored.imageId;
     RgbaImage strip;
     int frameCount = 0;
     bool deltas = false;
-    for (const ImageSpec& spec : AllImageFiles())
+    for (const StoredImage& stored : AllImageFiles())
     {
-        if (spec.imageId != imageId || spec.scale != scale)
+        if (stored.imageId != imageId || stored.scale != scale)
             continue;
-        const RgbaImage part = DecodeRgba(ReadImageFile(spec.fileName));
-        if (part.width != spec.width || part.height != spec.height ||
+        const RgbaImage part = DecodeRgba(ReadImageFile(stored.fileName));
+        if (part.width != stored.width || part.height != stored.height ||
             (strip.width && strip.width != part.width))
             return {};
         strip.width = part.width;
         strip.height += part.height;
         strip.pixels.insert(strip.pixels.end(), part.pixels.begin(), part.pixels.end());
-        frameCount += spec.frames;
-        deltas = spec.frameDeltas;
+        frameCount += stored.frames;
+        deltas = stored.frameDeltas;
     }
     if (frameCount == 0)
         return {};

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct ImageSpec
+struct StoredImage
 {
     int resourceId;
     int imageId;          // the resource id of the image's first file at 1x
@@ -21,7 +21,7 @@ struct ImageSpec
 
 // Every file the image manifest stores the editor images in (the table the build generates), in
 // the manifest's order: each image at 1x and at 2x, a value strip in several parts.
-const std::vector<ImageSpec>& AllImageFiles();
+const std::vector<StoredImage>& AllImageFiles();
 
 // The whole file resources/img/<fileName>; empty when it cannot be read.
 std::vector<std::uint8_t> ReadImageFile(const std::string& fileName);

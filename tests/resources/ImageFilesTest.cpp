@@ -12,13 +12,13 @@
 namespace
 {
 
-class ImageFile : public ::testing::TestWithParam<ImageSpec>
+class ImageFile : public ::testing::TestWithParam<StoredImage>
 {
 };
 
 TEST_P(ImageFile, HeaderMatchesLayout)
 {
-    const ImageSpec& imageInfo = GetParam();
+    const StoredImage& imageInfo = GetParam();
     const std::vector<std::uint8_t> png = ReadImageFile(imageInfo.fileName);
     ASSERT_GE(png.size(), 33u) << imageInfo.fileName << " is missing or too short";
 
@@ -48,7 +48,7 @@ TEST_P(ImageFile, HeaderMatchesLayout)
 
 TEST_P(ImageFile, HoldsOnlyImageDataWithValidChecksums)
 {
-    const ImageSpec& imageInfo = GetParam();
+    const StoredImage& imageInfo = GetParam();
     const std::vector<std::uint8_t> png = ReadImageFile(imageInfo.fileName);
     ASSERT_FALSE(png.empty()) << imageInfo.fileName;
 
@@ -73,7 +73,7 @@ TEST_P(ImageFile, HoldsOnlyImageDataWithValidChecksums)
 
 TEST_P(ImageFile, DecodesToItsFullSize)
 {
-    const ImageSpec& imageInfo = GetParam();
+    const StoredImage& imageInfo = GetParam();
     const RgbaImage image = DecodeRgba(ReadImageFile(imageInfo.fileName));
     EXPECT_EQ(imageInfo.width, image.width);
     EXPECT_EQ(imageInfo.height, image.height);
@@ -93,8 +93,8 @@ TEST(ImageFiles, TheFolderHoldsTheManifestsFilesAndNoOther)
     // does not know would be committed for nothing, and one it names but the generator did not
     // write fails the build.
     std::set<std::string> listed;
-    for (const ImageSpec& spec : AllImageFiles())
-        EXPECT_TRUE(listed.insert(spec.fileName).second) << spec.fileName << " twice";
+    for (const StoredImage& stored : AllImageFiles())
+        EXPECT_TRUE(listed.insert(stored.fileName).second) << stored.fileName << " twice";
     std::set<std::string> found;
     const std::filesystem::path folder(GRAVLEN_IMAGE_DIR);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
@@ -103,12 +103,12 @@ TEST(ImageFiles, TheFolderHoldsTheManifestsFilesAndNoOther)
     EXPECT_EQ(listed, found);
 
     std::set<int> ids;
-    for (const ImageSpec& spec : AllImageFiles())
-        EXPECT_TRUE(ids.insert(spec.resourceId).second) << spec.resourceId << " twice";
+    for (const StoredImage& stored : AllImageFiles())
+        EXPECT_TRUE(ids.insert(stored.resourceId).second) << stored.resourceId << " twice";
 }
 
 INSTANTIATE_TEST_SUITE_P(EditorImages, ImageFile, ::testing::ValuesIn(AllImageFiles()),
-                         [](const ::testing::TestParamInfo<ImageSpec>& info)
+                         [](const ::testing::TestParamInfo<StoredImage>& info)
                          {
                              // "2x/knob-3.png" -> "knob2x3": test names take letters and digits only.
                              std::string name = info.param.fileName;

@@ -29,7 +29,7 @@ void* ImageModule()
 TEST(KitLoad, EveryImageDecodesToTheFilesPixels)
 {
     RegisterEmbeddedImages();
-    for (const ImageSpec& imageInfo : AllImageFiles())
+    for (const StoredImage& imageInfo : AllImageFiles())
     {
         SCOPED_TRACE(imageInfo.fileName);
         const std::unique_ptr<KitBitmap> bitmap(KitLoadPngResource(ImageModule(), imageInfo.resourceId));

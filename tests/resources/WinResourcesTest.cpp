@@ -18,7 +18,7 @@ TEST(WinResources, EveryImageIsAPngResourceIdenticalToItsFile)
 {
     RegisterEmbeddedImages(); // nothing to do on Windows, but callers may call it
     HMODULE module = GetModuleHandleA(nullptr);
-    for (const ImageSpec& imageInfo : AllImageFiles())
+    for (const StoredImage& imageInfo : AllImageFiles())
     {
         SCOPED_TRACE(imageInfo.fileName);
         HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(imageInfo.resourceId), "PNG");
