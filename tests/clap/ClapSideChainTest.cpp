@@ -94,11 +94,6 @@ keysignal::Stereo ClapRender(const keysignal::Stereo& main, const keysignal::Ste
     return out;
 }
 
-bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
-
 TEST(ClapSideChain, TheKeyPortDucksAsTheVst2BuildsFourInputsBitForBit)
 {
     using namespace keysignal;

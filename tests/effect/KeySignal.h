@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct Stereo
 {
     std::vector<float> left, right;
 };
+
+// Renders compared as bits: two formats must give exactly the same samples.
+inline bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
 
 inline bool InBurst(int32_t frame)
 {

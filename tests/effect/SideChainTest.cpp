@@ -97,11 +97,6 @@ Rendered Render(IEffectBase& effect, const Stereo& main, const Stereo& key, KeyM
     return r;
 }
 
-bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
-
 TEST(SideChain, KeyBurstsDuckTheToneOnlyWhileTheyLastAndTheMeterShowsIt)
 {
     const Stereo main = Main();

@@ -83,11 +83,6 @@ Stereo BaseRender(const Stereo& main, const Stereo& key, KeyMode mode, bool exte
     return out;
 }
 
-bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
-
 TEST(Lv2SideChain, TheKeyPortsDuckAsTheEffectBitForBitAndTheMeterPortFollows)
 {
     const Stereo main = Main();

@@ -87,11 +87,6 @@ keysignal::Stereo Vst3Render(const keysignal::Stereo& main, const keysignal::Ste
     return out;
 }
 
-bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
-
 TEST(Vst3SideChain, TheAuxBusDucksAsTheVst2BuildsFourInputsBitForBit)
 {
     using namespace keysignal;
