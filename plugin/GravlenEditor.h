@@ -33,7 +33,9 @@ struct GravlenEditorControls
     ControlSliderKnob* makeupSlider = nullptr;
     ControlDigits* inputReadout = nullptr;
     ControlDigits* makeupReadout = nullptr;
-    IControl* sideChainSwitch = nullptr; // greys with the level controls while bypassed
+    // The face they all belong to, for what holds for every control (the level controls grey while
+    // bypassed).
+    IGraphics* face = nullptr;
 };
 
 // The text style of the knob readouts (size 13) and of the slider readouts (size 11).
