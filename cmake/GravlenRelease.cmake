@@ -28,12 +28,17 @@ endif()
 # objcopy writes a new PE header, stamped with SOURCE_DATE_EPOCH or else the current time: 0, as
 # the linker leaves it.
 set(objcopy "${CMAKE_OBJCOPY}")
+set(strip --strip-debug --strip-unneeded)
 if(WIN32)
     set(objcopy "${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_OBJCOPY}")
+    # --strip-unneeded keeps a PE file's COFF symbol table (the import symbols), which Windows
+    # never reads: its exports and imports have tables of their own. The debug file keeps it.
+    set(strip --strip-all)
 endif()
+list(JOIN strip " " strip)
 foreach(rule CMAKE_CXX_CREATE_SHARED_MODULE CMAKE_CXX_CREATE_SHARED_LIBRARY CMAKE_CXX_LINK_EXECUTABLE)
     list(APPEND ${rule}
         "${objcopy} --only-keep-debug <TARGET> <TARGET>.debug"
-        "${objcopy} --strip-debug --strip-unneeded --remove-section=.comment <TARGET>"
+        "${objcopy} ${strip} --remove-section=.comment <TARGET>"
         "${objcopy} --add-gnu-debuglink=<TARGET>.debug <TARGET>")
 endforeach()
