@@ -40,13 +40,10 @@ function(gravlen_add_module target)
             message(FATAL_ERROR "gravlen_add_module(${target}): a Windows binary needs its DEF_FILE")
         endif()
         # The runtime is static here: our own terminate handler keeps its demangler out, our own
-        # throw helpers its string classes. --gc-sections drops the data nothing refers to, the
-        # compiler's version string of every object file above all. (Code stays: the linker keeps
-        # every function's unwind table, and the table keeps the function.)
+        # throw helpers its string classes.
         target_sources(${target} PRIVATE ${ARG_DEF_FILE} ${PROJECT_SOURCE_DIR}/framework/StaticRuntimeTerminate.cpp
                                          ${PROJECT_SOURCE_DIR}/framework/StaticRuntimeThrow.cpp)
-        target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--gc-sections
-                                              ${ARG_LINK_OPTIONS})
+        target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ ${ARG_LINK_OPTIONS})
     else()
         if(NOT ARG_VERSION_SCRIPT)
             message(FATAL_ERROR "gravlen_add_module(${target}): needs its VERSION_SCRIPT")

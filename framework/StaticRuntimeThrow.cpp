@@ -10,7 +10,9 @@
 // the terminate handler. The exceptions that need no string are the standard ones.
 //
 // Every helper of that object file is defined, so none of it is ever linked: a second definition
-// would stop the link rather than let the strings back in unnoticed.
+// would stop the link rather than let the strings back in unnoticed. All of this is cold code (the
+// helpers are, being noreturn; the exception's members are marked so), which the linker places
+// after the rest: the code before it, the audio code among it, keeps its addresses.
 #include <exception>
 #include <new>
 #include <typeinfo>
@@ -21,11 +23,18 @@ class RuntimeFailure final : public std::exception
 {
 public:
     explicit RuntimeFailure(const char* text) noexcept : text(text ? text : "C++ runtime failure") {}
-    const char* what() const noexcept override { return text; }
+    [[gnu::cold]] ~RuntimeFailure() override;
+    [[gnu::cold]] const char* what() const noexcept override;
 
 private:
     const char* text; // the callers pass string literals
 };
+
+RuntimeFailure::~RuntimeFailure() = default;
+const char* RuntimeFailure::what() const noexcept
+{
+    return text;
+}
 } // namespace
 
 namespace std
