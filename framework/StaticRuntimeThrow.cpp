@@ -1,18 +1,20 @@
-// The throw helpers of the Windows modules, which link the C++ runtime statically.
+// The throw functions of the Windows modules, which link the C++ runtime statically.
 //
 // The standard library's inline code (a vector that grows, an allocator, a mutex, a thread) does
-// not throw itself but calls helpers such as std::__throw_length_error. In the runtime they share
-// one object file, and their standard exceptions are built from strings: linking them brings the
-// runtime's two string implementations, its error categories and what those use, about 60 KB in
-// every binary. Defining the helpers here keeps all of that out, as the terminate handler beside
-// this file does for the demangler. Every entry point of a module ends an exception with
-// catch (...), so a failing call fails the same way as before; what() still says what failed, for
-// the terminate handler. The exceptions that need no string are the standard ones.
+// not throw itself but calls functions such as std::__throw_length_error. In the runtime they
+// share one object file, and their standard exceptions are built from strings: linking them
+// brings the runtime's two string implementations, its error categories and what those use,
+// about 60 KB in every binary. Defining those functions here keeps all of that out, as the
+// terminate handler beside this file does for the demangler. Every entry point of a module ends
+// an exception with catch (...), so a failing call fails the same way as before; what() still
+// says what failed, for the terminate handler. The exceptions that need no string are the
+// standard ones.
 //
-// Every helper of that object file is defined, so none of it is ever linked: a second definition
-// would stop the link rather than let the strings back in unnoticed. All of this is cold code (the
-// helpers are, being noreturn; the exception's members are marked so), which the linker places
-// after the rest: the code before it, the audio code among it, keeps its addresses.
+// Every throw function of that object file is defined, so none of it is ever linked: a second
+// definition would stop the link rather than let the strings back in unnoticed. All of this is
+// cold code (the functions are, being noreturn; the exception's members are marked so), which the
+// linker places after the rest: the plug-in's own code, the audio code among it, keeps its
+// addresses.
 #include <exception>
 #include <new>
 #include <typeinfo>
