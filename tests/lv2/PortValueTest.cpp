@@ -159,9 +159,13 @@ TEST(Lv2PortLayout, PinsEveryPortNumber)
         EXPECT_EQ(ref.kind, p.kind);
         EXPECT_EQ(ref.slot, p.slot);
         if (p.kind == Lv2PortKind::Control)
+        {
             EXPECT_EQ(layout.ControlPort(p.slot), p.port);
+        }
         if (p.kind == Lv2PortKind::AudioInput)
+        {
             EXPECT_EQ(layout.AudioInputPort(p.slot), p.port);
+        }
     }
     EXPECT_EQ(layout.Find(layout.PortCount()).kind, Lv2PortKind::None);
     EXPECT_STREQ(layout.AudioInput(2).symbol, "sc_l");

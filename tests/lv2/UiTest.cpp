@@ -414,7 +414,9 @@ TEST_F(Lv2UiTest, ATypedValueIsOneWriteInAGestureOfItsOwn)
         {
             kinds.push_back(call.kind);
             if (call.kind == UiCall::Write)
+            {
                 EXPECT_EQ(call.value, 25.0f);
+            }
         }
         const std::vector<UiCall::Kind> expected =
             offerTouch ? std::vector<UiCall::Kind>{UiCall::TouchBegin, UiCall::Write, UiCall::TouchEnd}
@@ -551,7 +553,9 @@ TEST_F(Lv2UiTest, MetersFallOnTheClockWhenThePortsGoQuiet)
         EXPECT_GT(Differing(*falling, *loud.graphics->DrawSurface(), column), 0) << "it fell";
         // About 5 seconds to the floor; a test process stalled that long proves nothing here.
         if (seconds < 3.0)
+        {
             EXPECT_GT(Differing(*falling, *quiet.graphics->DrawSurface(), column), 0) << "not at once";
+        }
     }
 }
 } // namespace

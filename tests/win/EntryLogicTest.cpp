@@ -239,7 +239,9 @@ TEST_F(EntryText, TypedTextsTakeTheValueEveryFormatGivesThem)
         double fromHost = -1.0;
         EXPECT_EQ(c.param.ValueFromText(c.text, &fromHost), c.formatsTake);
         if (c.formatsTake)
+        {
             EXPECT_EQ(fromHost, c.value);
+        }
     }
 }
 } // namespace
