@@ -101,6 +101,19 @@ struct CaptureFiles
     }
 };
 
+// What a failed CreateProcess means, beyond the system's text where that says little: under Wine,
+// "internal error" is a new process that ended while it was starting, before it ran any of its
+// own code, and Wine's error messages say why.
+std::string StartFailure(DWORD code)
+{
+    std::string text = ErrorText(code);
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (code == ERROR_INTERNAL_ERROR && ntdll != nullptr &&
+        GetProcAddress(ntdll, "wine_get_version") != nullptr)
+        text += "; under Wine: the new process ended while it was starting (WINEDEBUG=err+all shows why)";
+    return text;
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -156,7 +169,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOpti
         CloseHandle(process.hProcess);
     }
     else
-        result.startError = "CreateProcess failed for " + argv.front() + ": " + ErrorText(GetLastError());
+        result.startError = "CreateProcess failed for " + argv.front() + ": " + StartFailure(GetLastError());
     result.seconds = SecondsSince(started);
     capture.Close();
     result.out = ReadAndRemove(capture.outPath);
