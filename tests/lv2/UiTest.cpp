@@ -265,11 +265,12 @@ protected:
                                if (ui)
                                    ui->Idle();
                            }};
-        // Hosts send every control port's value first.
+        // Hosts send every control port's value first (a later parameter's port follows the
+        // latency, meter and key ports, not the first controls).
         for (uint32_t i = 0; i < layout->ControlCount(); ++i)
         {
             const Lv2ControlPort& port = layout->Control(i);
-            ui->PortEvent(layout->FirstControl() + i,
+            ui->PortEvent(layout->ControlPort(i),
                           PortValueFromParam(port, effectForLayout->ParamAt(port.param)->Value()));
         }
         host->Pump(200);
@@ -280,7 +281,7 @@ protected:
     {
         for (uint32_t i = 0; i < layout->ControlCount(); ++i)
             if (layout->Control(i).param == param)
-                return layout->FirstControl() + i;
+                return layout->ControlPort(i);
         return UINT32_MAX;
     }
 
