@@ -40,6 +40,10 @@ public:
     // Whether a change of parameter index to value would leave the current piece's values as
     // they are (then it is passed over, and no piece ends at it).
     virtual bool RepeatsBlockValue(int32_t index, double value) const = 0;
+    // Whether the effect takes a block's changes at their frames itself, during one piece
+    // (AudioRouter::NextChangeFrame, TakeNextChanges), so the block is split only where it is
+    // longer than the buffers; otherwise each change ends a piece.
+    virtual bool TakesChangesAtFrames() const { return false; }
 
 protected:
     ~AudioRouterClient() = default;
@@ -92,6 +96,13 @@ public:
     const double* SideChainInput(int32_t channel) const { return sideChain.Channel(channel); }
     uint64_t SilencedBlocks() const { return silencedBlocks.load(std::memory_order_relaxed); }
     bool ContinuesBlock() const { return continuingBlock; }
+    // During a piece, for a client that takes changes at their frames: the frame of the piece at
+    // which the next change that really changes a value is due (never the frame the piece or the
+    // last take started at), or the piece's length when none is due in it; a large number outside
+    // such a piece. TakeNextChanges hands the changes due there over as a piece starting there
+    // would take them (the values are read again); afterwards NextChangeFrame names the next.
+    int32_t NextChangeFrame() const;
+    void TakeNextChanges();
 
     // Audio thread: brackets one host block around the routing. Entered() is false while another
     // thread re-routes the channels; the block must then leave the channels alone. Nests.
@@ -134,7 +145,20 @@ private:
     template <class Sample>
     void ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
                       const ParameterChange* changes, int32_t changeCount, Sample** keys);
+    template <class Sample>
+    void ProcessBlockSplitAtChanges(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
+                                    const ParameterChange* changes, int32_t changeCount, Sample** keys,
+                                    int32_t& next);
+    // The same for a client that takes the changes at their frames: pieces only at the buffers'
+    // size, the changes handed over during each piece.
+    template <class Sample>
+    void ProcessBlockTakingChanges(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
+                                   Sample** keys);
     template <class Sample> void SilenceConnectedOutputs(Sample** outputs, int32_t frames);
+    // The changes of the block being processed, and the next one not yet handed over.
+    void SkipRepeatedChanges();
+    bool TakeChangesDueAt(int32_t frame);
+    int32_t NextChangeAt() const;
 
     AudioRouterClient& client;
     PointerList<ChannelConfig> channelConfigs;
@@ -155,4 +179,14 @@ private:
     std::atomic<int32_t> outputsDuringChange{0}; // connected outputs when the change began
     std::atomic<uint64_t> silencedBlocks{0};
     bool continuingBlock = false; // audio thread
+    // Audio thread: the block's changes while it runs; the current piece and the frame of the
+    // block the effect has reached in it (the piece's start, or the last take).
+    const ParameterChange* blockChanges = nullptr;
+    int32_t blockChangeCount = 0;
+    int32_t nextChange = 0;
+    int32_t blockFrames = 0;
+    int32_t pieceStart = 0;
+    int32_t pieceEnd = 0;
+    int32_t takenAt = 0;
+    bool takingChanges = false;
 };

@@ -210,12 +210,13 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
     // chunks, the input gain with them (its smoother glides beside the engine's own), and so do
     // the meters. All inputs of a chunk are read before any of its outputs is written,
     // which keeps in-place processing (outputs == inputs) correct.
+    //
+    // The host's parameter changes inside the block end a stretch of chunks: the settings are
+    // taken over at the change's frame exactly as at the start of a block split there, and the
+    // chunks (so the meter windows) start again from it, as in that block.
     double left[kChunkFrames];
     double right[kChunkFrames];
     double reductionDb[kChunkFrames];
-    OnePoleSmoother gainSmoother = inputGainSmoother;
-    // While bypassed the input gain glides to unity, so the bypassed output is the untouched input.
-    const double gainTarget = bypassed ? 1.0 : inputGain;
     const EngineKernels& kernels = BestEngineKernels();
     const double* inLeft = inputs[0];
     const double* inRight = inputs[1];
@@ -226,21 +227,35 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
     const double* keyLeft = SideChainInput(0);
     const double* keyRight = SideChainInput(1);
 
-    for (int32_t start = 0; start < frames; start += kChunkFrames)
+    for (int32_t stretch = 0; stretch < frames;)
     {
-        const int32_t count = std::min(frames - start, kChunkFrames);
-        const size_t bytes = static_cast<size_t>(count) * sizeof(double);
-        std::memcpy(left, inLeft + start, bytes);
-        std::memcpy(right, inRight + start, bytes);
-        engine.ProcessBlock(kernels, left, right, keyLeft ? keyLeft + start : nullptr,
-                            keyRight ? keyRight + start : nullptr, count, reductionDb, &gainSmoother,
-                            gainTarget);
-        MeasureMeters(kernels, left, right, reductionDb, count);
-        MeasuredMeters(meterBlock, count);
-        std::memcpy(outLeft + start, left, bytes);
-        std::memcpy(outRight + start, right, bytes);
+        if (stretch > 0)
+        {
+            TakeNextChanges();
+            TakeOverSettings();
+        }
+        const int32_t stretchEnd = std::min(NextChangeFrame(), frames);
+        OnePoleSmoother gainSmoother = inputGainSmoother;
+        // While bypassed the input gain glides to unity, so the bypassed output is the untouched
+        // input.
+        const double gainTarget = bypassed ? 1.0 : inputGain;
+        for (int32_t start = stretch; start < stretchEnd; start += kChunkFrames)
+        {
+            const int32_t count = std::min(stretchEnd - start, kChunkFrames);
+            const size_t bytes = static_cast<size_t>(count) * sizeof(double);
+            std::memcpy(left, inLeft + start, bytes);
+            std::memcpy(right, inRight + start, bytes);
+            engine.ProcessBlock(kernels, left, right, keyLeft ? keyLeft + start : nullptr,
+                                keyRight ? keyRight + start : nullptr, count, reductionDb, &gainSmoother,
+                                gainTarget);
+            MeasureMeters(kernels, left, right, reductionDb, count);
+            MeasuredMeters(meterBlock, count);
+            std::memcpy(outLeft + start, left, bytes);
+            std::memcpy(outRight + start, right, bytes);
+        }
+        inputGainSmoother = gainSmoother;
+        stretch = stretchEnd;
     }
-    inputGainSmoother = gainSmoother;
 }
 
 void Gravlen::MeasureMeters(const EngineKernels& kernels, const double* left, const double* right,

@@ -62,6 +62,11 @@ public:
     const OnePoleSmoother& InputGainSmoother();
     Targets BlockTargets() const;
 
+protected:
+    // The block's parameter changes reach the audio loop at their frames (see
+    // ProcessDoubleReplacing): one call per host block, not one per piece between changes.
+    bool TakesChangesAtFrames() const override { return true; }
+
 private:
     void CreateEditor();
     void CreateFactoryPresets();
