@@ -71,8 +71,12 @@ private:
     void CreateEditor();
     void CreateFactoryPresets();
     void ConfigureEngine();
-    // Audio side: takes over a pending reset and the parameters' values.
+    // Audio side: takes over a pending reset and the parameters' values (at a block's start),
+    // the values alone (at a change inside it); the engine's targets as a change carries them.
     void TakeOverSettings();
+    void TakeChangedSettings();
+    CompressorEngine::TargetChange EngineTargets(double inputGainTarget) const;
+    void SetEngineTargets(const CompressorEngine::TargetChange& targets);
     void ApplyTargets(const double* values);
 
     // The control side of ParameterChanged. Each skips the controls it does not have (a build

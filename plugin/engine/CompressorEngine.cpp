@@ -92,6 +92,15 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
                                     double* gainReductionDbOut, OnePoleSmoother* inputGain,
                                     double inputGainTarget)
 {
+    ProcessBlock(kernels, left, right, keyLeft, keyRight, frames, gainReductionDbOut, inputGain, inputGainTarget,
+                 nullptr, 0);
+}
+
+void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, double* right,
+                                    const double* keyLeft, const double* keyRight, int frames,
+                                    double* gainReductionDbOut, OnePoleSmoother* inputGain,
+                                    double inputGainTarget, const TargetChange* changes, int changeCount)
+{
     if (frames <= 0)
     {
         return;
@@ -105,18 +114,33 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
     OnePoleSmoother makeup = makeupSmoother;
     OnePoleSmoother bypasser = bypassSmoother;
     OnePoleSmoother keyer = keySmoother;
-    const double keyTarget = externalKey;
+    double keyTarget = externalKey;
     // Without an input-gain stage, one that sits on unity and is never applied.
     OnePoleSmoother gainer = inputGain ? *inputGain : OnePoleSmoother{sampleRate, 0.0, 1.0, -5.0};
-    const double gainTarget = inputGain ? inputGainTarget : gainer.value;
+    double gainTarget = inputGain ? inputGainTarget : gainer.value;
     double envelopeDb = envelope.value;
     const double riseCoefficient = envelope.riseCoefficient;
     const double fallCoefficient = envelope.fallCoefficient;
     double meanSquare = detector.value;
-    const double thresholdTarget = thresholdDb;
-    const double mixTarget = mix;
-    const double makeupTarget = makeupGain;
-    const double bypassTarget = bypass;
+    double thresholdTarget = thresholdDb;
+    double mixTarget = mix;
+    double makeupTarget = makeupGain;
+    double bypassTarget = bypass;
+    if (changes == nullptr)
+        changeCount = 0;
+    int nextChange = 0;
+    // The targets from the frame of changes[nextChange] on.
+    auto takeChange = [&]
+    {
+        const TargetChange& change = changes[nextChange++];
+        thresholdTarget = change.thresholdDb;
+        makeupTarget = change.makeupGain;
+        mixTarget = change.mix;
+        bypassTarget = change.bypass;
+        keyTarget = change.externalKey;
+        if (inputGain != nullptr)
+            gainTarget = change.inputGainTarget;
+    };
     const double slope = 1.0 - 1.0 / ratio;
     const double meanSquareFloor = levelFloor * levelFloor;
 
@@ -136,16 +160,44 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
         const int count = frames - start < kStageFrames ? frames - start : kStageFrames;
         double* l = left + start;
         double* r = right + start;
+        while (nextChange < changeCount && changes[nextChange].frame <= start)
+            takeChange();
+        // The changes of this chunk: from its first frame on the targets are the entry's.
+        const int firstChange = nextChange;
+        int chunkChanges = 0;
+        while (firstChange + chunkChanges < changeCount && changes[firstChange + chunkChanges].frame < start + count)
+            ++chunkChanges;
+        const double keyTargetAtStart = keyTarget;
 
         // Settled smoothers return their values on every Step, so only gliding ones are stepped.
         // Their chains are serial, but independent of each other and of the signal, so they are
         // stepped in one loop, where they overlap each other's latency instead of each taking a
         // loop of its own; each still takes the same steps in the same order (Glide is Step).
-        const bool gainGlides = gainer.value != gainTarget;
-        const bool thresholdGlides = threshold.value != thresholdTarget;
-        const bool outputGlides =
-            !(mixer.value == mixTarget && makeup.value == makeupTarget && bypasser.value == bypassTarget);
-        if (gainGlides || thresholdGlides || outputGlides)
+        // A chunk whose targets change on the way glides all of them: on a settled smoother Glide
+        // returns the value, and the gliding passes compute from such frames exactly what the
+        // settled ones do.
+        const bool gainGlides = chunkChanges > 0 || gainer.value != gainTarget;
+        const bool thresholdGlides = chunkChanges > 0 || threshold.value != thresholdTarget;
+        const bool outputGlides = chunkChanges > 0 || !(mixer.value == mixTarget && makeup.value == makeupTarget &&
+                                                         bypasser.value == bypassTarget);
+        if (chunkChanges > 0)
+        {
+            for (int i = 0; i < count;)
+            {
+                const int end = nextChange < firstChange + chunkChanges ? changes[nextChange].frame - start : count;
+                for (; i < end; ++i)
+                {
+                    gains[i] = gainer.Glide(gainTarget);
+                    thresholds[i] = threshold.Glide(thresholdTarget);
+                    mixes[i] = mixer.Glide(mixTarget);
+                    makeups[i] = makeup.Glide(makeupTarget);
+                    bypasses[i] = bypasser.Glide(bypassTarget);
+                }
+                if (i < count)
+                    takeChange();
+            }
+        }
+        else if (gainGlides || thresholdGlides || outputGlides)
         {
             for (int i = 0; i < count; ++i)
             {
@@ -176,22 +228,31 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
         // smoother returns its value on every Step: on 0 the detector hears the engine's own
         // input, on 1 the key, each through the same pass; in between the two are blended frame
         // by frame.
+        // The key's target may change on the way too: at a share of exactly 0 or 1 the blend
+        // reads one source as the settled passes do.
         const double* kl = keyLeft != nullptr ? keyLeft + start : kSilentKey;
         const double* kr = keyRight != nullptr ? keyRight + start : kSilentKey;
-        if (keyer.value == keyTarget && keyer.value == 0.0)
+        bool keyStays = keyer.value == keyTargetAtStart;
+        for (int c = firstChange; c < firstChange + chunkChanges; ++c)
+            keyStays = keyStays && changes[c].externalKey == keyTargetAtStart;
+        if (keyStays && keyer.value == 0.0)
         {
             kernels.detectorInputs(l, r, detector.coefficient, work, share, count);
         }
-        else if (keyer.value == keyTarget && keyer.value == 1.0)
+        else if (keyStays && keyer.value == 1.0)
         {
             kernels.detectorInputs(kl, kr, detector.coefficient, work, share, count);
         }
         else
         {
+            double key = keyTargetAtStart;
+            int c = firstChange;
             for (int i = 0; i < count; ++i)
             {
-                KeyedDetectorInput(l[i], r[i], kl[i], kr[i], KeyShareStep(keyer, keyTarget),
-                                   detector.coefficient, work[i], share[i]);
+                for (; c < firstChange + chunkChanges && changes[c].frame - start <= i; ++c)
+                    key = changes[c].externalKey;
+                KeyedDetectorInput(l[i], r[i], kl[i], kr[i], KeyShareStep(keyer, key), detector.coefficient,
+                                   work[i], share[i]);
             }
         }
         for (int i = 0; i < count; ++i)
@@ -247,6 +308,16 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
         gainReductionDb = reductionDb[count - 1];
     }
 
+    while (nextChange < changeCount)
+        takeChange();
+    if (changeCount > 0)
+    {
+        thresholdDb = thresholdTarget;
+        makeupGain = makeupTarget;
+        mix = mixTarget;
+        bypass = bypassTarget;
+        externalKey = keyTarget;
+    }
     detector.value = meanSquare;
     thresholdSmoother = threshold;
     mixSmoother = mixer;
