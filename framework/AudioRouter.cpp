@@ -422,9 +422,9 @@ template <class Sample> void AudioRouter::SilenceConnectedOutputs(Sample** outpu
 // The pieces of a block split at its changes: each change ends a piece, and the next starts
 // like a new block (see ProcessBlock). next is the first change not yet left.
 template <class Sample>
-void AudioRouter::ProcessBlockSplitAtChanges(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
-                                             const ParameterChange* changes, int32_t changeCount,
-                                             Sample** keys, int32_t& next)
+void AudioRouter::ProcessBlockSplitAtChanges(Sample** inputs, Sample** outputs, int32_t frames,
+                                             bool accumulate, const ParameterChange* changes,
+                                             int32_t changeCount, Sample** keys, int32_t& next)
 {
     // A change to the value its parameter already runs with changes nothing: it is not
     // left, and no piece ends at it. Only the changes before the next real one are passed
@@ -519,8 +519,8 @@ void AudioRouter::TakeNextChanges()
 }
 
 template <class Sample>
-void AudioRouter::ProcessBlockTakingChanges(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
-                                            Sample** keys)
+void AudioRouter::ProcessBlockTakingChanges(Sample** inputs, Sample** outputs, int32_t frames,
+                                            bool accumulate, Sample** keys)
 {
     if (!TakeChangesDueAt(0))
     {

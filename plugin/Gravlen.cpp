@@ -128,7 +128,13 @@ void Gravlen::TakeChangedSettings()
 
 CompressorEngine::TargetChange Gravlen::EngineTargets(double inputGainTarget) const
 {
-    return {0, engine.thresholdDb, engine.makeupGain, engine.mix, engine.bypass, engine.externalKey, inputGainTarget};
+    return {0,
+            engine.thresholdDb,
+            engine.makeupGain,
+            engine.mix,
+            engine.bypass,
+            engine.externalKey,
+            inputGainTarget};
 }
 
 void Gravlen::SetEngineTargets(const CompressorEngine::TargetChange& targets)

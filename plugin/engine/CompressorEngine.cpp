@@ -92,8 +92,8 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
                                     double* gainReductionDbOut, OnePoleSmoother* inputGain,
                                     double inputGainTarget)
 {
-    ProcessBlock(kernels, left, right, keyLeft, keyRight, frames, gainReductionDbOut, inputGain, inputGainTarget,
-                 nullptr, 0);
+    ProcessBlock(kernels, left, right, keyLeft, keyRight, frames, gainReductionDbOut, inputGain,
+                 inputGainTarget, nullptr, 0);
 }
 
 void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, double* right,
@@ -165,7 +165,8 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
         // The changes of this chunk: from its first frame on the targets are the entry's.
         const int firstChange = nextChange;
         int chunkChanges = 0;
-        while (firstChange + chunkChanges < changeCount && changes[firstChange + chunkChanges].frame < start + count)
+        while (firstChange + chunkChanges < changeCount &&
+               changes[firstChange + chunkChanges].frame < start + count)
             ++chunkChanges;
         const double keyTargetAtStart = keyTarget;
 
@@ -178,13 +179,15 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
         // settled ones do.
         const bool gainGlides = chunkChanges > 0 || gainer.value != gainTarget;
         const bool thresholdGlides = chunkChanges > 0 || threshold.value != thresholdTarget;
-        const bool outputGlides = chunkChanges > 0 || !(mixer.value == mixTarget && makeup.value == makeupTarget &&
-                                                         bypasser.value == bypassTarget);
+        const bool outputGlides =
+            chunkChanges > 0 ||
+            !(mixer.value == mixTarget && makeup.value == makeupTarget && bypasser.value == bypassTarget);
         if (chunkChanges > 0)
         {
             for (int i = 0; i < count;)
             {
-                const int end = nextChange < firstChange + chunkChanges ? changes[nextChange].frame - start : count;
+                const int end =
+                    nextChange < firstChange + chunkChanges ? changes[nextChange].frame - start : count;
                 for (; i < end; ++i)
                 {
                     gains[i] = gainer.Glide(gainTarget);

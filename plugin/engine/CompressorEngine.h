@@ -73,8 +73,9 @@ public:
     // changeCount - 1]: exactly the results of calls split at those frames with the fields
     // written between them, which hold the last change's targets afterwards.
     void ProcessBlock(const EngineKernels& kernels, double* left, double* right, const double* keyLeft,
-                      const double* keyRight, int frames, double* gainReductionDbOut, OnePoleSmoother* inputGain,
-                      double inputGainTarget, const TargetChange* changes, int changeCount);
+                      const double* keyRight, int frames, double* gainReductionDbOut,
+                      OnePoleSmoother* inputGain, double inputGainTarget, const TargetChange* changes,
+                      int changeCount);
 
     // ---- Fields, in this order ------------------------------------------------------------------
     double sampleRate = 44100.0;

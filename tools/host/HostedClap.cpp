@@ -150,7 +150,8 @@ public:
         {
             Lane lane;
             if (instance->ParamInfo(i, lane.info) && (lane.info.flags & CLAP_PARAM_IS_AUTOMATABLE) &&
-                !(lane.info.flags & (CLAP_PARAM_IS_READONLY | CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED)) &&
+                !(lane.info.flags &
+                  (CLAP_PARAM_IS_READONLY | CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED)) &&
                 instance->Params()->get_value(instance->Plugin(), lane.info.id, &lane.value))
                 lanes.push_back(lane);
         }
@@ -187,11 +188,11 @@ public:
         {
             Lane& lane = lanes[static_cast<size_t>(k) % lanes.size()];
             const clap_param_info_t& info = lane.info;
-            const double value =
-                plan.moving ? info.min_value + ChangePlan::RampPoint(lane.points++) * (info.max_value - info.min_value)
-                            : lane.value;
-            events.push_back(
-                ParamValueEvent(static_cast<uint32_t>(plan.PointFrame(k, frames)), info.id, value, info.cookie));
+            const double value = plan.moving ? info.min_value + ChangePlan::RampPoint(lane.points++) *
+                                                                    (info.max_value - info.min_value)
+                                             : lane.value;
+            events.push_back(ParamValueEvent(static_cast<uint32_t>(plan.PointFrame(k, frames)), info.id,
+                                             value, info.cookie));
         }
     }
     void Process(int32_t frames) override
