@@ -467,8 +467,7 @@ protected:
     int32_t tailSize = 0;
     IEditorLink* editor = nullptr;
     // The parts, each with one job; destroyed in the reverse order: parameters, presets, channels.
-    AudioRouter router{description.channels, *this,
-                       description.sideChainChannels};     // the channels, the buffers and the routing gate
+    AudioRouter router{description.channels, *this, description.sideChainChannels};       // the channels, the buffers and the routing gate
     PresetBank presetBank{description.presetCount, *this}; // the presets and the current one
     EffectParameters parameters{description, pluginLock, *this}; // with the hand-over to the audio side
 
