@@ -4,6 +4,8 @@
 #include "EngineStages.h"
 #include "SampleRateCheck.h"
 
+#include <type_traits>
+
 using namespace engine_stages;
 
 namespace
@@ -153,7 +155,6 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
     double mixes[kStageFrames];
     double makeups[kStageFrames];
     double bypasses[kStageFrames];
-    double gains[kStageFrames];
 
     for (int start = 0; start < frames; start += kStageFrames)
     {
@@ -168,12 +169,20 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
         while (firstChange + chunkChanges < changeCount &&
                changes[firstChange + chunkChanges].frame < start + count)
             ++chunkChanges;
-        const double keyTargetAtStart = keyTarget;
+
+        // The key: a settled key smoother returns its value on every Step, so on 0 the detector
+        // hears the engine's own input, on 1 the key, each as DetectorInput reads it; otherwise
+        // the two are blended frame by frame (at a share of exactly 0 or 1 the blend reads one
+        // source as DetectorInput does). The key's target may change inside the chunk too.
+        const double* kl = keyLeft != nullptr ? keyLeft + start : kSilentKey;
+        const double* kr = keyRight != nullptr ? keyRight + start : kSilentKey;
+        bool keyStays = keyer.value == keyTarget;
+        for (int c = firstChange; c < firstChange + chunkChanges; ++c)
+            keyStays = keyStays && changes[c].externalKey == keyTarget;
+        const bool ownInput = keyStays && keyer.value == 0.0;
+        const bool keyInput = keyStays && keyer.value == 1.0;
 
         // Settled smoothers return their values on every Step, so only gliding ones are stepped.
-        // Their chains are serial, but independent of each other and of the signal, so they are
-        // stepped in one loop, where they overlap each other's latency instead of each taking a
-        // loop of its own; each still takes the same steps in the same order (Glide is Step).
         // A chunk whose targets change on the way glides all of them: on a settled smoother Glide
         // returns the value, and the gliding passes compute from such frames exactly what the
         // settled ones do.
@@ -182,86 +191,89 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
         const bool outputGlides =
             chunkChanges > 0 ||
             !(mixer.value == mixTarget && makeup.value == makeupTarget && bypasser.value == bypassTarget);
-        if (chunkChanges > 0)
+        if (!(gainGlides || thresholdGlides || outputGlides))
         {
-            for (int i = 0; i < count;)
+            // (0) The input gain, before anything measures the signal; (a) the detector's inputs
+            // side by side, then its serial recurrence.
+            if (inputGain != nullptr)
             {
-                const int end =
-                    nextChange < firstChange + chunkChanges ? changes[nextChange].frame - start : count;
-                for (; i < end; ++i)
+                kernels.scale(l, r, gainer.value, count);
+            }
+            if (ownInput)
+            {
+                kernels.detectorInputs(l, r, detector.coefficient, work, share, count);
+            }
+            else if (keyInput)
+            {
+                kernels.detectorInputs(kl, kr, detector.coefficient, work, share, count);
+            }
+            else
+            {
+                for (int i = 0; i < count; ++i)
                 {
-                    gains[i] = gainer.Glide(gainTarget);
-                    thresholds[i] = threshold.Glide(thresholdTarget);
-                    mixes[i] = mixer.Glide(mixTarget);
-                    makeups[i] = makeup.Glide(makeupTarget);
-                    bypasses[i] = bypasser.Glide(bypassTarget);
+                    KeyedDetectorInput(l[i], r[i], kl[i], kr[i], KeyShareStep(keyer, keyTarget),
+                                       detector.coefficient, work[i], share[i]);
                 }
-                if (i < count)
-                    takeChange();
             }
-        }
-        else if (gainGlides || thresholdGlides || outputGlides)
-        {
             for (int i = 0; i < count; ++i)
             {
-                gains[i] = gainer.Glide(gainTarget);
-                thresholds[i] = threshold.Glide(thresholdTarget);
-                mixes[i] = mixer.Glide(mixTarget);
-                makeups[i] = makeup.Glide(makeupTarget);
-                bypasses[i] = bypasser.Glide(bypassTarget);
+                meanSquare = DetectorStep(meanSquare, work[i], share[i]);
+                work[i] = meanSquare;
             }
-        }
-
-        // (0) The input gain, before anything measures the signal.
-        if (gainGlides)
-        {
-            for (int i = 0; i < count; ++i)
-            {
-                const double g = gains[i];
-                l[i] = l[i] * g;
-                r[i] = r[i] * g;
-            }
-        }
-        else if (inputGain != nullptr)
-        {
-            kernels.scale(l, r, gainer.value, count);
-        }
-
-        // (a) Detector: its inputs side by side, then the serial recurrence. A settled key
-        // smoother returns its value on every Step: on 0 the detector hears the engine's own
-        // input, on 1 the key, each through the same pass; in between the two are blended frame
-        // by frame.
-        // The key's target may change on the way too: at a share of exactly 0 or 1 the blend
-        // reads one source as the settled passes do.
-        const double* kl = keyLeft != nullptr ? keyLeft + start : kSilentKey;
-        const double* kr = keyRight != nullptr ? keyRight + start : kSilentKey;
-        bool keyStays = keyer.value == keyTargetAtStart;
-        for (int c = firstChange; c < firstChange + chunkChanges; ++c)
-            keyStays = keyStays && changes[c].externalKey == keyTargetAtStart;
-        if (keyStays && keyer.value == 0.0)
-        {
-            kernels.detectorInputs(l, r, detector.coefficient, work, share, count);
-        }
-        else if (keyStays && keyer.value == 1.0)
-        {
-            kernels.detectorInputs(kl, kr, detector.coefficient, work, share, count);
         }
         else
         {
-            double key = keyTargetAtStart;
-            int c = firstChange;
-            for (int i = 0; i < count; ++i)
+            // The gliding smoothers' chains are serial, and so is the detector's recurrence, but
+            // they are independent of each other: stepped in one loop they overlap each other's
+            // latency instead of each taking a loop of its own. Each still takes the same steps
+            // in the same order (Glide is Step), and each frame goes through (0) and (a) as above;
+            // a change takes its targets at its frame.
+            const bool scaled = gainGlides || inputGain != nullptr;
+            const double coefficient = detector.coefficient;
+            auto glideAndDetect = [&](auto source)
             {
-                for (; c < firstChange + chunkChanges && changes[c].frame - start <= i; ++c)
-                    key = changes[c].externalKey;
-                KeyedDetectorInput(l[i], r[i], kl[i], kr[i], KeyShareStep(keyer, key), detector.coefficient,
-                                   work[i], share[i]);
-            }
-        }
-        for (int i = 0; i < count; ++i)
-        {
-            meanSquare = DetectorStep(meanSquare, work[i], share[i]);
-            work[i] = meanSquare;
+                for (int i = 0; i < count;)
+                {
+                    const int end =
+                        nextChange < firstChange + chunkChanges ? changes[nextChange].frame - start : count;
+                    for (; i < end; ++i)
+                    {
+                        const double g = gainer.Glide(gainTarget);
+                        thresholds[i] = threshold.Glide(thresholdTarget);
+                        mixes[i] = mixer.Glide(mixTarget);
+                        makeups[i] = makeup.Glide(makeupTarget);
+                        bypasses[i] = bypasser.Glide(bypassTarget);
+                        double inLeft = l[i];
+                        double inRight = r[i];
+                        if (scaled)
+                        {
+                            inLeft = inLeft * g;
+                            inRight = inRight * g;
+                            l[i] = inLeft;
+                            r[i] = inRight;
+                        }
+                        double square = 0.0;
+                        double weight = 0.0;
+                        if constexpr (decltype(source)::value == 0)
+                            DetectorInput(inLeft, inRight, coefficient, square, weight);
+                        else if constexpr (decltype(source)::value == 1)
+                            DetectorInput(kl[i], kr[i], coefficient, square, weight);
+                        else
+                            KeyedDetectorInput(inLeft, inRight, kl[i], kr[i], KeyShareStep(keyer, keyTarget),
+                                               coefficient, square, weight);
+                        meanSquare = DetectorStep(meanSquare, square, weight);
+                        work[i] = meanSquare;
+                    }
+                    if (i < count)
+                        takeChange();
+                }
+            };
+            if (ownInput)
+                glideAndDetect(std::integral_constant<int, 0>{});
+            else if (keyInput)
+                glideAndDetect(std::integral_constant<int, 1>{});
+            else
+                glideAndDetect(std::integral_constant<int, 2>{});
         }
 
         // (b) Levels and the static curve, side by side.
