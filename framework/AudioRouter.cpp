@@ -470,11 +470,15 @@ void AudioRouter::ProcessBlockSplitAtChanges(Sample** inputs, Sample** outputs, 
 // The changes of a block whose effect takes them at their frames, by the same rules as the
 // split block's pieces: repeats of the values the piece runs with are passed over; the changes due
 // at a frame are left together and the values are taken again after them.
+// A change found real stays so until the next take (it is not asked again before it).
 void AudioRouter::SkipRepeatedChanges()
 {
+    if (nextChange == checkedChange)
+        return;
     while (nextChange < blockChangeCount && blockChanges[nextChange].frame < blockFrames &&
            client.RepeatsBlockValue(blockChanges[nextChange].index, blockChanges[nextChange].value))
         ++nextChange;
+    checkedChange = nextChange;
 }
 
 bool AudioRouter::TakeChangesDueAt(int32_t frame)
@@ -489,6 +493,7 @@ bool AudioRouter::TakeChangesDueAt(int32_t frame)
     client.LeaveChanges(taken, due);
     nextChange += due;
     client.TakeBlockValuesAfter(taken, due);
+    checkedChange = -1;
     SkipRepeatedChanges();
     return true;
 }
@@ -522,9 +527,11 @@ template <class Sample>
 void AudioRouter::ProcessBlockTakingChanges(Sample** inputs, Sample** outputs, int32_t frames,
                                             bool accumulate, Sample** keys)
 {
+    checkedChange = -1;
     if (!TakeChangesDueAt(0))
     {
         client.TakeBlockValues();
+        checkedChange = -1;
         SkipRepeatedChanges();
     }
     for (int32_t offset = 0; offset < frames;)

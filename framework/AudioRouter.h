@@ -184,6 +184,7 @@ private:
     const ParameterChange* blockChanges = nullptr;
     int32_t blockChangeCount = 0;
     int32_t nextChange = 0;
+    int32_t checkedChange = -1; // the change last found real, until the next take
     int32_t blockFrames = 0;
     int32_t pieceStart = 0;
     int32_t pieceEnd = 0;

@@ -57,6 +57,24 @@ void ParameterHandOver::LeaveValue(int32_t i, double value)
     workPending.store(true, std::memory_order_seq_cst);
 }
 
+void ParameterHandOver::LeaveInBatch(int32_t i, double value)
+{
+    if (!ready)
+        return;
+    pendingReal[i].store(value, std::memory_order_release);
+    pendingNormalized[i].store(kNone, std::memory_order_release);
+}
+
+void ParameterHandOver::EndBatch(int32_t left)
+{
+    if (ready && left > 0)
+    {
+        leaves.fetch_add(static_cast<uint64_t>(left), std::memory_order_seq_cst);
+        workPending.store(true, std::memory_order_seq_cst);
+    }
+    EndBatch();
+}
+
 void ParameterHandOver::Announce(int32_t i)
 {
     if (!ready)

@@ -84,6 +84,12 @@ public:
     // Brackets the changes one block leaves (LeaveValue), so a holder takes all or none of them.
     void BeginBatch() { batchSequence.fetch_add(1, std::memory_order_seq_cst); }
     void EndBatch() { batchSequence.fetch_add(1, std::memory_order_seq_cst); }
+    // Inside a batch, the audio side's own sets: each value into its slot as LeaveValue leaves it,
+    // then EndBatch(left) counts the left values and marks the work once for the whole batch. The
+    // bracket orders the slots for the holder: it takes none of them while the batch is open, and
+    // a batch it found closed was published to it by EndBatch.
+    void LeaveInBatch(int32_t i, double value);
+    void EndBatch(int32_t left);
     // The published state with the pending sets over it, as the parameters will store them;
     // counted in Overlays. Nothing to read when no set was left and nothing was published since
     // the last take: a slot the lock's holder emptied meanwhile held a value already published.
