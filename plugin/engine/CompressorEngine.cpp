@@ -182,16 +182,24 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
         const bool ownInput = keyStays && keyer.value == 0.0;
         const bool keyInput = keyStays && keyer.value == 1.0;
 
-        // Settled smoothers return their values on every Step, so only gliding ones are stepped.
-        // A chunk whose targets change on the way glides all of them: on a settled smoother Glide
-        // returns the value, and the gliding passes compute from such frames exactly what the
-        // settled ones do.
-        const bool gainGlides = chunkChanges > 0 || gainer.value != gainTarget;
-        const bool thresholdGlides = chunkChanges > 0 || threshold.value != thresholdTarget;
-        const bool outputGlides =
-            chunkChanges > 0 ||
-            !(mixer.value == mixTarget && makeup.value == makeupTarget && bypasser.value == bypassTarget);
-        if (!(gainGlides || thresholdGlides || outputGlides))
+        // Settled smoothers return their values on every Step, so only gliding ones are stepped:
+        // a smoother moves in this chunk when it is off its target, or a change of the chunk sets
+        // a target other than its value. The others keep their values for the whole chunk.
+        auto moves = [&](const OnePoleSmoother& smoother, double target, double TargetChange::*field)
+        {
+            bool off = smoother.value != target;
+            for (int c = firstChange; c < firstChange + chunkChanges && !off; ++c)
+                off = changes[c].*field != smoother.value;
+            return off;
+        };
+        const bool gainGlides =
+            inputGain != nullptr && moves(gainer, gainTarget, &TargetChange::inputGainTarget);
+        const bool thresholdGlides = moves(threshold, thresholdTarget, &TargetChange::thresholdDb);
+        const bool mixGlides = moves(mixer, mixTarget, &TargetChange::mix);
+        const bool makeupGlides = moves(makeup, makeupTarget, &TargetChange::makeupGain);
+        const bool bypassGlides = moves(bypasser, bypassTarget, &TargetChange::bypass);
+        const bool outputGlides = mixGlides || makeupGlides || bypassGlides;
+        if (chunkChanges == 0 && !(gainGlides || thresholdGlides || outputGlides))
         {
             // (0) The input gain, before anything measures the signal; (a) the detector's inputs
             // side by side, then its serial recurrence.
@@ -238,11 +246,15 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
                         nextChange < firstChange + chunkChanges ? changes[nextChange].frame - start : count;
                     for (; i < end; ++i)
                     {
-                        const double g = gainer.Glide(gainTarget);
-                        thresholds[i] = threshold.Glide(thresholdTarget);
-                        mixes[i] = mixer.Glide(mixTarget);
-                        makeups[i] = makeup.Glide(makeupTarget);
-                        bypasses[i] = bypasser.Glide(bypassTarget);
+                        const double g = gainGlides ? gainer.Glide(gainTarget) : gainer.value;
+                        if (thresholdGlides)
+                            thresholds[i] = threshold.Glide(thresholdTarget);
+                        if (outputGlides)
+                        {
+                            mixes[i] = mixGlides ? mixer.Glide(mixTarget) : mixer.value;
+                            makeups[i] = makeupGlides ? makeup.Glide(makeupTarget) : makeup.value;
+                            bypasses[i] = bypassGlides ? bypasser.Glide(bypassTarget) : bypasser.value;
+                        }
                         double inLeft = l[i];
                         double inRight = r[i];
                         if (scaled)
