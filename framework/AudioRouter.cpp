@@ -469,7 +469,7 @@ void AudioRouter::ProcessBlockSplitAtChanges(Sample** inputs, Sample** outputs, 
 
 // The changes of a block whose effect takes them at their frames, by the same rules as the
 // split block's pieces: repeats of the values the piece runs with are passed over; the changes due
-// at a frame are left together and the values are taken again after them.
+// at a frame are taken together, over the values (their slots follow at the block's end).
 // A change found real stays so until the next take (it is not asked again before it).
 void AudioRouter::SkipRepeatedChanges()
 {
@@ -489,10 +489,8 @@ bool AudioRouter::TakeChangesDueAt(int32_t frame)
         ++due;
     if (due == 0)
         return false;
-    const ParameterChange* taken = blockChanges + nextChange;
-    client.LeaveChanges(taken, due);
+    client.TakeOwnChanges(blockChanges + nextChange, due);
     nextChange += due;
-    client.TakeBlockValuesAfter(taken, due);
     checkedChange = -1;
     SkipRepeatedChanges();
     return true;

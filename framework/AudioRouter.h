@@ -40,6 +40,9 @@ public:
     // Whether a change of parameter index to value would leave the current piece's values as
     // they are (then it is passed over, and no piece ends at it).
     virtual bool RepeatsBlockValue(int32_t index, double value) const = 0;
+    // The changes due at one frame of a piece an effect takes at their frames: as LeaveChanges and
+    // TakeBlockValuesAfter together, except that the slots follow at the block's end (LeaveBlock).
+    virtual void TakeOwnChanges(const ParameterChange* changes, int32_t count) = 0;
     // Whether the effect takes a block's changes at their frames itself, during one piece
     // (AudioRouter::NextChangeFrame, TakeNextChanges), so the block is split only where it is
     // longer than the buffers; otherwise each change ends a piece.

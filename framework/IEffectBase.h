@@ -427,6 +427,10 @@ private:
     {
         parameters.TakeBlockValuesAfter(changes, count);
     }
+    void TakeOwnChanges(const ParameterChange* changes, int32_t count) override
+    {
+        parameters.TakeOwnChanges(changes, count);
+    }
 
 protected:
     // Whether this effect's ProcessDoubleReplacing takes the block's changes at their frames

@@ -22,11 +22,13 @@ ParameterHandOver::ParameterHandOver(const PointerList<IEffectParam>& parameters
     pendingNormalized.reset(new (std::nothrow) std::atomic<double>[n]);
     pendingReal.reset(new (std::nothrow) std::atomic<double>[n]);
     announced.reset(new (std::nothrow) std::atomic<bool>[n]);
+    ownValues.reset(new (std::nothrow) double[n]());
+    ownTaken.reset(new (std::nothrow) bool[n]());
     snapshot.reset(new (std::nothrow) double[n]());
     blockValues.reset(new (std::nothrow) double[n]());
     scratch.reset(new (std::nothrow) double[n]());
     ready = published[0] && published[1] && pendingNormalized && pendingReal && announced && snapshot &&
-            blockValues && scratch;
+            blockValues && scratch && ownValues && ownTaken;
     if (!ready)
         return;
     for (size_t i = 0; i < n; ++i)
@@ -231,7 +233,7 @@ void ParameterHandOver::TakeBlockValues()
         return;
     overlays.fetch_add(1, std::memory_order_relaxed);
     const uint64_t leavesNow = leaves.load(std::memory_order_seq_cst);
-    if (taken && leavesNow == leavesTaken &&
+    if (taken && !anyOwn && leavesNow == leavesTaken &&
         publishedGeneration.load(std::memory_order_seq_cst) == snapshotGeneration)
         return;
     bool any = false;
@@ -250,6 +252,12 @@ void ParameterHandOver::TakeBlockValues()
             if (PendingValue(i, &pending))
             {
                 scratch[i] = pending;
+                any = true;
+            }
+            // The block's own changes are newer than any slot (they reach theirs at its end).
+            if (anyOwn && ownTaken[i])
+            {
+                scratch[i] = params.Get(i)->LimitValue(ownValues[i]);
                 any = true;
             }
         }
@@ -312,6 +320,62 @@ void ParameterHandOver::TakeBlockValuesAfter(const ParameterChange* changes, int
         return;
     std::memcpy(blockValues.get(), scratch.get(), bytes);
     ++blockVersion;
+}
+
+void ParameterHandOver::TakeOwnChanges(const ParameterChange* changes, int32_t n)
+{
+    if (!ready || count == 0)
+        return;
+    int32_t own = 0;
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const int32_t i = changes[k].index;
+        if (i < 0 || i >= count || !std::isfinite(changes[k].value))
+            continue;
+        ownValues[i] = changes[k].value;
+        ownTaken[i] = true;
+        ++own;
+    }
+    if (own == 0)
+        return;
+    anyOwn = true;
+    if (!taken || blockVersion == 0 || snapshotGeneration == 0 ||
+        leaves.load(std::memory_order_seq_cst) != leavesTaken ||
+        publishedGeneration.load(std::memory_order_seq_cst) != snapshotGeneration)
+    {
+        TakeBlockValues();
+        return;
+    }
+    overlays.fetch_add(1, std::memory_order_relaxed);
+    const size_t bytes = static_cast<size_t>(count) * sizeof(double);
+    std::memcpy(scratch.get(), blockValues.get(), bytes);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const int32_t i = changes[k].index;
+        if (i >= 0 && i < count && std::isfinite(changes[k].value))
+            scratch[i] = params.Get(i)->LimitValue(changes[k].value);
+    }
+    if (std::memcmp(scratch.get(), blockValues.get(), bytes) == 0)
+        return;
+    std::memcpy(blockValues.get(), scratch.get(), bytes);
+    ++blockVersion;
+}
+
+void ParameterHandOver::LeaveOwnChanges()
+{
+    if (!ready || !anyOwn)
+        return;
+    BeginBatch();
+    int32_t left = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (ownTaken[i])
+        {
+            LeaveInBatch(i, ownValues[i]);
+            ownTaken[i] = false;
+            ++left;
+        }
+    anyOwn = false;
+    EndBatch(left);
 }
 
 // The block values hold the published state and every slot as the last take found them; with

@@ -98,6 +98,15 @@ public:
     // else was left and nothing published since the last take, only those parameters can have
     // changed, and only their slots are read again; otherwise a whole take.
     void TakeBlockValuesAfter(const ParameterChange* changes, int32_t n);
+    // The audio side's own changes at one frame of a block, taken at once: the block values with
+    // changes[0 .. n-1] over them (each limited as the parameter will store it), as
+    // TakeBlockValuesAfter gives them after leaving them, but without going through the slots;
+    // only when something else was left or published since the last take is the whole state read
+    // again (with the block's own changes over it). The values reach their slots once, at the
+    // block's end (LeaveOwnChanges): each parameter's last own value, in one batch, which leaves
+    // the slots as leaving every change at its frame would.
+    void TakeOwnChanges(const ParameterChange* changes, int32_t n);
+    void LeaveOwnChanges();
     // Whether a change of parameter i to value (real, as a block's change carries it) would leave
     // the values of the current piece as they are: it is the value the last take gave parameter i,
     // and nothing was published or left since. i may be any number; false outside the parameters.
@@ -130,6 +139,10 @@ private:
     // TakeBlockValues, the slots and the published state are as that take found them.
     std::atomic<uint64_t> leaves{0};
 
+    // The block's own changes not yet left (TakeOwnChanges): each parameter's last value, raw.
+    std::unique_ptr<double[]> ownValues;
+    std::unique_ptr<bool[]> ownTaken;
+    bool anyOwn = false;
     std::unique_ptr<double[]> snapshot;
     std::unique_ptr<double[]> blockValues;
     std::unique_ptr<double[]> scratch;
