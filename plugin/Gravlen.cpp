@@ -21,9 +21,6 @@ constexpr double kDeepestThresholdDb = -72.0;
 
 // Frames per pass of the audio loop: the stage buffers live on the stack (3 KB).
 constexpr int32_t kChunkFrames = 128;
-// Parameter changes one pass hands the engine at their frames (0.9 KB); a pass with more ends
-// at the next one.
-constexpr int32_t kChunkChanges = 16;
 
 double GainFromDb(double db)
 {
@@ -245,7 +242,7 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
     double left[kChunkFrames];
     double right[kChunkFrames];
     double reductionDb[kChunkFrames];
-    CompressorEngine::TargetChange changes[kChunkChanges];
+    CompressorEngine::TargetChange* changes = chunkChanges;
     OnePoleSmoother gainSmoother = inputGainSmoother;
     // While bypassed the input gain glides to unity, so the bypassed output is the untouched input.
     double gainTarget = bypassed ? 1.0 : inputGain;

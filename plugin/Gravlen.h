@@ -105,6 +105,10 @@ private:
     bool targetsApplied = false;
     uint32_t resetsTaken = 0;
     double meterBlock[kGravlenMeterCount] = {}; // the meter values of the chunk just processed
+    // The parameter changes one pass of the audio loop hands the engine at their frames; a pass
+    // with more ends at the next one.
+    static constexpr int32_t kChunkChanges = 16;
+    CompressorEngine::TargetChange chunkChanges[kChunkChanges] = {};
 
     // Handed from the host side to the audio side.
     std::atomic<double> pendingSampleRate{44100.0};
