@@ -496,20 +496,6 @@ bool AudioRouter::TakeChangesDueAt(int32_t frame)
     return true;
 }
 
-// The frame of the block the next change is taken at: a change the block's order puts before the
-// effect's place is taken just after it, as the split block's next piece would start there.
-int32_t AudioRouter::NextChangeAt() const
-{
-    if (nextChange >= blockChangeCount)
-        return pieceEnd;
-    return std::min(pieceEnd, std::max(blockChanges[nextChange].frame, takenAt + 1));
-}
-
-int32_t AudioRouter::NextChangeFrame() const
-{
-    return takingChanges ? NextChangeAt() - pieceStart : std::numeric_limits<int32_t>::max();
-}
-
 void AudioRouter::TakeNextChanges()
 {
     if (!takingChanges)
@@ -590,7 +576,7 @@ void AudioRouter::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
         if (block.Entered() && bufferFrames > 0)
         {
             client.EnterBlock();
-            if (client.TakesChangesAtFrames())
+            if (changeCount > 0 && client.TakesChangesAtFrames())
             {
                 blockChanges = changes;
                 blockChangeCount = changeCount;

@@ -16,8 +16,10 @@
 #include "PointerList.h"
 #include "SideChainInputs.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 // What the router asks of its owner during a block, on the audio thread: never waits or allocates.
@@ -104,7 +106,10 @@ public:
     // last take started at), or the piece's length when none is due in it; a large number outside
     // such a piece. TakeNextChanges hands the changes due there over as a piece starting there
     // would take them (the values are read again); afterwards NextChangeFrame names the next.
-    int32_t NextChangeFrame() const;
+    int32_t NextChangeFrame() const
+    {
+        return takingChanges ? NextChangeAt() - pieceStart : std::numeric_limits<int32_t>::max();
+    }
     void TakeNextChanges();
 
     // Audio thread: brackets one host block around the routing. Entered() is false while another
@@ -161,7 +166,14 @@ private:
     // The changes of the block being processed, and the next one not yet handed over.
     void SkipRepeatedChanges();
     bool TakeChangesDueAt(int32_t frame);
-    int32_t NextChangeAt() const;
+    // The frame of the block the next change is taken at: a change the block's order puts before
+    // the effect's place is taken just after it, as the split block's next piece would start there.
+    int32_t NextChangeAt() const
+    {
+        if (nextChange >= blockChangeCount)
+            return pieceEnd;
+        return std::min(pieceEnd, std::max(blockChanges[nextChange].frame, takenAt + 1));
+    }
 
     AudioRouterClient& client;
     PointerList<ChannelConfig> channelConfigs;

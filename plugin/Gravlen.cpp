@@ -268,7 +268,7 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
         {
             if (at > start && changeCount == kChunkChanges)
             {
-                count = at - start; // the rest of the chunk is a chunk of its own
+                count = std::min(at - start, kChunkFrames); // the rest is a chunk of its own
                 break;
             }
             if (at > start && changeCount == 0)
