@@ -9,6 +9,7 @@
 // |   the same on the audio thread           | audio             | never    | no        | no         |
 // | block changes (Process...Block, changes) | audio             | never    | no        | no         |
 // | TakeBlockValues (block start, changes)   | audio             | never    | no        | no         |
+// | TakeOwnChanges, LeaveOwnChanges          | audio             | never    | no        | no         |
 // | RunPendingWork: editor, ParameterChanged | next holder, tick | held     | no        | on release |
 // | SetParameterFromEditor                   | editor            | takes it | no        | on release |
 // | state loads, presets, chunks (StateLoad) | dispatcher        | takes it | may       | on release |
@@ -28,8 +29,8 @@
 //       by the lock's holder only after the value it took is published.
 //   announced[], workPending - written by any setter, taken by the lock's holder.
 //   batchSequence - the audio side's (odd during a block's batch); the holder reads around it.
-//   audio side (snapshot, blockValues, version, overlays) - the audio thread alone (or a test
-//       while no audio runs).
+//   audio side (snapshot, blockValues, version, overlays, own changes) - the audio thread alone
+//       (or a test while no audio runs).
 #include "IEffectParam.h"
 #include "ParameterChange.h"
 #include "PointerList.h"
