@@ -22,17 +22,17 @@ ParameterHandOver::ParameterHandOver(const PointerList<IEffectParam>& parameters
     pendingNormalized.reset(new (std::nothrow) std::atomic<double>[n]);
     pendingReal.reset(new (std::nothrow) std::atomic<double>[n]);
     announced.reset(new (std::nothrow) std::atomic<bool>[n]);
-    ownValues.reset(new (std::nothrow) double[n]());
-    ownTaken.reset(new (std::nothrow) bool[n]());
     snapshot.reset(new (std::nothrow) double[n]());
     blockValues.reset(new (std::nothrow) double[n]());
-    scratch.reset(new (std::nothrow) double[n]());
+    scratch.reset(new (std::nothrow) double[2 * n]());
     ready = published[0] && published[1] && pendingNormalized && pendingReal && announced && snapshot &&
-            blockValues && scratch && ownValues && ownTaken;
+            blockValues && scratch;
     if (!ready)
         return;
+    ownValues = scratch.get() + n;
     for (size_t i = 0; i < n; ++i)
     {
+        ownValues[i] = kNone;
         pendingNormalized[i].store(kNone, std::memory_order_relaxed);
         pendingReal[i].store(kNone, std::memory_order_relaxed);
         announced[i].store(false, std::memory_order_relaxed);
@@ -255,7 +255,7 @@ void ParameterHandOver::TakeBlockValues()
                 any = true;
             }
             // The block's own changes are newer than any slot (they reach theirs at its end).
-            if (anyOwn && ownTaken[i])
+            if (anyOwn && !std::isnan(ownValues[i]))
             {
                 scratch[i] = params.Get(i)->LimitValue(ownValues[i]);
                 any = true;
@@ -333,7 +333,6 @@ void ParameterHandOver::TakeOwnChanges(const ParameterChange* changes, int32_t n
         if (i < 0 || i >= count || !std::isfinite(changes[k].value))
             continue;
         ownValues[i] = changes[k].value;
-        ownTaken[i] = true;
         ++own;
     }
     if (own == 0)
@@ -368,10 +367,10 @@ void ParameterHandOver::LeaveOwnChanges()
     BeginBatch();
     int32_t left = 0;
     for (int32_t i = 0; i < count; ++i)
-        if (ownTaken[i])
+        if (!std::isnan(ownValues[i]))
         {
             LeaveInBatch(i, ownValues[i]);
-            ownTaken[i] = false;
+            ownValues[i] = kNone;
             ++left;
         }
     anyOwn = false;

@@ -140,13 +140,13 @@ private:
     // TakeBlockValues, the slots and the published state are as that take found them.
     std::atomic<uint64_t> leaves{0};
 
-    // The block's own changes not yet left (TakeOwnChanges): each parameter's last value, raw.
-    std::unique_ptr<double[]> ownValues;
-    std::unique_ptr<bool[]> ownTaken;
-    bool anyOwn = false;
     std::unique_ptr<double[]> snapshot;
     std::unique_ptr<double[]> blockValues;
-    std::unique_ptr<double[]> scratch;
+    std::unique_ptr<double[]> scratch; // and after it, ownValues
+    // The block's own changes not yet left (TakeOwnChanges): each parameter's last value, raw, or
+    // NaN (a change's value is finite).
+    double* ownValues = nullptr;
+    bool anyOwn = false;
     uint32_t snapshotGeneration = 0;
     uint64_t blockVersion = 0;
     uint64_t leavesTaken = 0;          // leaves as the last TakeBlockValues read them

@@ -308,29 +308,12 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, Sample* co
 
 namespace
 {
-// Whether samples holds only zeros (either sign). Looked at in stretches whose comparisons the
-// compiler does side by side, and left at the first stretch that sounds: a silent key is read
-// whole on every block.
-template <class Sample> bool AllZero(const Sample* samples, uint32_t frames)
-{
-    constexpr uint32_t kStretch = 64;
-    for (uint32_t start = 0; start < frames; start += kStretch)
-    {
-        const uint32_t end = std::min(frames, start + kStretch);
-        bool sounds = false;
-        for (uint32_t j = start; j < end; ++j)
-            sounds |= samples[j] != Sample(0);
-        if (sounds)
-            return false;
-    }
-    return true;
-}
-
 bool IsSilent(const clap_audio_buffer_t& buffer, uint32_t frames)
 {
     for (uint32_t c = 0; c < buffer.channel_count; ++c)
-        if (buffer.data32 ? !AllZero(buffer.data32[c], frames) : !AllZero(buffer.data64[c], frames))
-            return false;
+        for (uint32_t j = 0; j < frames; ++j)
+            if ((buffer.data32 ? buffer.data32[c][j] : buffer.data64[c][j]) != 0.0)
+                return false;
     return true;
 }
 

@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -64,26 +63,10 @@ public:
     bool TextToValue(clap_id id, const char* text, double* value) const;
     void Flush(const clap_input_events_t* in, const clap_output_events_t* out);
     // The parameter index of a CLAP id, or -1.
-    // Inline: a block's events each ask it (ids equal indexes today, see ClapPluginParams.cpp).
-    int32_t IndexOfId(clap_id id) const
-    {
-        if (id < static_cast<clap_id>(description.parameterCount) && description.parameters[id].id == id)
-            return static_cast<int32_t>(id);
-        return SearchId(id);
-    }
-    int32_t SearchId(clap_id id) const;
+    int32_t IndexOfId(clap_id id) const;
     // A host's event as a change of one of our parameters: false for any other event, an unknown
     // id or a value that is not finite. Any thread; never allocates.
-    bool ReadParamValueEvent(const clap_event_header_t* header, int32_t* index, double* value) const
-    {
-        if (!header || header->space_id != CLAP_CORE_EVENT_SPACE_ID ||
-            header->type != CLAP_EVENT_PARAM_VALUE || header->size < sizeof(clap_event_param_value_t))
-            return false;
-        const auto* event = reinterpret_cast<const clap_event_param_value_t*>(header);
-        *index = IndexOfId(event->param_id);
-        *value = event->value;
-        return *index >= 0 && std::isfinite(event->value);
-    }
+    bool ReadParamValueEvent(const clap_event_header_t* header, int32_t* index, double* value) const;
 
     // ---- state and presets ----------------------------------------------------------------------
     bool SaveState(const clap_ostream_t* stream);

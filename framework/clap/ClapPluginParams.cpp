@@ -7,14 +7,26 @@
 #include <cstdio>
 #include <cstring>
 
-// Ids equal indexes today (IndexOfId); the table is the authority, so an id that ever moves still
-// maps.
-int32_t ClapPlugin::SearchId(clap_id id) const
+int32_t ClapPlugin::IndexOfId(clap_id id) const
 {
+    // Ids equal indexes today; the table is the authority, so an id that ever moves still maps.
+    if (id < static_cast<clap_id>(description.parameterCount) && description.parameters[id].id == id)
+        return static_cast<int32_t>(id);
     for (int32_t i = 0; i < description.parameterCount; ++i)
         if (description.parameters[i].id == id)
             return i;
     return -1;
+}
+
+bool ClapPlugin::ReadParamValueEvent(const clap_event_header_t* header, int32_t* index, double* value) const
+{
+    if (!header || header->space_id != CLAP_CORE_EVENT_SPACE_ID || header->type != CLAP_EVENT_PARAM_VALUE ||
+        header->size < sizeof(clap_event_param_value_t))
+        return false;
+    const auto* event = reinterpret_cast<const clap_event_param_value_t*>(header);
+    *index = IndexOfId(event->param_id);
+    *value = event->value;
+    return *index >= 0 && std::isfinite(event->value);
 }
 
 uint32_t ClapPlugin::ParamCount() const
