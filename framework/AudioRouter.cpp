@@ -511,13 +511,13 @@ template <class Sample>
 void AudioRouter::ProcessBlockTakingChanges(Sample** inputs, Sample** outputs, int32_t frames,
                                             bool accumulate, Sample** keys)
 {
+    // The values first, so that the changes at frame 0 are judged against the values this block
+    // starts with: the last block's own changes reached their slots at its end, and a change that
+    // repeats one of them is a repeat here too. Taking them over the fresh values gives what a
+    // take with them over it gives (TakeOwnChanges).
+    client.TakeBlockValues();
     checkedChange = -1;
-    if (!TakeChangesDueAt(0))
-    {
-        client.TakeBlockValues();
-        checkedChange = -1;
-        SkipRepeatedChanges();
-    }
+    TakeChangesDueAt(0);
     for (int32_t offset = 0; offset < frames;)
     {
         const bool startsAtChange = offset > 0 && TakeChangesDueAt(offset);

@@ -374,7 +374,17 @@ void ParameterHandOver::LeaveOwnChanges()
             ++left;
         }
     anyOwn = false;
-    EndBatch(left);
+    if (left > 0)
+    {
+        // The block values already hold these values (TakeOwnChanges): when no other set came
+        // since the last take, the slots now hold what that take would find with them, so the
+        // take stays settled and the next block's repeats of them are known as repeats.
+        const uint64_t before = leaves.fetch_add(static_cast<uint64_t>(left), std::memory_order_seq_cst);
+        if (before == leavesTaken)
+            leavesTaken = before + static_cast<uint64_t>(left);
+        workPending.store(true, std::memory_order_seq_cst);
+    }
+    EndBatch();
 }
 
 // The block values hold the published state and every slot as the last take found them; with

@@ -210,7 +210,11 @@ void Vst3Plugin::SettleControllerValues(IParameterChanges* changes, int32_t fram
         int32 offset = 0;
         ParamValue value = 0.0;
         const int32_t index = known ? queueHeads[q].index : IndexOfId(queue->getParameterId());
-        if (index >= 0 && index < count && queue->getPoint(points - 1, offset, value) == kResultOk &&
+        // The merge has mostly read the last point already.
+        const bool read = known && queueHeads[q].lastRead;
+        if (read)
+            value = queueHeads[q].lastPoint;
+        if (index >= 0 && index < count && (read || queue->getPoint(points - 1, offset, value) == kResultOk) &&
             std::isfinite(value))
             blockLastPoint[index] = IEffectParam::LimitNormalized(value);
     }

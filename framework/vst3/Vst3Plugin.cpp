@@ -36,6 +36,8 @@ Vst3Plugin::Vst3Plugin(IEffectBase* ownEffect) : effect(ownEffect), description(
     ForgetControllerValues();
     keptWatch.assign(static_cast<size_t>(effect->ParamCount()),
                      KeptWatch{std::numeric_limits<double>::quiet_NaN(), 0, 0, false});
+    lastConversions.assign(static_cast<size_t>(effect->ParamCount()),
+                           LastConversion{std::numeric_limits<double>::quiet_NaN(), 0.0});
     blockLastPoint.assign(static_cast<size_t>(effect->ParamCount()),
                           std::numeric_limits<double>::quiet_NaN());
 }

@@ -173,6 +173,10 @@ private:
     double ProgramNormalized(int32_t program) const;
     // The host's changes of this block, merged into frame order; returns how many.
     int32_t CollectChanges(vst3::IParameterChanges* changes, int32_t frames);
+    struct QueueHead;
+    static bool ReadHead(QueueHead& head, int32_t lastFrame);
+    int32_t QueueIndex(int32_t slot, vst3::ParamID id);
+    double PointValue(int32_t index, double normalized);
     template <class Sample> void ProcessAudio(vst3::ProcessData& data, int32_t changeCount);
     // Reads a whole state; false (nothing changed) for a stream that is not one.
     bool ReadStateBytes(vst3::IBStream* stream, StateChunk& chunk);
@@ -265,14 +269,28 @@ private:
     // once, so a block's changes cost one getPoint each and a comparison per queue.
     struct QueueHead
     {
-        vst3::IParamValueQueue* queue;
-        int32_t index; // the parameter's, or -1
-        int32_t cursor;
-        int32_t points;
-        int32_t frame;
-        double value;
-        double passed; // the value of the last change passed on from this queue; NaN for none
+        vst3::IParamValueQueue* queue = nullptr;
+        int32_t index = -1; // the parameter's, or -1
+        int32_t cursor = 0;
+        int32_t points = 0;
+        int32_t frame = 0;
+        double value = 0.0;
+        double passed = 0.0; // the value of the last change passed on from this queue; NaN for none
+        // The queue's last point, when the merge read it (lastRead), for SettleControllerValues.
+        double lastPoint = 0.0;
+        bool lastRead = false;
+        // The id this slot's queue had last time and its index: hosts keep a lane's queue in the
+        // same slot block after block.
+        bool idKnown = false;
+        vst3::ParamID id = 0;
     };
+    // Per parameter, the last normalized value converted and its real value (PointValue).
+    struct LastConversion
+    {
+        double normalized;
+        double value;
+    };
+    std::vector<LastConversion> lastConversions;
     std::vector<QueueHead> queueHeads;
     // The queue list whose every queue CollectChanges has in queueHeads (queue, points and
     // index), for SettleControllerValues in the same block; null when they did not all fit.

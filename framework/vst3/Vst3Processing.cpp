@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace vst3;
@@ -44,12 +45,96 @@ tresult Vst3Plugin::setProcessing(TBool state)
     return kResultOk;
 }
 
-// Merges the host's queues (each in time order) into one list in frame order; equal frames keep
-// the queues' order. Offsets outside the block are moved to its nearest frame. The program
-// parameter is the controller's business (setParamNormalized) and is skipped here.
+namespace
+{
+// A point's frame: at most the block's last.
+int32_t PointFrame(int32 offset, int32_t lastFrame)
+{
+    return std::clamp<int32_t>(offset, 0, lastFrame);
+}
+} // namespace
+
+// Moves the head to the next point at or after its cursor that the merge is to see; false when
+// the queue has no more (a point that cannot be read ends it). A point that repeats the queue's
+// last change passed on is passed over at once rather than merged and dropped, when the point
+// after it is not earlier (the order of a host's unsorted queue is merged as it comes); a repeat
+// that ends its queue is passed over too. A flat lane costs one getPoint and one comparison per
+// point: the head's fields stay in registers across the host's calls.
+bool Vst3Plugin::ReadHead(QueueHead& head, int32_t lastFrame)
+{
+    IParamValueQueue* const queue = head.queue;
+    const int32_t points = head.points;
+    const double passed = head.passed;
+    int32_t cursor = head.cursor;
+    int32 offset = 0;
+    ParamValue point = 0.0;
+    if (!queue || cursor >= points || queue->getPoint(cursor, offset, point) != kResultOk)
+    {
+        head.cursor = points;
+        return false;
+    }
+    int32_t frame = PointFrame(offset, lastFrame);
+    double value = point;
+    while (value == passed)
+    {
+        if (cursor + 1 >= points || queue->getPoint(cursor + 1, offset, point) != kResultOk)
+        {
+            if (cursor + 1 >= points)
+            {
+                head.lastPoint = value;
+                head.lastRead = true;
+            }
+            head.cursor = points;
+            return false;
+        }
+        const int32_t next = PointFrame(offset, lastFrame);
+        if (next < frame)
+        {
+            // The earlier point is read again when the merge reaches it.
+            break;
+        }
+        ++cursor;
+        frame = next;
+        value = point;
+    }
+    if (cursor == points - 1)
+    {
+        head.lastPoint = value;
+        head.lastRead = true;
+    }
+    head.cursor = cursor;
+    head.frame = frame;
+    head.value = value;
+    return true;
+}
+
+// The parameter's index for a queue's id: the slot's last answer when the id is the same.
+int32_t Vst3Plugin::QueueIndex(int32_t slot, ParamID id)
+{
+    QueueHead& head = queueHeads[slot];
+    if (head.idKnown && head.id == id)
+        return head.index;
+    head.id = id;
+    head.idKnown = true;
+    return IndexOfId(id);
+}
+
+// The real value of a point: the parameter's last conversion when the point is the same
+// normalized value (bit for bit), so a lane that holds still converts nothing.
+double Vst3Plugin::PointValue(int32_t index, double normalized)
+{
+    LastConversion& last = lastConversions[static_cast<size_t>(index)];
+    if (std::memcmp(&last.normalized, &normalized, sizeof normalized) != 0)
+    {
+        last.normalized = normalized;
+        last.value = ValueFromHost(index, normalized);
+    }
+    return last.value;
+}
+
 // The queues' points merged in time order (at the same frame, the earlier queue first; within a
-// queue, its order), each at most at the block's last frame. A point that cannot be read ends its
-// queue.
+// queue, its order), each at most at the block's last frame. The program parameter is the
+// controller's business (setParamNormalized) and is skipped here.
 int32_t Vst3Plugin::CollectChanges(IParameterChanges* changes, int32_t frames)
 {
     headsOf = nullptr;
@@ -63,45 +148,6 @@ int32_t Vst3Plugin::CollectChanges(IParameterChanges* changes, int32_t frames)
         headsListed = queues;
     }
     const int32_t lastFrame = std::max(frames - 1, 0);
-    // Reads the point at the cursor into frame and value; false when there is none.
-    auto readPoint = [lastFrame](QueueHead& head, int32_t cursor, int32_t& frame, double& value)
-    {
-        int32 offset = 0;
-        ParamValue point = 0.0;
-        if (cursor >= head.points || head.queue->getPoint(cursor, offset, point) != kResultOk)
-            return false;
-        frame = std::clamp<int32>(offset, 0, lastFrame);
-        value = point;
-        return true;
-    };
-    // Reads the point at the head's cursor; false when the queue has no more. A point that
-    // repeats the queue's last change passed on is passed over at once rather than merged and
-    // dropped, when the point after it is not earlier (the order of a host's unsorted queue is
-    // merged as it comes); a repeat that ends its queue is passed over too.
-    auto readHead = [&readPoint](QueueHead& head)
-    {
-        if (!head.queue || !readPoint(head, head.cursor, head.frame, head.value))
-        {
-            head.cursor = head.points;
-            return false;
-        }
-        while (head.value == head.passed)
-        {
-            int32_t frame = 0;
-            double value = 0.0;
-            if (!readPoint(head, head.cursor + 1, frame, value))
-            {
-                head.cursor = head.points;
-                return false;
-            }
-            if (frame < head.frame)
-                break;
-            ++head.cursor;
-            head.frame = frame;
-            head.value = value;
-        }
-        return true;
-    };
     int32_t live = 0;
     for (int32_t q = 0; q < queues; ++q)
     {
@@ -109,9 +155,10 @@ int32_t Vst3Plugin::CollectChanges(IParameterChanges* changes, int32_t frames)
         head.queue = changes->getParameterData(q);
         head.cursor = 0;
         head.points = head.queue ? head.queue->getPointCount() : 0;
-        head.index = head.queue ? IndexOfId(head.queue->getParameterId()) : -1;
+        head.index = head.queue ? QueueIndex(q, head.queue->getParameterId()) : -1;
         head.passed = std::numeric_limits<double>::quiet_NaN();
-        live += readHead(head) ? 1 : 0;
+        head.lastRead = false;
+        live += ReadHead(head, lastFrame) ? 1 : 0;
     }
     int32_t count = 0;
     while (count < kMaxChanges && live > 0)
@@ -133,12 +180,12 @@ int32_t Vst3Plugin::CollectChanges(IParameterChanges* changes, int32_t frames)
         if (passes)
             head.passed = value;
         ++head.cursor;
-        if (!readHead(head))
+        if (!ReadHead(head, lastFrame))
             --live;
         if (!passes)
             continue;
         // The real value a VST 2 host's setParameter would give for the same normalized value.
-        blockChanges[count++] = ParameterChange{frame, head.index, ValueFromHost(head.index, value)};
+        blockChanges[count++] = ParameterChange{frame, head.index, PointValue(head.index, value)};
     }
     return count;
 }
