@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <new>
@@ -55,7 +56,7 @@ ClapPlugin* ClapPlugin::Create(const clap_host_t* host, const clap_plugin_descri
 ClapPlugin::ClapPlugin(const clap_host_t* owner, const clap_plugin_descriptor_t* descriptor, IEffectBase* fx)
     : host(owner), description(fx->Description()), effect(fx)
 {
-    changes.reserve(kMaxChangesPerStretch);
+    changes.resize(kMaxChangesPerStretch);
     passedValues.assign(static_cast<size_t>(std::max(description.parameterCount, 0)),
                         std::numeric_limits<double>::quiet_NaN());
     record.desc = descriptor;
@@ -249,31 +250,51 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, Sample* co
     Sample* pieceOutputs[kMaxChannels] = {};
     Sample* pieceKey[2] = {};
     std::fill(passedValues.begin(), passedValues.end(), std::numeric_limits<double>::quiet_NaN());
+    double* const passed = passedValues.data();
+    ParameterChange* const stretch = changes.data();
+    const uint32_t lastFrame = frames > 0 ? frames - 1 : 0;
+    // The table, in locals the host's calls cannot change: a flat lane's event costs its get, the
+    // header's checks, the id's row and one comparison.
+    const ParameterDescription* const rows = description.parameters;
+    const clap_id rowCount = static_cast<clap_id>(std::max(description.parameterCount, 0));
     // Stretches of at most kMaxChangesPerStretch changes: one in the usual block.
     do
     {
-        changes.clear();
+        size_t count = 0;
         uint32_t lastTime = start;
-        for (; next < eventCount && changes.size() < kMaxChangesPerStretch; ++next)
+        for (; next < eventCount && count < kMaxChangesPerStretch; ++next)
         {
             const clap_event_header_t* header = in->get(in, next);
-            int32_t index = -1;
-            double value = 0.0;
-            if (!ReadParamValueEvent(header, &index, &value))
+            if (!header || header->space_id != CLAP_CORE_EVENT_SPACE_ID || header->type != CLAP_EVENT_PARAM_VALUE ||
+                header->size < sizeof(clap_event_param_value_t))
                 continue;
-            // A host's time outside the block or out of order is taken at the nearest frame it may mean.
-            lastTime = std::clamp(header->time, lastTime, frames > 0 ? frames - 1 : 0);
+            const auto* event = reinterpret_cast<const clap_event_param_value_t*>(header);
+            const clap_id id = event->param_id;
+            const int32_t index =
+                id < rowCount && rows[id].id == id ? static_cast<int32_t>(id) : IndexOfIdInTable(id);
+            if (index < 0)
+                continue;
+            const double value = event->value;
+            // A host's time outside the block or out of order is taken at the nearest frame it may
+            // mean (as std::clamp, whose references would keep lastTime out of a register).
+            const uint32_t time =
+                header->time < lastTime ? lastTime : (lastFrame < header->time ? lastFrame : header->time);
             // An event that repeats the last value passed on for its parameter in this block sets
             // what that change set, and would only be passed over by the effect (it splits
             // nothing): it is dropped here (its time still orders the later ones), leaving room
-            // for real changes.
-            if (static_cast<size_t>(index) < passedValues.size())
+            // for real changes. Only finite values are passed on, so a repeat is finite; an
+            // event with another value does not count at all. (An index is a row of the table,
+            // and there is a passed value per row.)
+            if (value == passed[index])
             {
-                if (value == passedValues[static_cast<size_t>(index)])
-                    continue;
-                passedValues[static_cast<size_t>(index)] = value;
+                lastTime = time;
+                continue;
             }
-            changes.push_back({static_cast<int32_t>(lastTime - start), index, value});
+            if (!std::isfinite(value))
+                continue;
+            lastTime = time;
+            passed[index] = value;
+            stretch[count++] = {static_cast<int32_t>(lastTime - start), index, value};
         }
         uint32_t end = frames;
         if (next < eventCount)
@@ -288,20 +309,19 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, Sample* co
             pieceKey[c] = key[c] ? key[c] + start : nullptr;
         for (int32_t c = 0; c < outputCount && c < kMaxChannels; ++c)
             pieceOutputs[c] = outputs[c] + start;
-        const int32_t count = static_cast<int32_t>(changes.size());
         if (end == start)
         {
             // A full stretch of changes at one frame: no frames to carry them, so they go to the
             // pending slots directly, which is what the block path does with them too.
-            for (const ParameterChange& change : changes)
-                effect->SetParameterValueFromHost(change.index, change.value);
+            for (size_t k = 0; k < count; ++k)
+                effect->SetParameterValueFromHost(stretch[k].index, stretch[k].value);
         }
         else if constexpr (sizeof(Sample) == sizeof(float))
             effect->ProcessFloatBlock(pieceInputs, pieceOutputs, static_cast<int32_t>(end - start), false,
-                                      changes.data(), count, pieceKey);
+                                      stretch, static_cast<int32_t>(count), pieceKey);
         else
             effect->ProcessDoubleBlock(pieceInputs, pieceOutputs, static_cast<int32_t>(end - start),
-                                       changes.data(), count, pieceKey);
+                                       stretch, static_cast<int32_t>(count), pieceKey);
         start = end;
     } while (next < eventCount || start < frames);
 }

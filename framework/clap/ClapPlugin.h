@@ -62,8 +62,15 @@ public:
     bool ValueToText(clap_id id, double value, char* text, uint32_t capacity) const;
     bool TextToValue(clap_id id, const char* text, double* value) const;
     void Flush(const clap_input_events_t* in, const clap_output_events_t* out);
-    // The parameter index of a CLAP id, or -1.
-    int32_t IndexOfId(clap_id id) const;
+    // The parameter index of a CLAP id, or -1. Ids equal indexes today; the table is the
+    // authority, so an id that ever moves still maps (IndexOfIdInTable).
+    int32_t IndexOfId(clap_id id) const
+    {
+        if (id < static_cast<clap_id>(description.parameterCount) && description.parameters[id].id == id)
+            return static_cast<int32_t>(id);
+        return IndexOfIdInTable(id);
+    }
+    int32_t IndexOfIdInTable(clap_id id) const;
     // A host's event as a change of one of our parameters: false for any other event, an unknown
     // id or a value that is not finite. Any thread; never allocates.
     bool ReadParamValueEvent(const clap_event_header_t* header, int32_t* index, double* value) const;
@@ -173,7 +180,7 @@ private:
     std::vector<PresetReport> presetReports;
 
     ClapEventQueue editorEvents;
-    // Audio thread: the block's parameter changes (sized at activation), the transport of the
+    // Audio thread: the block's parameter changes (sized at construction), the transport of the
     // block in process, and how long input and output have been digital silence.
     std::vector<ParameterChange> changes;
     // Per parameter, the value of the last change of the block passed on to the effect (NaN for

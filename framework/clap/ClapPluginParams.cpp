@@ -7,11 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-int32_t ClapPlugin::IndexOfId(clap_id id) const
+int32_t ClapPlugin::IndexOfIdInTable(clap_id id) const
 {
-    // Ids equal indexes today; the table is the authority, so an id that ever moves still maps.
-    if (id < static_cast<clap_id>(description.parameterCount) && description.parameters[id].id == id)
-        return static_cast<int32_t>(id);
     for (int32_t i = 0; i < description.parameterCount; ++i)
         if (description.parameters[i].id == id)
             return i;
