@@ -16,6 +16,7 @@ namespace
 // Parameter changes one stretch of a block takes; a block with more events is processed in
 // stretches.
 constexpr size_t kMaxChangesPerStretch = 1024;
+constexpr clap_id kMappedIds = 4096;
 // The most channels one port carries into the effect.
 constexpr int32_t kMaxChannels = 8;
 // How long input and output must have been digital silence before process tells the host it may
@@ -59,6 +60,17 @@ ClapPlugin::ClapPlugin(const clap_host_t* owner, const clap_plugin_descriptor_t*
     changes.resize(kMaxChangesPerStretch);
     passedValues.assign(static_cast<size_t>(std::max(description.parameterCount, 0)),
                         std::numeric_limits<double>::quiet_NaN());
+    // Each id's index, for the ids up to the largest one when they are few (they equal the indexes
+    // today); -1 for an id no row has.
+    clap_id largest = 0;
+    for (int32_t i = 0; i < description.parameterCount; ++i)
+        largest = std::max(largest, description.parameters[i].id);
+    if (description.parameterCount > 0 && largest < kMappedIds)
+    {
+        idIndexes.assign(static_cast<size_t>(largest) + 1, -1);
+        for (int32_t i = description.parameterCount - 1; i >= 0; --i)
+            idIndexes[description.parameters[i].id] = i;
+    }
     record.desc = descriptor;
     record.plugin_data = this;
     record.init = [](const clap_plugin_t* p) { return From(p)->Init(); };
@@ -237,6 +249,60 @@ void ClapPlugin::OnMainThread()
 
 // ---- Process ------------------------------------------------------------------------------------
 
+// The next stretch of the host's events as changes, from next on: at most kMaxChangesPerStretch,
+// each at lastTime - start, where lastTime follows the events' times. Everything the loop needs
+// is in locals the host's calls cannot change, so a flat lane's event costs its get, the header's
+// checks, its parameter's index and one comparison.
+size_t ClapPlugin::ReadChanges(const clap_input_events_t* in, uint32_t eventCount, uint32_t& next,
+                               uint32_t start, uint32_t lastFrame, uint32_t& lastTime)
+{
+    const clap_event_header_t* (*const get)(const clap_input_events_t*, uint32_t) = in ? in->get : nullptr;
+    const int32_t* const indexes = idIndexes.data();
+    const clap_id mapped = static_cast<clap_id>(idIndexes.size());
+    double* const passed = passedValues.data();
+    ParameterChange* const stretch = changes.data();
+    uint32_t cursor = next;
+    uint32_t time = lastTime;
+    size_t count = 0;
+    while (cursor < eventCount)
+    {
+        const clap_event_header_t* header = get(in, cursor++);
+        if (!header || header->space_id != CLAP_CORE_EVENT_SPACE_ID || header->type != CLAP_EVENT_PARAM_VALUE ||
+            header->size < sizeof(clap_event_param_value_t))
+            continue;
+        const auto* event = reinterpret_cast<const clap_event_param_value_t*>(header);
+        const clap_id id = event->param_id;
+        const int32_t index = id < mapped ? indexes[id] : IndexOfId(id);
+        if (index < 0)
+            continue;
+        const double value = event->value;
+        // A host's time outside the block or out of order is taken at the nearest frame it may
+        // mean (as std::clamp, whose references would keep the time out of a register).
+        const uint32_t at = header->time < time ? time : (lastFrame < header->time ? lastFrame : header->time);
+        // An event that repeats the last value passed on for its parameter in this block sets
+        // what that change set, and would only be passed over by the effect (it splits nothing):
+        // it is dropped here (its time still orders the later ones), leaving room for real
+        // changes. Only finite values are passed on, so a repeat is finite; an event with another
+        // value does not count at all. (An index is a row of the table, and there is a passed
+        // value per row.)
+        if (value == passed[index])
+        {
+            time = at;
+            continue;
+        }
+        if (!std::isfinite(value))
+            continue;
+        time = at;
+        passed[index] = value;
+        stretch[count++] = {static_cast<int32_t>(time - start), index, value};
+        if (count == kMaxChangesPerStretch)
+            break;
+    }
+    next = cursor;
+    lastTime = time;
+    return count;
+}
+
 template <class Sample>
 void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, Sample* const (&key)[2],
                                    uint32_t frames, const clap_input_events_t* in)
@@ -250,52 +316,13 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, Sample* co
     Sample* pieceOutputs[kMaxChannels] = {};
     Sample* pieceKey[2] = {};
     std::fill(passedValues.begin(), passedValues.end(), std::numeric_limits<double>::quiet_NaN());
-    double* const passed = passedValues.data();
     ParameterChange* const stretch = changes.data();
     const uint32_t lastFrame = frames > 0 ? frames - 1 : 0;
-    // The table, in locals the host's calls cannot change: a flat lane's event costs its get, the
-    // header's checks, the id's row and one comparison.
-    const ParameterDescription* const rows = description.parameters;
-    const clap_id rowCount = static_cast<clap_id>(std::max(description.parameterCount, 0));
     // Stretches of at most kMaxChangesPerStretch changes: one in the usual block.
     do
     {
-        size_t count = 0;
         uint32_t lastTime = start;
-        for (; next < eventCount && count < kMaxChangesPerStretch; ++next)
-        {
-            const clap_event_header_t* header = in->get(in, next);
-            if (!header || header->space_id != CLAP_CORE_EVENT_SPACE_ID || header->type != CLAP_EVENT_PARAM_VALUE ||
-                header->size < sizeof(clap_event_param_value_t))
-                continue;
-            const auto* event = reinterpret_cast<const clap_event_param_value_t*>(header);
-            const clap_id id = event->param_id;
-            const int32_t index =
-                id < rowCount && rows[id].id == id ? static_cast<int32_t>(id) : IndexOfIdInTable(id);
-            if (index < 0)
-                continue;
-            const double value = event->value;
-            // A host's time outside the block or out of order is taken at the nearest frame it may
-            // mean (as std::clamp, whose references would keep lastTime out of a register).
-            const uint32_t time =
-                header->time < lastTime ? lastTime : (lastFrame < header->time ? lastFrame : header->time);
-            // An event that repeats the last value passed on for its parameter in this block sets
-            // what that change set, and would only be passed over by the effect (it splits
-            // nothing): it is dropped here (its time still orders the later ones), leaving room
-            // for real changes. Only finite values are passed on, so a repeat is finite; an
-            // event with another value does not count at all. (An index is a row of the table,
-            // and there is a passed value per row.)
-            if (value == passed[index])
-            {
-                lastTime = time;
-                continue;
-            }
-            if (!std::isfinite(value))
-                continue;
-            lastTime = time;
-            passed[index] = value;
-            stretch[count++] = {static_cast<int32_t>(lastTime - start), index, value};
-        }
+        const size_t count = ReadChanges(in, eventCount, next, start, lastFrame, lastTime);
         uint32_t end = frames;
         if (next < eventCount)
         {

@@ -142,6 +142,9 @@ private:
         std::string location, loadKey, error;
     };
     void SendPresetReport(const PresetReport& report);
+    // The host's events from next on as the changes of one stretch (audio thread).
+    size_t ReadChanges(const clap_input_events_t* in, uint32_t eventCount, uint32_t& next, uint32_t start,
+                       uint32_t lastFrame, uint32_t& lastTime);
     template <class Sample>
     void ProcessWithEvents(Sample** inputs, Sample** outputs, Sample* const (&key)[2], uint32_t frames,
                            const clap_input_events_t* in);
@@ -186,6 +189,8 @@ private:
     // Per parameter, the value of the last change of the block passed on to the effect (NaN for
     // none), sized at construction.
     std::vector<double> passedValues;
+    // Per CLAP id up to the largest, its parameter's index or -1 (empty when the ids are many).
+    std::vector<int32_t> idIndexes;
     const clap_event_transport_t* transport = nullptr;
     uint64_t silentFrames = 0;
     uint64_t framesBeforeSleep = 0;
