@@ -346,6 +346,18 @@ void ParameterHandOver::TakeOwnChanges(const ParameterChange* changes, int32_t n
         return;
     }
     overlays.fetch_add(1, std::memory_order_relaxed);
+    if (own == 1 && n == 1)
+    {
+        // One change at its frame, the usual case: only its value can differ.
+        const double value = params.Get(changes[0].index)->LimitValue(changes[0].value);
+        double& held = blockValues[changes[0].index];
+        if (std::memcmp(&value, &held, sizeof value) != 0)
+        {
+            held = value;
+            ++blockVersion;
+        }
+        return;
+    }
     const size_t bytes = static_cast<size_t>(count) * sizeof(double);
     std::memcpy(scratch.get(), blockValues.get(), bytes);
     for (int32_t k = 0; k < n; ++k)
