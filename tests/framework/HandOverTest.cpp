@@ -200,6 +200,79 @@ TEST(ParameterHandOver, ATakeAfterTheBlocksOwnChangesStillTakesEverythingElse)
     }
 }
 
+// The changes a block takes at their frames reach their slots at its end. When nothing else came
+// meanwhile, the values the block ended with are still what a take finds, so the next block knows
+// a repeat of them without another take; anything else that came (a set, a publication) makes it
+// take again, and the take finds what came.
+TEST(ParameterHandOver, TheBlocksOwnChangesLeftAtItsEndAreKnownAsRepeatsUnlessSomethingElseCame)
+{
+    IEffectParam params[3];
+    PointerList<IEffectParam> list;
+    for (IEffectParam& p : params)
+    {
+        p.DefineDouble("p", 0.0, -10.0, 10.0, 0.0, "", 1.0);
+        ASSERT_TRUE(list.Add(&p));
+    }
+    struct Case
+    {
+        const char* what;
+        std::vector<ParameterChange> changes; // all at one frame
+        std::function<void(ParameterHandOver&)> meanwhile; // before the block's end
+        bool repeats;                                     // whether 2.0 for parameter 1 repeats then
+        double expected[3];                               // what the next take gives
+    };
+    const Case cases[] = {
+        {"one change, nothing else", {{5, 1, 2.0}}, [](ParameterHandOver&) {}, true, {1.0, 2.0, 3.0}},
+        {"two changes at one frame", {{5, 1, 6.0}, {5, 1, 2.0}}, [](ParameterHandOver&) {}, true, {1.0, 2.0, 3.0}},
+        {"another thread's set of another parameter",
+         {{5, 1, 2.0}},
+         [](ParameterHandOver& h) { h.LeaveValue(2, -4.0); },
+         false,
+         {1.0, 2.0, -4.0}},
+        {"another thread's set of the same parameter, before the block's end",
+         {{5, 1, 2.0}},
+         [](ParameterHandOver& h) { h.LeaveValue(1, 7.0); },
+         false,
+         {1.0, 2.0, 3.0}},
+        {"a state published meanwhile",
+         {{5, 1, 2.0}},
+         [&](ParameterHandOver& h)
+         {
+             params[0].SetValue(-1.5);
+             h.Publish();
+         },
+         false,
+         {-1.5, 2.0, 3.0}},
+    };
+    for (const Case& c : cases)
+    {
+        params[0].SetValue(1.0);
+        params[1].SetValue(1.0);
+        params[2].SetValue(3.0);
+        ParameterHandOver handOver(list);
+        ASSERT_TRUE(handOver.Ready());
+        handOver.Publish();
+        handOver.TakeBlockValues();
+        handOver.TakeOwnChanges(c.changes.data(), static_cast<int32_t>(c.changes.size()));
+        c.meanwhile(handOver);
+        handOver.LeaveOwnChanges();
+        EXPECT_EQ(handOver.RepeatsBlockValue(1, 2.0), c.repeats) << c.what;
+        EXPECT_FALSE(handOver.RepeatsBlockValue(1, 1.0)) << c.what << ": the value before the change";
+        handOver.TakeBlockValues();
+        double values[3] = {};
+        uint64_t version = 0;
+        ASSERT_TRUE(handOver.ReadBlockValues(values, 3, &version)) << c.what;
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(values[i], c.expected[i]) << c.what << ", parameter " << i;
+        EXPECT_TRUE(handOver.RepeatsBlockValue(1, values[1])) << c.what << ": after the take";
+        // A change to the value held changes nothing a reader would read again.
+        const ParameterChange same{0, 1, values[1]};
+        handOver.TakeOwnChanges(&same, 1);
+        EXPECT_FALSE(handOver.ReadBlockValues(values, 3, &version)) << c.what;
+        handOver.LeaveOwnChanges();
+    }
+}
+
 // Every entry point publishes the whole state once, however many parameters it touches.
 TEST(ParameterHandOver, EachEntryPointPublishesOnce)
 {
