@@ -9,7 +9,8 @@
 
 // Runs inside the entry point (under the process-wide creation lock) before any host thread can
 // reach the object: the parts are built from the description, in their declaration order; the
-// meters' feed, where the description declares meters (none without memory for it).
+// meters' feed, where the description declares meters (none without memory for it). The feed
+// has no ring yet: its reader brings one when it first attaches.
 IEffectBase::IEffectBase(const EffectDescription& described) : description(described)
 {
     if (description.meters && description.meterCount > 0)
@@ -19,14 +20,16 @@ IEffectBase::IEffectBase(const EffectDescription& described) : description(descr
         for (int32_t i = 0; i < meters; ++i)
             kinds[i] = description.meters[i].kind;
         meterFeed.reset(new (std::nothrow) MeterFeed(kinds, meters));
-        if (meterFeed && !meterFeed->Ready())
-            meterFeed.reset();
     }
 }
 
 void IEffectBase::MeasuredMeters(const double* values, int32_t frames)
 {
     if (!meterFeed || frames <= 0)
+        return;
+    // Until a reader attached there is nowhere to publish to.
+    const int32_t window = meterFeed->WindowFrames();
+    if (window == 0)
         return;
     const int32_t count = meterFeed->Count();
     if (blockMeterFrames == 0)
@@ -36,7 +39,7 @@ void IEffectBase::MeasuredMeters(const double* values, int32_t frames)
         for (int32_t i = 0; i < count; ++i)
             blockMeters[i] = CombineMeter(meterFeed->Kind(i), blockMeters[i], values[i]);
     blockMeterFrames += frames;
-    if (!parameters.InsideBlock() || blockMeterFrames >= kMeterWindowFrames)
+    if (!parameters.InsideBlock() || blockMeterFrames >= window)
         PublishBlockMeters();
 }
 

@@ -328,13 +328,14 @@ public:
 
     // ---- Meters ----------------------------------------------------------------------------------
     // The meter outputs of the description (null for an effect without meters, or without
-    // memory): one reader may visit them (an editor's tick, an adapter's output ports).
+    // memory): one reader may attach and visit them (an editor's tick, an adapter's output
+    // ports); until it attaches, nothing is published.
     MeterFeed* Meters() const { return meterFeed.get(); }
     // Audio thread: what the effect measured over frames frames it just processed (a window of
     // at most kMeterWindowFrames), one value per meter. Short windows (small pieces of a host
-    // block split at parameter changes) are combined up to kMeterWindowFrames; whatever a host
-    // block left reaches Meters() at its end, and outside a host block (a direct
-    // ProcessDoubleReplacing call) every window goes at once.
+    // block split at parameter changes) are combined up to the reader's window (the feed's
+    // WindowFrames); whatever a host block left reaches Meters() at its end, and outside a host
+    // block (a direct ProcessDoubleReplacing call) every window goes at once.
     void MeasuredMeters(const double* values, int32_t frames);
 
     // ---- Presets: the bank's (PresetBank), under the plug-in lock ----------------------------------

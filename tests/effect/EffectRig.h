@@ -21,6 +21,9 @@ struct EffectRig
         effect->SetSampleRate(44100.0);
         effect->Reset();
         effect->NotifyAllParameters();
+        // The rig stands in for an open editor: its meters take everything from the first block.
+        if (MeterFeed* meters = effect->Meters())
+            meters->Attach(MeterFeed::kEditorSlots);
     }
 
     // The host's set-parameter callback, with a normalized value.
