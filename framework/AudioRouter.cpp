@@ -419,6 +419,126 @@ template <class Sample> void AudioRouter::SilenceConnectedOutputs(Sample** outpu
                   });
 }
 
+// The pieces of a block split at its changes: each change ends a piece, and the next starts
+// like a new block (see ProcessBlock). next is the first change not yet left.
+template <class Sample>
+void AudioRouter::ProcessBlockSplitAtChanges(Sample** inputs, Sample** outputs, int32_t frames,
+                                             bool accumulate, const ParameterChange* changes,
+                                             int32_t changeCount, Sample** keys, int32_t& next)
+{
+    // A change to the value its parameter already runs with changes nothing: it is not
+    // left, and no piece ends at it. Only the changes before the next real one are passed
+    // over; after a real change at a frame, every change at that frame is taken in turn.
+    auto skipRepeats = [&]
+    {
+        while (next < changeCount && changes[next].frame < frames &&
+               client.RepeatsBlockValue(changes[next].index, changes[next].value))
+            ++next;
+    };
+    for (int32_t offset = 0; offset < frames;)
+    {
+        skipRepeats();
+        int32_t due = 0;
+        while (next + due < changeCount && changes[next + due].frame <= offset)
+            ++due;
+        const bool startsAtChange = due > 0;
+        const int32_t firstLeft = next;
+        if (startsAtChange)
+            client.LeaveChanges(changes + next, due);
+        next += due;
+        if (offset == 0 || startsAtChange)
+        {
+            // After its own changes only, the take reads again just the slots they left.
+            if (startsAtChange)
+                client.TakeBlockValuesAfter(changes + firstLeft, due);
+            else
+                client.TakeBlockValues();
+            skipRepeats();
+        }
+        int32_t end = std::min(frames - offset, bufferFrames) + offset;
+        if (next < changeCount)
+            end = std::min(end, std::max(changes[next].frame, offset + 1));
+        continuingBlock = offset > 0 && !startsAtChange;
+        AttachInputsAt(inputs, offset, end - offset);
+        sideChain.Attach(keys, offset, end - offset);
+        AttachOutputsAt(outputs, offset);
+        RenderPiece(outputs, end - offset, accumulate);
+        offset = end;
+    }
+}
+
+// The changes of a block whose effect takes them at their frames, by the same rules as the
+// split block's pieces: repeats of the values the piece runs with are passed over; the changes due
+// at a frame are taken together, over the values (their slots follow at the block's end).
+// A change found real stays so until the next take (it is not asked again before it).
+void AudioRouter::SkipRepeatedChanges()
+{
+    if (nextChange == checkedChange)
+        return;
+    while (nextChange < blockChangeCount && blockChanges[nextChange].frame < blockFrames &&
+           client.RepeatsBlockValue(blockChanges[nextChange].index, blockChanges[nextChange].value))
+        ++nextChange;
+    checkedChange = nextChange;
+}
+
+bool AudioRouter::TakeChangesDueAt(int32_t frame)
+{
+    SkipRepeatedChanges();
+    int32_t due = 0;
+    while (nextChange + due < blockChangeCount && blockChanges[nextChange + due].frame <= frame)
+        ++due;
+    if (due == 0)
+        return false;
+    client.TakeOwnChanges(blockChanges + nextChange, due);
+    nextChange += due;
+    checkedChange = -1;
+    SkipRepeatedChanges();
+    return true;
+}
+
+void AudioRouter::TakeNextChanges()
+{
+    if (!takingChanges)
+        return;
+    const int32_t frame = NextChangeAt();
+    if (frame >= pieceEnd)
+        return;
+    TakeChangesDueAt(frame);
+    takenAt = frame;
+}
+
+template <class Sample>
+void AudioRouter::ProcessBlockTakingChanges(Sample** inputs, Sample** outputs, int32_t frames,
+                                            bool accumulate, Sample** keys)
+{
+    checkedChange = -1;
+    if (!TakeChangesDueAt(0))
+    {
+        client.TakeBlockValues();
+        checkedChange = -1;
+        SkipRepeatedChanges();
+    }
+    for (int32_t offset = 0; offset < frames;)
+    {
+        const bool startsAtChange = offset > 0 && TakeChangesDueAt(offset);
+        const int32_t end = std::min(frames - offset, bufferFrames) + offset;
+        continuingBlock = offset > 0 && !startsAtChange;
+        AttachInputsAt(inputs, offset, end - offset);
+        sideChain.Attach(keys, offset, end - offset);
+        AttachOutputsAt(outputs, offset);
+        pieceStart = offset;
+        pieceEnd = end;
+        takenAt = offset;
+        takingChanges = true;
+        RenderPiece(outputs, end - offset, accumulate);
+        // What the effect did not take (it processed nothing) is taken as it would have been.
+        while (NextChangeAt() < pieceEnd)
+            TakeNextChanges();
+        takingChanges = false;
+        offset = end;
+    }
+}
+
 // A block longer than the buffers (a host that changed the block size late, or never set one)
 // is split into pieces the buffers can hold; each piece sees the host arrays from its offset.
 // With no buffers at all the replacing paths write silence and the accumulating one leaves the
@@ -456,45 +576,20 @@ void AudioRouter::ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames
         if (block.Entered() && bufferFrames > 0)
         {
             client.EnterBlock();
-            // A change to the value its parameter already runs with changes nothing: it is not
-            // left, and no piece ends at it. Only the changes before the next real one are passed
-            // over; after a real change at a frame, every change at that frame is taken in turn.
-            auto skipRepeats = [&]
+            if (changeCount > 0 && client.TakesChangesAtFrames())
             {
-                while (next < changeCount && changes[next].frame < frames &&
-                       client.RepeatsBlockValue(changes[next].index, changes[next].value))
-                    ++next;
-            };
-            for (int32_t offset = 0; offset < frames;)
-            {
-                skipRepeats();
-                int32_t due = 0;
-                while (next + due < changeCount && changes[next + due].frame <= offset)
-                    ++due;
-                const bool startsAtChange = due > 0;
-                const int32_t firstLeft = next;
-                if (startsAtChange)
-                    client.LeaveChanges(changes + next, due);
-                next += due;
-                if (offset == 0 || startsAtChange)
-                {
-                    // After its own changes only, the take reads again just the slots they left.
-                    if (startsAtChange)
-                        client.TakeBlockValuesAfter(changes + firstLeft, due);
-                    else
-                        client.TakeBlockValues();
-                    skipRepeats();
-                }
-                int32_t end = std::min(frames - offset, bufferFrames) + offset;
-                if (next < changeCount)
-                    end = std::min(end, std::max(changes[next].frame, offset + 1));
-                continuingBlock = offset > 0 && !startsAtChange;
-                AttachInputsAt(inputs, offset, end - offset);
-                sideChain.Attach(keys, offset, end - offset);
-                AttachOutputsAt(outputs, offset);
-                RenderPiece(outputs, end - offset, accumulate);
-                offset = end;
+                blockChanges = changes;
+                blockChangeCount = changeCount;
+                nextChange = 0;
+                blockFrames = frames;
+                ProcessBlockTakingChanges(inputs, outputs, frames, accumulate, keys);
+                next = nextChange;
+                blockChanges = nullptr;
+                blockChangeCount = 0;
             }
+            else
+                ProcessBlockSplitAtChanges(inputs, outputs, frames, accumulate, changes, changeCount, keys,
+                                           next);
             sideChain.Detach();
             continuingBlock = false;
             client.LeaveBlock();

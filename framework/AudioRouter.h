@@ -16,8 +16,10 @@
 #include "PointerList.h"
 #include "SideChainInputs.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 // What the router asks of its owner during a block, on the audio thread: never waits or allocates.
@@ -40,6 +42,13 @@ public:
     // Whether a change of parameter index to value would leave the current piece's values as
     // they are (then it is passed over, and no piece ends at it).
     virtual bool RepeatsBlockValue(int32_t index, double value) const = 0;
+    // The changes due at one frame of a piece an effect takes at their frames: as LeaveChanges and
+    // TakeBlockValuesAfter together, except that the slots follow at the block's end (LeaveBlock).
+    virtual void TakeOwnChanges(const ParameterChange* changes, int32_t count) = 0;
+    // Whether the effect takes a block's changes at their frames itself, during one piece
+    // (AudioRouter::NextChangeFrame, TakeNextChanges), so the block is split only where it is
+    // longer than the buffers; otherwise each change ends a piece.
+    virtual bool TakesChangesAtFrames() const { return false; }
 
 protected:
     ~AudioRouterClient() = default;
@@ -92,6 +101,16 @@ public:
     const double* SideChainInput(int32_t channel) const { return sideChain.Channel(channel); }
     uint64_t SilencedBlocks() const { return silencedBlocks.load(std::memory_order_relaxed); }
     bool ContinuesBlock() const { return continuingBlock; }
+    // During a piece, for a client that takes changes at their frames: the frame of the piece at
+    // which the next change that really changes a value is due (never the frame the piece or the
+    // last take started at), or the piece's length when none is due in it; a large number outside
+    // such a piece. TakeNextChanges hands the changes due there over as a piece starting there
+    // would take them (the values are read again); afterwards NextChangeFrame names the next.
+    int32_t NextChangeFrame() const
+    {
+        return takingChanges ? NextChangeAt() - pieceStart : std::numeric_limits<int32_t>::max();
+    }
+    void TakeNextChanges();
 
     // Audio thread: brackets one host block around the routing. Entered() is false while another
     // thread re-routes the channels; the block must then leave the channels alone. Nests.
@@ -134,7 +153,27 @@ private:
     template <class Sample>
     void ProcessBlock(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
                       const ParameterChange* changes, int32_t changeCount, Sample** keys);
+    template <class Sample>
+    void ProcessBlockSplitAtChanges(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
+                                    const ParameterChange* changes, int32_t changeCount, Sample** keys,
+                                    int32_t& next);
+    // The same for a client that takes the changes at their frames: pieces only at the buffers'
+    // size, the changes handed over during each piece.
+    template <class Sample>
+    void ProcessBlockTakingChanges(Sample** inputs, Sample** outputs, int32_t frames, bool accumulate,
+                                   Sample** keys);
     template <class Sample> void SilenceConnectedOutputs(Sample** outputs, int32_t frames);
+    // The changes of the block being processed, and the next one not yet handed over.
+    void SkipRepeatedChanges();
+    bool TakeChangesDueAt(int32_t frame);
+    // The frame of the block the next change is taken at: a change the block's order puts before
+    // the effect's place is taken just after it, as the split block's next piece would start there.
+    int32_t NextChangeAt() const
+    {
+        if (nextChange >= blockChangeCount)
+            return pieceEnd;
+        return std::min(pieceEnd, std::max(blockChanges[nextChange].frame, takenAt + 1));
+    }
 
     AudioRouterClient& client;
     PointerList<ChannelConfig> channelConfigs;
@@ -155,4 +194,15 @@ private:
     std::atomic<int32_t> outputsDuringChange{0}; // connected outputs when the change began
     std::atomic<uint64_t> silencedBlocks{0};
     bool continuingBlock = false; // audio thread
+    // Audio thread: the block's changes while it runs; the current piece and the frame of the
+    // block the effect has reached in it (the piece's start, or the last take).
+    const ParameterChange* blockChanges = nullptr;
+    int32_t blockChangeCount = 0;
+    int32_t nextChange = 0;
+    int32_t checkedChange = -1; // the change last found real, until the next take
+    int32_t blockFrames = 0;
+    int32_t pieceStart = 0;
+    int32_t pieceEnd = 0;
+    int32_t takenAt = 0;
+    bool takingChanges = false;
 };

@@ -249,9 +249,14 @@ void EffectParameters::LeaveChanges(const ParameterChange* changes, int32_t coun
     if (!handOver)
         return;
     handOver->BeginBatch();
+    int32_t left = 0;
     for (int32_t i = 0; i < count; ++i)
-        LeaveValue(changes[i].index, changes[i].value);
-    handOver->EndBatch();
+        if (std::isfinite(changes[i].value) && At(changes[i].index))
+        {
+            handOver->LeaveInBatch(changes[i].index, changes[i].value);
+            ++left;
+        }
+    handOver->EndBatch(left);
 }
 
 void EffectParameters::TakeBlockValues()

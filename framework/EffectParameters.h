@@ -88,7 +88,12 @@ public:
     // ---- The audio side during a block (the router's calls) -----------------------------------------
     void NoteAudioThread();
     void EnterBlock() { insideBlock = true; }
-    void LeaveBlock() { insideBlock = false; }
+    void LeaveBlock()
+    {
+        insideBlock = false;
+        if (handOver)
+            handOver->LeaveOwnChanges();
+    }
     bool InsideBlock() const { return insideBlock; }
     bool RepeatsBlockValue(int32_t index, double value) const
     {
@@ -97,6 +102,13 @@ public:
     void LeaveChanges(const ParameterChange* changes, int32_t count);
     void TakeBlockValues();
     void TakeBlockValuesAfter(const ParameterChange* changes, int32_t count);
+    // A block's changes at one frame, taken by the audio side itself (their slots follow at the
+    // block's end): ParameterHandOver::TakeOwnChanges.
+    void TakeOwnChanges(const ParameterChange* changes, int32_t count)
+    {
+        if (handOver)
+            handOver->TakeOwnChanges(changes, count);
+    }
 
 private:
     bool HasPendingWork() const override;

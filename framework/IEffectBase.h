@@ -325,6 +325,13 @@ public:
     // True for the second and later pieces of a host block split by the routing: an effect that
     // takes new settings at the start of a block keeps those of the first piece.
     bool ContinuesBlock() const { return router.ContinuesBlock(); }
+    // For an effect that takes a block's parameter changes at their frames itself (it overrides
+    // TakesChangesAtFrames to say so): inside ProcessDoubleReplacing, the frame of this call at
+    // which the next change is due (frames or more when none is), and the hand-over of the
+    // changes due there, after which the effect reads the values again (ReadParameterSnapshot).
+    // A change sounds from its frame on exactly as in a block split there.
+    int32_t NextChangeFrame() const { return router.NextChangeFrame(); }
+    void TakeNextChanges() { router.TakeNextChanges(); }
 
     // ---- Meters ----------------------------------------------------------------------------------
     // The meter outputs of the description (null for an effect without meters, or without
@@ -421,6 +428,17 @@ private:
     {
         parameters.TakeBlockValuesAfter(changes, count);
     }
+    void TakeOwnChanges(const ParameterChange* changes, int32_t count) override
+    {
+        parameters.TakeOwnChanges(changes, count);
+    }
+
+protected:
+    // Whether this effect's ProcessDoubleReplacing takes the block's changes at their frames
+    // (NextChangeFrame, TakeNextChanges) instead of being called once per piece between them.
+    bool TakesChangesAtFrames() const override { return false; }
+
+private:
     // EffectParametersClient: the parameters' calls, under the plug-in lock.
     void ShowParameter(int32_t index, double value, bool normalized) override
     {

@@ -24,13 +24,15 @@ ParameterHandOver::ParameterHandOver(const PointerList<IEffectParam>& parameters
     announced.reset(new (std::nothrow) std::atomic<bool>[n]);
     snapshot.reset(new (std::nothrow) double[n]());
     blockValues.reset(new (std::nothrow) double[n]());
-    scratch.reset(new (std::nothrow) double[n]());
+    scratch.reset(new (std::nothrow) double[2 * n]());
     ready = published[0] && published[1] && pendingNormalized && pendingReal && announced && snapshot &&
             blockValues && scratch;
     if (!ready)
         return;
+    ownValues = scratch.get() + n;
     for (size_t i = 0; i < n; ++i)
     {
+        ownValues[i] = kNone;
         pendingNormalized[i].store(kNone, std::memory_order_relaxed);
         pendingReal[i].store(kNone, std::memory_order_relaxed);
         announced[i].store(false, std::memory_order_relaxed);
@@ -55,6 +57,24 @@ void ParameterHandOver::LeaveValue(int32_t i, double value)
     pendingNormalized[i].store(kNone, std::memory_order_seq_cst);
     leaves.fetch_add(1, std::memory_order_seq_cst);
     workPending.store(true, std::memory_order_seq_cst);
+}
+
+void ParameterHandOver::LeaveInBatch(int32_t i, double value)
+{
+    if (!ready)
+        return;
+    pendingReal[i].store(value, std::memory_order_release);
+    pendingNormalized[i].store(kNone, std::memory_order_release);
+}
+
+void ParameterHandOver::EndBatch(int32_t left)
+{
+    if (ready && left > 0)
+    {
+        leaves.fetch_add(static_cast<uint64_t>(left), std::memory_order_seq_cst);
+        workPending.store(true, std::memory_order_seq_cst);
+    }
+    EndBatch();
 }
 
 void ParameterHandOver::Announce(int32_t i)
@@ -213,7 +233,7 @@ void ParameterHandOver::TakeBlockValues()
         return;
     overlays.fetch_add(1, std::memory_order_relaxed);
     const uint64_t leavesNow = leaves.load(std::memory_order_seq_cst);
-    if (taken && leavesNow == leavesTaken &&
+    if (taken && !anyOwn && leavesNow == leavesTaken &&
         publishedGeneration.load(std::memory_order_seq_cst) == snapshotGeneration)
         return;
     bool any = false;
@@ -232,6 +252,12 @@ void ParameterHandOver::TakeBlockValues()
             if (PendingValue(i, &pending))
             {
                 scratch[i] = pending;
+                any = true;
+            }
+            // The block's own changes are newer than any slot (they reach theirs at its end).
+            if (anyOwn && !std::isnan(ownValues[i]))
+            {
+                scratch[i] = params.Get(i)->LimitValue(ownValues[i]);
                 any = true;
             }
         }
@@ -294,6 +320,61 @@ void ParameterHandOver::TakeBlockValuesAfter(const ParameterChange* changes, int
         return;
     std::memcpy(blockValues.get(), scratch.get(), bytes);
     ++blockVersion;
+}
+
+void ParameterHandOver::TakeOwnChanges(const ParameterChange* changes, int32_t n)
+{
+    if (!ready || count == 0)
+        return;
+    int32_t own = 0;
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const int32_t i = changes[k].index;
+        if (i < 0 || i >= count || !std::isfinite(changes[k].value))
+            continue;
+        ownValues[i] = changes[k].value;
+        ++own;
+    }
+    if (own == 0)
+        return;
+    anyOwn = true;
+    if (!taken || blockVersion == 0 || snapshotGeneration == 0 ||
+        leaves.load(std::memory_order_seq_cst) != leavesTaken ||
+        publishedGeneration.load(std::memory_order_seq_cst) != snapshotGeneration)
+    {
+        TakeBlockValues();
+        return;
+    }
+    overlays.fetch_add(1, std::memory_order_relaxed);
+    const size_t bytes = static_cast<size_t>(count) * sizeof(double);
+    std::memcpy(scratch.get(), blockValues.get(), bytes);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const int32_t i = changes[k].index;
+        if (i >= 0 && i < count && std::isfinite(changes[k].value))
+            scratch[i] = params.Get(i)->LimitValue(changes[k].value);
+    }
+    if (std::memcmp(scratch.get(), blockValues.get(), bytes) == 0)
+        return;
+    std::memcpy(blockValues.get(), scratch.get(), bytes);
+    ++blockVersion;
+}
+
+void ParameterHandOver::LeaveOwnChanges()
+{
+    if (!ready || !anyOwn)
+        return;
+    BeginBatch();
+    int32_t left = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (!std::isnan(ownValues[i]))
+        {
+            LeaveInBatch(i, ownValues[i]);
+            ownValues[i] = kNone;
+            ++left;
+        }
+    anyOwn = false;
+    EndBatch(left);
 }
 
 // The block values hold the published state and every slot as the last take found them; with

@@ -9,6 +9,7 @@
 // |   the same on the audio thread           | audio             | never    | no        | no         |
 // | block changes (Process...Block, changes) | audio             | never    | no        | no         |
 // | TakeBlockValues (block start, changes)   | audio             | never    | no        | no         |
+// | TakeOwnChanges, LeaveOwnChanges          | audio             | never    | no        | no         |
 // | RunPendingWork: editor, ParameterChanged | next holder, tick | held     | no        | on release |
 // | SetParameterFromEditor                   | editor            | takes it | no        | on release |
 // | state loads, presets, chunks (StateLoad) | dispatcher        | takes it | may       | on release |
@@ -28,8 +29,8 @@
 //       by the lock's holder only after the value it took is published.
 //   announced[], workPending - written by any setter, taken by the lock's holder.
 //   batchSequence - the audio side's (odd during a block's batch); the holder reads around it.
-//   audio side (snapshot, blockValues, version, overlays) - the audio thread alone (or a test
-//       while no audio runs).
+//   audio side (snapshot, blockValues, version, overlays, own changes) - the audio thread alone
+//       (or a test while no audio runs).
 #include "IEffectParam.h"
 #include "ParameterChange.h"
 #include "PointerList.h"
@@ -84,6 +85,12 @@ public:
     // Brackets the changes one block leaves (LeaveValue), so a holder takes all or none of them.
     void BeginBatch() { batchSequence.fetch_add(1, std::memory_order_seq_cst); }
     void EndBatch() { batchSequence.fetch_add(1, std::memory_order_seq_cst); }
+    // Inside a batch, the audio side's own sets: each value into its slot as LeaveValue leaves it,
+    // then EndBatch(left) counts the left values and marks the work once for the whole batch. The
+    // bracket orders the slots for the holder: it takes none of them while the batch is open, and
+    // a batch it found closed was published to it by EndBatch.
+    void LeaveInBatch(int32_t i, double value);
+    void EndBatch(int32_t left);
     // The published state with the pending sets over it, as the parameters will store them;
     // counted in Overlays. Nothing to read when no set was left and nothing was published since
     // the last take: a slot the lock's holder emptied meanwhile held a value already published.
@@ -92,6 +99,15 @@ public:
     // else was left and nothing published since the last take, only those parameters can have
     // changed, and only their slots are read again; otherwise a whole take.
     void TakeBlockValuesAfter(const ParameterChange* changes, int32_t n);
+    // The audio side's own changes at one frame of a block, taken at once: the block values with
+    // changes[0 .. n-1] over them (each limited as the parameter will store it), as
+    // TakeBlockValuesAfter gives them after leaving them, but without going through the slots;
+    // only when something else was left or published since the last take is the whole state read
+    // again (with the block's own changes over it). The values reach their slots once, at the
+    // block's end (LeaveOwnChanges): each parameter's last own value, in one batch, which leaves
+    // the slots as leaving every change at its frame would.
+    void TakeOwnChanges(const ParameterChange* changes, int32_t n);
+    void LeaveOwnChanges();
     // Whether a change of parameter i to value (real, as a block's change carries it) would leave
     // the values of the current piece as they are: it is the value the last take gave parameter i,
     // and nothing was published or left since. i may be any number; false outside the parameters.
@@ -126,7 +142,11 @@ private:
 
     std::unique_ptr<double[]> snapshot;
     std::unique_ptr<double[]> blockValues;
-    std::unique_ptr<double[]> scratch;
+    std::unique_ptr<double[]> scratch; // and after it, ownValues
+    // The block's own changes not yet left (TakeOwnChanges): each parameter's last value, raw, or
+    // NaN (a change's value is finite).
+    double* ownValues = nullptr;
+    bool anyOwn = false;
     uint32_t snapshotGeneration = 0;
     uint64_t blockVersion = 0;
     uint64_t leavesTaken = 0;          // leaves as the last TakeBlockValues read them

@@ -96,12 +96,7 @@ void Gravlen::TakeOverSettings()
         engine.SetSampleRate(rate);
         inputGainSmoother.SetSampleRate(rate);
     }
-    double values[kParamCount];
-    if (ReadParameterSnapshot(values, kParamCount, &settingsVersion))
-        ApplyTargets(values);
-    // The host's bypass is a state of its own: heard bypassed while either is on.
-    bypassed = parameterBypassed || IsHostBypassed();
-    engine.bypass = bypassed ? 1.0 : 0.0;
+    TakeChangedSettings();
     // The first block after an activation runs at its settings from its first frame: no fade-in
     // from the construction values. The compressor's envelope still starts from silence.
     if (TakeActivation())
@@ -109,6 +104,36 @@ void Gravlen::TakeOverSettings()
         engine.StartAtTargets();
         inputGainSmoother.value = bypassed ? 1.0 : inputGain;
     }
+}
+
+void Gravlen::TakeChangedSettings()
+{
+    double values[kParamCount];
+    if (ReadParameterSnapshot(values, kParamCount, &settingsVersion))
+        ApplyTargets(values);
+    // The host's bypass is a state of its own: heard bypassed while either is on.
+    bypassed = parameterBypassed || IsHostBypassed();
+    engine.bypass = bypassed ? 1.0 : 0.0;
+}
+
+CompressorEngine::TargetChange Gravlen::EngineTargets(double inputGainTarget) const
+{
+    return {0,
+            engine.thresholdDb,
+            engine.makeupGain,
+            engine.mix,
+            engine.bypass,
+            engine.externalKey,
+            inputGainTarget};
+}
+
+void Gravlen::SetEngineTargets(const CompressorEngine::TargetChange& targets)
+{
+    engine.thresholdDb = targets.thresholdDb;
+    engine.makeupGain = targets.makeupGain;
+    engine.mix = targets.mix;
+    engine.bypass = targets.bypass;
+    engine.externalKey = targets.externalKey;
 }
 
 void Gravlen::HostBypassChanged()
@@ -203,12 +228,17 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
     // chunks, the input gain with them (its smoother glides beside the engine's own), and so do
     // the meters. All inputs of a chunk are read before any of its outputs is written,
     // which keeps in-place processing (outputs == inputs) correct.
+    //
+    // The host's parameter changes inside the block reach the engine at their frames: the
+    // settings are taken over there as at the start of a block split there, and the engine's
+    // targets (and the input gain's) change at that frame of the chunk.
     double left[kChunkFrames];
     double right[kChunkFrames];
     double reductionDb[kChunkFrames];
+    CompressorEngine::TargetChange* changes = chunkChanges;
     OnePoleSmoother gainSmoother = inputGainSmoother;
     // While bypassed the input gain glides to unity, so the bypassed output is the untouched input.
-    const double gainTarget = bypassed ? 1.0 : inputGain;
+    double gainTarget = bypassed ? 1.0 : inputGain;
     const EngineKernels& kernels = BestEngineKernels();
     const double* inLeft = inputs[0];
     const double* inRight = inputs[1];
@@ -219,19 +249,45 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
     const double* keyLeft = SideChainInput(0);
     const double* keyRight = SideChainInput(1);
 
-    for (int32_t start = 0; start < frames; start += kChunkFrames)
+    for (int32_t start = 0; start < frames;)
     {
-        const int32_t count = std::min(frames - start, kChunkFrames);
+        int32_t count = std::min(frames - start, kChunkFrames);
+        // The changes due in this chunk, taken before the engine runs it: those at its first frame
+        // apply from the start, the others go to the engine with their frames, and the engine's
+        // fields keep the targets of the chunk's start until it reaches them.
+        int32_t changeCount = 0;
+        CompressorEngine::TargetChange atStart{};
+        for (int32_t at = NextChangeFrame(); at < start + count; at = NextChangeFrame())
+        {
+            if (at > start && changeCount == kChunkChanges)
+            {
+                count = std::min(at - start, kChunkFrames); // the rest is a chunk of its own
+                break;
+            }
+            if (at > start && changeCount == 0)
+                atStart = EngineTargets(gainTarget);
+            TakeNextChanges();
+            TakeChangedSettings();
+            gainTarget = bypassed ? 1.0 : inputGain;
+            if (at == start)
+                continue;
+            changes[changeCount] = EngineTargets(gainTarget);
+            changes[changeCount].frame = at - start;
+            ++changeCount;
+        }
+        if (changeCount > 0)
+            SetEngineTargets(atStart);
         const size_t bytes = static_cast<size_t>(count) * sizeof(double);
         std::memcpy(left, inLeft + start, bytes);
         std::memcpy(right, inRight + start, bytes);
         engine.ProcessBlock(kernels, left, right, keyLeft ? keyLeft + start : nullptr,
                             keyRight ? keyRight + start : nullptr, count, reductionDb, &gainSmoother,
-                            gainTarget);
+                            changeCount > 0 ? atStart.inputGainTarget : gainTarget, changes, changeCount);
         MeasureMeters(kernels, left, right, reductionDb, count);
         MeasuredMeters(meterBlock, count);
         std::memcpy(outLeft + start, left, bytes);
         std::memcpy(outRight + start, right, bytes);
+        start += count;
     }
     inputGainSmoother = gainSmoother;
 }

@@ -62,12 +62,21 @@ public:
     const OnePoleSmoother& InputGainSmoother();
     Targets BlockTargets() const;
 
+protected:
+    // The block's parameter changes reach the audio loop at their frames (see
+    // ProcessDoubleReplacing): one call per host block, not one per piece between changes.
+    bool TakesChangesAtFrames() const override { return true; }
+
 private:
     void CreateEditor();
     void CreateFactoryPresets();
     void ConfigureEngine();
-    // Audio side: takes over a pending reset and the parameters' values.
+    // Audio side: takes over a pending reset and the parameters' values (at a block's start),
+    // the values alone (at a change inside it); the engine's targets as a change carries them.
     void TakeOverSettings();
+    void TakeChangedSettings();
+    CompressorEngine::TargetChange EngineTargets(double inputGainTarget) const;
+    void SetEngineTargets(const CompressorEngine::TargetChange& targets);
     void ApplyTargets(const double* values);
 
     // The control side of ParameterChanged. Each skips the controls it does not have (a build
@@ -96,6 +105,10 @@ private:
     bool targetsApplied = false;
     uint32_t resetsTaken = 0;
     double meterBlock[kGravlenMeterCount] = {}; // the meter values of the chunk just processed
+    // The parameter changes one pass of the audio loop hands the engine at their frames; a pass
+    // with more ends at the next one.
+    static constexpr int32_t kChunkChanges = 16;
+    CompressorEngine::TargetChange chunkChanges[kChunkChanges] = {};
 
     // Handed from the host side to the audio side.
     std::atomic<double> pendingSampleRate{44100.0};

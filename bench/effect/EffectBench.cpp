@@ -1,9 +1,12 @@
 // The whole effect's audio loop (input gain, compressor, meter pushes) per stereo frame, in
 // host-sized blocks of 512 and 64 frames, for a music-like program, digital silence, a
-// full-scale square wave and a tone decaying into the subnormal range. The counter per_frame is
-// the figure to compare.
+// full-scale square wave and a tone decaying into the subnormal range; and a host block of 512
+// frames through the plug-in base with 32 parameter changes in it, as VST 3 and CLAP deliver
+// automation (none, repeats of the values, a moving lane on each continuous parameter). The
+// counter per_frame is the figure to compare.
 #include "EffectFactory.h"
 #include "Gravlen.h"
+#include "GravlenParams.h"
 #include "ProgramSignal.h"
 
 #include <benchmark/benchmark.h>
@@ -103,7 +106,73 @@ void BM_EffectProcessDoubleReplacing(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * block,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+enum Automation
+{
+    kNoChanges,
+    kRepeatedValues,
+    kMovingValues
+};
+
+// 32 changes per block of 512 frames, the continuous parameters (Compress, Mix, Input, Make-Up)
+// in turn; moving, each a new value of a lane ramping between 40 % and 60 % of its range.
+void BM_EffectAutomation(benchmark::State& state)
+{
+    constexpr int32_t kBlock = 512;
+    constexpr int32_t kPoints = 32;
+    const auto automation = static_cast<Automation>(state.range(0));
+    std::unique_ptr<Gravlen> effect(static_cast<Gravlen*>(CreateEffect()));
+    effect->ConnectInputs(0, effect->InputCount(), true);
+    effect->ConnectOutputs(0, effect->OutputCount(), true);
+    effect->NotifyAllParameters();
+    effect->SetSampleRate(48000.0);
+    effect->SetBlockSize(kBlock);
+    effect->Reset();
+    effect->SetParameterValueFromHost(kParamCompress, 100.0);
+    effect->ActivationChanged(true);
+    const StereoSignal program = MakeProgramSignal(10 * kRate);
+    std::vector<float> left(program.left.begin(), program.left.end());
+    std::vector<float> right(program.right.begin(), program.right.end());
+    std::vector<float> outLeft(kBlock), outRight(kBlock);
+    {
+        PluginLockGuard follow(effect->Lock()); // the set reaches the parameter
+    }
+    // The changes of 16 blocks, after which a lane's ramp comes round again.
+    constexpr int32_t kCycle = 16;
+    const int32_t lanes[] = {kParamCompress, kParamMix, kParamInput, kParamMakeUp};
+    std::vector<ParameterChange> changes;
+    for (int32_t k = 0; k < kCycle * kPoints; ++k)
+    {
+        const IEffectParam* param = effect->ParamAt(lanes[k % 4]);
+        const int32_t phase = (k / 4) % 128;
+        const double x = 0.4 + 0.2 * (phase < 64 ? phase : 128 - phase) / 64.0;
+        const double value =
+            automation == kMovingValues ? param->Min() + x * (param->Max() - param->Min()) : param->Value();
+        changes.push_back({(k % kPoints) * kBlock / kPoints, lanes[k % 4], value});
+    }
+    size_t position = 0;
+    int32_t block = 0;
+    for (auto _ : state)
+    {
+        if (position + kBlock > left.size())
+            position = 0;
+        const ParameterChange* blockChanges = &changes[static_cast<size_t>(block % kCycle * kPoints)];
+        ++block;
+        float* inputs[2] = {&left[position], &right[position]};
+        float* outputs[2] = {outLeft.data(), outRight.data()};
+        effect->ProcessFloatBlock(inputs, outputs, kBlock, false, blockChanges,
+                                  automation == kNoChanges ? 0 : kPoints);
+        benchmark::DoNotOptimize(outLeft.data());
+        benchmark::ClobberMemory();
+        position += kBlock;
+    }
+    state.counters["per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
+
+// automation: 0 none, 1 repeats of the values, 2 moving values.
+BENCHMARK(BM_EffectAutomation)->ArgName("automation")->DenseRange(kNoChanges, kMovingValues);
 
 // signal: 0 program, 1 silence, 2 full-scale square, 3 decay into the subnormal range.
 BENCHMARK(BM_EffectProcessDoubleReplacing)

@@ -198,17 +198,20 @@ void Vst3Plugin::SettleControllerValues(IParameterChanges* changes, int32_t fram
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     const int32_t count = effect->ParamCount();
     std::fill(blockLastPoint.begin(), blockLastPoint.end(), kNaN);
-    const int32 queues = changes ? changes->getParameterCount() : 0;
+    // The queues as CollectChanges found them in this block, when it has them all.
+    const bool known = changes && changes == headsOf;
+    const int32 queues = !changes ? 0 : known ? headsListed : changes->getParameterCount();
     for (int32 q = 0; q < queues; ++q)
     {
-        IParamValueQueue* queue = changes->getParameterData(q);
-        if (!queue || queue->getPointCount() <= 0)
+        IParamValueQueue* queue = known ? queueHeads[q].queue : changes->getParameterData(q);
+        const int32 points = known ? queueHeads[q].points : (queue ? queue->getPointCount() : 0);
+        if (!queue || points <= 0)
             continue;
         int32 offset = 0;
         ParamValue value = 0.0;
-        const int32_t index = IndexOfId(queue->getParameterId());
-        if (index >= 0 && index < count &&
-            queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk && std::isfinite(value))
+        const int32_t index = known ? queueHeads[q].index : IndexOfId(queue->getParameterId());
+        if (index >= 0 && index < count && queue->getPoint(points - 1, offset, value) == kResultOk &&
+            std::isfinite(value))
             blockLastPoint[index] = IEffectParam::LimitNormalized(value);
     }
     // A float's rounding of a value in 0..1 is below this; a host that keeps floats sends such a copy.

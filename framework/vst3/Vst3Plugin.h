@@ -274,6 +274,10 @@ private:
         double passed; // the value of the last change passed on from this queue; NaN for none
     };
     std::vector<QueueHead> queueHeads;
+    // The queue list whose every queue CollectChanges has in queueHeads (queue, points and
+    // index), for SettleControllerValues in the same block; null when they did not all fit.
+    vst3::IParameterChanges* headsOf = nullptr;
+    int32_t headsListed = 0;
     std::vector<float> silence32;
     std::vector<double> silence64;
     const vst3::ProcessContext* processContext = nullptr;

@@ -52,10 +52,16 @@ tresult Vst3Plugin::setProcessing(TBool state)
 // queue.
 int32_t Vst3Plugin::CollectChanges(IParameterChanges* changes, int32_t frames)
 {
+    headsOf = nullptr;
     if (!changes)
         return 0;
-    const int32_t queues =
-        std::min<int32_t>(changes->getParameterCount(), static_cast<int32_t>(queueHeads.size()));
+    const int32_t listed = changes->getParameterCount();
+    const int32_t queues = std::min<int32_t>(listed, static_cast<int32_t>(queueHeads.size()));
+    if (listed == queues)
+    {
+        headsOf = changes;
+        headsListed = queues;
+    }
     const int32_t lastFrame = std::max(frames - 1, 0);
     // Reads the point at the cursor into frame and value; false when there is none.
     auto readPoint = [lastFrame](QueueHead& head, int32_t cursor, int32_t& frame, double& value)

@@ -4,6 +4,8 @@
 #include "EngineStages.h"
 #include "SampleRateCheck.h"
 
+#include <type_traits>
+
 using namespace engine_stages;
 
 namespace
@@ -92,6 +94,15 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
                                     double* gainReductionDbOut, OnePoleSmoother* inputGain,
                                     double inputGainTarget)
 {
+    ProcessBlock(kernels, left, right, keyLeft, keyRight, frames, gainReductionDbOut, inputGain,
+                 inputGainTarget, nullptr, 0);
+}
+
+void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, double* right,
+                                    const double* keyLeft, const double* keyRight, int frames,
+                                    double* gainReductionDbOut, OnePoleSmoother* inputGain,
+                                    double inputGainTarget, const TargetChange* changes, int changeCount)
+{
     if (frames <= 0)
     {
         return;
@@ -105,18 +116,33 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
     OnePoleSmoother makeup = makeupSmoother;
     OnePoleSmoother bypasser = bypassSmoother;
     OnePoleSmoother keyer = keySmoother;
-    const double keyTarget = externalKey;
+    double keyTarget = externalKey;
     // Without an input-gain stage, one that sits on unity and is never applied.
     OnePoleSmoother gainer = inputGain ? *inputGain : OnePoleSmoother{sampleRate, 0.0, 1.0, -5.0};
-    const double gainTarget = inputGain ? inputGainTarget : gainer.value;
+    double gainTarget = inputGain ? inputGainTarget : gainer.value;
     double envelopeDb = envelope.value;
     const double riseCoefficient = envelope.riseCoefficient;
     const double fallCoefficient = envelope.fallCoefficient;
     double meanSquare = detector.value;
-    const double thresholdTarget = thresholdDb;
-    const double mixTarget = mix;
-    const double makeupTarget = makeupGain;
-    const double bypassTarget = bypass;
+    double thresholdTarget = thresholdDb;
+    double mixTarget = mix;
+    double makeupTarget = makeupGain;
+    double bypassTarget = bypass;
+    if (changes == nullptr)
+        changeCount = 0;
+    int nextChange = 0;
+    // The targets from the frame of changes[nextChange] on.
+    auto takeChange = [&]
+    {
+        const TargetChange& change = changes[nextChange++];
+        thresholdTarget = change.thresholdDb;
+        makeupTarget = change.makeupGain;
+        mixTarget = change.mix;
+        bypassTarget = change.bypass;
+        keyTarget = change.externalKey;
+        if (inputGain != nullptr)
+            gainTarget = change.inputGainTarget;
+    };
     const double slope = 1.0 - 1.0 / ratio;
     const double meanSquareFloor = levelFloor * levelFloor;
 
@@ -129,75 +155,137 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
     double mixes[kStageFrames];
     double makeups[kStageFrames];
     double bypasses[kStageFrames];
-    double gains[kStageFrames];
 
     for (int start = 0; start < frames; start += kStageFrames)
     {
         const int count = frames - start < kStageFrames ? frames - start : kStageFrames;
         double* l = left + start;
         double* r = right + start;
+        while (nextChange < changeCount && changes[nextChange].frame <= start)
+            takeChange();
+        // The changes of this chunk: from its first frame on the targets are the entry's.
+        const int firstChange = nextChange;
+        int chunkChanges = 0;
+        while (firstChange + chunkChanges < changeCount &&
+               changes[firstChange + chunkChanges].frame < start + count)
+            ++chunkChanges;
 
-        // Settled smoothers return their values on every Step, so only gliding ones are stepped.
-        // Their chains are serial, but independent of each other and of the signal, so they are
-        // stepped in one loop, where they overlap each other's latency instead of each taking a
-        // loop of its own; each still takes the same steps in the same order (Glide is Step).
-        const bool gainGlides = gainer.value != gainTarget;
-        const bool thresholdGlides = threshold.value != thresholdTarget;
-        const bool outputGlides =
-            !(mixer.value == mixTarget && makeup.value == makeupTarget && bypasser.value == bypassTarget);
-        if (gainGlides || thresholdGlides || outputGlides)
-        {
-            for (int i = 0; i < count; ++i)
-            {
-                gains[i] = gainer.Glide(gainTarget);
-                thresholds[i] = threshold.Glide(thresholdTarget);
-                mixes[i] = mixer.Glide(mixTarget);
-                makeups[i] = makeup.Glide(makeupTarget);
-                bypasses[i] = bypasser.Glide(bypassTarget);
-            }
-        }
-
-        // (0) The input gain, before anything measures the signal.
-        if (gainGlides)
-        {
-            for (int i = 0; i < count; ++i)
-            {
-                const double g = gains[i];
-                l[i] = l[i] * g;
-                r[i] = r[i] * g;
-            }
-        }
-        else if (inputGain != nullptr)
-        {
-            kernels.scale(l, r, gainer.value, count);
-        }
-
-        // (a) Detector: its inputs side by side, then the serial recurrence. A settled key
-        // smoother returns its value on every Step: on 0 the detector hears the engine's own
-        // input, on 1 the key, each through the same pass; in between the two are blended frame
-        // by frame.
+        // The key: a settled key smoother returns its value on every Step, so on 0 the detector
+        // hears the engine's own input, on 1 the key, each as DetectorInput reads it; otherwise
+        // the two are blended frame by frame (at a share of exactly 0 or 1 the blend reads one
+        // source as DetectorInput does). The key's target may change inside the chunk too.
         const double* kl = keyLeft != nullptr ? keyLeft + start : kSilentKey;
         const double* kr = keyRight != nullptr ? keyRight + start : kSilentKey;
-        if (keyer.value == keyTarget && keyer.value == 0.0)
+        bool keyStays = keyer.value == keyTarget;
+        for (int c = firstChange; c < firstChange + chunkChanges; ++c)
+            keyStays = keyStays && changes[c].externalKey == keyTarget;
+        const bool ownInput = keyStays && keyer.value == 0.0;
+        const bool keyInput = keyStays && keyer.value == 1.0;
+
+        // Settled smoothers return their values on every Step, so only gliding ones are stepped:
+        // a smoother moves in this chunk when it is off its target, or a change of the chunk sets
+        // a target other than its value. The others keep their values for the whole chunk.
+        auto moves = [&](const OnePoleSmoother& smoother, double target, double TargetChange::*field)
         {
-            kernels.detectorInputs(l, r, detector.coefficient, work, share, count);
-        }
-        else if (keyer.value == keyTarget && keyer.value == 1.0)
+            bool off = smoother.value != target;
+            for (int c = firstChange; c < firstChange + chunkChanges && !off; ++c)
+                off = changes[c].*field != smoother.value;
+            return off;
+        };
+        const bool gainGlides =
+            inputGain != nullptr && moves(gainer, gainTarget, &TargetChange::inputGainTarget);
+        const bool thresholdGlides = moves(threshold, thresholdTarget, &TargetChange::thresholdDb);
+        const bool mixGlides = moves(mixer, mixTarget, &TargetChange::mix);
+        const bool makeupGlides = moves(makeup, makeupTarget, &TargetChange::makeupGain);
+        const bool bypassGlides = moves(bypasser, bypassTarget, &TargetChange::bypass);
+        const bool outputGlides = mixGlides || makeupGlides || bypassGlides;
+        if (chunkChanges == 0 && !(gainGlides || thresholdGlides || outputGlides))
         {
-            kernels.detectorInputs(kl, kr, detector.coefficient, work, share, count);
+            // (0) The input gain, before anything measures the signal; (a) the detector's inputs
+            // side by side, then its serial recurrence.
+            if (inputGain != nullptr)
+            {
+                kernels.scale(l, r, gainer.value, count);
+            }
+            if (ownInput)
+            {
+                kernels.detectorInputs(l, r, detector.coefficient, work, share, count);
+            }
+            else if (keyInput)
+            {
+                kernels.detectorInputs(kl, kr, detector.coefficient, work, share, count);
+            }
+            else
+            {
+                for (int i = 0; i < count; ++i)
+                {
+                    KeyedDetectorInput(l[i], r[i], kl[i], kr[i], KeyShareStep(keyer, keyTarget),
+                                       detector.coefficient, work[i], share[i]);
+                }
+            }
+            for (int i = 0; i < count; ++i)
+            {
+                meanSquare = DetectorStep(meanSquare, work[i], share[i]);
+                work[i] = meanSquare;
+            }
         }
         else
         {
-            for (int i = 0; i < count; ++i)
+            // The gliding smoothers' chains are serial, and so is the detector's recurrence, but
+            // they are independent of each other: stepped in one loop they overlap each other's
+            // latency instead of each taking a loop of its own. Each still takes the same steps
+            // in the same order (Glide is Step), and each frame goes through (0) and (a) as above;
+            // a change takes its targets at its frame.
+            const bool scaled = gainGlides || inputGain != nullptr;
+            const double coefficient = detector.coefficient;
+            auto glideAndDetect = [&](auto source)
             {
-                KeyedDetectorInput(l[i], r[i], kl[i], kr[i], KeyShareStep(keyer, keyTarget),
-                                   detector.coefficient, work[i], share[i]);
-            }
-        }
-        for (int i = 0; i < count; ++i)
-        {
-            meanSquare = DetectorStep(meanSquare, work[i], share[i]);
-            work[i] = meanSquare;
+                for (int i = 0; i < count;)
+                {
+                    const int end =
+                        nextChange < firstChange + chunkChanges ? changes[nextChange].frame - start : count;
+                    for (; i < end; ++i)
+                    {
+                        const double g = gainGlides ? gainer.Glide(gainTarget) : gainer.value;
+                        if (thresholdGlides)
+                            thresholds[i] = threshold.Glide(thresholdTarget);
+                        if (outputGlides)
+                        {
+                            mixes[i] = mixGlides ? mixer.Glide(mixTarget) : mixer.value;
+                            makeups[i] = makeupGlides ? makeup.Glide(makeupTarget) : makeup.value;
+                            bypasses[i] = bypassGlides ? bypasser.Glide(bypassTarget) : bypasser.value;
+                        }
+                        double inLeft = l[i];
+                        double inRight = r[i];
+                        if (scaled)
+                        {
+                            inLeft = inLeft * g;
+                            inRight = inRight * g;
+                            l[i] = inLeft;
+                            r[i] = inRight;
+                        }
+                        double square = 0.0;
+                        double weight = 0.0;
+                        if constexpr (decltype(source)::value == 0)
+                            DetectorInput(inLeft, inRight, coefficient, square, weight);
+                        else if constexpr (decltype(source)::value == 1)
+                            DetectorInput(kl[i], kr[i], coefficient, square, weight);
+                        else
+                            KeyedDetectorInput(inLeft, inRight, kl[i], kr[i], KeyShareStep(keyer, keyTarget),
+                                               coefficient, square, weight);
+                        meanSquare = DetectorStep(meanSquare, square, weight);
+                        work[i] = meanSquare;
+                    }
+                    if (i < count)
+                        takeChange();
+                }
+            };
+            if (ownInput)
+                glideAndDetect(std::integral_constant<int, 0>{});
+            else if (keyInput)
+                glideAndDetect(std::integral_constant<int, 1>{});
+            else
+                glideAndDetect(std::integral_constant<int, 2>{});
         }
 
         // (b) Levels and the static curve, side by side.
@@ -247,6 +335,16 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
         gainReductionDb = reductionDb[count - 1];
     }
 
+    while (nextChange < changeCount)
+        takeChange();
+    if (changeCount > 0)
+    {
+        thresholdDb = thresholdTarget;
+        makeupGain = makeupTarget;
+        mix = mixTarget;
+        bypass = bypassTarget;
+        externalKey = keyTarget;
+    }
     detector.value = meanSquare;
     thresholdSmoother = threshold;
     mixSmoother = mixer;

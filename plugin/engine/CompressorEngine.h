@@ -57,6 +57,26 @@ public:
                       const double* keyRight, int frames, double* gainReductionDbOut = nullptr,
                       OnePoleSmoother* inputGain = nullptr, double inputGainTarget = 1.0);
 
+    // New targets from a frame of a ProcessBlock call on, as if the owner had written them between
+    // two calls split there: the configuration fields below, and the input stage's target.
+    struct TargetChange
+    {
+        int frame; // from the call's first frame, 0 <= frame < frames, in ascending order
+        double thresholdDb;
+        double makeupGain;
+        double mix;
+        double bypass;
+        double externalKey;
+        double inputGainTarget;
+    };
+    // The same as the keyed ProcessBlock, with the targets changing at the frames of changes[0 ..
+    // changeCount - 1]: exactly the results of calls split at those frames with the fields
+    // written between them, which hold the last change's targets afterwards.
+    void ProcessBlock(const EngineKernels& kernels, double* left, double* right, const double* keyLeft,
+                      const double* keyRight, int frames, double* gainReductionDbOut,
+                      OnePoleSmoother* inputGain, double inputGainTarget, const TargetChange* changes,
+                      int changeCount);
+
     // ---- Fields, in this order ------------------------------------------------------------------
     double sampleRate = 44100.0;
     // Configuration, written by the owner between frames.

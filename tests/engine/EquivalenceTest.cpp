@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -282,5 +283,109 @@ TEST(CompressorEngineEquivalence, BranchFreeEnvelopeStepIsTheFollowersStep)
         ASSERT_EQ(value, follower.value) << i;
     }
     EXPECT_EQ(value, 0.0);
+}
+// Targets that change at frames inside one call (TargetChange) give exactly what calls split at
+// those frames give with the fields written between them, in every kernel set: the smoothers,
+// the input stage and the side chain's switch take each change at its frame, also several in one
+// chunk, at a chunk's first frame, on consecutive frames and in the middle of a key glide.
+TEST(CompressorEngineEquivalence, TargetChangesInsideACallEqualCallsSplitThere)
+{
+    using Change = CompressorEngine::TargetChange;
+    const Change base{0, -30.0, 1.0, 0.7, 0.0, 0.0, 1.0};
+    auto with =
+        [&](int frame, double thresholdDb, double mix, double key, double inputGain, double bypass = 0.0)
+    { return Change{frame, thresholdDb, 1.5, mix, bypass, key, inputGain}; };
+    struct Schedule
+    {
+        const char* name;
+        std::vector<Change> changes;
+    };
+    const std::vector<Schedule> schedules = {
+        {"none", {}},
+        {"the same targets again", {with(10, -30.0, 0.7, 0.0, 1.0), with(200, -30.0, 0.7, 0.0, 1.0)}},
+        {"at the first frame", {with(0, -50.0, 0.4, 0.0, 2.0)}},
+        {"one mid-chunk", {with(77, -50.0, 0.4, 0.0, 2.0)}},
+        {"at a chunk's first frame and the last frame",
+         {with(128, -60.0, 0.9, 0.0, 0.5), with(299, -10.0, 0.2, 0.0, 1.0)}},
+        {"on consecutive frames, twice on one",
+         {with(30, -40.0, 0.5, 0.0, 1.2), with(31, -41.0, 0.5, 0.0, 1.3), with(31, -42.0, 0.6, 0.0, 1.4),
+          with(32, -43.0, 0.6, 0.0, 1.5)}},
+        {"the key switched on, off inside its glide, on again",
+         {with(20, -40.0, 0.7, 1.0, 1.0), with(60, -40.0, 0.7, 0.0, 1.0), with(61, -40.0, 0.7, 1.0, 1.0),
+          with(250, -45.0, 0.8, 1.0, 0.8)}},
+        {"the bypass on", {with(90, -30.0, 0.7, 0.0, 1.0, 1.0)}},
+    };
+    std::vector<const EngineKernels*> sets = {&BaselineEngineKernels()};
+    if (Avx2EngineKernels() != nullptr)
+        sets.push_back(Avx2EngineKernels());
+    constexpr int kFrames = 300;
+    const StereoSignal program = MakeProgramSignal(2 * kFrames);
+    for (const EngineKernels* kernels : sets)
+        for (const Schedule& schedule : schedules)
+        {
+            SCOPED_TRACE(std::string(kernels->name) + ": " + schedule.name);
+            CompressorEngine split;
+            split.envelope.SetRiseTime(15.0);
+            split.envelope.SetFallTime(50.0);
+            split.ratio = 8.0;
+            split.thresholdDb = base.thresholdDb;
+            split.makeupGain = base.makeupGain;
+            split.mix = base.mix;
+            split.StartAtTargets();
+            OnePoleSmoother splitGain{44100.0, 20.0, 1.0, -5.0};
+            // A stretch before, so the changes meet a running compressor and a gliding make-up.
+            std::vector<double> warmLeft(program.left.begin(), program.left.begin() + kFrames);
+            std::vector<double> warmRight(program.right.begin(), program.right.begin() + kFrames);
+            split.makeupGain = 1.5;
+            split.ProcessBlock(*kernels, warmLeft.data(), warmRight.data(), warmLeft.data(), warmRight.data(),
+                               kFrames, nullptr, &splitGain, 1.0);
+            CompressorEngine inside = split;
+            OnePoleSmoother insideGain = splitGain;
+
+            // The key is the main signal further on.
+            const double* keyLeft = program.left.data() + kFrames;
+            const double* keyRight = program.right.data() + kFrames;
+            std::vector<double> left(program.left.begin() + 100, program.left.begin() + 100 + kFrames);
+            std::vector<double> right(program.right.begin() + 100, program.right.begin() + 100 + kFrames);
+            std::vector<double> splitLeft = left, splitRight = right;
+            std::vector<double> splitReductions(kFrames), insideReductions(kFrames);
+            double gainTarget = 1.0;
+            int from = 0;
+            for (const Change& change : schedule.changes)
+            {
+                if (change.frame > from)
+                    split.ProcessBlock(*kernels, &splitLeft[from], &splitRight[from], keyLeft + from,
+                                       keyRight + from, change.frame - from, &splitReductions[from],
+                                       &splitGain, gainTarget);
+                from = change.frame;
+                split.thresholdDb = change.thresholdDb;
+                split.makeupGain = change.makeupGain;
+                split.mix = change.mix;
+                split.bypass = change.bypass;
+                split.externalKey = change.externalKey;
+                gainTarget = change.inputGainTarget;
+            }
+            split.ProcessBlock(*kernels, &splitLeft[from], &splitRight[from], keyLeft + from, keyRight + from,
+                               kFrames - from, &splitReductions[from], &splitGain, gainTarget);
+
+            inside.ProcessBlock(*kernels, left.data(), right.data(), keyLeft, keyRight, kFrames,
+                                insideReductions.data(), &insideGain, 1.0, schedule.changes.data(),
+                                static_cast<int>(schedule.changes.size()));
+            EXPECT_EQ(0, std::memcmp(splitLeft.data(), left.data(), left.size() * sizeof(double)));
+            EXPECT_EQ(0, std::memcmp(splitRight.data(), right.data(), right.size() * sizeof(double)));
+            EXPECT_EQ(splitReductions, insideReductions);
+            // And the state it leaves: the last targets in the fields, every smoother where the
+            // split calls left it.
+            EXPECT_EQ(split.thresholdDb, inside.thresholdDb);
+            EXPECT_EQ(split.mix, inside.mix);
+            EXPECT_EQ(split.externalKey, inside.externalKey);
+            EXPECT_EQ(split.bypass, inside.bypass);
+            EXPECT_EQ(split.keySmoother.value, inside.keySmoother.value);
+            EXPECT_EQ(split.thresholdSmoother.value, inside.thresholdSmoother.value);
+            EXPECT_EQ(split.mixSmoother.value, inside.mixSmoother.value);
+            EXPECT_EQ(split.envelope.value, inside.envelope.value);
+            EXPECT_EQ(split.detector.value, inside.detector.value);
+            EXPECT_EQ(splitGain.value, insideGain.value);
+        }
 }
 } // namespace

@@ -18,6 +18,7 @@ double TimePass(HostedPlugin& plugin, const StereoSignal& signal, int32_t block)
             {
                 const int32_t count = static_cast<int32_t>(std::min<int64_t>(block, frames - offset));
                 plugin.LoadPlanar(channels, offset, count);
+                plugin.QueueChanges(count);
                 const auto start = std::chrono::steady_clock::now();
                 plugin.Process(count);
                 busy += std::chrono::steady_clock::now() - start;

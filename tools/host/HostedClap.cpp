@@ -8,6 +8,7 @@
 #include "FormatInfo.h"
 #include "HostedPlugin.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -89,34 +90,6 @@ bool LoadPresetByName(ClapInstance& instance, const std::string& name, std::stri
     return false;
 }
 
-// Events spread over a block on the automatable parameters: each sets its parameter's default
-// (what the events themselves cost), or with swing moves it between 40 % and 60 % of its range
-// (what moving parameters cost on top: the effect's smoothers never settle).
-std::vector<clap_event_param_value_t> BenchEvents(ClapInstance& instance, int32_t count, int32_t block,
-                                                  bool swing)
-{
-    std::vector<clap_param_info_t> writable;
-    const uint32_t params = instance.Params() ? instance.Params()->count(instance.Plugin()) : 0;
-    for (uint32_t i = 0; i < params; ++i)
-    {
-        clap_param_info_t info{};
-        if (instance.ParamInfo(i, info) && (info.flags & CLAP_PARAM_IS_AUTOMATABLE) &&
-            !(info.flags & (CLAP_PARAM_IS_READONLY | CLAP_PARAM_IS_BYPASS)))
-            writable.push_back(info);
-    }
-    std::vector<clap_event_param_value_t> events;
-    for (int32_t e = 0; e < count && !writable.empty(); ++e)
-    {
-        const clap_param_info_t& info = writable[e % writable.size()];
-        const double x = (e / writable.size()) % 2 == 0 ? 0.4 : 0.6;
-        events.push_back(ParamValueEvent(
-            static_cast<uint32_t>(static_cast<int64_t>(e) * block / count), info.id,
-            swing ? info.min_value + x * (info.max_value - info.min_value) : info.default_value,
-            info.cookie));
-    }
-    return events;
-}
-
 class HostedClap final : public HostedPlugin
 {
 public:
@@ -169,9 +142,21 @@ public:
         return buffers.Uses64() ? Precision::Double : Precision::Single;
     }
 
-    bool PlanChanges(const ChangePlan& plan) override
+    bool PlanChanges(const ChangePlan& changePlan) override
     {
-        events = BenchEvents(*instance, plan.perBlock, maxFrames, plan.moving);
+        lanes.clear();
+        const uint32_t params = instance->Params() ? instance->Params()->count(instance->Plugin()) : 0;
+        for (uint32_t i = 0; i < params; ++i)
+        {
+            Lane lane;
+            if (instance->ParamInfo(i, lane.info) && (lane.info.flags & CLAP_PARAM_IS_AUTOMATABLE) &&
+                !(lane.info.flags &
+                  (CLAP_PARAM_IS_READONLY | CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED)) &&
+                instance->Params()->get_value(instance->Plugin(), lane.info.id, &lane.value))
+                lanes.push_back(lane);
+        }
+        plan = changePlan;
+        events.reserve(static_cast<size_t>(std::max(plan.perBlock, 0)));
         return true;
     }
 
@@ -196,12 +181,24 @@ public:
     }
     void RunAudio(const std::function<void()>& work) override { instance->RunAudio(work); }
 
+    void QueueChanges(int32_t frames) override
+    {
+        events.clear();
+        for (int32_t k = 0; k < plan.perBlock && !lanes.empty(); ++k)
+        {
+            Lane& lane = lanes[static_cast<size_t>(k) % lanes.size()];
+            const clap_param_info_t& info = lane.info;
+            const double value = plan.moving ? info.min_value + ChangePlan::RampPoint(lane.points++) *
+                                                                    (info.max_value - info.min_value)
+                                             : lane.value;
+            events.push_back(ParamValueEvent(static_cast<uint32_t>(plan.PointFrame(k, frames)), info.id,
+                                             value, info.cookie));
+        }
+    }
     void Process(int32_t frames) override
     {
-        uint32_t count = 0;
-        while (count < events.size() && events[count].header.time < static_cast<uint32_t>(frames))
-            ++count;
-        buffers.Process(*instance, static_cast<uint32_t>(frames), events.data(), count);
+        buffers.Process(*instance, static_cast<uint32_t>(frames), events.data(),
+                        static_cast<uint32_t>(events.size()));
     }
 
     int Finish() override { return instance ? ReportClapViolations(*instance) : kExitOk; }
@@ -230,7 +227,16 @@ private:
     std::string path;
     std::unique_ptr<ClapInstance> instance;
     ClapPortBuffers buffers;
-    std::vector<clap_event_param_value_t> events;
+    // One automation lane of the bench: its parameter, the value it has and the points it sent.
+    struct Lane
+    {
+        clap_param_info_t info{};
+        double value = 0.0;
+        uint64_t points = 0;
+    };
+    std::vector<Lane> lanes;
+    ChangePlan plan;
+    std::vector<clap_event_param_value_t> events; // the next block's
     int32_t maxFrames = 512;
     bool use64 = false;
     bool processing = false;

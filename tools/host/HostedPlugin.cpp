@@ -8,6 +8,19 @@
 namespace host
 {
 
+int32_t ChangePlan::PointFrame(int32_t k, int32_t frames) const
+{
+    return perBlock > 0 ? static_cast<int32_t>(static_cast<int64_t>(k) * frames / perBlock) : 0;
+}
+
+double ChangePlan::RampPoint(uint64_t n)
+{
+    constexpr uint64_t kSteps = 64;
+    const uint64_t phase = n % (2 * kSteps);
+    const uint64_t step = phase < kSteps ? phase : 2 * kSteps - phase;
+    return 0.4 + 0.2 * static_cast<double>(step) / static_cast<double>(kSteps);
+}
+
 std::unique_ptr<HostedPlugin> HostedPlugin::Load(const std::string& path, std::string& error)
 {
     if (IsVst3Path(path))

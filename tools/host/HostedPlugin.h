@@ -33,12 +33,20 @@ struct HostedSetup
     bool verbose = false; // say on stderr what was chosen
 };
 
-// Parameter changes the bench sends with every block, spread over it, to the plug-ins whose
-// format carries them at their sample (VST 3, CLAP, LV2 has none).
+// Parameter changes the bench sends with every block to the plug-ins whose format carries them at
+// their sample (VST 3, CLAP; LV2 has none), the same pattern in each: perBlock points at frames
+// PointFrame(k), taken in turn by the plug-in's continuous automatable parameters (not its
+// bypass). Unchanged, each point repeats the value its parameter has; moving, each is a new one,
+// as an automation lane that ramps: RampPoint(n) for its parameter's n-th point.
 struct ChangePlan
 {
     int32_t perBlock = 0;
-    bool moving = false; // between 40 % and 60 % of each range; otherwise each value it already has
+    bool moving = false;
+
+    int32_t PointFrame(int32_t k, int32_t frames) const;
+    // A normalized value from 40 % to 60 % of the range in 64 points and back: no point repeats
+    // the one before it.
+    static double RampPoint(uint64_t n);
 };
 
 class HostedPlugin
@@ -72,8 +80,11 @@ public:
     virtual void Stop() = 0;
     // Runs work where the plug-in's audio calls belong and waits for it.
     virtual void RunAudio(const std::function<void()>& work) { work(); }
-    // One block, inside RunAudio; nothing but the plug-in's processing call (and its planned
-    // changes) happens here, so it can be timed alone.
+    // Before each block, inside RunAudio and outside the time taken: the planned changes of the
+    // next block of frames frames, queued as a host's automation queues them.
+    virtual void QueueChanges(int32_t frames) { (void)frames; }
+    // One block, inside RunAudio; nothing but the plug-in's processing call happens here, so it
+    // can be timed alone.
     virtual void Process(int32_t frames) = 0;
     // After Stop: what the host saw that breaks the format's rules, printed; the exit status.
     virtual int Finish() { return 0; }

@@ -186,15 +186,14 @@ public:
     }
     Precision UsedPrecision() const override { return wide ? Precision::Double : Precision::Single; }
 
-    bool PlanChanges(const ChangePlan& plan) override
+    bool PlanChanges(const ChangePlan& changePlan) override
     {
-        changes.clear();
+        lanes.clear();
         for (const Vst3Parameter& p : instance->Parameters())
             if ((p.flags & ParameterInfo::kCanAutomate) && p.stepCount == 0 &&
                 !(p.flags & (ParameterInfo::kIsReadOnly | ParameterInfo::kIsBypass)))
-                changes.push_back({p.id, instance->Controller()->getParamNormalized(p.id)});
-        perBlock = plan.perBlock;
-        moving = plan.moving;
+                lanes.push_back({p.id, instance->Controller()->getParamNormalized(p.id)});
+        plan = changePlan;
         return true;
     }
 
@@ -238,21 +237,16 @@ public:
         started = false;
     }
 
-    void Process(int32_t frames) override
+    void QueueChanges(int32_t frames) override
     {
-        // Changes spread over the block on the continuous parameters: each repeats the value its
-        // parameter has (what the changes themselves cost), or moving alternates between two
-        // values change by change (what moving parameters cost on top).
-        for (int32_t k = 0; k < perBlock && !changes.empty(); ++k)
+        for (int32_t k = 0; k < plan.perBlock && !lanes.empty(); ++k)
         {
-            const Change& change = changes[k % changes.size()];
-            const double value = moving ? ((k + blockNumber) % 2 ? 0.35 : 0.45) : change.value;
-            instance->QueueChange(change.id, value,
-                                  static_cast<int32_t>(static_cast<int64_t>(k) * frames / perBlock));
+            Lane& lane = lanes[static_cast<size_t>(k) % lanes.size()];
+            const double value = plan.moving ? ChangePlan::RampPoint(lane.points++) : lane.value;
+            instance->QueueChange(lane.id, value, plan.PointFrame(k, frames));
         }
-        ++blockNumber;
-        instance->Process(inPtr.data(), outPtr.data(), frames);
     }
+    void Process(int32_t frames) override { instance->Process(inPtr.data(), outPtr.data(), frames); }
 
 protected:
     void SetInput(int32_t input, int32_t frame, double value) override
@@ -280,10 +274,13 @@ private:
     std::vector<double> keyData64;
     std::vector<float> keyData32;
     std::vector<void*> keyPtr;
-    struct Change
+    // One automation lane of the bench: its parameter, the value it has (normalized) and the
+    // points it sent.
+    struct Lane
     {
         ParamID id;
         double value;
+        uint64_t points = 0;
     };
     std::shared_ptr<Vst3Module> module;
     std::string path;
@@ -295,10 +292,8 @@ private:
     std::vector<float> data32;
     std::vector<double> data64;
     std::vector<void*> inPtr, outPtr;
-    std::vector<Change> changes;
-    int32_t perBlock = 0;
-    bool moving = false;
-    uint64_t blockNumber = 0;
+    std::vector<Lane> lanes;
+    ChangePlan plan;
 };
 
 } // namespace
