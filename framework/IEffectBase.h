@@ -348,13 +348,14 @@ public:
     const IEffectPreset* PresetAt(int32_t i) const { return presetBank.At(i); }
     int32_t CurrentPreset() const { return presetBank.Current(); }
 
+    // A whole bank at once (PresetBank::ReplaceAll): replacements, one per preset, take the
+    // presets' places, then the current preset loads; the audio side takes it as one state.
+    // False (nothing changed, nothing taken) for another count.
+    bool ReplacePresets(PointerList<IEffectPreset>& replacements);
+
     // ---- State ----------------------------------------------------------------------------------
     bool SerializeParams(StateChunk& chunk);
     int32_t UnserializeParams(const StateChunk& chunk, int32_t position);
-    bool SerializePresets(StateChunk& chunk);
-    // storedValues: the values each defined record holds (StateReader::StoredValueCount); -1 for
-    // one per parameter.
-    int32_t UnserializePresets(const StateChunk& chunk, int32_t position, int32_t storedValues = -1);
 
     // ---- Identity and setup ------------------------------------------------------------------------
     const char* EffectName() const { return description.name; }
@@ -422,8 +423,6 @@ private:
         PresetsChanged();
         RefreshParameterControls();
     }
-    int32_t ReadPresetValues(const StateChunk& chunk, int32_t position, int32_t storedValues,
-                             double* values) const override;
     void PublishBlockMeters();
 
 protected:

@@ -6,6 +6,7 @@
 #include "EffectState.h"
 #include "HostText.h"
 #include "ProcessingSetup.h"
+#include "VstBankChunk.h"
 
 #include <algorithm>
 #include <climits>

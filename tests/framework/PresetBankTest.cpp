@@ -5,6 +5,7 @@
 #include "ChunkBytes.h"
 #include "EffectState.h"
 #include "TestEffects.h"
+#include "VstBankChunk.h"
 
 #include <gtest/gtest.h>
 
