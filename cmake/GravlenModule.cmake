@@ -39,8 +39,10 @@ function(gravlen_add_module target)
         if(NOT ARG_DEF_FILE)
             message(FATAL_ERROR "gravlen_add_module(${target}): a Windows binary needs its DEF_FILE")
         endif()
-        # The runtime is static here: our own terminate handler keeps its demangler out.
-        target_sources(${target} PRIVATE ${ARG_DEF_FILE} ${PROJECT_SOURCE_DIR}/framework/StaticRuntimeTerminate.cpp)
+        # The runtime is static here: our own terminate handler keeps its demangler out, our own
+        # throw functions its string classes.
+        target_sources(${target} PRIVATE ${ARG_DEF_FILE} ${PROJECT_SOURCE_DIR}/framework/StaticRuntimeTerminate.cpp
+                                         ${PROJECT_SOURCE_DIR}/framework/StaticRuntimeThrow.cpp)
         target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ ${ARG_LINK_OPTIONS})
     else()
         if(NOT ARG_VERSION_SCRIPT)

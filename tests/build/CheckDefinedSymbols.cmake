@@ -2,9 +2,10 @@
 #
 # Fails, naming the file and the symbols, when a binary defines a function whose name matches
 # SYMBOLS (a part of a statically linked library the plug-in modules leave out: libpng's writer and
-# zlib's deflate, the C++ demangler, the MinGW scanf family). The modules of this build are not
-# stripped, so their symbol tables show what was linked in. With EXPECT the other way round: for a
-# program linked the ordinary way, so a check that finds nothing proves something.
+# zlib's deflate, the C++ demangler, the MinGW scanf family, the strings of the runtime's
+# exceptions). The modules of this build are not stripped, so their symbol tables show what was
+# linked in. With EXPECT the other way round: for a program linked the ordinary way, so a check
+# that finds nothing proves something.
 
 cmake_minimum_required(VERSION 3.25)
 if(NOT NM OR NOT FILES OR NOT SYMBOLS OR NOT WHAT)
