@@ -24,13 +24,15 @@ std::mutex& EffectCreationLock();
 // preset it left undefined is filled from its initial state. Null when it cannot be built;
 // never throws. The caller owns it, and holds EffectCreationLock for the creation and for its
 // own wrapping of the effect. Inline: the adapter that calls it links the effect's CreateEffect.
-inline IEffectBase* CreateEffectForHost()
+// fillPresets false leaves the undefined presets undefined, for a format whose hosts never load
+// an instance's own presets (LV2 takes them from the bundle's description).
+inline IEffectBase* CreateEffectForHost(bool fillPresets = true)
 {
     IEffectBase* effect = nullptr;
     try
     {
         effect = CreateEffect();
-        if (effect)
+        if (effect && fillPresets)
             effect->FillUndefinedPresets(effect->PresetCount());
         return effect;
     }

@@ -3,7 +3,6 @@
 #include "EngineKernels.h"
 #include "GravlenDescription.h"
 #include "GravlenEditor.h"
-#include "GravlenPresets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,12 +46,6 @@ void Gravlen::CreateEditor()
         // The plug-in takes ownership and announces the editor and its size to the host.
         AttachEditor(graphics);
     }
-}
-
-void Gravlen::CreateFactoryPresets()
-{
-    for (const GravlenFactoryPreset& preset : kGravlenFactoryPresets)
-        DefinePreset(preset.name, preset.values, kParamCount);
 }
 
 void Gravlen::ConfigureEngine()

@@ -19,8 +19,11 @@ target_compile_features(gravlen_description PUBLIC cxx_std_20)
 # resolved once every fragment has been read.
 # What the effect does to its editor's controls (GravlenControls.cpp) is part of the editor
 # layout, so that a binary without an editor can do without both (NoEditorWindow.cpp).
+# The factory presets' definitions (GravlenFactoryPresets.cpp) have a file of their own too: the
+# LV2 DSP binary does without them (Lv2NoFactoryPresets.cpp).
 add_library(gravlen_effect STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Gravlen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GravlenFactoryPresets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CreateEffect.cpp
 )
 target_include_directories(gravlen_effect PUBLIC ${CMAKE_CURRENT_LIST_DIR})

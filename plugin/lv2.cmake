@@ -11,10 +11,10 @@ if(NOT WIN32)
     # port symbols and the state keys from its description (DescribeEffect).
     # The DSP library holds no editor (the UI binary has it): the effect is built without one, and
     # only the libraries something in it still uses are recorded as needed, so no window system
-    # is among them.
+    # is among them. Nor does it define the factory presets: hosts read them from the Turtle.
     gravlen_add_module(Gravlen_lv2
         ENTRY gravlen_lv2_entry
-        SOURCES ${CMAKE_CURRENT_LIST_DIR}/NoEditorWindow.cpp
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/NoEditorWindow.cpp ${CMAKE_CURRENT_LIST_DIR}/Lv2NoFactoryPresets.cpp
         OUTPUT_DIRECTORY ${GRAVLEN_LV2_BUNDLE}
         VERSION_SCRIPT ${GRAVLEN_LV2_VERSION_SCRIPT}
         # No VST 2 code: the adapter drives the effect through the plug-in base alone.

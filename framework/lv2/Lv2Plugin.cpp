@@ -58,7 +58,9 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::Create(double sampleRate, const LV2_Featur
     if (!AreSupportedBlockBounds(minBlock.value_or(0), maxBlock.value_or(kMaxBlockFrames)))
         return nullptr;
     std::unique_lock<std::mutex> creation(EffectCreationLock()); // serialised in every format
-    std::unique_ptr<IEffectBase> effect(CreateEffectForHost());
+    // LV2 hosts list and load the presets from the bundle's Turtle and set them through the
+    // ports and the state: the instance's own presets are never loaded, so none is filled.
+    std::unique_ptr<IEffectBase> effect(CreateEffectForHost(false));
     if (!effect)
         return nullptr;
     std::unique_ptr<Lv2Plugin> plugin(new Lv2Plugin(std::move(effect), map));

@@ -7,9 +7,21 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {
+// The texts joined into to, cut to fit. The layout is built at every instantiation: plain copies
+// cost a host less than formatting them.
+template <size_t N> void JoinText(char (&to)[N], std::initializer_list<const char*> parts)
+{
+    size_t length = 0;
+    for (const char* part : parts)
+        for (const char* c = part ? part : ""; *c != 0 && length < N - 1; ++c)
+            to[length++] = *c;
+    to[length] = 0;
+}
+
 // Stereo channels are named the way hosts label them; other counts are numbered.
 Lv2AudioPort AudioPort(bool isInput, uint32_t channel, uint32_t count)
 {
@@ -19,13 +31,13 @@ Lv2AudioPort AudioPort(bool isInput, uint32_t channel, uint32_t count)
     const char* title = isInput ? "In" : "Out";
     if (count == 2)
     {
-        std::snprintf(port.symbol, sizeof port.symbol, "%s_%s", direction, channel == 0 ? "l" : "r");
-        std::snprintf(port.name, sizeof port.name, "%s %s", channel == 0 ? "Left" : "Right", title);
+        JoinText(port.symbol, {direction, channel == 0 ? "_l" : "_r"});
+        JoinText(port.name, {channel == 0 ? "Left " : "Right ", title});
     }
     else if (count == 1)
     {
-        std::snprintf(port.symbol, sizeof port.symbol, "%s", direction);
-        std::snprintf(port.name, sizeof port.name, "%s", title);
+        JoinText(port.symbol, {direction});
+        JoinText(port.name, {title});
     }
     else
     {
@@ -43,8 +55,8 @@ Lv2AudioPort SideChainPort(uint32_t channel, uint32_t count)
     port.isSideChain = true;
     if (count == 2)
     {
-        std::snprintf(port.symbol, sizeof port.symbol, "sc_%s", channel == 0 ? "l" : "r");
-        std::snprintf(port.name, sizeof port.name, "Side Chain %s", channel == 0 ? "Left" : "Right");
+        JoinText(port.symbol, {channel == 0 ? "sc_l" : "sc_r"});
+        JoinText(port.name, {"Side Chain ", channel == 0 ? "Left" : "Right"});
     }
     else
     {
@@ -100,16 +112,8 @@ Lv2PortLayout::Lv2PortLayout(const IEffectBase& effect, const EffectDescription&
         port.paramSymbol = row.symbol;
         // The enable port carries a two-state bypass inverted; any other bypass is a plain port.
         port.isEnable = i == description.bypassParameter && effect.ParamAt(i)->Kind() == ParamKind::Bool;
-        if (port.isEnable)
-        {
-            std::snprintf(port.symbol, sizeof port.symbol, "enabled");
-            std::snprintf(port.name, sizeof port.name, "Enabled");
-        }
-        else
-        {
-            std::snprintf(port.symbol, sizeof port.symbol, "%s", row.symbol);
-            std::snprintf(port.name, sizeof port.name, "%s", row.name);
-        }
+        JoinText(port.symbol, {port.isEnable ? "enabled" : row.symbol});
+        JoinText(port.name, {port.isEnable ? "Enabled" : row.name});
         controls.push_back(port);
     }
 
@@ -118,8 +122,8 @@ Lv2PortLayout::Lv2PortLayout(const IEffectBase& effect, const EffectDescription&
     {
         const MeterDescription& row = description.meters[i];
         Lv2MeterPort port{row.kind, i, {}, {}};
-        std::snprintf(port.symbol, sizeof port.symbol, "%s", row.symbol);
-        std::snprintf(port.name, sizeof port.name, "%s", row.name);
+        JoinText(port.symbol, {row.symbol});
+        JoinText(port.name, {row.name});
         meters.push_back(port);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Lv2PortValue.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -34,30 +35,78 @@ const Prefix kPrefixes[] = {
     {"xsd", "http://www.w3.org/2001/XMLSchema#"},
 };
 
-// Whether the document names anything as prefix:local. A prefixed name always follows a
-// delimiter (space, bracket, comma, "^^"); a match inside a word or a literal only costs an
-// unused declaration.
-bool UsesPrefix(const std::string& body, const char* name)
+const Prefix* FindPrefix(const std::string& body, size_t at, size_t end)
 {
-    const std::string term = std::string(name) + ":";
-    for (size_t at = body.find(term); at != std::string::npos; at = body.find(term, at + 1))
-    {
-        const unsigned char before = at == 0 ? ' ' : static_cast<unsigned char>(body[at - 1]);
-        if (!std::isalnum(before) && before != '_' && before != '-')
-            return true;
-    }
-    return false;
+    for (const Prefix& prefix : kPrefixes)
+        if (body.compare(at, end - at, prefix.name) == 0)
+            return &prefix;
+    return nullptr;
 }
 
-// The document with the prefixes it uses declared before it. Hosts parse every file of the
-// bundle they read while they scan and instantiate; unused declarations are work for nothing.
-std::string WithPrefixes(const std::string& body)
+bool IsNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+}
+
+// The document as hosts read it: every prefixed name written out as the full IRI it stands for,
+// and no line indented. Hosts parse the manifest and the plug-in's file whenever they scan or
+// instantiate the plug-in; the parser looks up and copies every prefixed name it meets, which
+// costs it more than reading the longer IRI, and skipping indentation is work too. The generator
+// writes prefixed names (a prefix:local after a delimiter, outside literals and IRIs) so that
+// its own code stays readable.
+std::string ForHosts(const std::string& body)
 {
     std::string turtle;
-    for (const Prefix& prefix : kPrefixes)
-        if (UsesPrefix(body, prefix.name))
-            turtle += std::string("@prefix ") + prefix.name + ": <" + prefix.iri + "> .\n";
-    return turtle + "\n" + body;
+    turtle.reserve(body.size() * 2);
+    bool lineStart = true;
+    for (size_t i = 0; i < body.size();)
+    {
+        const char c = body[i];
+        if (lineStart && c == ' ')
+        {
+            ++i;
+            continue;
+        }
+        lineStart = c == '\n';
+        if (c == '"' || c == '<')
+        {
+            // A literal (escapes included) or an IRI, copied as it is.
+            const char close = c == '"' ? '"' : '>';
+            size_t end = i + 1;
+            while (end < body.size() && body[end] != close)
+                end += body[end] == '\\' ? 2 : 1;
+            end = std::min(end + 1, body.size());
+            turtle.append(body, i, end - i);
+            i = end;
+            continue;
+        }
+        if (std::isalpha(static_cast<unsigned char>(c)) && (i == 0 || !IsNameChar(body[i - 1])))
+        {
+            size_t colon = i;
+            while (colon < body.size() && IsNameChar(body[colon]))
+                ++colon;
+            const Prefix* prefix =
+                colon < body.size() && body[colon] == ':' ? FindPrefix(body, i, colon) : nullptr;
+            if (prefix)
+            {
+                size_t end = colon + 1;
+                while (end < body.size() && IsNameChar(body[end]))
+                    ++end;
+                turtle += '<';
+                turtle += prefix->iri;
+                turtle.append(body, colon + 1, end - colon - 1);
+                turtle += '>';
+                i = end;
+                continue;
+            }
+            turtle.append(body, i, colon - i);
+            i = colon;
+            continue;
+        }
+        turtle += c;
+        ++i;
+    }
+    return turtle;
 }
 
 std::string Decimal(double value)
@@ -250,18 +299,21 @@ std::string ManifestTurtle(const IEffectBase& effect, const Lv2BundleNames& name
 {
     std::string turtle = Uri(names.uri) + "\n    a lv2:Plugin ;\n    lv2:binary " + Uri(names.binary) +
                          " ;\n    rdfs:seeAlso " + Uri(names.pluginFile) + " .\n";
+    // Each preset as the presets vocabulary lists it: what it is, what it applies to and where it
+    // is described. Its label and values are in the presets' file, which hosts read only when
+    // they list or load presets (they load a preset's resource before they read its label).
     for (int32_t i = 0; i < effect.PresetCount(); ++i)
     {
         if (!effect.PresetAt(i)->initialized)
             continue;
         turtle += "\n" + Uri(PresetUri(names.uri, effect.PresetName(i), i)) +
-                  "\n    a pset:Preset ;\n    lv2:appliesTo " + Uri(names.uri) + " ;\n    rdfs:label " +
-                  Quoted(effect.PresetName(i)) + " ;\n    rdfs:seeAlso " + Uri(names.presetsFile) + " .\n";
+                  "\n    a pset:Preset ;\n    lv2:appliesTo " + Uri(names.uri) + " ;\n    rdfs:seeAlso " +
+                  Uri(names.presetsFile) + " .\n";
     }
     if (names.uiBinary && names.uiFile)
         turtle += "\n" + Uri(UiUriOf(names.uri)) + "\n    a ui:X11UI ;\n    ui:binary " +
                   Uri(names.uiBinary) + " ;\n    rdfs:seeAlso " + Uri(names.uiFile) + " .\n";
-    return WithPrefixes(turtle);
+    return ForHosts(turtle);
 }
 
 bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const Lv2BundleNames& names,
@@ -277,11 +329,12 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
         maintainer += " ;\n        foaf:mbox " + Uri(std::string("mailto:") + names.makerEmail);
     maintainer += "\n    ]";
     const std::string project = std::string(names.uri) + "#project";
-    turtle = Uri(names.uri) + "\n    a lv2:Plugin, " + names.pluginClass + ", doap:Project ;\n";
+    // The maintainer is the project's: lilv (and the hosts built on it) read a plug-in's author
+    // from its project when the plug-in names none, so naming it twice would only be parsed twice.
+    turtle = Uri(names.uri) + "\n    a lv2:Plugin, " + names.pluginClass + " ;\n";
     turtle += "    doap:name " + Quoted(effect.EffectName()) + " ;\n";
     turtle += "    doap:shortdesc " +
               Quoted(effect.Description().summary ? effect.Description().summary : "") + " ;\n";
-    turtle += "    doap:maintainer " + maintainer + " ;\n";
     if (names.license && names.license[0] != 0)
         turtle += "    doap:license " + Uri(names.license) + " ;\n";
     turtle += "    lv2:project " + Uri(project) + " ;\n";
@@ -362,10 +415,10 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
     if (stereoKey)
         turtle += SideChainGroupTurtle(sideChainGroup, inputGroup);
     turtle += "\n" + Uri(project) + "\n    a doap:Project ;\n    doap:name " + Quoted(effect.EffectName()) +
-              " ;\n    doap:homepage " + Uri(names.makerPage) + " ;\n    doap:maintainer " + maintainer +
-              " .\n";
+              " ;\n    doap:maintainer " + maintainer + " .\n";
 
-    // The state holds each parameter's exact value under a property of its own.
+    // The state holds each parameter's exact value under a property of its own (declared in the
+    // presets' file, beside the states that use them).
     std::set<std::string> keys;
     for (uint32_t c = 0; c < layout.ControlCount(); ++c)
     {
@@ -375,11 +428,8 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
             error = std::string("two parameters with the symbol \"") + port.paramSymbol + "\"";
             return false;
         }
-        turtle += "\n" + Uri(StateKeyUri(names.uri, port.paramSymbol)) +
-                  "\n    a lv2:Parameter ;\n    rdfs:label " + Quoted(effect.ParamAt(port.param)->Name()) +
-                  " ;\n    rdfs:range atom:Double .\n";
     }
-    turtle = WithPrefixes(turtle);
+    turtle = ForHosts(turtle);
     return true;
 }
 
@@ -408,7 +458,14 @@ std::string PresetsTurtle(IEffectBase& effect, const Lv2PortLayout& layout, cons
         }
         turtle += ports + " ;\n    state:state [\n" + state + "\n    ] .\n\n";
     }
-    return WithPrefixes(turtle);
+    // The state's properties: one per parameter, holding its exact value.
+    for (uint32_t c = 0; c < layout.ControlCount(); ++c)
+    {
+        const Lv2ControlPort& port = layout.Control(c);
+        turtle += Uri(StateKeyUri(names.uri, port.paramSymbol)) + "\n    a lv2:Parameter ;\n    rdfs:label " +
+                  Quoted(effect.ParamAt(port.param)->Name()) + " ;\n    rdfs:range atom:Double .\n\n";
+    }
+    return ForHosts(turtle);
 }
 
 std::string UiTurtle(const Lv2PortLayout& layout, const Lv2BundleNames& names)
@@ -427,5 +484,5 @@ std::string UiTurtle(const Lv2PortLayout& layout, const Lv2BundleNames& names)
         turtle += std::string(i == 0 ? " ;\n    ui:portNotification " : " , ") + "[\n        ui:plugin " +
                   Uri(names.uri) + " ;\n        lv2:symbol " + Quoted(layout.Meter(i).symbol) +
                   " ;\n        ui:protocol ui:floatProtocol\n    ]";
-    return WithPrefixes(turtle + " .\n");
+    return ForHosts(turtle + " .\n");
 }

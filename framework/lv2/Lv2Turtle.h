@@ -50,5 +50,7 @@ bool PluginTurtle(const IEffectBase& effect, const Lv2PortLayout& layout, const 
                   std::string& turtle, std::string& error);
 // The UI's own description (its type, features, the ports it must hear of); "" without a UI.
 std::string UiTurtle(const Lv2PortLayout& layout, const Lv2BundleNames& names);
-// Loads each defined preset in turn to read its values, so the instance keeps the last one.
+// Loads each defined preset in turn to read its values, so the instance keeps the last one. The
+// state's properties (one per parameter) are declared here, beside the states that use them, and
+// not in the plug-in's description, which hosts parse whenever they scan or instantiate it.
 std::string PresetsTurtle(IEffectBase& effect, const Lv2PortLayout& layout, const Lv2BundleNames& names);

@@ -1,5 +1,6 @@
 // What the bundle tells hosts beyond the ports' ranges, read through lilv: the stereo groups
-// that make one two-channel pad each way, the meter ports, the UI, and the project's facts.
+// that make one two-channel pad each way, the meter ports, the UI, the project's facts, and
+// that the presets live in the Turtle alone.
 #include "EffectFactory.h"
 #include "LilvHost.h"
 #include "Lv2PortLayout.h"
@@ -12,6 +13,8 @@
 #include <lv2/ui/ui.h>
 #include <lv2/units/units.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -179,6 +182,39 @@ TEST_F(Lv2Described, MeterPortsFollowEveryOtherPortInDecibels)
     }
     lilv_node_free(output);
     lilv_node_free(control);
+}
+
+// A binary's bytes, read from the file a lilv node names.
+std::string FileBytes(const LilvNode* fileUri)
+{
+    char* path = lilv_file_uri_parse(lilv_node_as_uri(fileUri), nullptr);
+    std::ifstream file(path ? path : "", std::ios::binary);
+    lilv_free(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Hosts list and load the presets from the Turtle, so the DSP library builds no preset of its own
+// when it starts: none of their names is in it (as the zero-terminated text a name is kept as,
+// so that a longer word such as a symbol's name does not count). The UI binary, whose effect
+// keeps its presets, holds every name, which shows that the search finds them.
+TEST_F(Lv2Described, OnlyTheTurtleAndTheUiBinaryHoldThePresets)
+{
+    const std::vector<std::pair<std::string, std::string>> presets = world.Presets();
+    ASSERT_FALSE(presets.empty());
+    const std::string dsp = FileBytes(lilv_plugin_get_library_uri(plugin));
+    LilvUIs* uis = lilv_plugin_get_uis(plugin);
+    ASSERT_EQ(lilv_uis_size(uis), 1u);
+    const std::string ui = FileBytes(lilv_ui_get_binary_uri(lilv_uis_get(uis, lilv_uis_begin(uis))));
+    lilv_uis_free(uis);
+    ASSERT_FALSE(dsp.empty());
+    ASSERT_FALSE(ui.empty());
+    for (const auto& [uri, label] : presets)
+    {
+        SCOPED_TRACE(label);
+        const std::string text = label + std::string(1, '\0');
+        EXPECT_EQ(dsp.find(text), std::string::npos);
+        EXPECT_NE(ui.find(text), std::string::npos);
+    }
 }
 
 TEST_F(Lv2Described, NamesItsProjectMaintainerLicenceAndAStableVersion)

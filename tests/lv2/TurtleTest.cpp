@@ -3,6 +3,8 @@
 #include "Lv2Turtle.h"
 
 #include <gtest/gtest.h>
+#include <lv2/core/lv2.h>
+#include <lv2/units/units.h>
 
 #include <cctype>
 #include <set>
@@ -29,7 +31,8 @@ struct DescribedEffect
                       .versionPacked = PackVersion(2, 4, 6),
                       .category = "Dynamics",
                       .summary = "Stereo compressor",
-                      .comment = "A test's own effect.",
+                      // Text that looks like Turtle terms, which must stay text.
+                      .comment = "A test's own effect: keeps lv2:port, \"units:ms\" and <a:b> as text.",
                       .channels = "1-1 2-2",
                       .presetCount = 1,
                       .doesStateChunks = false,
@@ -89,15 +92,16 @@ TEST(Lv2Turtle, ADescriptionThatWouldBeWrongIsRefusedWithTheReason)
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         if (written)
         {
-            EXPECT_NE(turtle.find("units:unit units:ms"), std::string::npos);
-            EXPECT_NE(turtle.find("lv2:designation lv2:enabled"), std::string::npos);
-            EXPECT_NE(turtle.find("lv2:minorVersion 2004 ;\n    lv2:microVersion 12"), std::string::npos);
+            EXPECT_NE(turtle.find("<" LV2_UNITS__unit "> <" LV2_UNITS__ms ">"), std::string::npos);
+            EXPECT_NE(turtle.find("<" LV2_CORE__designation "> <" LV2_CORE__enabled ">"), std::string::npos);
+            EXPECT_NE(turtle.find("<" LV2_CORE__minorVersion "> 2004 ;\n<" LV2_CORE__microVersion "> 12"),
+                      std::string::npos);
         }
     }
 }
 
 // The prefixes a document declares, and the ones its terms use (a name followed by ':' after a
-// delimiter, outside the declarations and the IRIs in angle brackets).
+// delimiter, outside the declarations, the literals and the IRIs in angle brackets).
 std::set<std::string> Declared(const std::string& turtle)
 {
     std::set<std::string> names;
@@ -108,13 +112,20 @@ std::set<std::string> Declared(const std::string& turtle)
 std::set<std::string> Used(const std::string& turtle)
 {
     std::set<std::string> names;
-    bool inIri = false;
+    bool inIri = false, inLiteral = false;
     for (size_t i = 0; i < turtle.size(); ++i)
     {
         const char c = turtle[i];
-        if (c == '<' || c == '>')
+        if (inLiteral && c == '\\')
+        {
+            ++i;
+            continue;
+        }
+        if (c == '"' && !inIri)
+            inLiteral = !inLiteral;
+        if ((c == '<' || c == '>') && !inLiteral)
             inIri = c == '<';
-        if (inIri || !std::isalpha(static_cast<unsigned char>(c)) ||
+        if (inIri || inLiteral || !std::isalpha(static_cast<unsigned char>(c)) ||
             (i > 0 && (std::isalnum(static_cast<unsigned char>(turtle[i - 1])) || turtle[i - 1] == '@' ||
                        turtle[i - 1] == '"')))
             continue;
@@ -128,9 +139,10 @@ std::set<std::string> Used(const std::string& turtle)
     return names;
 }
 
-// Hosts parse the bundle's files while they scan and instantiate: each declares the prefixes
-// its terms use, and no other.
-TEST(Lv2Turtle, EveryFileDeclaresExactlyThePrefixesItUses)
+// Hosts parse the bundle's files while they scan and instantiate: the generator's prefixed names
+// reach them as full IRIs, with no declaration left to read, while a literal that only looks like
+// a prefixed name stays as it was written.
+TEST(Lv2Turtle, EveryFileNamesItsTermsByFullIrisAndKeepsItsLiterals)
 {
     DescribedEffect described("Time", "ms", "time", "bypass");
     const Lv2PortLayout layout(described.effect, described.description);
@@ -144,13 +156,20 @@ TEST(Lv2Turtle, EveryFileDeclaresExactlyThePrefixesItUses)
     const std::pair<const char*, std::string> files[] = {
         {"manifest", ManifestTurtle(described.effect, names)},
         {"plugin", plugin},
+        {"presets", PresetsTurtle(described.effect, layout, names)},
         {"ui", UiTurtle(layout, names)},
     };
     for (const auto& [file, turtle] : files)
     {
         SCOPED_TRACE(file);
-        EXPECT_EQ(Declared(turtle), Used(turtle));
+        EXPECT_EQ(Declared(turtle), std::set<std::string>{});
+        EXPECT_EQ(Used(turtle), std::set<std::string>{});
+        EXPECT_EQ(turtle.find("\n "), std::string::npos) << "an indented line";
     }
+    EXPECT_NE(plugin.find("<" LV2_CORE__index "> 0 ;"), std::string::npos);
+    EXPECT_NE(plugin.find("a <" LV2_CORE__Plugin ">, <" LV2_CORE__CompressorPlugin "> ;"), std::string::npos);
+    EXPECT_NE(plugin.find(R"("A test's own effect: keeps lv2:port, \"units:ms\" and <a:b> as text.")"),
+              std::string::npos);
 }
 } // namespace
 

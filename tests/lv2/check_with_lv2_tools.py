@@ -34,6 +34,9 @@ PSET_VALUE = "<http://lv2plug.in/ns/ext/presets#value>"
 LV2_SYMBOL = "<http://lv2plug.in/ns/lv2core#symbol>"
 LV2_PORT = "<http://lv2plug.in/ns/lv2core#port>"
 RDFS_LABEL = "<http://www.w3.org/2000/01/rdf-schema#label>"
+RDF_TYPE = "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type>"
+LV2_PLUGIN = "<http://lv2plug.in/ns/lv2core#Plugin>"
+PG_SIDE_CHAIN_OF = "<http://lv2plug.in/ns/ext/port-groups#sideChainOf>"
 
 failures = []
 
@@ -74,13 +77,19 @@ def lv2info_ports(text):
     return ports
 
 
+def bundle_triples(bundle_dir, name):
+    """The (subject, predicate, object) statements of one of the bundle's files, through sordi."""
+    path = os.path.join(bundle_dir, "Gravlen.lv2", name)
+    return [line.rstrip(" .").split(" ", 2)
+            for line in run(["sordi", "-o", "ntriples", "file://" + path]).splitlines() if line]
+
+
 def bundle_uri(bundle_dir):
     """The plug-in's URI: the subject of Gravlen.lv2/manifest.ttl that is an lv2:Plugin."""
-    with open(os.path.join(bundle_dir, "Gravlen.lv2", "manifest.ttl"), encoding="utf-8") as manifest:
-        text = manifest.read()
-    found = re.search(r"^<([^>#]+)>\s*\n?\s*a lv2:Plugin", text, re.MULTILINE)
-    check(found is not None, "the manifest names no lv2:Plugin")
-    return found.group(1) if found else ""
+    found = [s.strip("<>") for s, p, o in bundle_triples(bundle_dir, "manifest.ttl")
+             if p == RDF_TYPE and o == LV2_PLUGIN]
+    check(len(found) == 1, "the manifest names %d lv2:Plugin subjects, not one" % len(found))
+    return found[0] if found else ""
 
 
 def describe(bundle_dir, schema_dir, host, module):
@@ -143,9 +152,7 @@ def validate(bundle_dir, schema_dir):
 
 def preset_settings(bundle_dir):
     """{label: [(symbol, value text)]} from the bundle's presets.ttl, through sordi."""
-    path = os.path.join(bundle_dir, "Gravlen.lv2", "presets.ttl")
-    triples = [line.rstrip(" .").split(" ", 2)
-               for line in run(["sordi", "-o", "ntriples", "file://" + path]).splitlines() if line]
+    triples = bundle_triples(bundle_dir, "presets.ttl")
     labels = {s: o.strip('"') for s, p, o in triples if p == RDFS_LABEL}
     symbols = {s: o.strip('"') for s, p, o in triples if p == LV2_SYMBOL}
     values = {s: o.strip('"').split('"^^')[0] for s, p, o in triples if p == PSET_VALUE}
@@ -208,8 +215,7 @@ def gstreamer(bundle_dir, host, module, work):
     found = re.search(r"^\s+(\S+): Gravlen$", listing, re.M)
     # GStreamer's lv2 element (1.22) takes only plug-ins with one sink pad; the side chain's group
     # is a second one, so it leaves Gravlen out. Anything else that keeps it out is a fault.
-    with open(os.path.join(bundle_dir, "Gravlen.lv2", "Gravlen.ttl")) as f:
-        has_key = "pg:sideChainOf" in f.read()
+    has_key = any(p == PG_SIDE_CHAIN_OF for s, p, o in bundle_triples(bundle_dir, "Gravlen.ttl"))
     if found is None and has_key:
         print("gst-inspect-1.0 leaves Gravlen out: its lv2 element takes no side-chain input group")
         return
