@@ -8,10 +8,11 @@
 
 void Gravlen::ApplyBypassToControls(bool parameterBypassed, bool hostBypassed)
 {
-    // The meters grey out and freeze; the ten level-related controls grey out. The bypass switch
-    // and the link areas stay as they are, and so does the mascot for the parameter's bypass; the
-    // host's bypass greys the mascot too, so the whole face says "bypassed" while the switch,
-    // which shows the parameter, may still be off.
+    // The meters grey out and freeze; every control that sets a level (each one bound to a
+    // parameter other than the bypass: the knobs, the sliders, their readouts, the side-chain
+    // switch) greys out. The bypass switch and the link areas stay as they are, and so does the
+    // mascot for the parameter's bypass; the host's bypass greys the mascot too, so the whole face
+    // says "bypassed" while the switch, which shows the parameter, may still be off.
     const bool isBypassed = parameterBypassed || hostBypassed;
     if (controls.mascot != nullptr)
     {
@@ -27,15 +28,15 @@ void Gravlen::ApplyBypassToControls(bool parameterBypassed, bool hostBypassed)
         controls.reductionMeter->SetGrayed(isBypassed);
         controls.reductionMeter->SetBypassed(isBypassed);
     }
-    IControl* const levelControls[] = {
-        controls.compressKnob, controls.mixKnob,       controls.compressReadout,
-        controls.mixReadout,   controls.inputSlider,   controls.makeupSlider,
-        controls.inputReadout, controls.makeupReadout, controls.sideChainSwitch};
-    for (IControl* control : levelControls)
+    if (controls.face != nullptr)
     {
-        if (control != nullptr)
+        for (int32_t i = 0; i < controls.face->ControlCount(); ++i)
         {
-            control->SetGrayed(isBypassed);
+            IControl* control = controls.face->ControlAt(i);
+            if (control->ParamIndex() >= 0 && control->ParamIndex() != kParamBypass)
+            {
+                control->SetGrayed(isBypassed);
+            }
         }
     }
 }

@@ -51,6 +51,7 @@ IGraphics* CreateGravlenEditor(IEffectBase* plugin, GravlenEditorControls& contr
 void BuildGravlenEditor(IGraphics& g, IEffectBase* plugin, GravlenEditorControls& controls)
 {
     controls = {};
+    controls.face = &g;
     // The images are part of this library; make sure the kit can find them before the first load.
     RegisterEmbeddedImages();
     g.SetBackground(kBackgroundImage);
@@ -101,6 +102,6 @@ void BuildGravlenEditor(IGraphics& g, IEffectBase* plugin, GravlenEditorControls
 
     // Under the Mix knob, clear of every other control: Internal (frame 1) or External (frame 2).
     const BitmapStrip sideChain = g.LoadBitmapStrip(kSideChainImage);
-    controls.sideChainSwitch = Add(g, new ISwitchControl(plugin, kSideChainPos.x, kSideChainPos.y,
-                                                         kParamSideChain, sideChain, kAlphaOver));
+    Add(g,
+        new ISwitchControl(plugin, kSideChainPos.x, kSideChainPos.y, kParamSideChain, sideChain, kAlphaOver));
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Gravlen's editor: a 326 x 518 face of seven bitmaps and fifteen controls in a fixed drawing and
-// hit-testing order, two text styles, and the links between the four value controls and their
-// readouts. Built once by the effect's constructor; the window only shows it.
+// Gravlen's editor: a fixed face of the manifest's images and the layout's controls in a fixed
+// drawing and hit-testing order, two text styles, and the links between the value controls and
+// their readouts. Built once by the effect's constructor; the window only shows it.
 #include "ControlBitmapGraph.h"
 #include "ControlDigits.h"
 #include "ControlKnob.h"
@@ -33,7 +33,9 @@ struct GravlenEditorControls
     ControlSliderKnob* makeupSlider = nullptr;
     ControlDigits* inputReadout = nullptr;
     ControlDigits* makeupReadout = nullptr;
-    IControl* sideChainSwitch = nullptr; // greys with the level controls while bypassed
+    // The face they all belong to, for what holds for every control (the level controls grey while
+    // bypassed).
+    IGraphics* face = nullptr;
 };
 
 // The text style of the knob readouts (size 13) and of the slider readouts (size 11).
@@ -45,6 +47,6 @@ TextStyle ReadoutStyle(int32_t size);
 // calling the entry point).
 IGraphics* CreateGravlenEditor(IEffectBase* plugin, GravlenEditorControls& controls);
 
-// Fills an empty graphics object with the background and the fifteen controls, in drawing order.
+// Fills an empty graphics object with the background and every control, in drawing order.
 // Split from CreateGravlenEditor so that any graphics object of the editor's size can hold it.
 void BuildGravlenEditor(IGraphics& graphics, IEffectBase* plugin, GravlenEditorControls& controls);

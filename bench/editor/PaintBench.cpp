@@ -1,4 +1,4 @@
-// Repaint cost of a full editor face: the background, fifteen controls with strips of the real
+// Repaint cost of a full editor face: the background, every control with strips of the real
 // sizes, and four value captions; and of the smallest regular repaint, one level meter.
 #include "GravlenDescription.h"
 #include "IBitmapControl.h"

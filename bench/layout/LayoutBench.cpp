@@ -165,7 +165,7 @@ void BM_HeapOfOneInstance(benchmark::State& state)
 }
 BENCHMARK(BM_HeapOfOneInstance)->Iterations(10)->Unit(benchmark::kMicrosecond);
 
-// The first tick after the window opens: background, fifteen controls and four texts.
+// The first tick after the window opens: background, every control and the value captions.
 void BM_FullRepaint(benchmark::State& state)
 {
     Instance instance;

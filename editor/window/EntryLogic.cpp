@@ -1,7 +1,5 @@
 #include "EntryLogic.h"
 
-#include "DecimalText.h"
-
 EntryStep NextEntryStep(bool boxOpen, EntryState state, EntryEvent event)
 {
     if (!boxOpen)
@@ -63,21 +61,4 @@ bool EntryCharAccepted(ParamKind kind, uint32_t character)
     if ((character >= '0' && character <= '9') || character == '+' || character == '-')
         return true;
     return character == '.' && kind == ParamKind::Double;
-}
-
-double EntryTextToValue(ParamKind kind, const IEffectParam* param, const char* text)
-{
-    if (!text)
-        return 0.0;
-    if (kind == ParamKind::Bool || kind == ParamKind::Enum)
-    {
-        int32_t mapped = 0;
-        if (param && param->MapDisplayText(text, &mapped))
-            return mapped;
-        return 0.0;
-    }
-    double value = 0.0;
-    if (!ReadLeadingDecimal(text, &value))
-        return 0.0;
-    return value;
 }

@@ -93,13 +93,15 @@ void RunEntryTick(bool boxOpen, EntryState& state, ApplyEntry applyEntry, CloseE
 // into a line break) are swallowed.
 bool EntryCharAccepted(ParamKind kind, uint32_t character);
 
-// The real value typed text stands for. Bool and Enum: the value of the first display text of
-// param equal to the text (exact, case-sensitive), or 0 when none is. Every other kind: the
+// The real value typed text stands for: the parameter's own rule, the one every format's
+// text-to-value call follows (IEffectParam::ValueFromText). A parameter with display texts takes
+// the value of the first one equal to the text (exact, case-sensitive); every other parameter the
 // text's leading decimal number (optional sign, digits, one point, exponent), or 0 when there is
 // none; "inf", "nan" and hexadecimal forms are not numbers, whatever was pasted into the box, so
-// the result is always finite. A null text gives 0.
-double EntryTextToValue(ParamKind kind, const IEffectParam* param, const char* text);
+// the result is always finite. A committed box always sets a value: a text the rule refuses (one
+// equal to no display text) and a null text give 0.
 inline double EntryTextToValue(const IEffectParam& param, const char* text)
 {
-    return EntryTextToValue(param.Kind(), &param, text);
+    double value = 0.0;
+    return param.ValueFromText(text, &value) ? value : 0.0;
 }

@@ -195,7 +195,7 @@ TEST(GravlenParameters, BypassSwitchesAtHalfAndGreysTheLevelControls)
     EffectRig rig;
     IGraphics* graphics = rig.Graphics();
     ASSERT_NE(graphics, nullptr);
-    ASSERT_EQ(graphics->ControlCount(), 16);
+    ASSERT_GE(graphics->ControlCount(), 16);
 
     rig.SetNormalized(kParamBypass, 0.4999f);
     EXPECT_FALSE(rig.effect->IsBypassed());
@@ -206,10 +206,12 @@ TEST(GravlenParameters, BypassSwitchesAtHalfAndGreysTheLevelControls)
     EXPECT_EQ(rig.effect->Engine().bypass, 1.0);
     // Meters (4, 5), knobs (7, 8), readouts (9, 10, 13, 14), sliders (11, 12) and the side-chain
     // switch (15) grey out; the background, link areas, mascot and bypass switch (0, 1, 2, 3, 6)
-    // stay.
-    for (int32_t i = 0; i < 16; ++i)
+    // stay. A control added after these greys when it sets a level: when it has a parameter
+    // other than the bypass.
+    for (int32_t i = 0; i < graphics->ControlCount(); ++i)
     {
-        const bool levelControl = i == 4 || i == 5 || i >= 7;
+        const int32_t param = graphics->ControlAt(i)->ParamIndex();
+        const bool levelControl = i < 16 ? i == 4 || i == 5 || i >= 7 : param >= 0 && param != kParamBypass;
         EXPECT_EQ(graphics->ControlAt(i)->IsGrayed(), levelControl) << "control " << i;
     }
     EXPECT_TRUE(rig.PeakMeter()->IsBypassed());
@@ -217,7 +219,7 @@ TEST(GravlenParameters, BypassSwitchesAtHalfAndGreysTheLevelControls)
 
     rig.SetNormalized(kParamBypass, 0.0f);
     EXPECT_FALSE(rig.effect->IsBypassed());
-    for (int32_t i = 0; i < 16; ++i)
+    for (int32_t i = 0; i < graphics->ControlCount(); ++i)
     {
         EXPECT_FALSE(graphics->ControlAt(i)->IsGrayed()) << "control " << i;
     }
@@ -232,7 +234,7 @@ TEST(GravlenParameters, HostBypassIsAStateOfItsOwnAndGreysTheWholeFace)
     EffectRig rig;
     IGraphics* graphics = rig.Graphics();
     ASSERT_NE(graphics, nullptr);
-    ASSERT_EQ(graphics->ControlCount(), 16);
+    ASSERT_GE(graphics->ControlCount(), 16);
     struct Case
     {
         bool host;

@@ -21,11 +21,6 @@ ProgramResult Host(std::vector<std::string> args)
     return RunProgram(args);
 }
 
-std::string Describe(const ProgramResult& result)
-{
-    return "exit " + std::to_string(result.exitCode) + "\n" + result.out + result.err;
-}
-
 // The samples: the data chunk on.
 std::string Samples(const std::string& path)
 {

@@ -81,12 +81,6 @@ Loaded Load(const std::string& path)
     return loaded;
 }
 
-std::string Describe(const ProgramResult& result)
-{
-    return "exit " + std::to_string(result.exitCode) + "\n--- stdout\n" + result.out + "--- stderr\n" +
-           result.err;
-}
-
 class PluginCommands : public testing::TestWithParam<PluginUnderTest>
 {
 };
@@ -318,6 +312,28 @@ TEST(HostVersion, VersionAndUsageNameTheProjectVersion)
     const ProgramResult bare = Host({});
     EXPECT_EQ(bare.exitCode, 2) << Describe(bare);
     EXPECT_EQ(bare.err.rfind(expected + ":", 0), 0u) << bare.err;
+}
+
+// A program that cannot be started is told apart from one that ran and failed: the result says
+// which step failed and why, and the message of a failed check shows it. A start that fails
+// without a reason leaves nothing to go on.
+TEST(ProgramStart, AProgramThatCannotStartSaysWhyAndOneThatRanSaysHowItEnded)
+{
+    const std::string missing = TempFile("no-such-program.exe");
+    std::remove(missing.c_str());
+    const ProgramResult notStarted = RunProgram({missing, "--version"});
+    EXPECT_EQ(notStarted.exitCode, -1);
+    EXPECT_NE(notStarted.startError.find(missing), std::string::npos) << notStarted.startError;
+    EXPECT_EQ(Describe(notStarted).rfind("not started after ", 0), 0u) << Describe(notStarted);
+    EXPECT_NE(Describe(notStarted).find(notStarted.startError), std::string::npos) << Describe(notStarted);
+
+    const ProgramResult ran = Host({"frobnicate"});
+    EXPECT_EQ(ran.startError, "");
+    EXPECT_EQ(ran.exitCode, 2);
+    EXPECT_GT(ran.seconds, 0.0);
+    const std::string described = Describe(ran);
+    EXPECT_EQ(described.rfind("exit status 2 after ", 0), 0u) << described;
+    EXPECT_NE(described.find("--- stderr\n" + ran.err), std::string::npos) << described;
 }
 
 TEST(HostErrors, InfoOnAbsurdCountsListsABoundedNumberOfItems)

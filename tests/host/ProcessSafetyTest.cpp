@@ -121,12 +121,6 @@ protected:
         return names;
     }
 
-    static std::string Describe(const ProgramResult& result)
-    {
-        return "exit " + std::to_string(result.exitCode) + " signal " + std::to_string(result.signal) +
-               "\n--- stdout\n" + result.out + "--- stderr\n" + result.err;
-    }
-
     fs::path folder;
     std::string input;
 };

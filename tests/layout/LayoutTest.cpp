@@ -91,7 +91,7 @@ protected:
     LayoutRig rig;
 };
 
-TEST_F(Layout, SixteenControlsInDrawingOrderWithTheirPlacesParametersAndBlends)
+TEST_F(Layout, EveryControlInDrawingOrderWithItsPlaceParameterAndBlend)
 {
     ASSERT_EQ(static_cast<int32_t>(std::size(kLayout)), rig.graphics->ControlCount());
     for (int32_t i = 0; i < rig.graphics->ControlCount(); ++i)

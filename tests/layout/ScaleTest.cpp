@@ -121,8 +121,10 @@ TEST(EditorScale, ADragOfTwiceThePixelsAtTwiceTheSizeMovesAsTheDragAtOneTimes)
         EXPECT_NEAR(single, DragResult(2.0, 2, c), 1e-12);
         // The same physical movement at 1.5x: the same value up to the pixel grid's rounding.
         if (c.dx % 2 == 0 && c.dy % 2 == 0)
+        {
             EXPECT_NEAR(single, DragResult(1.5, 1, {c.name, c.x * 3 / 2, c.y * 3 / 2, c.dx * 3 / 2, c.dy * 3 / 2, c.mods}),
                         1e-12);
+        }
     }
 }
 

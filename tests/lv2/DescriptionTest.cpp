@@ -129,9 +129,11 @@ TEST_F(Lv2Described, TheKeyIsAStereoSideChainGroupOfTheMainInput)
     // No other port is a side chain.
     for (uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i)
         if (i != 13 && i != 14)
+        {
             EXPECT_FALSE(
                 lilv_port_has_property(plugin, lilv_plugin_get_port_by_index(plugin, i), isSideChain))
                 << i;
+        }
 
     const LilvPort* toggle = lilv_plugin_get_port_by_index(plugin, 15);
     ASSERT_NE(toggle, nullptr);

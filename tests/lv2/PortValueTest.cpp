@@ -119,7 +119,8 @@ TEST(Lv2PortLayout, PinsGravlensPortSymbolsAndStateKeys)
 }
 
 // Sessions hold port numbers: each addition came at the end (the meters after the latency, then
-// the side chain's key and its switch), so every earlier port keeps its number.
+// the side chain's key and its switch), so every earlier port keeps its number. A parameter added
+// later gets the next port after these, in the description's order.
 TEST(Lv2PortLayout, PinsEveryPortNumber)
 {
     std::unique_ptr<IEffectBase> effect(CreateEffect());
@@ -139,7 +140,18 @@ TEST(Lv2PortLayout, PinsEveryPortNumber)
         {12, Lv2PortKind::Meter, 2},      {13, Lv2PortKind::AudioInput, 2}, {14, Lv2PortKind::AudioInput, 3},
         {15, Lv2PortKind::Control, 5},
     };
-    ASSERT_EQ(layout.PortCount(), std::size(pinned));
+    constexpr uint32_t kPinnedControls = 6; // Bypass to Side Chain, the controls pinned above
+    ASSERT_GE(layout.ControlCount(), kPinnedControls);
+    ASSERT_EQ(layout.PortCount(), std::size(pinned) + (layout.ControlCount() - kPinnedControls));
+    for (uint32_t control = kPinnedControls; control < layout.ControlCount(); ++control)
+    {
+        const uint32_t port = static_cast<uint32_t>(std::size(pinned)) + (control - kPinnedControls);
+        SCOPED_TRACE(port);
+        EXPECT_EQ(layout.Find(port).kind, Lv2PortKind::Control);
+        EXPECT_EQ(layout.Find(port).slot, control);
+        EXPECT_EQ(layout.ControlPort(control), port);
+        EXPECT_EQ(layout.Control(control).param, static_cast<int32_t>(control));
+    }
     for (const auto& p : pinned)
     {
         SCOPED_TRACE(p.port);
@@ -147,11 +159,15 @@ TEST(Lv2PortLayout, PinsEveryPortNumber)
         EXPECT_EQ(ref.kind, p.kind);
         EXPECT_EQ(ref.slot, p.slot);
         if (p.kind == Lv2PortKind::Control)
+        {
             EXPECT_EQ(layout.ControlPort(p.slot), p.port);
+        }
         if (p.kind == Lv2PortKind::AudioInput)
+        {
             EXPECT_EQ(layout.AudioInputPort(p.slot), p.port);
+        }
     }
-    EXPECT_EQ(layout.Find(16).kind, Lv2PortKind::None);
+    EXPECT_EQ(layout.Find(layout.PortCount()).kind, Lv2PortKind::None);
     EXPECT_STREQ(layout.AudioInput(2).symbol, "sc_l");
     EXPECT_STREQ(layout.AudioInput(3).symbol, "sc_r");
     EXPECT_TRUE(layout.AudioInput(3).isSideChain);

@@ -265,11 +265,12 @@ protected:
                                if (ui)
                                    ui->Idle();
                            }};
-        // Hosts send every control port's value first.
+        // Hosts send every control port's value first (a later parameter's port follows the
+        // latency, meter and key ports, not the first controls).
         for (uint32_t i = 0; i < layout->ControlCount(); ++i)
         {
             const Lv2ControlPort& port = layout->Control(i);
-            ui->PortEvent(layout->FirstControl() + i,
+            ui->PortEvent(layout->ControlPort(i),
                           PortValueFromParam(port, effectForLayout->ParamAt(port.param)->Value()));
         }
         host->Pump(200);
@@ -280,7 +281,7 @@ protected:
     {
         for (uint32_t i = 0; i < layout->ControlCount(); ++i)
             if (layout->Control(i).param == param)
-                return layout->FirstControl() + i;
+                return layout->ControlPort(i);
         return UINT32_MAX;
     }
 
@@ -413,7 +414,9 @@ TEST_F(Lv2UiTest, ATypedValueIsOneWriteInAGestureOfItsOwn)
         {
             kinds.push_back(call.kind);
             if (call.kind == UiCall::Write)
+            {
                 EXPECT_EQ(call.value, 25.0f);
+            }
         }
         const std::vector<UiCall::Kind> expected =
             offerTouch ? std::vector<UiCall::Kind>{UiCall::TouchBegin, UiCall::Write, UiCall::TouchEnd}
@@ -550,7 +553,9 @@ TEST_F(Lv2UiTest, MetersFallOnTheClockWhenThePortsGoQuiet)
         EXPECT_GT(Differing(*falling, *loud.graphics->DrawSurface(), column), 0) << "it fell";
         // About 5 seconds to the floor; a test process stalled that long proves nothing here.
         if (seconds < 3.0)
+        {
             EXPECT_GT(Differing(*falling, *quiet.graphics->DrawSurface(), column), 0) << "not at once";
+        }
     }
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The effect since the Side Chain switch came as its sixth parameter (id 5, off by default), built
-// on the framework from the product's table: the states saved before it, program and bank, load
-// with every value as then and the new switch off.
+// on the framework from the product's table as it is today: the states saved before it, program
+// and bank, load with every stored value as then and the new switch, and every parameter added
+// after it, at its default.
 #include "StateFormats.h"
 
 #include "EffectFactory.h"
@@ -24,14 +25,17 @@ struct WithSideChain
         const EffectDescription& today = DescribeEffect();
         for (int32_t i = 0; i < today.parameterCount; ++i)
             rows.push_back(today.parameters[i]);
-        EXPECT_EQ(rows.size(), 6u);
-        EXPECT_STREQ(rows.back().symbol, "sidechain");
+        EXPECT_GT(rows.size(), 5u);
+        EXPECT_STREQ(rows[5].symbol, "sidechain");
         description = today;
         description.parameters = rows.data();
         description.parameterCount = static_cast<int32_t>(rows.size());
         effect = std::make_unique<IEffectBase>(description); // the product's channels and six presets
         effect->FillUndefinedPresets(6);
-        effect->ParamAt(5)->SetValue(1.0); // not the default: a load must set it
+        // Every parameter after the first five away from its default: a load must set it.
+        const Values away = AwayFromDefaults();
+        for (int32_t i = kFirstLayoutParams; i < effect->ParamCount(); ++i)
+            effect->ParamAt(i)->SetValue(away[static_cast<size_t>(i)]);
     }
     Values Now() const
     {
@@ -59,9 +63,9 @@ TEST(SixthParameter, TodaysProgramStatesLoadWithTheNewSwitchOff)
         const char* file;
         Values values;
     } cases[] = {
-        {"vst2-program.bin", {1.0, 31.0, 12.300000339746475, 14.880000114440918, 9.1, 0}},
-        {"vst3-state.bin", {0, 73.91, 24.68, 5.280000000000001, -8.0016, 0}},
-        {"clap-state.bin", {1.0, 83.25, 47.5, -6.2, 11.7, 0}},
+        {"vst2-program.bin", {1.0, 31.0, 12.300000339746475, 14.880000114440918, 9.1}},
+        {"vst3-state.bin", {0, 73.91, 24.68, 5.280000000000001, -8.0016}},
+        {"clap-state.bin", {1.0, 83.25, 47.5, -6.2, 11.7}},
     };
     for (const auto& c : cases)
     {
@@ -69,7 +73,7 @@ TEST(SixthParameter, TodaysProgramStatesLoadWithTheNewSwitchOff)
         StateChunk chunk;
         Fill(chunk, FileBytes(FixturePath(c.file)));
         ASSERT_TRUE(LoadProgramState(*later.effect, chunk)) << c.file;
-        EXPECT_EQ(later.Now(), c.values) << c.file;
+        EXPECT_EQ(later.Now(), Full(c.values)) << c.file;
     }
 }
 
@@ -81,13 +85,13 @@ TEST(SixthParameter, TodaysBankLoadsRecordByRecord)
     ASSERT_TRUE(LoadBankState(*later.effect, saved));
     EXPECT_STREQ(later.effect->PresetName(2), "Saved Click");
     EXPECT_STREQ(later.effect->PresetName(5), "Compressed");
-    EXPECT_EQ(later.Now(), (Values{0, 40, 70, 0, 0, 0}));
+    EXPECT_EQ(later.Now(), Full({0, 40, 70, 0, 0}));
     ASSERT_TRUE(later.effect->LoadPreset(4));
-    EXPECT_EQ(later.Now(), (Values{1.0, 31.0, 12.300000339746475, 14.880000114440918, 9.1, 0}));
+    EXPECT_EQ(later.Now(), Full({1.0, 31.0, 12.300000339746475, 14.880000114440918, 9.1}));
     ASSERT_TRUE(later.effect->LoadPreset(5));
-    EXPECT_EQ(later.Now(), (Values{0, 100, 71, 0, 6.8, 0}));
+    EXPECT_EQ(later.Now(), Full({0, 100, 71, 0, 6.8}));
 
-    // What it saves now counts its six values, and reads back the same.
+    // What it saves now counts its values, and reads back the same.
     StateChunk bank;
     ASSERT_TRUE(SaveBankState(*later.effect, bank));
     int32_t version = 0;

@@ -50,7 +50,7 @@ public:
     }
     bool Prepare(const Values& values) override
     {
-        std::vector<uint8_t> copy = StateBytes(values);
+        std::vector<uint8_t> copy = GoodState(values);
         return instance->Dispatch(effSetChunk, 1, static_cast<intptr_t>(copy.size()), copy.data()) == 1;
     }
     Values Saved() override
@@ -189,9 +189,9 @@ public:
             LV2_STATE_SUCCESS)
             return {};
         Values values;
-        for (const char* symbol : kSymbols)
+        for (int32_t i = 0; i < ParamCount(); ++i)
         {
-            const auto found = table.find(Urids().Map(StateKey(symbol).c_str()));
+            const auto found = table.find(Urids().Map(StateKey(Symbol(i)).c_str()));
             double v = 0.0;
             if (found == table.end() || found->second.bytes.size() != sizeof v)
                 return {};
@@ -214,9 +214,9 @@ private:
 Lv2State Lv2Of(const Values& values)
 {
     Lv2State state;
-    for (size_t i = 0; i < values.size() && i < static_cast<size_t>(kParams); ++i)
+    for (size_t i = 0; i < values.size() && i < static_cast<size_t>(ParamCount()); ++i)
     {
-        Lv2Property p{kSymbols[i], {}};
+        Lv2Property p{Symbol(static_cast<int32_t>(i)), {}};
         Put(p.bytes, &values[i], sizeof(double));
         state.push_back(p);
     }
@@ -232,18 +232,19 @@ Values Lv2RestoredValues(const std::string& turtle, std::vector<float>* ports)
     Lv2Host host(World(), 48000.0, 512);
     host.RestoreState(state);
     lilv_state_free(state);
+    // The bypass is the enable port; every other parameter's port has its symbol.
     ports->clear();
-    for (const char* symbol : {"enabled", "compress", "mix", "input", "makeup", "sidechain"})
-        ports->push_back(host.Control(symbol));
+    for (int32_t i = 0; i < ParamCount(); ++i)
+        ports->push_back(host.Control(i == DescribeEffect().bypassParameter ? "enabled" : Symbol(i)));
     StatePropertyTable table;
     const auto* iface = static_cast<const LV2_State_Interface*>(host.Extension(LV2_STATE__interface));
     if (iface->save(host.Handle(), StoreStateProperty, &table, 0, host.Features().data()) !=
         LV2_STATE_SUCCESS)
         return {};
     Values values;
-    for (const char* symbol : kSymbols)
+    for (int32_t i = 0; i < ParamCount(); ++i)
     {
-        const auto found = table.find(Urids().Map(StateKey(symbol).c_str()));
+        const auto found = table.find(Urids().Map(StateKey(Symbol(i)).c_str()));
         double v = 0.0;
         if (found != table.end() && found->second.bytes.size() == sizeof v)
             std::memcpy(&v, found->second.bytes.data(), sizeof v);
@@ -290,6 +291,22 @@ std::vector<uint8_t> StateBytes(const Values& values, int32_t version)
     return bytes;
 }
 
+std::vector<uint8_t> Counted(const Values& values, int32_t count)
+{
+    std::vector<uint8_t> bytes = StateBytes({}, 0x20000);
+    Put(bytes, &count, 4);
+    for (double v : values)
+        Put(bytes, &v, 8);
+    return bytes;
+}
+
+std::vector<uint8_t> GoodState(const Values& values)
+{
+    return values.size() > static_cast<size_t>(kFirstLayoutParams)
+               ? Counted(values, static_cast<int32_t>(values.size()))
+               : StateBytes(values);
+}
+
 std::vector<uint8_t> BareBytes(const Values& values)
 {
     std::vector<uint8_t> bytes;
@@ -309,11 +326,31 @@ std::string FixturePath(const char* name)
     return LoaderPath(std::string(GRAVLEN_STATE_FIXTURES) + "/" + name);
 }
 
-Values Full(Values values)
+int32_t ParamCount()
 {
-    if (values.size() < static_cast<size_t>(kParams))
-        values.resize(static_cast<size_t>(kParams), 0.0);
-    return values;
+    return DescribeEffect().parameterCount;
+}
+
+const char* Symbol(int32_t index)
+{
+    return DescribeEffect().parameters[index].symbol;
+}
+
+Values Full(Values stored)
+{
+    for (int32_t i = static_cast<int32_t>(stored.size()); i < ParamCount(); ++i)
+        stored.push_back(DescribeEffect().parameters[i].defaultValue);
+    return stored;
+}
+
+Values AwayFromDefaults(Values stored)
+{
+    for (int32_t i = static_cast<int32_t>(stored.size()); i < ParamCount(); ++i)
+    {
+        const ParameterDescription& row = DescribeEffect().parameters[i];
+        stored.push_back(row.defaultValue != row.maxValue ? row.maxValue : row.minValue);
+    }
+    return stored;
 }
 
 Values DecodeState(const std::vector<uint8_t>& bytes)

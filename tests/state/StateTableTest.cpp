@@ -18,7 +18,9 @@ namespace
 {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-const Values kBefore{0.0, 61.0, 33.0, 2.5, -1.5}; // what each instance holds before the case
+// What each instance holds before the case: five values, and every later parameter away from
+// its default, so that a state that lacks one must set it to its default.
+const Values kBefore = AwayFromDefaults({0.0, 61.0, 33.0, 2.5, -1.5});
 const Values kGood{1.0, 63.5, 12.25, -3.7, 5.1};
 
 struct StateCase
@@ -28,16 +30,6 @@ struct StateCase
     std::optional<Lv2State> lv2; // the same state as LV2 properties, where LV2 has one
     std::optional<Values> loads; // the values taken; none: refused
 };
-
-std::vector<uint8_t> Counted(const Values& values, int32_t count)
-{
-    std::vector<uint8_t> bytes = StateBytes({}, 0x20000);
-    bytes.resize(12);
-    std::memcpy(bytes.data() + 8, &count, 4);
-    const std::vector<uint8_t> rest = BareBytes(values);
-    bytes.insert(bytes.end(), rest.begin(), rest.end());
-    return bytes;
-}
 
 std::vector<StateCase> Cases()
 {
@@ -78,8 +70,14 @@ std::vector<StateCase> Cases()
         {"counted, all five", Counted(kGood, 5), Lv2Of(kGood), kGood},
         {"counted, three: the rest take their defaults", Counted({1, 63.5, 12.25}, 3),
          Lv2Of({1, 63.5, 12.25}), Values{1, 63.5, 12.25, 0, 0}},
-        {"counted, seven: the unknown one is skipped", Counted({1, 63.5, 12.25, -3.7, 5.1, 1, kNaN}, 7),
-         std::nullopt, Values{1, 63.5, 12.25, -3.7, 5.1, 1}},
+        {"counted, one more than the effect has: the unknown one is skipped",
+         []
+         {
+             Values newer = AwayFromDefaults({1, 63.5, 12.25, -3.7, 5.1, 1});
+             newer.push_back(kNaN);
+             return Counted(newer, ParamCount() + 1);
+         }(),
+         std::nullopt, AwayFromDefaults({1, 63.5, 12.25, -3.7, 5.1, 1})},
         {"counted, six: the Side Chain switch on", Counted({1, 63.5, 12.25, -3.7, 5.1, 1}, 6),
          Lv2Of({1, 63.5, 12.25, -3.7, 5.1, 1}), Values{1, 63.5, 12.25, -3.7, 5.1, 1}},
         {"counted, six: a switch at 0.5 is on", Counted({1, 63.5, 12.25, -3.7, 5.1, 0.5}, 6),
@@ -133,12 +131,13 @@ TEST(StateTable, EveryFormatTakesOrRefusesEachStateAlike)
                 continue;
             SCOPED_TRACE(c.what + " through " + name);
             ASSERT_TRUE(format->Prepare(kBefore));
-            ASSERT_EQ(format->Saved(), Full(kBefore));
+            ASSERT_EQ(format->Saved(), kBefore);
 
-            // A state without the Side Chain switch (every first-layout state) leaves it Internal.
+            // A taken state gives every parameter it lacks its default (a first-layout state every
+            // parameter after the first five); a refused one changes nothing.
             const bool taken = format->TakesBytes() ? format->LoadBytes(c.bytes) : format->LoadLv2(*c.lv2);
             EXPECT_EQ(taken, c.loads.has_value());
-            EXPECT_EQ(format->Saved(), Full(c.loads ? *c.loads : kBefore));
+            EXPECT_EQ(format->Saved(), c.loads ? Full(*c.loads) : kBefore);
             ++runs;
         }
     }

@@ -82,7 +82,7 @@ TEST(Lv2RestoreRace, ARestoreWhileRunGoesOnRacesOnNothing)
     for (uint32_t i = 0; i < layout.ControlCount(); ++i)
     {
         controls[i] = static_cast<float>(plugin->Effect().ParamAt(layout.Control(i).param)->Value());
-        plugin->ConnectPort(layout.FirstControl() + i, &controls[i]);
+        plugin->ConnectPort(layout.ControlPort(i), &controls[i]);
     }
     float latency = 0.0f;
     plugin->ConnectPort(layout.LatencyPort(), &latency);

@@ -2,8 +2,10 @@
 // is the same file as the render of the same settings through the VST 2 build.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,7 +19,7 @@ std::string RunShell(const std::string& command, int* status)
     std::string output;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe)
-        return output;
+        return "cannot start " + command + ": " + std::strerror(errno);
     char buffer[4096];
     while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
         output.append(buffer, got);

@@ -841,8 +841,9 @@ TEST(Vst3Module, BytesAStreamDeliversWithAnErrorAreKept)
         source->Controller()->setParamNormalized(id, id == 0 ? 1.0 : 0.1 + 0.2 * id);
     std::vector<uint8_t> state;
     ASSERT_TRUE(source->SaveState(state));
-    // Header, value count and six values; without a header a state is the first layout's five.
-    ASSERT_EQ(state.size(), 60u);
+    // Header, value count and a value per parameter; without a header a state is the first
+    // layout's five.
+    ASSERT_EQ(state.size(), 12u + 8u * kParams);
     const std::vector<uint8_t> headerless(state.begin() + 12, state.begin() + 12 + 5 * 8);
     const std::vector<double> loaded = NormalizedValues(*source);
     auto fresh = NewGravlen();

@@ -133,10 +133,14 @@ protected:
         bypass.DefineBool("Bypass", false, "");
         mode.DefineBool("Mode", false, "");
         mode.AddDisplayText(2, "auto");
+        ratio.DefineDouble("Ratio", 4.0, 1.0, 20.0, 0.1, ":1", 1.0);
+        ratio.AddDisplayText(20, "limit");
     }
     IEffectParam gain;
     IEffectParam bypass;
     IEffectParam mode;
+    IEffectParam ratio; // a continuous value with a display text of its own
+    IEffectParam blank; // left undefined: whole numbers from 0 to 1, no texts
 };
 
 TEST_F(EntryText, ContinuousValuesTakeTheLeadingDecimalNumberOnly)
@@ -182,9 +186,9 @@ TEST_F(EntryText, ContinuousValuesTakeTheLeadingDecimalNumberOnly)
         EXPECT_DOUBLE_EQ(v, c.value) << '"' << c.text << '"';
     }
     EXPECT_EQ(EntryTextToValue(gain, nullptr), 0.0);
-    // Int parameters read numbers the same way.
-    EXPECT_EQ(EntryTextToValue(ParamKind::Int, nullptr, "42"), 42.0);
-    EXPECT_EQ(EntryTextToValue(ParamKind::Int, nullptr, "x"), 0.0);
+    // A parameter of whole numbers reads numbers the same way (the control limits and snaps).
+    EXPECT_EQ(EntryTextToValue(blank, "42"), 42.0);
+    EXPECT_EQ(EntryTextToValue(blank, "x"), 0.0);
 }
 
 TEST_F(EntryText, TwoStateAndEnumeratedValuesComeFromTheDisplayTexts)
@@ -195,9 +199,49 @@ TEST_F(EntryText, TwoStateAndEnumeratedValuesComeFromTheDisplayTexts)
     EXPECT_EQ(EntryTextToValue(bypass, "On"), 0.0); // case-sensitive
     EXPECT_EQ(EntryTextToValue(bypass, "on "), 0.0);
     EXPECT_EQ(EntryTextToValue(mode, "auto"), 2.0);
-    // An enumerated parameter maps the same way (the kind decides, the texts come from param).
-    EXPECT_EQ(EntryTextToValue(ParamKind::Enum, &mode, "auto"), 2.0);
-    EXPECT_EQ(EntryTextToValue(ParamKind::Enum, &mode, "2"), 0.0);
-    EXPECT_EQ(EntryTextToValue(ParamKind::Enum, nullptr, "auto"), 0.0);
+    EXPECT_EQ(EntryTextToValue(mode, "2"), 0.0);
+}
+
+// The box takes a typed text by the parameter's own rule, the one a host's text reaches every
+// format by (IEffectParam::ValueFromText): the same text gives the same value in the editor and in
+// every host. A text that rule refuses still commits, as 0.
+TEST_F(EntryText, TypedTextsTakeTheValueEveryFormatGivesThem)
+{
+    struct Case
+    {
+        const IEffectParam& param;
+        const char* text;
+        double value;     // what the box sets
+        bool formatsTake; // whether a host's text-to-value call takes the text
+    };
+    const Case cases[] = {
+        {gain, "-3.5", -3.5, true},
+        {gain, "99", 99.0, true}, // not limited here: the control limits what it sets
+        {gain, "3 dB", 3.0, true},
+        {gain, "loud", 0.0, true},
+        {gain, "", 0.0, true},
+        {blank, "1", 1.0, true},
+        {bypass, "on", 1.0, true},
+        {bypass, "off", 0.0, true},
+        {bypass, "1", 0.0, false},
+        {bypass, "ON", 0.0, false},
+        {mode, "auto", 2.0, true},
+        {mode, "on", 1.0, true},
+        {mode, "2", 0.0, false},
+        // A parameter with display texts takes those alone, in the box as from a host.
+        {ratio, "limit", 20.0, true},
+        {ratio, "8", 0.0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.param.Name()) + " \"" + c.text + '"');
+        EXPECT_EQ(EntryTextToValue(c.param, c.text), c.value);
+        double fromHost = -1.0;
+        EXPECT_EQ(c.param.ValueFromText(c.text, &fromHost), c.formatsTake);
+        if (c.formatsTake)
+        {
+            EXPECT_EQ(fromHost, c.value);
+        }
+    }
 }
 } // namespace

@@ -65,14 +65,21 @@ DWORD RunChild(const char* filter, const std::string& report)
     PROCESS_INFORMATION process = {};
     const BOOL started =
         CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    const DWORD startError = GetLastError();
     SetEnvironmentVariableA(kChildVariable, nullptr);
     if (!started)
+    {
+        ADD_FAILURE() << "cannot start " << command << ": CreateProcess error " << startError;
         return 0xFFFF;
+    }
     DWORD code = 0xFFFE;
     if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
         GetExitCodeProcess(process.hProcess, &code);
     else
+    {
+        ADD_FAILURE() << command << " had not ended after 60 s and was terminated";
         TerminateProcess(process.hProcess, 0xFFFD); // a hung child is a failure, not a hang
+    }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return code;

@@ -5,9 +5,10 @@
     /usr/bin/python3 tools/art/generate.py --only knob.png --scale 2
 
 The manifest (resources/images.json) says which images there are, their frame sizes and frame
-counts, the scales they are drawn at and how they are stored; this tool and the build both read
-it. An image with frameDeltas stores every frame after its first as its difference from the frame
-above, in parts of framesPerPart frames; the editor adds the differences up again after decoding.
+counts, the function of this folder that draws each, the scales they are drawn at and how they
+are stored; this tool and the build both read it. An image with frameDeltas stores every frame
+after its first as its difference from the frame above, in parts of framesPerPart frames; the
+editor adds the differences up again after decoding.
 
 Every file is then recompressed losslessly with zopflipng (Debian package zopfli), which packs
 the same pixels into fewer bytes than zlib can. The build never runs this tool: the files are
@@ -20,6 +21,7 @@ gives byte-identical files.
 
 import argparse
 import concurrent.futures
+import importlib
 import json
 import os
 import shutil
@@ -30,31 +32,19 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import background  # noqa: E402
-import bypass  # noqa: E402
-import gruffo  # noqa: E402
-import knob  # noqa: E402
-import meters  # noqa: E402
 import paint  # noqa: E402
 import pngio  # noqa: E402
-import sidechain  # noqa: E402
-import slider  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 MANIFEST = os.path.join(ROOT, "resources", "images.json")
 IMAGE_DIR = os.path.join(ROOT, "resources", "img")
 
-# file name -> the function that draws the whole strip at the current scale
-BUILDERS = {
-    "background.png": background.Image,
-    "gruffo.png": gruffo.Strip,
-    "bypass.png": bypass.Strip,
-    "knob.png": knob.Strip,
-    "reduction.png": meters.Reduction,
-    "slider.png": slider.Strip,
-    "volume.png": meters.Volume,
-    "sidechain.png": sidechain.Strip,
-}
+
+def Builder(image):
+    """The function that draws the whole strip of a manifest's image at the current scale: the one
+    its "draw" names (module.Function, a module of this folder)."""
+    module, function = image["draw"].rsplit(".", 1)
+    return getattr(importlib.import_module(module), function)
 
 
 def ReadManifest():
@@ -136,7 +126,7 @@ def main():
                 continue
             frames = image["frames"]
             width, frameHeight = image["width"] * factor, image["height"] * factor
-            pixels = BUILDERS[name]()
+            pixels = Builder(image)()
             expected = (frameHeight * frames, width, image["channels"])
             if pixels.shape != expected:
                 sys.exit(f"{name}: built {pixels.shape}, expected {expected}")

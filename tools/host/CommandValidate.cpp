@@ -141,6 +141,8 @@ CheckStatus RunIsolated(const ChildSettings& settings, const Check& check)
         status = CheckStatus::Skip;
     else if (line.find("PASS  ") != std::string::npos && result.exitCode == 0)
         status = CheckStatus::Pass;
+    else if (!result.startError.empty())
+        line = "FAIL  the check could not be started: " + result.startError;
     else if (result.timedOut)
         line = Format("FAIL  timed out after %g s and stopped (it reported nothing)", settings.limitSeconds);
     else

@@ -10,9 +10,15 @@ namespace host
 
 struct ProgramResult
 {
-    int exitCode = -1; // -1 when the program could not be started or was killed by a signal
-    int signal = 0;    // the signal that ended it (POSIX), else 0
+    // -1 when the program could not be started (startError says why), was ended by a signal
+    // (POSIX) or was stopped at its time limit (Windows).
+    int exitCode = -1;
+    int signal = 0; // the signal that ended it (POSIX), else 0
     bool timedOut = false;
+    // Empty when the program started; else the step that failed and the system's reason.
+    std::string startError;
+    // Wall-clock time from the start until the program had ended.
+    double seconds = 0.0;
     std::string out;
     std::string err;
 };
@@ -36,6 +42,10 @@ struct ProgramOptions
 };
 
 ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options = {});
+
+// How the program ended (or why it never started), after how long, and what it wrote: for the
+// message of a failed check.
+std::string Describe(const ProgramResult& result);
 
 // The path of the running program, for starting it again.
 std::string ExecutablePath();

@@ -6,6 +6,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -149,15 +150,34 @@ private:
 ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options)
 {
     ProgramResult result;
+    const auto started = std::chrono::steady_clock::now();
+    const auto secondsSinceStart = [&started]
+    { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
     const char* directory = std::getenv("TMPDIR");
     const std::string base =
         std::string(directory != nullptr && *directory != 0 ? directory : "/tmp") + "/gravlen-host-";
     std::string outPath = base + "out-XXXXXX";
     std::string errPath = base + "err-XXXXXX";
     const int outFd = mkstemp(outPath.data());
+    const int outError = errno;
     const int errFd = mkstemp(errPath.data());
     if (outFd < 0 || errFd < 0)
+    {
+        result.startError = "cannot create a capture file " + (outFd < 0 ? outPath : errPath) + ": " +
+                            std::strerror(outFd < 0 ? outError : errno);
+        if (outFd >= 0)
+        {
+            close(outFd);
+            unlink(outPath.c_str());
+        }
+        if (errFd >= 0)
+        {
+            close(errFd);
+            unlink(errPath.c_str());
+        }
+        result.seconds = secondsSinceStart();
         return result;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
@@ -197,6 +217,9 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOpti
         else if (WIFSIGNALED(status))
             result.signal = WTERMSIG(status);
     }
+    else
+        result.startError = "cannot start " + argv.front() + ": " + std::strerror(spawned);
+    result.seconds = secondsSinceStart();
     result.out = ReadAndRemove(outPath);
     result.err = ReadAndRemove(errPath);
     return result;

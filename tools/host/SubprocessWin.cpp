@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 
 namespace host
@@ -41,6 +42,82 @@ HANDLE CreateCaptureFile(const std::string& path)
     return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
+
+// The system's text for an error code, on one line, and the code.
+std::string ErrorText(DWORD code)
+{
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length > 0 && text != nullptr ? std::string(text, length) : "unknown error";
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == ' ' ||
+                                message.back() == '.'))
+        message.pop_back();
+    return message + " (error " + std::to_string(code) + ")";
+}
+
+// Two capture files in the temporary folder, opened for the child to inherit; closed with it.
+struct CaptureFiles
+{
+    std::string outPath;
+    std::string errPath;
+    HANDLE out = INVALID_HANDLE_VALUE;
+    HANDLE err = INVALID_HANDLE_VALUE;
+
+    // Empty on success, else what failed.
+    std::string Open()
+    {
+        char directory[MAX_PATH];
+        const DWORD length = GetTempPathA(MAX_PATH, directory);
+        if (length == 0 || length >= MAX_PATH)
+            return "no temporary folder: " + ErrorText(GetLastError());
+        std::string error = OpenOne(directory, "hso", outPath, out);
+        return error.empty() ? OpenOne(directory, "hse", errPath, err) : error;
+    }
+
+    static std::string OpenOne(const char* directory, const char* prefix, std::string& path, HANDLE& handle)
+    {
+        char name[MAX_PATH];
+        if (GetTempFileNameA(directory, prefix, 0, name) == 0)
+            return std::string("cannot name a capture file in ") + directory + ": " +
+                   ErrorText(GetLastError());
+        path = name;
+        handle = CreateCaptureFile(path);
+        if (handle == INVALID_HANDLE_VALUE)
+            return "cannot open the capture file " + path + ": " + ErrorText(GetLastError());
+        return "";
+    }
+
+    void Close()
+    {
+        for (HANDLE* handle : {&out, &err})
+            if (*handle != INVALID_HANDLE_VALUE)
+            {
+                CloseHandle(*handle);
+                *handle = INVALID_HANDLE_VALUE;
+            }
+    }
+};
+
+// What a failed CreateProcess means, beyond the system's text where that says little: under Wine,
+// "internal error" is a new process that ended while it was starting, before it ran any of its
+// own code, and Wine's error messages say why.
+std::string StartFailure(DWORD code)
+{
+    std::string text = ErrorText(code);
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (code == ERROR_INTERNAL_ERROR && ntdll != nullptr &&
+        GetProcAddress(ntdll, "wine_get_version") != nullptr)
+        text += "; under Wine: the new process ended while it was starting (WINEDEBUG=err+all shows why)";
+    return text;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 } // namespace
 
 ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options)
@@ -48,14 +125,18 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOpti
     // Only the sanitizer settings of the Linux build use extra variables; the Windows build has
     // no sanitizers, so the child simply inherits this process's environment.
     ProgramResult result;
-    char directory[MAX_PATH];
-    GetTempPathA(MAX_PATH, directory);
-    char outPath[MAX_PATH];
-    char errPath[MAX_PATH];
-    GetTempFileNameA(directory, "hso", 0, outPath);
-    GetTempFileNameA(directory, "hse", 0, errPath);
-    HANDLE out = CreateCaptureFile(outPath);
-    HANDLE err = CreateCaptureFile(errPath);
+    const auto started = std::chrono::steady_clock::now();
+    CaptureFiles capture;
+    result.startError = capture.Open();
+    if (!result.startError.empty())
+    {
+        capture.Close();
+        for (const std::string& path : {capture.outPath, capture.errPath})
+            if (!path.empty())
+                DeleteFileA(path.c_str());
+        result.seconds = SecondsSince(started);
+        return result;
+    }
     std::string commandLine;
     for (const std::string& arg : argv)
         commandLine += (commandLine.empty() ? "" : " ") + Quote(arg);
@@ -63,8 +144,8 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOpti
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = nullptr;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
+    startup.hStdOutput = capture.out;
+    startup.hStdError = capture.err;
     PROCESS_INFORMATION process = {};
     const char* folder = options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
     if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder, &startup,
@@ -87,10 +168,12 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOpti
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
-    CloseHandle(out);
-    CloseHandle(err);
-    result.out = ReadAndRemove(outPath);
-    result.err = ReadAndRemove(errPath);
+    else
+        result.startError = "CreateProcess failed for " + argv.front() + ": " + StartFailure(GetLastError());
+    result.seconds = SecondsSince(started);
+    capture.Close();
+    result.out = ReadAndRemove(capture.outPath);
+    result.err = ReadAndRemove(capture.errPath);
     return result;
 }
 
