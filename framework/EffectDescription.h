@@ -74,7 +74,7 @@ struct EffectDescription
     int32_t presetCount;
     bool doesStateChunks; // false: the current preset is stored before the host switches presets
     bool isInstrument;    // the category hosts are told
-    bool doesMidi;        // takes and sends MIDI
+    bool doesMidi;        // takes and sends MIDI (in VST 2, the only format that carries it here)
 
     // Per format.
     int32_t vst2UniqueId;            // four-character code

@@ -40,32 +40,10 @@ bool LoadProgramState(IEffectBase& effect, const StateChunk& chunk)
     return true;
 }
 
-bool LoadBankState(IEffectBase& effect, const StateChunk& chunk)
-{
-    IEffectBase::StateLoad load(effect);
-    int32_t position = 0;
-    const int32_t version = ReadChunkHeader(chunk, &position);
-    if (position == 0)
-        return LoadProgramState(effect, chunk);
-    const int32_t stored =
-        position < 0 ? -1 : StateReader(effect).StoredValueCount(version, chunk, &position);
-    if (stored < 0 || effect.UnserializePresets(chunk, position, stored) < 0)
-        return false;
-    effect.RefreshParameterControls();
-    return true;
-}
-
 bool SaveProgramState(IEffectBase& effect, StateChunk& chunk)
 {
     PluginLockGuard guard(effect.Lock());
     return WriteStateHeader(effect, chunk) && effect.WriteState(chunk) && chunk.Size() > 0;
-}
-
-bool SaveBankState(IEffectBase& effect, StateChunk& chunk)
-{
-    PluginLockGuard guard(effect.Lock());
-    effect.ModifyCurrentPreset();
-    return WriteStateHeader(effect, chunk) && effect.SerializePresets(chunk) && chunk.Size() > 0;
 }
 
 int32_t ProgramStateBytesWanted(const IEffectBase& effect, const StateChunk& prefix)

@@ -9,7 +9,8 @@
 
 // Runs inside the entry point (under the process-wide creation lock) before any host thread can
 // reach the object: the parts are built from the description, in their declaration order; the
-// meters' feed, where the description declares meters (none without memory for it).
+// meters' feed, where the description declares meters (none without memory for it). The feed
+// has no ring yet: its reader brings one when it first attaches.
 IEffectBase::IEffectBase(const EffectDescription& described) : description(described)
 {
     if (description.meters && description.meterCount > 0)
@@ -19,14 +20,16 @@ IEffectBase::IEffectBase(const EffectDescription& described) : description(descr
         for (int32_t i = 0; i < meters; ++i)
             kinds[i] = description.meters[i].kind;
         meterFeed.reset(new (std::nothrow) MeterFeed(kinds, meters));
-        if (meterFeed && !meterFeed->Ready())
-            meterFeed.reset();
     }
 }
 
 void IEffectBase::MeasuredMeters(const double* values, int32_t frames)
 {
     if (!meterFeed || frames <= 0)
+        return;
+    // Until a reader attached there is nowhere to publish to.
+    const int32_t window = meterFeed->WindowFrames();
+    if (window == 0)
         return;
     const int32_t count = meterFeed->Count();
     if (blockMeterFrames == 0)
@@ -36,7 +39,7 @@ void IEffectBase::MeasuredMeters(const double* values, int32_t frames)
         for (int32_t i = 0; i < count; ++i)
             blockMeters[i] = CombineMeter(meterFeed->Kind(i), blockMeters[i], values[i]);
     blockMeterFrames += frames;
-    if (!parameters.InsideBlock() || blockMeterFrames >= kMeterWindowFrames)
+    if (!parameters.InsideBlock() || blockMeterFrames >= window)
         PublishBlockMeters();
 }
 
@@ -83,26 +86,6 @@ bool IEffectBase::TakeActivation()
     return true;
 }
 
-void IEffectBase::SetHostBypass(bool on)
-{
-    PluginLockGuard guard(pluginLock);
-    if (hostBypassed.exchange(on, std::memory_order_relaxed) != on)
-        HostBypassChanged();
-}
-
-void IEffectBase::HandleMidiMessage(const MidiMessage& message)
-{
-    SendMidiMessage(message);
-}
-
-bool IEffectBase::MidiNoteName(int32_t note, char* text)
-{
-    (void)note;
-    if (text)
-        text[0] = 0;
-    return false;
-}
-
 void IEffectBase::SetParameterFromEditor(int32_t index, double normalized)
 {
     StateLoad publishOnce(*this);
@@ -141,7 +124,7 @@ void IEffectBase::SetHost(IEffectHost* newHost)
 {
     host = newHost;
     transportHost = newHost ? newHost->Transport() : nullptr;
-    midiHost = newHost ? newHost->Midi() : nullptr;
+    bypassHost = newHost ? newHost->Bypass() : nullptr;
     pluginLock.SetSink(newHost ? this : nullptr);
 }
 
@@ -173,46 +156,27 @@ void IEffectBase::SendHostCall(const PendingHostCall& call)
     case HostCallKind::UpdateDisplay:
         host->UpdateDisplay();
         break;
-    case HostCallKind::Midi:
-        if (midiHost)
-            midiHost->SendMidi(call.midi);
-        break;
     }
 }
 
 void IEffectBase::BeginParameterEdit(int32_t index)
 {
-    Notify({HostCallKind::BeginEdit, index, 0.0, {}});
+    Notify({HostCallKind::BeginEdit, index, 0.0});
 }
 
 void IEffectBase::ReportParameterChange(int32_t index, double normalized)
 {
-    Notify({HostCallKind::Automate, index, normalized, {}});
+    Notify({HostCallKind::Automate, index, normalized});
 }
 
 void IEffectBase::EndParameterEdit(int32_t index)
 {
-    Notify({HostCallKind::EndEdit, index, 0.0, {}});
+    Notify({HostCallKind::EndEdit, index, 0.0});
 }
 
 void IEffectBase::ReportPresetChange()
 {
-    Notify({HostCallKind::UpdateDisplay, 0, 0.0, {}});
-}
-
-// A host told that the plug-in sends no MIDI has no port for it: nothing goes out then.
-bool IEffectBase::SendMidiMessage(const MidiMessage& message)
-{
-    if (!midiHost || !DoesMidi())
-        return false;
-    if (pluginLock.HeldByThisThread())
-        return pluginLock.Defer({HostCallKind::Midi, 0, 0.0, message});
-    return midiHost->SendMidi(message);
-}
-
-bool IEffectBase::SendSysEx(const SysExMessage& message)
-{
-    return midiHost && DoesMidi() ? midiHost->SendSysEx(message) : false;
+    Notify({HostCallKind::UpdateDisplay, 0, 0.0});
 }
 
 // A format without time and transport answers as a stopped host at 0.
@@ -250,20 +214,6 @@ void IEffectBase::TransportState(TransportInfo* info)
         transportHost->TransportState(info);
     else if (info)
         *info = TransportInfo{};
-}
-
-// A format that does not tell which host it is leaves it unknown (0), as an unknown product.
-int32_t IEffectBase::HostId()
-{
-    if (hostId == -1 && host)
-    {
-        int32_t version = 0;
-        IEffectHostIdentity* identity = host->Identity();
-        const int32_t id = identity ? identity->IdentifyHost(&version) : 0;
-        hostVersion = version;
-        hostId = id;
-    }
-    return hostId;
 }
 
 void IEffectBase::EditorSizeChanged(int32_t width, int32_t height)

@@ -26,7 +26,6 @@
 #include "ParameterChange.h"
 #include "ParameterHandOver.h"
 #include "PluginLock.h"
-#include "PluginMessages.h"
 #include "PointerList.h"
 #include "PresetBank.h"
 #include "StateChunk.h"
@@ -71,17 +70,12 @@ public:
     // Any thread but the audio thread; takes the plug-in lock. Switching on makes the next block
     // the first after an activation (TakeActivation), in every format; an override calls the base.
     virtual void ActivationChanged(bool active);
-    virtual void HandleMidiMessage(const MidiMessage& message);
-    virtual void HandleSysEx(const SysExMessage& message) { (void)message; }
-    // text holds at least 64 bytes.
-    virtual bool MidiNoteName(int32_t note, char* text);
     virtual bool WriteState(StateChunk& chunk) { return SerializeParams(chunk); }
     virtual int32_t ReadState(const StateChunk& chunk, int32_t position)
     {
         return UnserializeParams(chunk, position);
     }
     virtual void EditorResized() {}
-    virtual void HostIdentified() {}
     // The editor's thread; takes the plug-in lock. Only called with a valid index.
     virtual void SetParameterFromEditor(int32_t index, double normalized);
     // Notifications (IEffectHost): under the plug-in lock they are kept and sent once the
@@ -96,27 +90,19 @@ public:
     virtual double Tempo();
     virtual void TimeSignature(int32_t* numerator, int32_t* denominator);
     virtual void TransportState(TransportInfo* info);
-    // Asks the host on the first call only; -1 without a host, 0 for a format that does not tell. Call it
-    // without the plug-in lock (the adapter does, when the host opens the plug-in).
-    virtual int32_t HostId();
     // The editor's own size is the one that counts: the host reads it again, then EditorResized.
     virtual void EditorSizeChanged(int32_t width, int32_t height);
     // The editor's thread, without the plug-in lock: the open window now has this size; asks the
     // host to resize its frame. True when the host took it.
     virtual bool RequestEditorWindowSize(int32_t width, int32_t height);
-    virtual void InitForHost() {}
     // Takes ownership of the editor. Pushes every parameter into its controls, then has it create
     // its drawing surface, then stores it; all under the plug-in lock.
     virtual void AttachEditor(IEditorLink* editor);
-    // Kept like a notification under the plug-in lock (then true once kept); otherwise sent at
-    // once, also from the audio thread, and true when the host took it.
-    virtual bool SendMidiMessage(const MidiMessage& message);
-    // Sent at once (the bytes are the caller's): never under the plug-in lock.
-    virtual bool SendSysEx(const SysExMessage& message);
     virtual void RefreshParameterControls();
     virtual void PresetsChanged() {}
     virtual void SetBlockSize(int32_t frames) { router.SetBlockSize(frames); }
-    // Under the plug-in lock, after the host's bypass changed (SetHostBypass): the effect shows it.
+    // Under the plug-in lock, after the host's own bypass switch changed (IsHostBypassed): the
+    // effect shows it. The adapter whose format has the switch calls it.
     virtual void HostBypassChanged() {}
     // The editor's thread, at each redraw tick before the controls are asked whether they need a
     // paint; takes no lock and never waits. An effect runs its meters' ballistics here, on what
@@ -175,16 +161,15 @@ public:
     // drive; -1 when the effect has none. The effect names it during construction.
     int32_t BypassParameter() const { return parameters.BypassParameter(); }
     void SetBypassParameter(int32_t index) { parameters.SetBypassParameter(index); }
-    // The host's own bypass switch where the format gives the plug-in no way to move it back
-    // (VST 2's effSetBypass: the host never learns that the bypass parameter changed). It is a
-    // state of its own beside the bypass parameter, so that the host's switch always says what is
-    // heard: an effect with a bypass parameter is heard bypassed, with the same glide, while
-    // either is on. It belongs to the host, which saves and restores it with its own session, so
-    // it is not part of the effect's state. Any thread but the audio thread; takes the plug-in
-    // lock and runs HostBypassChanged when the state changes. The audio thread reads
-    // IsHostBypassed at the start of each block.
-    void SetHostBypass(bool on);
-    bool IsHostBypassed() const { return hostBypassed.load(std::memory_order_relaxed); }
+    // The host's own bypass switch, where the format has one apart from the bypass parameter
+    // (IEffectHostBypass: a format that gives the plug-in no way to move the host's switch back).
+    // It is a state of its own beside the bypass parameter, so that the host's switch always says
+    // what is heard: an effect with a bypass parameter is heard bypassed, with the same glide,
+    // while either is on. It belongs to the host, which saves and restores it with its own
+    // session, so it is not part of the effect's state; the adapter keeps it and runs
+    // HostBypassChanged when it changes. False without such a switch. Any thread; the audio thread
+    // reads it at the start of each block.
+    bool IsHostBypassed() const { return bypassHost && bypassHost->HostBypassOn(); }
     // Audio thread, at the start of a block: true for the first block processed after each
     // activation, once. In that block every smoother and glide of the effect starts at the target
     // of the settings in force, so that a new or resumed instance never fades in (hosts that make
@@ -335,13 +320,14 @@ public:
 
     // ---- Meters ----------------------------------------------------------------------------------
     // The meter outputs of the description (null for an effect without meters, or without
-    // memory): one reader may visit them (an editor's tick, an adapter's output ports).
+    // memory): one reader may attach and visit them (an editor's tick, an adapter's output
+    // ports); until it attaches, nothing is published.
     MeterFeed* Meters() const { return meterFeed.get(); }
     // Audio thread: what the effect measured over frames frames it just processed (a window of
     // at most kMeterWindowFrames), one value per meter. Short windows (small pieces of a host
-    // block split at parameter changes) are combined up to kMeterWindowFrames; whatever a host
-    // block left reaches Meters() at its end, and outside a host block (a direct
-    // ProcessDoubleReplacing call) every window goes at once.
+    // block split at parameter changes) are combined up to the reader's window (the feed's
+    // WindowFrames); whatever a host block left reaches Meters() at its end, and outside a host
+    // block (a direct ProcessDoubleReplacing call) every window goes at once.
     void MeasuredMeters(const double* values, int32_t frames);
 
     // ---- Presets: the bank's (PresetBank), under the plug-in lock ----------------------------------
@@ -370,25 +356,24 @@ public:
     const IEffectPreset* PresetAt(int32_t i) const { return presetBank.At(i); }
     int32_t CurrentPreset() const { return presetBank.Current(); }
 
+    // A whole bank at once (PresetBank::ReplaceAll): replacements, one per preset, take the
+    // presets' places, then the current preset loads; the audio side takes it as one state.
+    // False (nothing changed, nothing taken) for another count.
+    bool ReplacePresets(PointerList<IEffectPreset>& replacements);
+
     // ---- State ----------------------------------------------------------------------------------
     bool SerializeParams(StateChunk& chunk);
     int32_t UnserializeParams(const StateChunk& chunk, int32_t position);
-    bool SerializePresets(StateChunk& chunk);
-    // storedValues: the values each defined record holds (StateReader::StoredValueCount); -1 for
-    // one per parameter.
-    int32_t UnserializePresets(const StateChunk& chunk, int32_t position, int32_t storedValues = -1);
 
-    // ---- Identity and host facts ------------------------------------------------------------------
+    // ---- Identity and setup ------------------------------------------------------------------------
     const char* EffectName() const { return description.name; }
     const char* ProductName() const { return description.productName; }
     const char* MakerName() const { return description.vendor; }
     int32_t UniqueId() const { return description.vst2UniqueId; }
     int32_t MakerId() const { return description.vst2MakerId; }
     int32_t Version() const { return description.versionPacked; }
-    int32_t HostVersion() const { return hostVersion; }
     bool DoesStateChunks() const { return description.doesStateChunks; }
     bool IsInstrument() const { return description.isInstrument; }
-    bool DoesMidi() const { return description.doesMidi; }
     double SampleRate() const { return sampleRate; }
     void SetSampleRate(double rate) { sampleRate = rate; }
     int32_t BlockSize() const { return router.BlockSize(); }
@@ -457,15 +442,11 @@ private:
         PresetsChanged();
         RefreshParameterControls();
     }
-    int32_t ReadPresetValues(const StateChunk& chunk, int32_t position, int32_t storedValues,
-                             double* values) const override;
     void PublishBlockMeters();
 
 protected:
     const EffectDescription description; // first: everything below is built from it
     PluginLock pluginLock;
-    int32_t hostId = -1;
-    int32_t hostVersion = 0;
     double sampleRate = 44100.0;
     int32_t latency = 0;
     int32_t tailSize = 0;
@@ -478,8 +459,7 @@ protected:
 private:
     IEffectHost* host = nullptr;
     IEffectHostTransport* transportHost = nullptr; // the host's parts, or null where it has none
-    IEffectHostMidi* midiHost = nullptr;
-    std::atomic<bool> hostBypassed{false}; // written under the plug-in lock, read by the audio thread
+    IEffectHostBypass* bypassHost = nullptr;
     std::atomic<uint32_t> activations{0};  // counted under the plug-in lock, read by the audio thread
     uint32_t activationsTaken = 0;         // audio thread
     std::unique_ptr<MeterFeed> meterFeed;

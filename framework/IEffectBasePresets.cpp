@@ -28,16 +28,10 @@ void IEffectBase::ModifyCurrentPreset(const char* name)
     presetBank.ModifyCurrent(name);
 }
 
-// Dispatcher, under the plug-in lock.
-bool IEffectBase::SerializePresets(StateChunk& chunk)
-{
-    return presetBank.Serialize(chunk);
-}
-
-// Dispatcher, under the plug-in lock; the current preset's load at the end reaches the audio side
-// as one state.
-int32_t IEffectBase::UnserializePresets(const StateChunk& chunk, int32_t position, int32_t storedValues)
+// Under the plug-in lock; the current preset's load at the end reaches the audio side as one
+// state.
+bool IEffectBase::ReplacePresets(PointerList<IEffectPreset>& replacements)
 {
     StateLoad load(*this);
-    return presetBank.Unserialize(chunk, position, storedValues < 0 ? ParamCount() : storedValues);
+    return presetBank.ReplaceAll(replacements);
 }

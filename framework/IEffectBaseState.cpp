@@ -1,5 +1,4 @@
-// The parameter state as a byte string (see StateChunk for the encoding); the preset bank's is
-// PresetBank's.
+// The parameter state as a byte string (see StateChunk for the encoding).
 #include "IEffectBase.h"
 #include "StateReader.h"
 
@@ -48,12 +47,4 @@ int32_t IEffectBase::UnserializeParams(const StateChunk& chunk, int32_t position
     }
     NotifyAllParameters();
     return position;
-}
-
-// The bank's reading of one defined record (PresetBank::Unserialize): the state reader decides
-// what each value loads as.
-int32_t IEffectBase::ReadPresetValues(const StateChunk& chunk, int32_t position, int32_t storedValues,
-                                      double* values) const
-{
-    return StateReader(*this).ReadValues(chunk, position, storedValues, values);
 }

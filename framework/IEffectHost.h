@@ -6,9 +6,10 @@
 // order.
 //
 // Only the edits and the display update are asked of every format. What some formats have and
-// others lack is a part of its own, which an adapter offers by answering Transport(), Midi() or
-// Identity() with itself: a format without it implements nothing for it, and the base answers
-// for it as a host that knows nothing (no time, no MIDI out, an unknown host).
+// others lack is a part of its own, which an adapter offers by answering Transport() or Bypass()
+// with itself: a format without it implements nothing for it, and the base answers for it as a
+// host that knows nothing (no time, no bypass switch of its own). What only one format has and
+// the effect never asks for (VST 2's MIDI, its host identification) is that adapter's own.
 #include "PluginMessages.h"
 
 #include <cstdint>
@@ -28,29 +29,16 @@ protected:
     ~IEffectHostTransport() = default;
 };
 
-// MIDI out, for a format that carries it.
-class IEffectHostMidi
+// The host's own bypass switch, for a format where it is a state apart from the effect's bypass
+// parameter (a host that can never learn that the parameter moved keeps a switch of its own).
+// The audio thread reads it at the start of each block; it never waits.
+class IEffectHostBypass
 {
 public:
-    // One MIDI message out; also from the audio thread, during a block. True when the host took it.
-    virtual bool SendMidi(const MidiMessage& message) = 0;
-    // The same for a system-exclusive dump, whose bytes are only valid during the call: it is
-    // sent at once, so the effect must not send one while holding the plug-in lock.
-    virtual bool SendSysEx(const SysExMessage& message) = 0;
+    virtual bool HostBypassOn() const = 0;
 
 protected:
-    ~IEffectHostMidi() = default;
-};
-
-// Which host this is, for a format that tells (the host table's id, its version packed like
-// the effect's); asked once, by the base, outside the plug-in lock.
-class IEffectHostIdentity
-{
-public:
-    virtual int32_t IdentifyHost(int32_t* version) = 0;
-
-protected:
-    ~IEffectHostIdentity() = default;
+    ~IEffectHostBypass() = default;
 };
 
 class IEffectHost
@@ -80,6 +68,5 @@ public:
 
     // ---- The parts a format may have (see the top); null where it has none -----------------------
     virtual IEffectHostTransport* Transport() { return nullptr; }
-    virtual IEffectHostMidi* Midi() { return nullptr; }
-    virtual IEffectHostIdentity* Identity() { return nullptr; }
+    virtual IEffectHostBypass* Bypass() { return nullptr; }
 };

@@ -2,8 +2,6 @@
 // A message for the host application, kept while the plug-in lock is held and sent after it is
 // released (see PluginLock): a host whose callbacks take a lock of its own, which its audio
 // thread holds around processing, would otherwise deadlock against a thread holding our lock.
-#include "PluginMessages.h"
-
 #include <cstdint>
 
 enum class HostCallKind : uint8_t
@@ -12,7 +10,6 @@ enum class HostCallKind : uint8_t
     Automate,
     EndEdit,
     UpdateDisplay,
-    Midi,
 };
 
 struct PendingHostCall
@@ -20,7 +17,6 @@ struct PendingHostCall
     HostCallKind kind = HostCallKind::UpdateDisplay;
     int32_t index = 0;       // parameter, for the edit kinds
     double normalized = 0.0; // Automate
-    MidiMessage midi;        // Midi
 };
 
 // Where the lock sends the calls it kept: on the thread that released it, without the lock.

@@ -1,21 +1,6 @@
 #pragma once
-// Plain records passed between the plug-in base's virtual operations and the host adapter.
+// Plain records passed between the plug-in base and the host adapter.
 #include <cstdint>
-
-struct MidiMessage
-{
-    int32_t offset = 0; // frame within the current block
-    uint8_t status = 0;
-    uint8_t data1 = 0;
-    uint8_t data2 = 0;
-};
-
-struct SysExMessage
-{
-    int32_t offset = 0;
-    int32_t size = 0;              // bytes
-    const uint8_t* data = nullptr; // not owned
-};
 
 struct TransportInfo
 {

@@ -1,33 +1,14 @@
-// Presets (the host's programs): factory definitions, switching, renaming, and the bank chunk.
+// Presets (the host's programs): factory definitions, switching, renaming, a whole bank at once.
 // The owner holds the plug-in lock around every operation but the construction.
 #include "PresetBank.h"
 
-#include "TextBuffer.h"
-
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 
 namespace
 {
 constexpr const char* kUserPresetName = "user preset";
-
-// A copy of a preset, or null when memory ran out.
-IEffectPreset* CopyOf(const IEffectPreset& preset)
-{
-    auto* copy = new (std::nothrow) IEffectPreset();
-    if (!copy)
-        return nullptr;
-    copy->SetName(preset.name);
-    copy->initialized = preset.initialized;
-    if (!copy->state.AppendChunk(preset.state))
-    {
-        delete copy;
-        return nullptr;
-    }
-    return copy;
-}
 } // namespace
 
 // Allocation failures leave a shorter bank instead of throwing into the host.
@@ -153,83 +134,14 @@ void PresetBank::ModifyCurrent(const char* name)
         preset->SetName(name);
 }
 
-// False when the chunk could not grow.
-bool PresetBank::Serialize(StateChunk& chunk)
+bool PresetBank::ReplaceAll(PointerList<IEffectPreset>& replacements)
 {
-    bool ok = true;
     const int32_t count = presets.Count();
-    for (int32_t i = 0; i < count && ok; ++i)
-    {
-        const IEffectPreset* preset = presets.Get(i);
-        ok = chunk.PutText(preset->name) >= 0 && chunk.PutBool(preset->initialized);
-        if (ok && preset->initialized)
-            ok = chunk.AppendChunk(preset->state) && chunk.Size() > 0;
-    }
-    return ok;
-}
-
-// A record whose name cannot be taken (length 0) gets the name taken last in this call; names
-// are cut to what a preset holds. A defined preset's record holds storedValues values (a record
-// of an older layout holds fewer than there are parameters, and the rest take their defaults);
-// the preset keeps them as the state reader accepted them (limited, rounded to steps), one per
-// parameter.
-//
-// The records are read into copies of the presets, which replace the presets only when the whole
-// bank was read; then the current preset is loaded. A bank that runs out or holds junk changes
-// nothing: no preset, no name, and no parameter.
-int32_t PresetBank::Unserialize(const StateChunk& chunk, int32_t position, int32_t storedValues)
-{
-    const int32_t parameterCount = client.PresetParameterCount();
-    const int32_t count = presets.Count();
-    PointerList<IEffectPreset> copies;
+    if (replacements.Count() != count)
+        return false;
     for (int32_t i = 0; i < count; ++i)
-    {
-        IEffectPreset* copy = CopyOf(*presets.Get(i));
-        if (!copy || !copies.Add(copy))
-        {
-            delete copy;
-            copies.Empty(true);
-            return -1;
-        }
-    }
-    const std::unique_ptr<double[]> values(
-        new (std::nothrow) double[parameterCount > 0 ? parameterCount : 1]);
-    if (!values)
-    {
-        copies.Empty(true);
-        return -1;
-    }
-
-    TextBuffer names;
-    for (int32_t i = 0; i < count && position >= 0; ++i)
-    {
-        IEffectPreset* preset = copies.Get(i);
-        position = chunk.GetText(&names, position, kPresetNameSize - 1);
-        preset->SetName(names.Get());
-
-        bool defined = false;
-        position = chunk.GetBool(&defined, position);
-        if (position >= 0)
-            preset->initialized = defined;
-
-        if (position >= 0 && preset->initialized)
-        {
-            position = client.ReadPresetValues(chunk, position, storedValues, values.get());
-            preset->state.Clear();
-            for (int32_t v = 0; v < parameterCount && position >= 0; ++v)
-                if (!preset->state.PutDouble(values[v]))
-                    position = -1;
-        }
-    }
-
-    if (position < 0)
-    {
-        copies.Empty(true);
-        return -1;
-    }
-    for (int32_t i = 0; i < count; ++i)
-        delete presets.Replace(i, copies.Get(i));
-    copies.Empty(false);
+        delete presets.Replace(i, replacements.Get(i));
+    replacements.Empty(false);
     Load(current);
-    return position;
+    return true;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The preset bank of a plug-in (the host's programs): the presets, which one is current, the
-// factory definitions, switching, renaming, and the bank as a byte string. One job; the plug-in
+// factory definitions, switching, renaming, and taking a whole bank at once. One job; the plug-in
 // base owns one and forwards its preset operations here, bracketing them with the plug-in lock
 // and the state load (IEffectBase::StateLoad), so the bank itself takes no lock.
 //
 // A preset's state is the parameter state as the effect writes and reads it (WriteState,
-// ReadState), so the bank asks its owner for both and leaves the parameters to it.
+// ReadState), so the bank asks its owner for both and leaves the parameters to it. How a whole
+// bank is written as bytes is the format's that has such a thing (VST 2's bank chunk).
 #include "IEffectPreset.h"
 #include "PointerList.h"
 #include "StateChunk.h"
@@ -23,10 +24,6 @@ public:
     virtual int32_t ReadPresetState(const StateChunk& chunk, int32_t position) = 0;
     // A preset became current: the effect and the editor follow.
     virtual void PresetLoaded() = 0;
-    // One defined record of a bank holding storedValues values, read at position into values
-    // (one per parameter) as the state reader accepts them; the position after it, or -1.
-    virtual int32_t ReadPresetValues(const StateChunk& chunk, int32_t position, int32_t storedValues,
-                                     double* values) const = 0;
 
 protected:
     ~PresetBankClient() = default;
@@ -59,11 +56,11 @@ public:
     bool Load(int32_t index);
     // Stores the current state into the current preset; renames it when name is given and not empty.
     void ModifyCurrent(const char* name);
-    // Per preset: name, defined flag, and a defined preset's state.
-    bool Serialize(StateChunk& chunk);
-    // A whole bank or nothing (see PresetBank.cpp); then the current preset is loaded.
-    // storedValues: the values each defined record holds.
-    int32_t Unserialize(const StateChunk& chunk, int32_t position, int32_t storedValues);
+    // A whole bank at once: replacements (exactly one per preset, in index order) take the
+    // presets' places and are owned by the bank from here, and the old presets are destroyed; then
+    // the current preset is loaded. Never fails once the count is right, so a bank read whole
+    // beforehand is taken whole. False (nothing taken, nothing changed) for another count.
+    bool ReplaceAll(PointerList<IEffectPreset>& replacements);
 
 private:
     IEffectPreset* FirstUndefined() const;

@@ -12,8 +12,9 @@
 //   counted  magic, version kStateLayoutCounted, a 32-bit value count N, then N values. Written
 //            once the effect has more parameters than the first layout held.
 //   bare     no header: the values of the first layout alone, exactly that many bytes.
-// A bank is the same header (and count), then per preset its name, its defined flag and, for a
-// defined preset, the values in the header's layout (records carry no length of their own).
+// A bank (VST 2's bank chunk, whose records are that adapter's: VstBankChunk.h) is the same header
+// (and count), then per preset its name, its defined flag and, for a defined preset, the values in
+// the header's layout (records carry no length of their own).
 //
 // The rules, the same for every format:
 // - A value that is not finite refuses the whole state.

@@ -248,6 +248,9 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
     // and a mono key arrives as the same array twice.
     const double* keyLeft = SideChainInput(0);
     const double* keyRight = SideChainInput(1);
+    // Until something reads the meters (an editor's first tick, the LV2 ports) nothing is measured.
+    const MeterFeed* feed = Meters();
+    const bool metering = feed != nullptr && feed->WindowFrames() > 0;
 
     for (int32_t start = 0; start < frames;)
     {
@@ -283,8 +286,11 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
         engine.ProcessBlock(kernels, left, right, keyLeft ? keyLeft + start : nullptr,
                             keyRight ? keyRight + start : nullptr, count, reductionDb, &gainSmoother,
                             changeCount > 0 ? atStart.inputGainTarget : gainTarget, changes, changeCount);
-        MeasureMeters(kernels, left, right, reductionDb, count);
-        MeasuredMeters(meterBlock, count);
+        if (metering)
+        {
+            MeasureMeters(kernels, left, right, reductionDb, count);
+            MeasuredMeters(meterBlock, count);
+        }
         std::memcpy(outLeft + start, left, bytes);
         std::memcpy(outRight + start, right, bytes);
         start += count;

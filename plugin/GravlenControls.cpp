@@ -69,7 +69,9 @@ void Gravlen::EditorTick()
         if (controls.reductionMeter != nullptr)
             controls.reductionMeter->Reset(rate);
     }
-    if (meters == nullptr)
+    // The editor's first tick brings the meters their ring (the window is open: this is the
+    // editor's thread); the meters start from rest.
+    if (meters == nullptr || !meters->Attach(MeterFeed::kEditorSlots))
         return;
     meters->Visit(
         [this](const double* values, int64_t frames)

@@ -215,6 +215,7 @@ void BM_MeterFeedPerBlock(benchmark::State& state)
 {
     const MeterKind kinds[] = {MeterKind::Peak, MeterKind::Peak, MeterKind::GainReduction};
     MeterFeed feed(kinds, 3);
+    feed.Attach(MeterFeed::kEditorSlots);
     double values[3] = {0.5, 0.4, -6.0};
     for (auto _ : state)
     {
@@ -232,6 +233,7 @@ void BM_MeterTickOverBlocks(benchmark::State& state)
     ControlReductionMeter* reduction = instance.meters.reductionMeter;
     const MeterKind kinds[] = {MeterKind::Peak, MeterKind::Peak, MeterKind::GainReduction};
     MeterFeed feed(kinds, 3);
+    feed.Attach(MeterFeed::kEditorSlots);
     int block = 0;
     for (auto _ : state)
     {

@@ -159,7 +159,6 @@ bool ClapPlugin::Init()
         // The order a VST 2 host opens a plug-in in, so every format starts from the same state.
         effect->ConnectInputs(0, effect->InputCount(), true);
         effect->ConnectOutputs(0, effect->OutputCount(), true);
-        effect->HostId();
         effect->NotifyAllParameters();
         return true;
     }

@@ -78,6 +78,10 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::Create(double sampleRate, const LV2_Featur
     if (!SetUpProcessing(fx, sampleRate, 0, bufferFrames))
         return nullptr;
     plugin->meterHold.SetSampleRate(sampleRate);
+    // The meter ports take what each run measured right after it, on the audio thread: one slot
+    // per run, read before the next, whatever the run's length.
+    if (MeterFeed* meters = fx.Meters())
+        meters->Attach(MeterFeed::kMinSlots, MeterFeed::kHostBlockWindows);
     return plugin;
 }
 

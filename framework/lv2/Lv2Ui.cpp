@@ -43,6 +43,11 @@ Lv2Ui::Lv2Ui(std::unique_ptr<IEffectBase> ownEffect, LV2UI_Write_Function writeF
       controller(hostController), lastMeterStep(Clock::now())
 {
     effect->SetHost(this);
+    // This effect's meters are fed by the UI itself (StepMeters) and read by its editor's tick,
+    // both on the UI thread: the editor's ring, from the start, so no level the ports sent before
+    // the first tick is lost.
+    if (MeterFeed* meters = effect->Meters())
+        meters->Attach(MeterFeed::kEditorSlots);
     // The controls and the mascot show the defaults until the host sends the port values.
     effect->NotifyAllParameters();
     portValues.resize(layout.ControlCount());

@@ -34,11 +34,25 @@ bool HostNeedsStereo(int32_t id)
 {
     return id == 15 || id == 17 || id == 18 || id == 20; // forte, audition, orion, sawstudio
 }
+
+// The hooks of an effect that has none of its own.
+class DefaultVstHooks final : public IVstEffectHooks
+{
+};
+DefaultVstHooks defaultHooks;
+
+// A dispatcher call passes a list of MIDI events back at once at most; more grows the room.
+constexpr size_t kKeptMidiRoom = 256;
 } // namespace
 
 IEffectVST::IEffectVST(audioMasterCallback hostCallback, IEffectBase* plugin)
     : plugin(plugin), hostCallback(hostCallback)
 {
+    hooks = dynamic_cast<IVstEffectHooks*>(plugin);
+    if (!hooks)
+        hooks = &defaultHooks;
+    if (plugin->Description().doesMidi)
+        keptMidi.reserve(kKeptMidiRoom);
     effect = AEffect{};
     effect.magic = kEffectMagic;
     effect.dispatcher = &IEffectVST::VSTDispatcher;
@@ -122,7 +136,7 @@ void IEffectVST::InitForHost()
     if (hostInitDone)
         return;
     hostInitDone = true;
-    if (HostNeedsStereo(plugin->HostId()))
+    if (HostNeedsStereo(HostId()))
     {
         // Inputs from 2 on disconnected, outputs from 2 on connected: these hosts give stereo
         // pins whatever the configurations say.
@@ -134,8 +148,7 @@ void IEffectVST::InitForHost()
     inputArrangement.numChannels = HostInputCount();
     effect.numOutputs = plugin->OutputCount();
     outputArrangement.numChannels = plugin->OutputCount();
-    plugin->InitForHost();
-    plugin->HostIdentified();
+    hooks->HostIdentified(hostId, hostVersion);
 }
 
 // ---- Audio callbacks ----------------------------------------------------------------------------

@@ -2,23 +2,28 @@
 // Binds a format-neutral effect to the VST 2 interface: owns the effect, fills the effect record
 // the host keeps, translates dispatcher calls into operations of the plug-in base, runs the
 // audio callbacks through the base's channel routing and answers the effect's host requests
-// (IEffectHost) with the host callback.
+// (IEffectHost) with the host callback. What only VST 2 has is kept here, beside the effect:
+// the host's identity, the host's own bypass switch, and MIDI, with the effect's hooks for it
+// (IVstEffectHooks).
 #include "IEffectBase.h"
 #include "IEffectHost.h"
+#include "VstEffectHooks.h"
 #include "VstInterface.h"
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class IEffectVST : public IEffectHost,
                    public IEffectHostTransport,
-                   public IEffectHostMidi,
-                   public IEffectHostIdentity
+                   public IEffectHostBypass,
+                   public IVstMidiOut
 {
 public:
     // Takes ownership of plugin (not null). hostCallback may be null (then every question to the
     // host answers 0). Runs inside the entry point, before any host thread can reach the record:
-    // connects all channels and sizes the channel buffers for 1024 frames.
+    // connects all channels and sizes the channel buffers for 1024 frames. When the effect
+    // derives from IVstEffectHooks too, those are its VST 2 hooks.
     IEffectVST(audioMasterCallback hostCallback, IEffectBase* plugin);
     ~IEffectVST() override;
     IEffectVST(const IEffectVST&) = delete;
@@ -29,20 +34,26 @@ public:
     void EndEdit(int32_t index) override;
     void Automate(int32_t index, double normalized) override;
     void UpdateDisplay() override;
-    bool SendMidi(const MidiMessage& message) override;
+    bool SendMidiMessage(const MidiMessage& message) override;
     bool SendSysEx(const SysExMessage& message) override;
     void EditorChanged() override;
     bool ResizeEditorWindow(int32_t width, int32_t height) override;
     IEffectHostTransport* Transport() override { return this; }
-    IEffectHostMidi* Midi() override { return this; }
-    IEffectHostIdentity* Identity() override { return this; }
+    IEffectHostBypass* Bypass() override { return this; }
     int32_t SamplePosition() override;
     double Tempo() override;
     void TimeSignature(int32_t* numerator, int32_t* denominator) override;
     void TransportState(TransportInfo* info) override;
     bool IsRenderingOffline() override;
-    // The host's product text and version; the base asks once.
-    int32_t IdentifyHost(int32_t* version) override;
+    // The host's own bypass (effSetBypass); the effect reads it through IsHostBypassed.
+    bool HostBypassOn() const override { return hostBypassed.load(std::memory_order_relaxed); }
+
+    // ---- The host's identity (the host table's id, its version packed like the effect's) ---------
+    // Asks the host on the first call only, without the plug-in lock (the dispatcher asks before
+    // it takes the lock, when the host opens the plug-in); 0 for an unknown host or none.
+    int32_t HostId();
+    // 0 until HostId asked, and for a host that gives no product text.
+    int32_t HostVersion() const { return hostVersion; }
 
     // ---- The record and the callbacks the host calls --------------------------------------------
     AEffect* Effect() { return &effect; }
@@ -89,11 +100,28 @@ protected:
     AEffect effect{};
     // Whether the last effEditOpen made a window that no effEditClose has closed since.
     std::atomic<bool> editorWindowOpen{false};
+    // The effect's VST 2 hooks: the effect's own, or the defaults; not owned.
+    IVstEffectHooks* hooks = nullptr;
+    int32_t hostId = -1; // -1 until asked
+    int32_t hostVersion = 0;
+    std::atomic<bool> hostBypassed{false}; // written under the plug-in lock, read by the audio thread
+    // MIDI sent under the plug-in lock, written by its holder; sent by SendKeptMidi. Room is made
+    // at construction for an effect that declares MIDI.
+    std::vector<MidiMessage> keptMidi;
+    std::atomic<bool> midiKept{false};
 
 private:
     intptr_t Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
     intptr_t CallHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0.0f);
+    // The host's product text and version, asked once by HostId.
+    int32_t IdentifyHost(int32_t* version);
+    // Under the plug-in lock: the host's bypass switch; HostBypassChanged when it changed.
+    void SetHostBypass(bool on);
+    bool SendMidiNow(const MidiMessage& message);
+    // After a dispatcher call, once this thread no longer holds the plug-in lock: the MIDI
+    // messages kept under it, in order.
+    void SendKeptMidi();
     const VstTimeInfo* HostTime(int32_t wantedFlags);
     // Host-specific initialisation; effective once (effOpen).
     void InitForHost();

@@ -6,6 +6,7 @@
 #include "EffectState.h"
 #include "HostText.h"
 #include "ProcessingSetup.h"
+#include "VstBankChunk.h"
 
 #include <algorithm>
 #include <climits>
@@ -74,13 +75,18 @@ intptr_t IEffectVST::VSTDispatcher(AEffect* effect, int32_t opcode, int32_t inde
                 editor->UpdateScreenScale();
         // What an opcode needs to ask the host is asked before the lock is taken.
         if (opcode == effOpen)
-            adapter->plugin->HostId();
-        else if (opcode == effMainsChanged && value != 0 && adapter->plugin->DoesMidi())
+            adapter->HostId();
+        else if (opcode == effMainsChanged && value != 0 && adapter->plugin->Description().doesMidi)
             adapter->CallHost(audioMasterWantMidi);
-        PluginLockGuard guard(adapter->Lock()); // inside the try: taking the lock may throw too
-        // Host calls that come up under the lock (automation, display updates) are sent when
-        // the guard releases it.
-        return adapter->Dispatch(opcode, index, value, ptr, opt);
+        intptr_t result = 0;
+        {
+            PluginLockGuard guard(adapter->Lock()); // inside the try: taking the lock may throw too
+            // Host calls that come up under the lock (automation, display updates) are sent when
+            // the guard releases it; the MIDI kept under it right after.
+            result = adapter->Dispatch(opcode, index, value, ptr, opt);
+        }
+        adapter->SendKeptMidi();
+        return result;
     }
     catch (...)
     {
@@ -268,7 +274,7 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         // either is on. Without a bypass parameter the host bypasses by itself (answer 0).
         if (plugin->BypassParameter() < 0)
             return 0;
-        plugin->SetHostBypass(value != 0);
+        SetHostBypass(value != 0);
         return 1;
 
     case effGetMidiKeyName:
@@ -277,7 +283,7 @@ intptr_t IEffectVST::Dispatch(int32_t opcode, int32_t index, intptr_t value, voi
         if (!key)
             return 0;
         key->keyName[0] = '\0';
-        const bool named = plugin->MidiNoteName(key->thisKeyNumber, key->keyName);
+        const bool named = hooks->MidiNoteName(key->thisKeyNumber, key->keyName);
         key->keyName[kVstMaxNameLen - 1] = '\0';
         return named ? 1 : 0;
     }
@@ -372,7 +378,7 @@ intptr_t IEffectVST::ProcessEvents(const VstEvents* events)
             message.status = static_cast<uint8_t>(midi->midiData[0]);
             message.data1 = static_cast<uint8_t>(midi->midiData[1]);
             message.data2 = static_cast<uint8_t>(midi->midiData[2]);
-            plugin->HandleMidiMessage(message);
+            hooks->HandleMidiMessage(message, *this);
         }
         else if (event->type == kVstSysExType)
         {
@@ -381,10 +387,18 @@ intptr_t IEffectVST::ProcessEvents(const VstEvents* events)
             message.offset = sysex->deltaFrames;
             message.size = sysex->dumpBytes;
             message.data = reinterpret_cast<const uint8_t*>(sysex->sysexDump);
-            plugin->HandleSysEx(message);
+            hooks->HandleSysEx(message, *this);
         }
     }
     return 1;
+}
+
+// The host's switch is its own: the effect's bypass parameter stays where it is (see effSetBypass).
+void IEffectVST::SetHostBypass(bool on)
+{
+    PluginLockGuard guard(Lock());
+    if (hostBypassed.exchange(on, std::memory_order_relaxed) != on)
+        plugin->HostBypassChanged();
 }
 
 intptr_t IEffectVST::String2Parameter(int32_t index, const char* text)
@@ -407,8 +421,9 @@ intptr_t IEffectVST::CanDo(const char* text)
         return 0;
     if (TextIs(text, "receiveVstTimeInfo"))
         return 1;
-    if (plugin->DoesMidi() && (TextIs(text, "sendVstEvents") || TextIs(text, "sendVstMidiEvent") ||
-                               TextIs(text, "receiveVstEvents") || TextIs(text, "receiveVstMidiEvent")))
+    if (plugin->Description().doesMidi &&
+        (TextIs(text, "sendVstEvents") || TextIs(text, "sendVstMidiEvent") ||
+         TextIs(text, "receiveVstEvents") || TextIs(text, "receiveVstMidiEvent")))
         return 1;
     if (TextIs(text, "bypass"))
         return plugin->BypassParameter() >= 0 ? 1 : 0;

@@ -119,6 +119,18 @@ void IEffectVST::TransportState(TransportInfo* info)
     info->looping = (flags & kVstTransportCycleActive) != 0;
 }
 
+int32_t IEffectVST::HostId()
+{
+    if (hostId == -1)
+    {
+        int32_t version = 0;
+        const int32_t id = IdentifyHost(&version);
+        hostVersion = version;
+        hostId = id;
+    }
+    return hostId;
+}
+
 int32_t IEffectVST::IdentifyHost(int32_t* version)
 {
     char product[kProductTextSize] = {};
@@ -141,10 +153,49 @@ int32_t IEffectVST::IdentifyHost(int32_t* version)
     return HostIdFromProductName(product);
 }
 
-bool IEffectVST::SendMidi(const MidiMessage& message)
+// A host told that the plug-in sends no MIDI has no port for it: nothing goes out then.
+bool IEffectVST::SendMidiMessage(const MidiMessage& message)
 {
-    if (!plugin->DoesMidi())
+    if (!plugin->Description().doesMidi)
         return false;
+    if (!Lock().HeldByThisThread())
+        return SendMidiNow(message);
+    try
+    {
+        keptMidi.push_back(message);
+    }
+    catch (...)
+    {
+        return false;
+    }
+    midiKept.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+// The kept messages are taken under the lock, then sent without it, in the order they came up.
+void IEffectVST::SendKeptMidi()
+{
+    if (!midiKept.load(std::memory_order_relaxed) || Lock().HeldByThisThread())
+        return;
+    std::vector<MidiMessage> sending;
+    {
+        PluginLockGuard guard(Lock());
+        sending.swap(keptMidi);
+        midiKept.store(false, std::memory_order_relaxed);
+        try
+        {
+            keptMidi.reserve(sending.capacity()); // the room stays for the next call
+        }
+        catch (...)
+        {
+        }
+    }
+    for (const MidiMessage& message : sending)
+        SendMidiNow(message);
+}
+
+bool IEffectVST::SendMidiNow(const MidiMessage& message)
+{
     VstMidiEvent midi{};
     midi.type = kVstMidiType;
     midi.byteSize = sizeof(VstMidiEvent);
@@ -160,7 +211,7 @@ bool IEffectVST::SendMidi(const MidiMessage& message)
 
 bool IEffectVST::SendSysEx(const SysExMessage& message)
 {
-    if (!plugin->DoesMidi())
+    if (!plugin->Description().doesMidi)
         return false;
     VstMidiSysexEvent sysex{};
     sysex.type = kVstSysExType;

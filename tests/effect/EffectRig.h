@@ -7,20 +7,40 @@
 #include "ControlReductionMeter.h"
 #include "EffectFactory.h"
 #include "Gravlen.h"
+#include "IEffectHost.h"
 #include "IGraphics.h"
 #include "ProgramSignal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
+
+// A host that is told nothing and has a bypass switch of its own, as a VST 2 host has.
+class HostWithBypassSwitch : public IEffectHost, public IEffectHostBypass
+{
+public:
+    void BeginEdit(int32_t) override {}
+    void EndEdit(int32_t) override {}
+    void Automate(int32_t, double) override {}
+    void UpdateDisplay() override {}
+    IEffectHostBypass* Bypass() override { return this; }
+    bool HostBypassOn() const override { return on.load(std::memory_order_relaxed); }
+
+    std::atomic<bool> on{false};
+};
 
 struct EffectRig
 {
     EffectRig() : effect(static_cast<Gravlen*>(CreateEffect()))
     {
+        effect->SetHost(&host);
         effect->SetSampleRate(44100.0);
         effect->Reset();
         effect->NotifyAllParameters();
+        // The rig stands in for an open editor: its meters take everything from the first block.
+        if (MeterFeed* meters = effect->Meters())
+            meters->Attach(MeterFeed::kEditorSlots);
     }
 
     // The host's set-parameter callback, with a normalized value.
@@ -29,6 +49,15 @@ struct EffectRig
     void SetReal(int32_t index, double value)
     {
         SetNormalized(index, static_cast<float>(effect->ParamAt(index)->ToNormalized(value)));
+    }
+
+    // The host's own bypass switch, as an adapter moves it: under the plug-in lock, and the
+    // effect told when it changed.
+    void SetHostBypass(bool on)
+    {
+        PluginLockGuard guard(effect->Lock());
+        if (host.on.exchange(on) != on)
+            effect->HostBypassChanged();
     }
 
     // A real value exactly, the way a state or preset load sets it.
@@ -75,5 +104,6 @@ struct EffectRig
         return ControlAt<ControlReductionMeter>(5);
     }
 
+    HostWithBypassSwitch host; // first: it outlives the effect
     std::unique_ptr<Gravlen> effect;
 };

@@ -32,7 +32,7 @@ TEST(GravlenIdentity, IsTheDeclaredPlugIn)
     EXPECT_EQ(e.PresetCount(), 6);
     EXPECT_FALSE(e.DoesStateChunks());
     EXPECT_FALSE(e.IsInstrument());
-    EXPECT_FALSE(e.DoesMidi());
+    EXPECT_FALSE(e.Description().doesMidi);
     EXPECT_TRUE(e.LegalIO(1, 1));
     EXPECT_TRUE(e.LegalIO(2, 2));
     EXPECT_FALSE(e.LegalIO(1, 2));
@@ -245,7 +245,7 @@ TEST(GravlenParameters, HostBypassIsAStateOfItsOwnAndGreysTheWholeFace)
                           {false, 1.0f, true}, {true, 1.0f, true}, {false, 0.0f, false}};
     for (const Case& c : cases)
     {
-        rig.effect->SetHostBypass(c.host);
+        rig.SetHostBypass(c.host);
         rig.SetNormalized(kParamBypass, c.parameter);
         const std::string what =
             std::string("host ") + (c.host ? "on" : "off") + ", parameter " + std::to_string(c.parameter);
@@ -262,11 +262,11 @@ TEST(GravlenParameters, HostBypassIsAStateOfItsOwnAndGreysTheWholeFace)
     }
 
     // The host's bypass glides like the parameter's and ends on the input bit for bit.
-    rig.effect->SetHostBypass(false);
+    rig.SetHostBypass(false);
     rig.SetExact(kParamCompress, 80.0);
     const StereoSignal program = MakeProgramSignal(kRate);
     rig.Process(program);
-    rig.effect->SetHostBypass(true);
+    rig.SetHostBypass(true);
     const StereoSignal out = rig.Process(program);
     double gliding = 0.0; // the first 10 ms still differ from the input: no hard cut
     for (size_t i = 0; i < 441; ++i)

@@ -37,6 +37,8 @@ std::unique_ptr<IEffectBase> Opened(bool external)
     effect->SetBlockSize(kBlock);
     effect->Reset();
     effect->ActivationChanged(true);
+    // This test reads the meters after every block, as an editor would.
+    effect->Meters()->Attach(MeterFeed::kEditorSlots);
     return effect;
 }
 

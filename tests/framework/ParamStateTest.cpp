@@ -3,6 +3,7 @@
 #include "ChunkBytes.h"
 #include "FailingAllocator.h"
 #include "TestEffects.h"
+#include "VstBankChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ TEST(StateWriting, BankOfTheSixFactoryPresetsByteForByte)
     effect.DefineFactoryPresets();
     StateChunk chunk;
     ASSERT_TRUE(WriteChunkHeader(chunk));
-    ASSERT_TRUE(effect.SerializePresets(chunk));
+    ASSERT_TRUE(SerializePresets(effect, chunk));
 
     const std::vector<uint8_t> expected = ChunkBytes()
                                               .Header()
@@ -70,7 +71,7 @@ TEST(StateWriting, AnUndefinedPresetIsWrittenAsNameAndZero)
     FiveParamEffect effect("1-1 2-2", 2);
     effect.DefinePreset("Only", {1, 50.0, 60.0, 1.5, -2.0});
     StateChunk chunk;
-    ASSERT_TRUE(effect.SerializePresets(chunk));
+    ASSERT_TRUE(SerializePresets(effect, chunk));
     EXPECT_EQ(BytesOf(chunk),
               ChunkBytes().Record("Only", true, {1, 50, 60, 1.5, -2}).Record("empty", false).bytes);
 }
@@ -84,7 +85,7 @@ TEST(StateWriting, WritersReportAChunkThatCannotGrow)
     FailingAllocator fail;
     EXPECT_FALSE(WriteChunkHeader(program));
     EXPECT_FALSE(effect.SerializeParams(program));
-    EXPECT_FALSE(effect.SerializePresets(bank));
+    EXPECT_FALSE(SerializePresets(effect, bank));
     EXPECT_EQ(bank.Size(), 0);
 }
 } // namespace

@@ -38,7 +38,7 @@ TEST(PluginLock, TheSameThreadMayTakeItAgain)
 }
 
 // A host that records what it is told and whether the plug-in lock was held at the time.
-class RecordingEffectHost : public IEffectHost, public IEffectHostMidi
+class RecordingEffectHost : public IEffectHost
 {
 public:
     explicit RecordingEffectHost(PluginLock& lock) : lock(lock) {}
@@ -50,13 +50,6 @@ public:
         Record("automate " + std::to_string(index) + " " + std::to_string(normalized));
     }
     void UpdateDisplay() override { Record("update"); }
-    bool SendMidi(const MidiMessage& message) override
-    {
-        Record("midi " + std::to_string(message.status));
-        return true;
-    }
-    bool SendSysEx(const SysExMessage&) override { return false; }
-    IEffectHostMidi* Midi() override { return this; }
 
     std::vector<std::string> calls;
     bool calledUnderLock = false;

@@ -5,6 +5,7 @@
 #include "ChunkBytes.h"
 #include "EffectState.h"
 #include "TestEffects.h"
+#include "VstBankChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -296,4 +297,45 @@ std::vector<ReadCase> ReadCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(IEffectBase, ChunkReading, testing::ValuesIn(ReadCases()));
+
+// A bank read beforehand is taken in one step: one preset per place, then the current preset
+// loads. Any other count takes nothing (the caller still owns every preset) and changes nothing.
+TEST(ReplacePresets, TakesOnePerPresetOrNothing)
+{
+    FiveParamEffect effect;
+    effect.DefineFactoryPresets();
+    const auto makePresets = [](int32_t count, PointerList<IEffectPreset>& list)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            auto* preset = new IEffectPreset();
+            preset->SetName(("bank " + std::to_string(i)).c_str());
+            preset->initialized = true;
+            for (double v : {1.0, 10.0 + i, 20.0, 1.5, -2.5})
+                preset->state.PutDouble(v);
+            list.Add(preset);
+        }
+    };
+
+    PointerList<IEffectPreset> tooFew;
+    makePresets(effect.PresetCount() - 1, tooFew);
+    effect.events.clear();
+    EXPECT_FALSE(effect.ReplacePresets(tooFew));
+    EXPECT_EQ(tooFew.Count(), effect.PresetCount() - 1) << "nothing taken";
+    tooFew.Empty(true);
+    for (int32_t i = 0; i < effect.PresetCount(); ++i)
+        EXPECT_EQ(effect.PresetName(i), kFactoryNames[static_cast<size_t>(i)]);
+    EXPECT_EQ(effect.Values(), kDefault);
+    EXPECT_TRUE(effect.events.empty());
+
+    PointerList<IEffectPreset> whole;
+    makePresets(effect.PresetCount(), whole);
+    ASSERT_TRUE(effect.LoadPreset(2));
+    EXPECT_TRUE(effect.ReplacePresets(whole));
+    EXPECT_EQ(whole.Count(), 0) << "the bank owns them";
+    for (int32_t i = 0; i < effect.PresetCount(); ++i)
+        EXPECT_EQ(effect.PresetName(i), "bank " + std::to_string(i));
+    EXPECT_EQ(effect.CurrentPreset(), 2);
+    EXPECT_EQ(effect.Values(), (Values{1, 12, 20, 1.5, -2.5})) << "the current preset loaded";
+}
 } // namespace

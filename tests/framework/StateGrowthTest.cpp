@@ -7,6 +7,7 @@
 #include "EffectState.h"
 #include "IEffectBase.h"
 #include "StateReader.h"
+#include "VstBankChunk.h"
 
 #include <gtest/gtest.h>
 

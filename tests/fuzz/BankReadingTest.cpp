@@ -6,6 +6,7 @@
 #include "BankNames.h"
 
 #include "StateChunk.h"
+#include "VstBankChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ std::vector<uint8_t> SaveBank(BankEffect& effect)
 {
     StateChunk chunk;
     EXPECT_TRUE(WriteChunkHeader(chunk));
-    EXPECT_TRUE(effect.SerializePresets(chunk));
+    EXPECT_TRUE(SerializePresets(effect, chunk));
     return BytesOf(chunk);
 }
 
@@ -61,7 +62,7 @@ TEST(BankReading, RecordCutOffChangesNoPreset)
     WriteCutBank(cut);
     int32_t position = 0;
     ASSERT_EQ(ReadChunkHeader(cut, &position), kChunkVersion);
-    EXPECT_EQ(effect.UnserializePresets(cut, position), -1);
+    EXPECT_EQ(UnserializePresets(effect, cut, position), -1);
 
     EXPECT_FALSE(effect.PresetAt(2)->initialized);
     EXPECT_EQ(effect.PresetAt(2)->state.Size(), 0);
@@ -75,7 +76,7 @@ TEST(BankReading, BankSavedAfterACutBankReadsBackIntoTheSameBytes)
     WriteCutBank(cut);
     int32_t position = 0;
     ReadChunkHeader(cut, &position);
-    effect.UnserializePresets(cut, position);
+    UnserializePresets(effect, cut, position);
     ASSERT_TRUE(BankNamesRoundTrip(effect));
 
     const std::vector<uint8_t> saved = SaveBank(effect);
@@ -83,7 +84,7 @@ TEST(BankReading, BankSavedAfterACutBankReadsBackIntoTheSameBytes)
     Fill(again, saved);
     position = 0;
     ASSERT_EQ(ReadChunkHeader(again, &position), kChunkVersion);
-    EXPECT_EQ(effect.UnserializePresets(again, position), again.Size());
+    EXPECT_EQ(UnserializePresets(effect, again, position), again.Size());
     EXPECT_EQ(SaveBank(effect), saved);
 }
 
@@ -102,7 +103,7 @@ TEST(BankReading, RecordCutOffKeepsTheValuesAPresetAlreadyHeld)
     chunk.PutDouble(1.0);
     int32_t position = 0;
     ReadChunkHeader(chunk, &position);
-    EXPECT_EQ(effect.UnserializePresets(chunk, position), -1);
+    EXPECT_EQ(UnserializePresets(effect, chunk, position), -1);
     EXPECT_TRUE(effect.PresetAt(1)->initialized);
     EXPECT_EQ(BytesOf(effect.PresetAt(1)->state), before);
 }

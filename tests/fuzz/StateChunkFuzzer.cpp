@@ -16,6 +16,7 @@
 #include "IEffectBase.h"
 #include "StateChunk.h"
 #include "StateReader.h"
+#include "VstBankChunk.h"
 
 #include <cmath>
 #include <cstddef>
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         BankEffect effect;
         effect.LoadPreset(current);
-        const int32_t after = effect.UnserializePresets(chunk, start);
+        const int32_t after = UnserializePresets(effect, chunk, start);
         FUZZ_CHECK(after == -1 || (after >= start && after <= chunkSize));
         CheckEffect(effect);
 
@@ -115,13 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int pass = 0; pass < passes; ++pass)
         {
             FUZZ_CHECK(WriteChunkHeader(first));
-            FUZZ_CHECK(effect.SerializePresets(first));
+            FUZZ_CHECK(SerializePresets(effect, first));
             int32_t firstStart = 0;
             FUZZ_CHECK(ReadChunkHeader(first, &firstStart) == kChunkVersion);
-            FUZZ_CHECK(effect.UnserializePresets(first, firstStart) == first.Size());
+            FUZZ_CHECK(UnserializePresets(effect, first, firstStart) == first.Size());
         }
         FUZZ_CHECK(WriteChunkHeader(second));
-        FUZZ_CHECK(effect.SerializePresets(second));
+        FUZZ_CHECK(SerializePresets(effect, second));
         FUZZ_CHECK(second.Size() == first.Size());
         FUZZ_CHECK(std::memcmp(first.Data(), second.Data(), static_cast<size_t>(first.Size())) == 0);
     }

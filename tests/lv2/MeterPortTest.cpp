@@ -118,6 +118,7 @@ MeterRun RunTone(float compress, float mix)
     reference->ParamAt(2)->SetValue(mix);
     reference->NotifyAllParameters();
     reference->ActivationChanged(true);
+    reference->Meters()->Attach(MeterFeed::kEditorSlots);
     Lv2MeterHold hold(kKinds, 3, kRate);
 
     MeterRun run{};
@@ -181,6 +182,90 @@ TEST(Lv2MeterPorts, ThePluginWritesTheLevelsItsOwnMetersAreFed)
             EXPECT_LT(run.reduction, -10.0f);
         else
             EXPECT_EQ(run.reduction, 0.0f);
+    }
+}
+// The ports after every run equal what the effect's own meters measured over it, for runs of any
+// length up to the largest the plug-in accepts (the host's maxBlockLength, or without options the
+// setup rule's bound), where a short burst may fall anywhere in a long run. The reference reads
+// every slot of the effect's ring after every block, as an editor's tick does.
+TEST(Lv2MeterPorts, EveryRunLengthShowsWhatTheEffectMeasuredOverIt)
+{
+    std::vector<uint32_t> everyLength;
+    for (uint32_t frames = 1; frames <= 4096; frames += frames < 300 ? 1 : 97)
+        everyLength.push_back(frames);
+    for (const uint32_t frames : {383u, 384u, 385u, 1023u, 1024u, 1025u, 4095u, 4096u})
+        everyLength.push_back(frames);
+    const struct
+    {
+        const char* name;
+        bool withOptions;
+        int32_t largest;
+        std::vector<uint32_t> lengths;
+    } hosts[] = {
+        {"maxBlockLength 4096", true, 4096, everyLength},
+        {"no options", false, 1 << 20, {1u, 129u, 70000u, 1u << 20, 200000u, 64u}},
+    };
+    for (const auto& h : hosts)
+    {
+        SCOPED_TRACE(h.name);
+        Lv2World world;
+        Lv2Host host(world, kRate, h.largest, h.withOptions);
+        ASSERT_TRUE(host.Ok());
+        host.SetControl("compress", 100.0f);
+        std::unique_ptr<IEffectBase> reference(CreateEffect());
+        reference->ConnectInputs(0, 2, true);
+        reference->ConnectOutputs(0, 2, true);
+        reference->SetSampleRate(kRate);
+        reference->SetBlockSize(h.largest);
+        reference->Reset();
+        reference->ParamAt(1)->SetValue(100.0);
+        reference->NotifyAllParameters();
+        reference->ActivationChanged(true);
+        // Big enough for every slot of the longest run.
+        reference->Meters()->Attach(static_cast<uint32_t>(h.largest / kMeterWindowFrames + 2));
+        Lv2MeterHold hold(kKinds, 3, kRate);
+
+        std::vector<float> l(h.largest), r(h.largest), ol(h.largest), orr(h.largest), rl(h.largest),
+            rr(h.largest);
+        uint64_t position = 0;
+        int32_t mismatches = 0;
+        float deepest = 0.0f;
+        for (const uint32_t frames : h.lengths)
+        {
+            for (uint32_t i = 0; i < frames; ++i, ++position)
+            {
+                // A quiet tone, with a burst of 40 frames every 5000, louder on the left.
+                const double t = static_cast<double>(position) / kRate;
+                const double level = position % 5000 < 40 ? 0.9 : 0.05;
+                l[i] = static_cast<float>(level * std::sin(2 * M_PI * 220.0 * t));
+                r[i] = static_cast<float>(0.5 * level * std::sin(2 * M_PI * 330.0 * t));
+            }
+            host.RunBlock(l.data(), r.data(), ol.data(), orr.data(), frames);
+            float* in[2] = {l.data(), r.data()};
+            float* out[2] = {rl.data(), rr.data()};
+            reference->ProcessFloatBlock(in, out, static_cast<int32_t>(frames), false);
+            MeterValues levels;
+            reference->Meters()->Visit(
+                [&](const double* values, int64_t)
+                {
+                    for (int32_t i = 0; i < 3; ++i)
+                        levels.value[i] = CombineMeter(kKinds[i], levels.value[i], values[i]);
+                });
+            hold.Add(levels, frames);
+            const MeterValues& expected = hold.Held();
+            deepest = std::min(deepest, host.Control("reduction"));
+            const bool equal = host.Control("peak_l") == PeakPortDb(expected.value[0]) &&
+                               host.Control("peak_r") == PeakPortDb(expected.value[1]) &&
+                               host.Control("reduction") == ReductionPortDb(expected.value[2]);
+            if (!equal && ++mismatches <= 5)
+                ADD_FAILURE() << "after a run of " << frames << " frames at " << position << ": ports "
+                              << host.Control("peak_l") << ", " << host.Control("peak_r") << ", "
+                              << host.Control("reduction") << " dB, expected "
+                              << PeakPortDb(expected.value[0]) << ", " << PeakPortDb(expected.value[1])
+                              << ", " << ReductionPortDb(expected.value[2]);
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_LT(deepest, -1.0f) << "the bursts were compressed: the test sees the meters move";
     }
 }
 } // namespace

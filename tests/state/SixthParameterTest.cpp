@@ -7,6 +7,7 @@
 #include "EffectFactory.h"
 #include "EffectState.h"
 #include "IEffectBase.h"
+#include "VstBankChunk.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using ::testing::ElementsAre;
 
@@ -466,7 +468,7 @@ TEST_F(DispatcherTest, OpenIdentifiesTheHostOnceAndAnnouncesEveryParameter)
                 ElementsAre("HostIdentified", "ParameterChanged 0", "ParameterChanged 1",
                             "ParameterChanged 2", "ParameterChanged 3", "ParameterChanged 4"));
     EXPECT_TRUE(plugin->HostInitDone());
-    EXPECT_EQ(plugin->Fx().HostId(), 1);
+    EXPECT_EQ(plugin->HostId(), 1);
     EXPECT_EQ(host.Count(audioMasterGetProductString), 1);
 
     plugin->Fx().log.clear();
@@ -548,6 +550,68 @@ TEST_F(DispatcherTest, ProcessEventsPassesMidiBackOnlyForAnEffectThatDeclaresMid
     EXPECT_EQ(host.events[0].midi[2], 100);
     EXPECT_EQ(host.events[0].midi[3], 0);
     EXPECT_EQ(plugin->Dispatch(effProcessEvents, 0, 0, nullptr), 0);
+}
+
+// An effect with VST 2 hooks of its own: it answers every note with the note and its octave, and
+// names the keys.
+class OctaveEffect : public TestEffect
+{
+public:
+    OctaveEffect() : TestEffect("1-1 2-2", 6, true) {}
+    void HandleMidiMessage(const MidiMessage& message, IVstMidiOut& out) override
+    {
+        MidiMessage octave = message;
+        octave.data1 = static_cast<uint8_t>(message.data1 + 12);
+        log.push_back(out.SendMidiMessage(message) && out.SendMidiMessage(octave) ? "kept" : "refused");
+    }
+    bool MidiNoteName(int32_t note, char* text) override
+    {
+        std::snprintf(text, 64, "key %d", note);
+        return true;
+    }
+};
+
+TEST_F(DispatcherTest, AnEffectsOwnMidiHooksAnswerAndWhatTheySendWaitsForTheLocksRelease)
+{
+    TestPlugin octave(new OctaveEffect);
+    std::vector<bool> lockHeld;
+    host.onCall = [&](int32_t opcode)
+    {
+        if (opcode == audioMasterProcessEvents)
+            lockHeld.push_back(octave.Lock().HeldByThisThread());
+    };
+    VstMidiEvent notes[2] = {};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        notes[i].type = kVstMidiType;
+        notes[i].byteSize = sizeof(VstMidiEvent);
+        notes[i].deltaFrames = i;
+        notes[i].midiData[0] = static_cast<char>(0x90);
+        notes[i].midiData[1] = static_cast<char>(60 + i);
+    }
+    struct
+    {
+        int32_t numEvents;
+        intptr_t reserved;
+        VstEvent* events[2];
+    } list{2, 0, {reinterpret_cast<VstEvent*>(&notes[0]), reinterpret_cast<VstEvent*>(&notes[1])}};
+
+    EXPECT_EQ(octave.Dispatch(effProcessEvents, 0, 0, &list), 1);
+    EXPECT_THAT(octave.Fx().log, ElementsAre("kept", "kept"));
+    ASSERT_EQ(host.events.size(), 4u);
+    const int32_t sent[][2] = {{0, 60}, {0, 72}, {1, 61}, {1, 73}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(host.events[i].deltaFrames, sent[i][0]) << i;
+        EXPECT_EQ(host.events[i].midi[1], sent[i][1]) << i;
+    }
+    EXPECT_THAT(lockHeld, ElementsAre(false, false, false, false));
+
+    MidiKeyName key{};
+    key.thisKeyNumber = 64;
+    EXPECT_EQ(octave.Dispatch(effGetMidiKeyName, 0, 0, &key), 1);
+    EXPECT_STREQ(key.keyName, "key 64");
+    host.onCall = nullptr;
 }
 
 TEST_F(DispatcherTest, MidiKeyNameIsClearedAndRefused)

@@ -215,21 +215,21 @@ TEST_F(HostCallsTest, HostIdAsksOnceAndPacksTheVersion)
 {
     host.productString = "Cubase";
     host.vendorVersion = 1 * 10000 + 2 * 100 + 3;
-    EXPECT_EQ(plugin->Fx().HostId(), 3);
-    EXPECT_EQ(plugin->Fx().HostVersion(), 1 * 65536 + 2 * 256 + 3);
+    EXPECT_EQ(plugin->HostId(), 3);
+    EXPECT_EQ(plugin->HostVersion(), 1 * 65536 + 2 * 256 + 3);
     EXPECT_THAT(host.Opcodes(), ElementsAre(audioMasterGetProductString, audioMasterGetVendorVersion));
     host.productString = "REAPER";
-    EXPECT_EQ(plugin->Fx().HostId(), 3);
+    EXPECT_EQ(plugin->HostId(), 3);
     EXPECT_EQ(host.calls.size(), 2u);
 }
 
 TEST_F(HostCallsTest, EmptyProductTextMeansUnknownHostWithoutVersionQuestion)
 {
     host.vendorVersion = 50000;
-    EXPECT_EQ(plugin->Fx().HostId(), 0);
-    EXPECT_EQ(plugin->Fx().HostVersion(), 0);
+    EXPECT_EQ(plugin->HostId(), 0);
+    EXPECT_EQ(plugin->HostVersion(), 0);
     EXPECT_THAT(host.Opcodes(), ElementsAre(audioMasterGetProductString));
-    EXPECT_EQ(plugin->Fx().HostId(), 0) << "0 is stored as well";
+    EXPECT_EQ(plugin->HostId(), 0) << "0 is stored as well";
     EXPECT_EQ(host.calls.size(), 1u);
 }
 
@@ -241,12 +241,12 @@ TEST_F(HostCallsTest, SendSysExAndMidiReportTheHostsAnswer)
     sysex.size = 3;
     sysex.data = bytes;
     MidiMessage midi;
-    EXPECT_FALSE(plugin->Fx().SendSysEx(sysex));
-    EXPECT_FALSE(plugin->Fx().SendMidiMessage(midi));
+    EXPECT_FALSE(plugin->SendSysEx(sysex));
+    EXPECT_FALSE(plugin->SendMidiMessage(midi));
     EXPECT_TRUE(host.calls.empty()) << "nothing sent by an effect that declared no MIDI";
 
     plugin = std::make_unique<TestPlugin>(&RecordingHost::Callback, "1-1 2-2", 6, true);
-    EXPECT_TRUE(plugin->Fx().SendSysEx(sysex));
+    EXPECT_TRUE(plugin->SendSysEx(sysex));
     ASSERT_EQ(host.events.size(), 1u);
     EXPECT_EQ(host.events[0].type, kVstSysExType);
     EXPECT_EQ(host.events[0].byteSize, 48);
@@ -255,20 +255,20 @@ TEST_F(HostCallsTest, SendSysExAndMidiReportTheHostsAnswer)
     EXPECT_EQ(host.events[0].dump, reinterpret_cast<const char*>(bytes));
 
     host.processEventsAnswer = 0;
-    EXPECT_FALSE(plugin->Fx().SendMidiMessage(midi));
+    EXPECT_FALSE(plugin->SendMidiMessage(midi));
     host.processEventsAnswer = 2;
-    EXPECT_FALSE(plugin->Fx().SendMidiMessage(midi)) << "only 1 counts as taken";
+    EXPECT_FALSE(plugin->SendMidiMessage(midi)) << "only 1 counts as taken";
 }
 
 TEST(NoHostCallbackTest, EveryQuestionAnswersZero)
 {
     RecordingHost unused;
     TestPlugin plugin(static_cast<audioMasterCallback>(nullptr));
-    EXPECT_EQ(plugin.Fx().HostId(), 0);
+    EXPECT_EQ(plugin.HostId(), 0);
     EXPECT_FALSE(plugin.Fx().IsRenderingOffline());
     EXPECT_EQ(plugin.Fx().SamplePosition(), 0);
     EXPECT_EQ(plugin.Fx().Tempo(), 0.0);
-    EXPECT_FALSE(plugin.Fx().SendMidiMessage(MidiMessage{}));
+    EXPECT_FALSE(plugin.SendMidiMessage(MidiMessage{}));
     plugin.Fx().BeginParameterEdit(0);
     plugin.Fx().SetParameterFromEditor(0, 1.0);
     EXPECT_EQ(plugin.Dispatch(effOpen), 0);

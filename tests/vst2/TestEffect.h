@@ -42,8 +42,8 @@ public:
     std::vector<Push> pushes;
 };
 
-// The effect: format-neutral, like every effect.
-class TestEffect : public IEffectBase
+// The effect: format-neutral, like every effect, with the VST 2 hooks that log.
+class TestEffect : public IEffectBase, public IVstEffectHooks
 {
 public:
     explicit TestEffect(const char* channels = "1-1 2-2", int32_t presetCount = 6, bool doesMidi = false);
@@ -54,7 +54,7 @@ public:
     void ActivationChanged(bool active) override;
     void EditorOpened() override { log.push_back("EditorOpened"); }
     void EditorClosed() override { log.push_back("EditorClosed"); }
-    void HostIdentified() override { log.push_back("HostIdentified"); }
+    void HostIdentified(int32_t, int32_t) override { log.push_back("HostIdentified"); }
     void HostBypassChanged() override { log.push_back(IsHostBypassed() ? "HostBypass on" : "HostBypass off"); }
 
     double Value(int32_t index) const { return ParamAt(index)->Value(); }
