@@ -197,6 +197,18 @@ void Vst3Plugin::SettleControllerValues(IParameterChanges* changes, int32_t fram
 {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     const int32_t count = effect->ParamCount();
+    // Mostly the controller keeps no set at all: then there is nothing to watch, and the block's
+    // points are not looked at. (A set made from here on is watched from the next block on, as
+    // one made just after its value was loaded below.)
+    bool anyKept = false;
+    for (int32_t i = 0; i < count && !anyKept; ++i)
+        anyKept = !std::isnan(controllerValues[i].load(std::memory_order_acquire));
+    if (!anyKept)
+    {
+        for (KeptWatch& watch : keptWatch)
+            watch.value = kNaN;
+        return;
+    }
     std::fill(blockLastPoint.begin(), blockLastPoint.end(), kNaN);
     // The queues as CollectChanges found them in this block, when it has them all.
     const bool known = changes && changes == headsOf;
