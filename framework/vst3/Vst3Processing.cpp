@@ -73,7 +73,10 @@ bool Vst3Plugin::ReadHead(QueueHead& head, int32_t lastFrame)
         head.cursor = points;
         return false;
     }
-    int32_t frame = PointFrame(offset, lastFrame);
+    // In a run of repeats only the offset is kept (the value is the passed one, as far as the
+    // merge and the settling can tell: a zero's sign changes neither); its frame is worked out
+    // when the run ends. The frame order can only go back where the offset does.
+    int32 runOffset = offset;
     double value = point;
     while (value == passed)
     {
@@ -81,20 +84,20 @@ bool Vst3Plugin::ReadHead(QueueHead& head, int32_t lastFrame)
         {
             if (cursor + 1 >= points)
             {
-                head.lastPoint = value;
+                head.lastPoint = passed;
                 head.lastRead = true;
             }
             head.cursor = points;
             return false;
         }
-        const int32_t next = PointFrame(offset, lastFrame);
-        if (next < frame)
+        if (offset < runOffset && PointFrame(offset, lastFrame) < PointFrame(runOffset, lastFrame))
         {
             // The earlier point is read again when the merge reaches it.
+            value = passed;
             break;
         }
         ++cursor;
-        frame = next;
+        runOffset = offset;
         value = point;
     }
     if (cursor == points - 1)
@@ -103,7 +106,7 @@ bool Vst3Plugin::ReadHead(QueueHead& head, int32_t lastFrame)
         head.lastRead = true;
     }
     head.cursor = cursor;
-    head.frame = frame;
+    head.frame = PointFrame(runOffset, lastFrame);
     head.value = value;
     return true;
 }
