@@ -283,6 +283,7 @@ private:
         // same slot block after block.
         bool idKnown = false;
         vst3::ParamID id = 0;
+        int32_t idIndex = -1;
     };
     // Per parameter, the last normalized value converted and its real value (PointValue).
     struct LastConversion

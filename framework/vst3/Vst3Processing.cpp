@@ -115,11 +115,13 @@ bool Vst3Plugin::ReadHead(QueueHead& head, int32_t lastFrame)
 int32_t Vst3Plugin::QueueIndex(int32_t slot, ParamID id)
 {
     QueueHead& head = queueHeads[slot];
-    if (head.idKnown && head.id == id)
-        return head.index;
-    head.id = id;
-    head.idKnown = true;
-    return IndexOfId(id);
+    if (!head.idKnown || head.id != id)
+    {
+        head.id = id;
+        head.idIndex = IndexOfId(id);
+        head.idKnown = true;
+    }
+    return head.idIndex;
 }
 
 // The real value of a point: the parameter's last conversion when the point is the same
