@@ -1,5 +1,7 @@
 #include "SideChainInputs.h"
 
+#include "SampleConversion.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -49,8 +51,7 @@ void SideChainInputs::Attach(float** keys, int32_t offset, int32_t frames)
             attached[c] = attached[c - 1];
             continue;
         }
-        for (int32_t j = 0; j < frames; ++j)
-            own[j] = from[offset + j];
+        WidenSamples(from + offset, own, frames);
         attached[c] = own;
     }
 }

@@ -354,12 +354,37 @@ void ClapPlugin::ProcessWithEvents(Sample** inputs, Sample** outputs, Sample* co
 
 namespace
 {
+template <class Sample> bool AllZero(const Sample* samples, uint32_t frames)
+{
+    // Eight at a time with no early exit inside a group: the compiler turns the group into a
+    // few vector compares, and a sounding block still stops within its first group.
+    uint32_t j = 0;
+    for (; j + 8 <= frames; j += 8)
+    {
+        bool zero = true;
+        for (uint32_t k = 0; k < 8; ++k)
+            zero &= samples[j + k] == Sample(0);
+        if (!zero)
+            return false;
+    }
+    for (; j < frames; ++j)
+        if (samples[j] != Sample(0))
+            return false;
+    return true;
+}
+
 bool IsSilent(const clap_audio_buffer_t& buffer, uint32_t frames)
 {
+    // A port without arrays of either type (a key the host leaves out) is read as silence.
+    if (!buffer.data32 && !buffer.data64)
+        return true;
     for (uint32_t c = 0; c < buffer.channel_count; ++c)
-        for (uint32_t j = 0; j < frames; ++j)
-            if ((buffer.data32 ? buffer.data32[c][j] : buffer.data64[c][j]) != 0.0)
-                return false;
+    {
+        const bool zero = buffer.data32 ? !buffer.data32[c] || AllZero(buffer.data32[c], frames)
+                                        : !buffer.data64[c] || AllZero(buffer.data64[c], frames);
+        if (!zero)
+            return false;
+    }
     return true;
 }
 
@@ -423,10 +448,10 @@ clap_process_status ClapPlugin::Process(const clap_process_t* process)
         return CLAP_PROCESS_ERROR;
     // Read before processing: the host may process in place. A sounding key keeps the plug-in
     // awake: the detector follows it even while the main input is silent.
+    // The key is looked at only when the main input is silent: a sounding input decides alone.
     const bool keyed = effect->SideChainInputCount() >= 2;
-    const bool keySilent =
-        !keyed || process->audio_inputs_count < 2 || IsSilent(process->audio_inputs[1], frames);
-    const bool inputSilent = IsSilent(in, frames) && keySilent;
+    const bool inputSilent = IsSilent(in, frames) && (!keyed || process->audio_inputs_count < 2 ||
+                                                      IsSilent(process->audio_inputs[1], frames));
     if (use32)
     {
         float* key[2];
