@@ -36,23 +36,14 @@ bool SideChainInputs::SetBlockFrames(int32_t frames)
 
 void SideChainInputs::Attach(float** keys, int32_t offset, int32_t frames)
 {
+    pieceFrames = frames;
     for (int32_t c = 0; c < channelCount; ++c)
     {
         const float* from = connected && keys ? keys[c] : nullptr;
-        auto* own = static_cast<double*>(buffers[c].Data());
-        if (!from || !own || frames > bufferFrames)
-        {
-            attached[c] = nullptr;
-            continue;
-        }
-        // A mono key passed as one array twice is widened once.
-        if (c > 0 && keys[c - 1] == from && attached[c - 1])
-        {
-            attached[c] = attached[c - 1];
-            continue;
-        }
-        WidenSamples(from + offset, own, frames);
-        attached[c] = own;
+        const bool fits = from && buffers[c].Data() && frames <= bufferFrames;
+        floatSources[c] = fits ? from : nullptr;
+        unwidened[c] = fits ? from + offset : nullptr;
+        attached[c] = nullptr;
     }
 }
 
@@ -63,16 +54,44 @@ void SideChainInputs::Attach(double** keys, int32_t offset, int32_t frames)
     {
         const double* from = connected && keys ? keys[c] : nullptr;
         attached[c] = from ? from + offset : nullptr;
+        floatSources[c] = nullptr;
+        unwidened[c] = nullptr;
     }
 }
 
 void SideChainInputs::Detach()
 {
     for (int32_t c = 0; c < channelCount; ++c)
+    {
         attached[c] = nullptr;
+        floatSources[c] = nullptr;
+        unwidened[c] = nullptr;
+    }
+}
+
+void SideChainInputs::Widen(int32_t channel) const
+{
+    const float* from = unwidened[channel];
+    unwidened[channel] = nullptr;
+    // A mono key passed as one array twice is widened once.
+    if (channel > 0 && floatSources[channel - 1] == floatSources[channel])
+    {
+        if (const double* shared = Channel(channel - 1))
+        {
+            attached[channel] = shared;
+            return;
+        }
+    }
+    auto* own = static_cast<double*>(buffers[channel].Data());
+    WidenSamples(from, own, pieceFrames);
+    attached[channel] = own;
 }
 
 const double* SideChainInputs::Channel(int32_t channel) const
 {
-    return channel >= 0 && channel < channelCount ? attached[channel] : nullptr;
+    if (channel < 0 || channel >= channelCount)
+        return nullptr;
+    if (unwidened[channel])
+        Widen(channel);
+    return attached[channel];
 }

@@ -35,12 +35,14 @@ public:
 
     // Audio thread: the key of one piece of a block, frames frames from offset into the host's
     // arrays (one per key channel; a null list or a null array is silence there). 64-bit arrays
-    // are read in place, 32-bit ones widened into the own buffers.
+    // are read in place, 32-bit ones widened into the own buffers when first read: an effect
+    // that does not listen to its key this piece costs no widening.
     void Attach(float** keys, int32_t offset, int32_t frames);
     void Attach(double** keys, int32_t offset, int32_t frames);
     // After the block: no key until the next Attach.
     void Detach();
-    // The samples of a key channel for the piece attached, or null for silence.
+    // The samples of a key channel for the piece attached, or null for silence. The host's
+    // arrays must still hold the piece (they do until the block returns).
     const double* Channel(int32_t channel) const;
 
 private:
@@ -50,5 +52,13 @@ private:
     int32_t bufferFrames = 0;
     GrowableBuffer buffers[kMaxChannels];
     TextBuffer labels[kMaxChannels];
-    const double* attached[kMaxChannels] = {};
+    // Widens a channel's 32-bit piece into its own buffer (or shares a mono key's first one).
+    void Widen(int32_t channel) const;
+
+    // The piece's 32-bit arrays from its offset, kept until Channel widens them; the widening
+    // changes what Channel returns, never what it means, hence mutable.
+    mutable const float* unwidened[kMaxChannels] = {};
+    const float* floatSources[kMaxChannels] = {};
+    int32_t pieceFrames = 0;
+    mutable const double* attached[kMaxChannels] = {};
 };

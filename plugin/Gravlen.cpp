@@ -245,9 +245,11 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
     double* outLeft = outputs[0];
     double* outRight = outputs[1];
     // The key, as the host delivers it (the input gain is the main signal's); null is silence,
-    // and a mono key arrives as the same array twice.
-    const double* keyLeft = SideChainInput(0);
-    const double* keyRight = SideChainInput(1);
+    // and a mono key arrives as the same array twice. Asked for at the first chunk the engine
+    // listens to it in: until then the engine reads none, and a 32-bit key is not widened.
+    const double* keyLeft = nullptr;
+    const double* keyRight = nullptr;
+    bool keyTaken = false;
     // Until something reads the meters (an editor's first tick, the LV2 ports) nothing is measured.
     const MeterFeed* feed = Meters();
     const bool metering = feed != nullptr && feed->WindowFrames() > 0;
@@ -280,6 +282,12 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
         }
         if (changeCount > 0)
             SetEngineTargets(atStart);
+        if (!keyTaken && engine.HearsKey(changes, changeCount))
+        {
+            keyLeft = SideChainInput(0);
+            keyRight = SideChainInput(1);
+            keyTaken = true;
+        }
         const size_t bytes = static_cast<size_t>(count) * sizeof(double);
         std::memcpy(left, inLeft + start, bytes);
         std::memcpy(right, inRight + start, bytes);

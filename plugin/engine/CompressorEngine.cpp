@@ -49,6 +49,16 @@ void CompressorEngine::ProcessFrame(double& left, double& right)
     ProcessFrame(left, right, 0.0, 0.0);
 }
 
+bool CompressorEngine::HearsKey(const TargetChange* changes, int changeCount) const
+{
+    if (keySmoother.value != 0.0 || externalKey != 0.0)
+        return true;
+    for (int c = 0; c < changeCount; ++c)
+        if (changes[c].externalKey != 0.0)
+            return true;
+    return false;
+}
+
 void CompressorEngine::ProcessFrame(double& left, double& right, double keyLeft, double keyRight)
 {
     const double inLeft = left;

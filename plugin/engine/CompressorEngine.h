@@ -77,6 +77,10 @@ public:
                       OnePoleSmoother* inputGain, double inputGainTarget, const TargetChange* changes,
                       int changeCount);
 
+    // Whether the keyed ProcessBlock with these changes would read its key at all: false while
+    // the key's share rests on 0 and no change moves it, when a null key gives the same bits.
+    bool HearsKey(const TargetChange* changes, int changeCount) const;
+
     // ---- Fields, in this order ------------------------------------------------------------------
     double sampleRate = 44100.0;
     // Configuration, written by the owner between frames.
