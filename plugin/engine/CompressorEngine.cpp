@@ -309,12 +309,19 @@ void CompressorEngine::ProcessBlock(const EngineKernels& kernels, double* left, 
             envelopeDb = EnvelopeStep(envelopeDb, work[i], riseCoefficient, fallCoefficient);
             reductionDb[i] = -envelopeDb;
         }
-        int reducingFrames = 0;
-        for (int i = 0; i < count; ++i)
+        // Eight frames a group, the group's tests side by side; a compressing chunk stops after
+        // its first group, a quiet one reads every frame.
+        bool reduces = false;
+        int i = 0;
+        for (; i + 8 <= count && !reduces; i += 8)
         {
-            reducingFrames += reductionDb[i] != 0.0 ? 1 : 0;
+            bool any = false;
+            for (int k = 0; k < 8; ++k)
+                any |= reductionDb[i + k] != 0.0;
+            reduces = any;
         }
-        const bool reduces = reducingFrames != 0;
+        for (; i < count && !reduces; ++i)
+            reduces = reductionDb[i] != 0.0;
 
         // (d, e) Gains, mix, make-up and bypass, side by side. With all three settled only the
         // gains vary, and without any reduction in the chunk the factor is one number (G is
