@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -24,6 +25,26 @@ constexpr int32_t kChunkFrames = 128;
 double GainFromDb(double db)
 {
     return std::pow(10.0, db / 20.0);
+}
+
+// Whether frames samples from a and from b are the same samples or share none.
+bool SameOrApart(const double* a, const double* b, int32_t frames)
+{
+    const auto from = reinterpret_cast<uintptr_t>(a);
+    const auto to = reinterpret_cast<uintptr_t>(b);
+    const uintptr_t bytes = static_cast<uintptr_t>(frames) * sizeof(double);
+    return from == to || from + bytes <= to || to + bytes <= from;
+}
+
+bool Apart(const double* a, const double* b, int32_t frames)
+{
+    return a != b && SameOrApart(a, b, frames);
+}
+
+// Whether a key channel's chunk (null: silence) shares no sample with either output's.
+bool KeyApart(const double* key, int32_t start, const double* left, const double* right, int32_t frames)
+{
+    return !key || (Apart(key + start, left, frames) && Apart(key + start, right, frames));
 }
 } // namespace
 
@@ -288,19 +309,38 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
             keyRight = SideChainInput(1);
             keyTaken = true;
         }
+        // The chunk is worked on in the outputs themselves when each is its input or shares no
+        // sample with the inputs, the key or the other output: a copy of its input there is then
+        // read whole before anything is written. Otherwise (outputs crossing the inputs or the
+        // key) it is worked on in the stack buffers and copied out after.
         const size_t bytes = static_cast<size_t>(count) * sizeof(double);
-        std::memcpy(left, inLeft + start, bytes);
-        std::memcpy(right, inRight + start, bytes);
-        engine.ProcessBlock(kernels, left, right, keyLeft ? keyLeft + start : nullptr,
+        double* const toLeft = outLeft + start;
+        double* const toRight = outRight + start;
+        const double* const fromLeft = inLeft + start;
+        const double* const fromRight = inRight + start;
+        const bool direct = SameOrApart(toLeft, fromLeft, count) && SameOrApart(toRight, fromRight, count) &&
+                            Apart(toLeft, fromRight, count) && Apart(toRight, fromLeft, count) &&
+                            Apart(toLeft, toRight, count) && KeyApart(keyLeft, start, toLeft, toRight, count) &&
+                            KeyApart(keyRight, start, toLeft, toRight, count);
+        double* const workLeft = direct ? toLeft : left;
+        double* const workRight = direct ? toRight : right;
+        if (workLeft != fromLeft)
+            std::memcpy(workLeft, fromLeft, bytes);
+        if (workRight != fromRight)
+            std::memcpy(workRight, fromRight, bytes);
+        engine.ProcessBlock(kernels, workLeft, workRight, keyLeft ? keyLeft + start : nullptr,
                             keyRight ? keyRight + start : nullptr, count, reductionDb, &gainSmoother,
                             changeCount > 0 ? atStart.inputGainTarget : gainTarget, changes, changeCount);
         if (metering)
         {
-            MeasureMeters(kernels, left, right, reductionDb, count);
+            MeasureMeters(kernels, workLeft, workRight, reductionDb, count);
             MeasuredMeters(meterBlock, count);
         }
-        std::memcpy(outLeft + start, left, bytes);
-        std::memcpy(outRight + start, right, bytes);
+        if (!direct)
+        {
+            std::memcpy(toLeft, left, bytes);
+            std::memcpy(toRight, right, bytes);
+        }
         start += count;
     }
     inputGainSmoother = gainSmoother;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -398,6 +399,59 @@ TEST(GravlenAudio, InPlaceProcessingMatchesSeparateBuffers)
     }
     EXPECT_EQ(buffer.left, expected.left);
     EXPECT_EQ(buffer.right, expected.right);
+}
+
+// Hosts that hand outputs overlapping the inputs other than exactly in place: each layout must
+// give the separate-buffer result, wherever it lands.
+TEST(GravlenAudio, OutputsCrossingTheInputsMatchSeparateBuffers)
+{
+    const StereoSignal in = MakeProgramSignal(5000);
+    EffectRig separate;
+    const StereoSignal expected = separate.Process(in, 512);
+    const size_t n = in.left.size();
+    enum class Layout
+    {
+        Swapped,      // left output in the right input's array and the other way round
+        SharedOutput, // one array for both outputs: the right channel's result stays there
+        ShiftedByOne, // each output one frame before its input in the same array
+    };
+    for (Layout layout : {Layout::Swapped, Layout::SharedOutput, Layout::ShiftedByOne})
+    {
+        EffectRig rig;
+        // One frame of room in front for the shifted layout.
+        std::vector<double> left(n + 1), right(n + 1), shared(n);
+        std::copy(in.left.begin(), in.left.end(), left.begin() + 1);
+        std::copy(in.right.begin(), in.right.end(), right.begin() + 1);
+        for (size_t start = 0; start < n; start += 512)
+        {
+            const int32_t count = static_cast<int32_t>(std::min<size_t>(512, n - start));
+            double* inputs[2] = {&left[start + 1], &right[start + 1]};
+            double* outputs[2] = {};
+            if (layout == Layout::Swapped)
+                outputs[0] = &right[start + 1], outputs[1] = &left[start + 1];
+            else if (layout == Layout::SharedOutput)
+                outputs[0] = outputs[1] = &shared[start];
+            else
+                outputs[0] = &left[start], outputs[1] = &right[start];
+            rig.effect->ProcessDoubleReplacing(inputs, outputs, count);
+        }
+        for (size_t i = 0; i < n; ++i)
+        {
+            const int which = static_cast<int>(layout);
+            if (layout == Layout::Swapped)
+            {
+                ASSERT_EQ(right[i + 1], expected.left[i]) << which << " frame " << i;
+                ASSERT_EQ(left[i + 1], expected.right[i]) << which << " frame " << i;
+            }
+            else if (layout == Layout::SharedOutput)
+                ASSERT_EQ(shared[i], expected.right[i]) << which << " frame " << i;
+            else
+            {
+                ASSERT_EQ(left[i], expected.left[i]) << which << " frame " << i;
+                ASSERT_EQ(right[i], expected.right[i]) << which << " frame " << i;
+            }
+        }
+    }
 }
 
 TEST(GravlenAudio, MetersFollowTheOutputAndTheMixScaledReduction)
