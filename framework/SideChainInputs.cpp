@@ -34,8 +34,20 @@ bool SideChainInputs::SetBlockFrames(int32_t frames)
     return grown;
 }
 
+template <class Sample> bool SideChainInputs::Given(Sample* const* keys) const
+{
+    bool any = false;
+    for (int32_t c = 0; c < channelCount; ++c)
+        any = any || (connected && keys && keys[c]);
+    return any;
+}
+
 void SideChainInputs::Attach(float** keys, int32_t offset, int32_t frames)
 {
+    // No key, as in every block of a host that gives none: nothing to clear if nothing is held.
+    holding = holding || Given(keys);
+    if (!holding)
+        return;
     pieceFrames = frames;
     for (int32_t c = 0; c < channelCount; ++c)
     {
@@ -50,6 +62,9 @@ void SideChainInputs::Attach(float** keys, int32_t offset, int32_t frames)
 void SideChainInputs::Attach(double** keys, int32_t offset, int32_t frames)
 {
     (void)frames;
+    holding = holding || Given(keys);
+    if (!holding)
+        return;
     for (int32_t c = 0; c < channelCount; ++c)
     {
         const double* from = connected && keys ? keys[c] : nullptr;
@@ -61,6 +76,9 @@ void SideChainInputs::Attach(double** keys, int32_t offset, int32_t frames)
 
 void SideChainInputs::Detach()
 {
+    if (!holding)
+        return;
+    holding = false;
     for (int32_t c = 0; c < channelCount; ++c)
     {
         attached[c] = nullptr;

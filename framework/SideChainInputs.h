@@ -52,6 +52,8 @@ private:
     int32_t bufferFrames = 0;
     GrowableBuffer buffers[kMaxChannels];
     TextBuffer labels[kMaxChannels];
+    // Whether a piece's arrays give any key channel.
+    template <class Sample> bool Given(Sample* const* keys) const;
     // Widens a channel's 32-bit piece into its own buffer (or shares a mono key's first one).
     void Widen(int32_t channel) const;
 
@@ -60,5 +62,8 @@ private:
     mutable const float* unwidened[kMaxChannels] = {};
     const float* floatSources[kMaxChannels] = {};
     int32_t pieceFrames = 0;
+    // Whether any array below may be set: false after Detach, and kept false by pieces without a
+    // key (one with a key sets it; Detach clears it at the block's end).
+    bool holding = false;
     mutable const double* attached[kMaxChannels] = {};
 };
