@@ -1,5 +1,6 @@
 // Parameter changes inside a block, as VST 3 and CLAP hosts deliver them: a change at frame k
 // must sound exactly like the host splitting the block at k and setting the value in between.
+#include "ChangeBlock.h"
 #include "EffectFactory.h"
 #include "GravlenParams.h"
 #include "IEffectBase.h"
@@ -17,66 +18,11 @@ namespace
 constexpr int32_t kFrames = 300; // longer than the effect's inner chunk of 128 frames
 constexpr int32_t kBlockSize = 1024;
 
-std::unique_ptr<IEffectBase> OpenedEffect()
-{
-    std::unique_ptr<IEffectBase> effect(CreateEffect());
-    effect->ConnectInputs(0, effect->InputCount(), true);
-    effect->ConnectOutputs(0, effect->OutputCount(), true);
-    effect->NotifyAllParameters();
-    effect->SetSampleRate(48000.0);
-    effect->Reset();
-    effect->SetBlockSize(kBlockSize);
-    effect->Reset();
-    effect->ActivationChanged(true);
-    return effect;
-}
-
-// Loud bursts over a quiet tone, so the detector, the gain smoother and the meters all move.
-template <class Sample> std::vector<Sample> Signal(int32_t frames, int32_t seed)
-{
-    std::vector<Sample> signal(static_cast<size_t>(frames));
-    for (int32_t i = 0; i < frames; ++i)
-    {
-        const double burst = ((i + seed) / 97) % 2 == 0 ? 0.95 : 0.02;
-        signal[i] = static_cast<Sample>(burst * std::sin(0.05 * (i + seed)) + 0.01 * std::cos(0.31 * i));
-    }
-    return signal;
-}
-
-// The main input and, on the side chain, a key of other bursts (heard once Side Chain is External).
-template <class Sample> struct Block
-{
-    std::vector<Sample> left, right, keyLeft, keyRight, outLeft, outRight;
-    explicit Block(int32_t seed)
-        : left(Signal<Sample>(kFrames, seed)), right(Signal<Sample>(kFrames, seed + 41)),
-          keyLeft(Signal<Sample>(kFrames, seed + 150)), keyRight(Signal<Sample>(kFrames, seed + 29)),
-          outLeft(kFrames, Sample(9)), outRight(kFrames, Sample(9))
-    {
-    }
-};
-
-void Process(IEffectBase& effect, Block<double>& b, int32_t from, int32_t to,
-             const ParameterChange* changes = nullptr, int32_t count = 0)
-{
-    double* in[2] = {b.left.data() + from, b.right.data() + from};
-    double* out[2] = {b.outLeft.data() + from, b.outRight.data() + from};
-    double* key[2] = {b.keyLeft.data() + from, b.keyRight.data() + from};
-    effect.ProcessDoubleBlock(in, out, to - from, changes, count, key);
-}
-
-void Process(IEffectBase& effect, Block<float>& b, int32_t from, int32_t to,
-             const ParameterChange* changes = nullptr, int32_t count = 0)
-{
-    float* in[2] = {b.left.data() + from, b.right.data() + from};
-    float* out[2] = {b.outLeft.data() + from, b.outRight.data() + from};
-    float* key[2] = {b.keyLeft.data() + from, b.keyRight.data() + from};
-    effect.ProcessFloatBlock(in, out, to - from, false, changes, count, key);
-}
-
-template <class Sample> bool SameBits(const std::vector<Sample>& a, const std::vector<Sample>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Sample)) == 0;
-}
+// The buffers are larger than any block here, so the router splits nothing itself.
+std::unique_ptr<IEffectBase> OpenedEffect() { return changeblock::OpenedEffect(kBlockSize); }
+using changeblock::Process;
+using changeblock::SameBits;
+template <class Sample> using Block = changeblock::Block<Sample, kFrames>;
 
 // The lock's next ordinary holder takes what the audio thread left pending.
 void LetTheNextHolderFollow(IEffectBase& effect)

@@ -1,6 +1,7 @@
 // A block's parameter changes reach the compressor at their frames inside one call. Whatever
 // their pattern, the block must sound exactly like the host splitting it at every change's frame
 // and setting the values in between, and leave the effect as that split block leaves it.
+#include "ChangeBlock.h"
 #include "EffectFactory.h"
 #include "GravlenParams.h"
 #include "IEffectBase.h"
@@ -17,65 +18,10 @@ namespace
 {
 constexpr int32_t kFrames = 600; // several of the effect's chunks of 128 frames
 
-std::unique_ptr<IEffectBase> OpenedEffect(int32_t blockSize)
-{
-    std::unique_ptr<IEffectBase> effect(CreateEffect());
-    effect->ConnectInputs(0, effect->InputCount(), true);
-    effect->ConnectOutputs(0, effect->OutputCount(), true);
-    effect->NotifyAllParameters();
-    effect->SetSampleRate(48000.0);
-    effect->SetBlockSize(blockSize);
-    effect->Reset();
-    effect->ActivationChanged(true);
-    return effect;
-}
-
-// Bursts over a quiet tone, so the detector and the envelope keep moving; the key has bursts of
-// its own, heard once Side Chain is External.
-template <class Sample> std::vector<Sample> Signal(int32_t frames, int32_t seed)
-{
-    std::vector<Sample> signal(static_cast<size_t>(frames));
-    for (int32_t i = 0; i < frames; ++i)
-    {
-        const double burst = ((i + seed) / 83) % 2 == 0 ? 0.9 : 0.03;
-        signal[i] = static_cast<Sample>(burst * std::sin(0.07 * (i + seed)) + 0.01 * std::cos(0.29 * i));
-    }
-    return signal;
-}
-
-template <class Sample> struct Block
-{
-    std::vector<Sample> left, right, keyLeft, keyRight, outLeft, outRight;
-    explicit Block(int32_t seed)
-        : left(Signal<Sample>(kFrames, seed)), right(Signal<Sample>(kFrames, seed + 37)),
-          keyLeft(Signal<Sample>(kFrames, seed + 140)), keyRight(Signal<Sample>(kFrames, seed + 23)),
-          outLeft(kFrames, Sample(7)), outRight(kFrames, Sample(7))
-    {
-    }
-};
-
-void Process(IEffectBase& effect, Block<double>& b, int32_t from, int32_t to, const ParameterChange* changes,
-             int32_t count)
-{
-    double* in[2] = {b.left.data() + from, b.right.data() + from};
-    double* out[2] = {b.outLeft.data() + from, b.outRight.data() + from};
-    double* key[2] = {b.keyLeft.data() + from, b.keyRight.data() + from};
-    effect.ProcessDoubleBlock(in, out, to - from, changes, count, key);
-}
-
-void Process(IEffectBase& effect, Block<float>& b, int32_t from, int32_t to, const ParameterChange* changes,
-             int32_t count)
-{
-    float* in[2] = {b.left.data() + from, b.right.data() + from};
-    float* out[2] = {b.outLeft.data() + from, b.outRight.data() + from};
-    float* key[2] = {b.keyLeft.data() + from, b.keyRight.data() + from};
-    effect.ProcessFloatBlock(in, out, to - from, false, changes, count, key);
-}
-
-template <class Sample> bool SameBits(const std::vector<Sample>& a, const std::vector<Sample>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Sample)) == 0;
-}
+using changeblock::OpenedEffect;
+using changeblock::Process;
+using changeblock::SameBits;
+template <class Sample> using Block = changeblock::Block<Sample, kFrames>;
 
 // The split block: a block from each change's frame to the next, the host's sets between them;
 // changes at or past the end are set after it.

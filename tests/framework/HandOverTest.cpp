@@ -136,18 +136,38 @@ TEST(ParameterHandOver, AnAudioThreadSetIsHeardAtTheNextBlockAndAppliedByTheNext
     EXPECT_EQ(effect.events, std::vector<std::string>{"changed 1"});
 }
 
+namespace
+{
+// Three plain parameters for a hand-over, each case starting from 1, 1 and 3.
+struct ThreeParameters
+{
+    IEffectParam params[3];
+    PointerList<IEffectParam> list;
+    ThreeParameters()
+    {
+        for (IEffectParam& p : params)
+        {
+            p.DefineDouble("p", 0.0, -10.0, 10.0, 0.0, "", 1.0);
+            EXPECT_TRUE(list.Add(&p));
+        }
+    }
+    void SetStartValues()
+    {
+        params[0].SetValue(1.0);
+        params[1].SetValue(1.0);
+        params[2].SetValue(3.0);
+    }
+};
+} // namespace
+
 // A take right after a block's own changes reads again only the slots they left, and still
 // takes whatever else came since the last take: a set another thread left (any parameter,
 // including a changed one), a newly published state, a change the block could not leave.
 TEST(ParameterHandOver, ATakeAfterTheBlocksOwnChangesStillTakesEverythingElse)
 {
-    IEffectParam params[3];
-    PointerList<IEffectParam> list;
-    for (IEffectParam& p : params)
-    {
-        p.DefineDouble("p", 0.0, -10.0, 10.0, 0.0, "", 1.0);
-        ASSERT_TRUE(list.Add(&p));
-    }
+    ThreeParameters three;
+    IEffectParam* params = three.params;
+    PointerList<IEffectParam>& list = three.list;
     struct Case
     {
         const char* what;
@@ -178,9 +198,7 @@ TEST(ParameterHandOver, ATakeAfterTheBlocksOwnChangesStillTakesEverythingElse)
     };
     for (const Case& c : cases)
     {
-        params[0].SetValue(1.0);
-        params[1].SetValue(1.0);
-        params[2].SetValue(3.0);
+        three.SetStartValues();
         ParameterHandOver handOver(list);
         ASSERT_TRUE(handOver.Ready());
         handOver.Publish();
@@ -206,13 +224,9 @@ TEST(ParameterHandOver, ATakeAfterTheBlocksOwnChangesStillTakesEverythingElse)
 // take again, and the take finds what came.
 TEST(ParameterHandOver, TheBlocksOwnChangesLeftAtItsEndAreKnownAsRepeatsUnlessSomethingElseCame)
 {
-    IEffectParam params[3];
-    PointerList<IEffectParam> list;
-    for (IEffectParam& p : params)
-    {
-        p.DefineDouble("p", 0.0, -10.0, 10.0, 0.0, "", 1.0);
-        ASSERT_TRUE(list.Add(&p));
-    }
+    ThreeParameters three;
+    IEffectParam* params = three.params;
+    PointerList<IEffectParam>& list = three.list;
     struct Case
     {
         const char* what;
@@ -246,9 +260,7 @@ TEST(ParameterHandOver, TheBlocksOwnChangesLeftAtItsEndAreKnownAsRepeatsUnlessSo
     };
     for (const Case& c : cases)
     {
-        params[0].SetValue(1.0);
-        params[1].SetValue(1.0);
-        params[2].SetValue(3.0);
+        three.SetStartValues();
         ParameterHandOver handOver(list);
         ASSERT_TRUE(handOver.Ready());
         handOver.Publish();

@@ -22,6 +22,24 @@ struct Seen
     int64_t total = 0;
 };
 
+// A reader of the producer threads' blocks: block n holds n, 2n and -3n over 1 + n % 7 frames.
+// Whole while every block it saw was one block, complete and newer than the last.
+struct PatternReader
+{
+    int64_t total = 0;
+    double last = 0.0;
+    bool whole = true;
+    void operator()(const double* v, int64_t frames)
+    {
+        total += frames;
+        if (v[0] == kMeterRest && v[1] == kMeterRest && v[2] == kMeterRest)
+            return; // the frames of blocks overwritten before they were read
+        whole = whole && v[1] == 2.0 * v[0] && v[2] == -3.0 * v[0] &&
+                frames == 1 + static_cast<int64_t>(v[0]) % 7 && v[0] > last;
+        last = v[0];
+    }
+};
+
 Seen VisitAll(MeterFeed& feed)
 {
     Seen seen;
@@ -126,29 +144,19 @@ TEST(MeterFeed, AReaderBesideTheProducerSeesOnlyWholeBlocks)
             }
             done.store(true);
         });
-    int64_t total = 0;
-    double last = 0.0;
-    bool whole = true;
+    PatternReader seen;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto visit = [&](const double* v, int64_t frames)
-    {
-        total += frames;
-        if (v[0] == kMeterRest && v[1] == kMeterRest && v[2] == kMeterRest)
-            return; // the frames of blocks overwritten before they were read
-        whole = whole && v[1] == 2.0 * v[0] && v[2] == -3.0 * v[0] &&
-                frames == 1 + static_cast<int64_t>(v[0]) % 7 && v[0] > last;
-        last = v[0];
-    };
+    auto visit = [&](const double* v, int64_t frames) { seen(v, frames); };
     while (!done.load() && std::chrono::steady_clock::now() < deadline)
         feed.Visit(visit);
     producer.join();
     feed.Visit(visit);
-    EXPECT_TRUE(whole);
-    EXPECT_EQ(last, static_cast<double>(kBlocks));
+    EXPECT_TRUE(seen.whole);
+    EXPECT_EQ(seen.last, static_cast<double>(kBlocks));
     int64_t expected = 0;
     for (int32_t b = 1; b <= kBlocks; ++b)
         expected += 1 + b % 7;
-    EXPECT_EQ(total, expected);
+    EXPECT_EQ(seen.total, expected);
 }
 // The reader attaches while the producer is already publishing, then visits beside it: the ring
 // reaches the producer whole (ThreadSanitizer watches the hand-over), the reader sees only whole
@@ -181,18 +189,8 @@ TEST(MeterFeed, AttachingWhileTheProducerPublishesIsSafe)
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         ASSERT_TRUE(feed.Attach(slots));
-        int64_t total = 0;
-        double last = 0.0;
-        bool whole = true;
-        auto visit = [&](const double* v, int64_t frames)
-        {
-            total += frames;
-            if (v[0] == kMeterRest && v[1] == kMeterRest && v[2] == kMeterRest)
-                return; // the frames of blocks overwritten before they were read
-            whole = whole && v[1] == 2.0 * v[0] && v[2] == -3.0 * v[0] &&
-                    frames == 1 + static_cast<int64_t>(v[0]) % 7 && v[0] > last;
-            last = v[0];
-        };
+        PatternReader seen;
+        auto visit = [&](const double* v, int64_t frames) { seen(v, frames); };
         int32_t visits = 0;
         while (visits < 20000 && std::chrono::steady_clock::now() < deadline)
             visits += feed.Visit(visit) ? 1 : 0;
@@ -200,9 +198,9 @@ TEST(MeterFeed, AttachingWhileTheProducerPublishesIsSafe)
         producer.join();
         feed.Visit(visit);
         EXPECT_LT(std::chrono::steady_clock::now(), deadline) << "the producer or the reader stalled";
-        EXPECT_TRUE(whole);
-        EXPECT_GT(last, blocksBefore.load()) << "the reader saw no block from before it attached";
-        EXPECT_EQ(total, framesKept);
+        EXPECT_TRUE(seen.whole);
+        EXPECT_GT(seen.last, blocksBefore.load()) << "the reader saw no block from before it attached";
+        EXPECT_EQ(seen.total, framesKept);
     }
 }
 } // namespace
