@@ -320,7 +320,8 @@ void Gravlen::ProcessDoubleReplacing(double** inputs, double** outputs, int32_t 
         const double* const fromRight = inRight + start;
         const bool direct = SameOrApart(toLeft, fromLeft, count) && SameOrApart(toRight, fromRight, count) &&
                             Apart(toLeft, fromRight, count) && Apart(toRight, fromLeft, count) &&
-                            Apart(toLeft, toRight, count) && KeyApart(keyLeft, start, toLeft, toRight, count) &&
+                            Apart(toLeft, toRight, count) &&
+                            KeyApart(keyLeft, start, toLeft, toRight, count) &&
                             KeyApart(keyRight, start, toLeft, toRight, count);
         double* const workLeft = direct ? toLeft : left;
         double* const workRight = direct ? toRight : right;
